@@ -1,0 +1,5 @@
+// The application shell: start-up, main loop and shutdown.
+#pragma once
+
+// Runs the program with its command line; returns the exit code.
+int WinMain(const char* commandLine);

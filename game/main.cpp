@@ -1,0 +1,14 @@
+// The program's entry: hands the joined command line to the game's start-up.
+#include <string>
+
+#include "game/core/app.h"
+
+int main(int argc, char** argv) {
+  // The arguments are one command-line text, as the game's rules expect.
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  return WinMain(commandLine.c_str());
+}

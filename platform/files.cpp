@@ -1,0 +1,233 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace plat {
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` that matches `component` ignoring case; the first in byte
+// order when several do, so that the answer does not depend on the folder's order.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view component) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* e = ::readdir(dir)) {
+    std::string_view entry(e->d_name);
+    if (SameIgnoringCase(entry, component) && (!best || entry < *best)) best = std::string(entry);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::string Join(const std::string& folder, std::string_view component) {
+  if (folder.empty()) return std::string(component);
+  if (folder == "/") return "/" + std::string(component);
+  return folder + "/" + std::string(component);
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name) {
+  std::string path;
+  std::size_t i = 0;
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
+    path = "/";
+    i = 1;
+  }
+  bool matching = true;  // stops once a component is missing: the rest is new
+  while (i <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", i);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view component = name.substr(i, end - i);
+    i = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      path = Join(path, "..");
+      continue;
+    }
+    std::string exact = Join(path, component);
+    if (!matching || Exists(exact)) {
+      path = std::move(exact);
+      continue;
+    }
+    if (auto found = FindIgnoringCase(path, component)) {
+      path = Join(path, *found);
+    } else {
+      matching = false;
+      path = std::move(exact);
+    }
+  }
+  if (path.empty()) path = ".";
+  return path;
+}
+
+bool FileExists(std::string_view name) {
+  struct stat st;
+  return ::stat(ResolvePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(std::string_view name) {
+  struct stat st;
+  return ::stat(ResolvePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::uint64_t> FileSize(std::string_view name) {
+  struct stat st;
+  if (::stat(ResolvePath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return std::uint64_t(st.st_size);
+}
+
+bool ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& out) {
+  out.clear();
+  int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  out.resize(std::size_t(st.st_size));
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += std::size_t(n);
+  }
+  ::close(fd);
+  if (done != out.size()) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<MappedFile> MappedFile::Open(std::string_view name) {
+  int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (st.st_size == 0) {
+    ::close(fd);
+    return std::unique_ptr<MappedFile>(new MappedFile(nullptr, 0));
+  }
+  void* p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (p == MAP_FAILED) return nullptr;
+  return std::unique_ptr<MappedFile>(new MappedFile(static_cast<const std::uint8_t*>(p), std::size_t(st.st_size)));
+}
+
+MappedFile::~MappedFile() {
+  if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+bool WriteFileAtomic(std::string_view name, const void* data, std::size_t size) {
+  static std::atomic<unsigned> serial{0};
+  const std::string target = ResolvePath(name);
+  const std::string temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    ssize_t n = ::write(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += std::size_t(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool CreateFolder(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  if (::mkdir(path.c_str(), 0755) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool DeleteFile(std::string_view name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  // Iterative matcher with one back-track point for the last '*'.
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> ListFolder(std::string_view folder, std::string_view pattern) {
+  std::vector<std::string> names;
+  const std::string path = ResolvePath(folder);
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return names;
+  while (dirent* e = ::readdir(dir)) {
+    std::string entry(e->d_name);
+    if (entry == "." || entry == ".." || !WildcardMatch(pattern, entry)) continue;
+    struct stat st;
+    if (::stat(Join(path, entry).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string CurrentFolder() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+bool SetCurrentFolder(std::string_view name) { return ::chdir(ResolvePath(name).c_str()) == 0; }
+
+}  // namespace plat

@@ -1,0 +1,96 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testsupport::TempFolder;
+
+TEST(Files, NamesResolveIgnoringCaseWithEitherSeparator) {
+  TempFolder t;
+  t.Write("Data/config/autoexec.cfg", "echo hi\n");
+  const std::string want = t.str() + "/Data/config/autoexec.cfg";
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\CONFIG\\AutoExec.cfg"), want);
+  EXPECT_EQ(plat::ResolvePath(t.str() + "/data/Config//./AUTOEXEC.CFG"), want);
+  EXPECT_TRUE(plat::FileExists(t.str() + "\\DATA\\CONFIG\\AutoExec.cfg"));
+  EXPECT_TRUE(plat::FolderExists(t.str() + "\\data\\CONFIG"));
+  EXPECT_FALSE(plat::FileExists(t.str() + "\\data\\CONFIG"));
+  // Missing components are kept as written, below the part that exists.
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\ScreenShots\\Scr001.bmp"), t.str() + "/Data/ScreenShots/Scr001.bmp");
+}
+
+TEST(Files, RelativeNamesUseTheCurrentFolder) {
+  TempFolder t;
+  t.Write("Data/Maps/test.map", "m");
+  const std::string old = plat::CurrentFolder();
+  ASSERT_TRUE(plat::SetCurrentFolder(t.str()));
+  EXPECT_EQ(plat::ResolvePath("DATA\\MAPS\\Test.MAP"), "Data/Maps/test.map");
+  EXPECT_TRUE(plat::FileExists("data\\maps\\test.map"));
+  ASSERT_TRUE(plat::SetCurrentFolder(old));
+}
+
+TEST(Files, ReadMapAndWrite) {
+  TempFolder t;
+  const std::string name = t.str() + "/Sub/f.bin";
+  std::filesystem::create_directories(t.path() / "Sub");
+  const std::string content = "hello\0world";
+  ASSERT_TRUE(plat::WriteFileAtomic(name, content.data(), content.size()));
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(t.str() + "/SUB/F.BIN", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+  auto map = plat::MappedFile::Open(name);
+  ASSERT_TRUE(map);
+  ASSERT_EQ(map->size(), content.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(map->data()), map->size()), content);
+  EXPECT_EQ(plat::FileSize(name), content.size());
+
+  t.Write("empty", "");
+  auto empty = plat::MappedFile::Open(t.str() + "/empty");
+  ASSERT_TRUE(empty) << "a zero-length file maps to an empty view";
+  EXPECT_EQ(empty->size(), 0u);
+  EXPECT_TRUE(plat::ReadWholeFile(t.str() + "/empty", bytes));
+  EXPECT_TRUE(bytes.empty());
+
+  EXPECT_FALSE(plat::ReadWholeFile(t.str() + "/missing", bytes));
+  EXPECT_FALSE(plat::MappedFile::Open(t.str() + "/missing"));
+  EXPECT_FALSE(plat::MappedFile::Open(t.str() + "/Sub")) << "a folder is not a file";
+  EXPECT_FALSE(plat::WriteFileAtomic(t.str() + "/nofolder/x", "a", 1));
+}
+
+TEST(Files, FoldersRenameDeleteAndListing) {
+  TempFolder t;
+  EXPECT_TRUE(plat::CreateFolder(t.str() + "/DLL"));
+  EXPECT_TRUE(plat::CreateFolder(t.str() + "/dll")) << "exists already, in another case";
+  t.Write("DLL/gfx_soft.so", "x");
+  t.Write("DLL/GFX_OPENGL.SO", "x");
+  t.Write("DLL/readme.txt", "x");
+  std::filesystem::create_directories(t.path() / "DLL" / "folder.so");
+  EXPECT_EQ(plat::ListFolder(t.str() + "/dll", "*.so"), (std::vector<std::string>{"GFX_OPENGL.SO", "gfx_soft.so"}));
+  EXPECT_TRUE(plat::RenameFile(t.str() + "/dll/readme.txt", t.str() + "/DLL/notes.txt"));
+  EXPECT_TRUE(plat::FileExists(t.str() + "/DLL/notes.txt"));
+  EXPECT_TRUE(plat::DeleteFile(t.str() + "/DLL/NOTES.TXT"));
+  EXPECT_FALSE(plat::FileExists(t.str() + "/DLL/notes.txt"));
+}
+
+struct WildCase {
+  const char* pattern;
+  const char* name;
+  bool match;
+};
+
+TEST(Files, WildcardMatching) {
+  const WildCase cases[] = {
+      {"*.dll", "gfx_glide.DLL", true}, {"*.dll", "gfx.dll.bak", false}, {"gfx_?.so", "gfx_x.so", true},
+      {"gfx_?.so", "gfx_.so", false},   {"*", "", true},                 {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},       {"", "x", false},                {"**x", "abx", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+}  // namespace
