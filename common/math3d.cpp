@@ -134,10 +134,9 @@ void QuaternionFromMatrix(Quaternion* out, const Mat34& m) {
   if (m[8] > m[3 * i + i]) i = 2;
   int j = (i + 1) % 3, k = (i + 2) % 3;
   auto at = [&m](int a, int b) { return m[3 * a + b]; };
-  // For a rotation this is 4 * component^2 >= 1; it is kept from going negative so that
-  // a matrix that is not a rotation gives a zero quaternion rather than NaN.
-  float arg = at(i, i) - (at(j, j) + at(k, k)) + 1.0f;
-  float s = std::sqrt(arg > 0.0f ? arg : 0.0f);
+  // With the trace not positive and M(i, i) the largest diagonal element this is at
+  // least 1 for any matrix, so the square root is always defined.
+  float s = std::sqrt(at(i, i) - (at(j, j) + at(k, k)) + 1.0f);
   float v[3];
   v[i] = s * 0.5f;
   if (s != 0.0f) s = 0.5f / s;
