@@ -179,7 +179,8 @@ Mat34* MatrixMultiply(Mat34* out, const Mat34& a, const Mat34& b) {
 }
 
 void TransformPoints(const Mat34& m, Vec3* out, const Vec3* in, int count) {
-  for (int i = 0; i < count; ++i) out[i] = TransformOne(m, in[i]);
+  const Mat34 mc = m;  // a local copy: the stores cannot change it, so it stays in registers
+  for (int i = 0; i < count; ++i) out[i] = TransformOne(mc, in[i]);
 }
 
 void TransformPointsStrided(const Mat34& m, void* out, int outStride, const void* in,
@@ -188,20 +189,23 @@ void TransformPointsStrided(const Mat34& m, void* out, int outStride, const void
   const std::ptrdiff_t is = inStride != 0 ? inStride : 12;
   auto* dst = static_cast<unsigned char*>(out);
   const auto* src = static_cast<const unsigned char*>(in);
-  for (int i = 0; i < count; ++i) {
+  const Mat34 mc = m;  // kept in registers: the stores below may not alias it
+  for (int i = 0; i < count; ++i, src += is, dst += os) {
     Vec3 p;
-    std::memcpy(&p, src + i * is, sizeof p);
-    p = TransformOne(m, p);
-    std::memcpy(dst + i * os, &p, sizeof p);
+    std::memcpy(&p, src, sizeof p);
+    p = TransformOne(mc, p);
+    std::memcpy(dst, &p, sizeof p);
   }
 }
 
 void RotateVectors(const Mat34& m, Vec3* out, const Vec3* in, int count) {
-  for (int i = 0; i < count; ++i) out[i] = RotateOne(m, in[i]);
+  const Mat34 mc = m;  // a local copy: the stores cannot change it, so it stays in registers
+  for (int i = 0; i < count; ++i) out[i] = RotateOne(mc, in[i]);
 }
 
 void InverseRotateVectors(const Mat34& m, Vec3* out, const Vec3* in, int count) {
-  for (int i = 0; i < count; ++i) out[i] = InverseRotateOne(m, in[i]);
+  const Mat34 mc = m;  // a local copy: the stores cannot change it, so it stays in registers
+  for (int i = 0; i < count; ++i) out[i] = InverseRotateOne(mc, in[i]);
 }
 
 float RaySphere(const Vec3& origin, const Vec3& direction, const Vec3& centre,
