@@ -57,12 +57,23 @@ struct ModelInstance {
   const ModelPart* part(int i) const { return parts + i; }
 };
 
-// A model instance with room for N parts.
+// A model instance with room for N parts: the same head, with the parts in one
+// array, so that part(i) of the ModelInstance view addresses parts[i] here.
 template <int N>
 struct ModelInstanceOf {
   static_assert(N >= 1);
-  ModelInstance instance;
-  ModelPart more[N - 1 > 0 ? N - 1 : 1];
+  ModelInstance* next;
+  const char* layout;
+  float radius;
+  std::uint8_t colour;
+  std::uint8_t team;
+  std::uint8_t flags;
+  std::uint8_t reserved;
+  ModelPart parts[N];
+
+  ModelInstance* instance() { return reinterpret_cast<ModelInstance*>(this); }
+  const ModelInstance* instance() const { return reinterpret_cast<const ModelInstance*>(this); }
 };
 
-static_assert(offsetof(ModelInstanceOf<2>, more) == sizeof(ModelInstance));
+static_assert(offsetof(ModelInstanceOf<3>, parts) == offsetof(ModelInstance, parts));
+static_assert(offsetof(ModelInstanceOf<3>, flags) == offsetof(ModelInstance, flags));
