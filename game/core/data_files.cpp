@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "common/bytes.h"
 #include "game/core/console_print.h"
@@ -30,12 +31,28 @@ std::string g_mapPath;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// An absolute host path with its folders' case as on disk, without a trailing '/'.
+// An absolute host path with its folders' case as on disk, "." and ".." taken out,
+// without a trailing '/'.
 std::string AbsoluteHostPath(const std::string& path) {
-  std::string full = (!path.empty() && IsSeparator(path[0])) ? path : plat::CurrentFolder() + "/" + path;
-  full = plat::ResolvePath(full);
-  while (full.size() > 1 && full.back() == '/') full.pop_back();
-  return full;
+  const std::string full =
+      plat::ResolvePath((!path.empty() && IsSeparator(path[0])) ? path : plat::CurrentFolder() + "/" + path);
+  std::string result;
+  std::size_t i = 0;
+  while (i <= full.size()) {
+    std::size_t end = full.find('/', i);
+    if (end == std::string::npos) end = full.size();
+    const std::string_view part(full.data() + i, end - i);
+    i = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      const std::size_t slash = result.rfind('/');
+      result.erase(slash == std::string::npos ? 0 : slash);
+      continue;
+    }
+    result += '/';
+    result += part;
+  }
+  return result.empty() ? "/" : result;
 }
 
 // True when the host path lies on the game CD (inside its root folder).
