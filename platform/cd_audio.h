@@ -107,8 +107,8 @@ class CdAudio {
   using NoticeHandler = std::function<void(std::uint32_t notice)>;
   using Clock = std::function<std::uint32_t()>;  // milliseconds, wrapping
 
-  // `sound` (may be null: silent play) must outlive the device. `clock` times
-  // silent play; plat::TimeMs when not given.
+  // Plays through a streamed voice of `sound`; with a null `sound` (no audio
+  // device) play is silent and timed by `clock` (plat::TimeMs when not given).
   explicit CdAudio(SoundDevice* sound, Clock clock = {});
   ~CdAudio();  // closes without notices
   CdAudio(const CdAudio&) = delete;
