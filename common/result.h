@@ -19,6 +19,7 @@ inline constexpr Result kResultRecordTooSmall = 0x80080011;   // information rec
 inline constexpr Result kResultWindowFailed = 0x80040301;     // registering or creating the module window
 inline constexpr Result kResultScreenOpenFailed = 0x80040302;  // opening the Glide screen
 inline constexpr Result kResultTextureConvertFailed = 0x80040303;  // picture to texture conversion
+inline constexpr Result kResultBadFileData = 0x80040401;  // a damaged or unsupported file (wave, disc manifest)
 
 constexpr bool Succeeded(Result r) { return (r & 0x80000000u) == 0; }
 constexpr bool Failed(Result r) { return (r & 0x80000000u) != 0; }
