@@ -57,8 +57,9 @@ void FreeRecord(ConsoleCommand* c) {
 }
 
 // The shown part of an over-long command in its error line.
-void ReportOverlong(const char* what, const char* text) {
-  ConsolePrintf("ERROR: %s longer than %d characters: \"%.40s...\"", what, kCommandBufferSize - 2, text);
+void ReportOverlong(const char* what, int limit, const char* name, const char* args) {
+  ConsolePrintf("ERROR: %s longer than %d characters: \"%.40s%s%.*s...\"", what, limit, name, *args ? " " : "",
+                int(std::strlen(name) < 39 ? 39 - std::strlen(name) : 0), args);
 }
 
 }  // namespace
@@ -230,7 +231,7 @@ Result ExecuteCommandLine(const char* line) {
     Result r = kResultOk;
     if (cut) {
       // Running the cut-off front of a command could do something else entirely.
-      ReportOverlong("Command", buffer);
+      ReportOverlong("Command", kCommandBufferSize - 2, name, args);
       r = kResultBadArgument;
     } else if (ConsoleCommand* c = FindCommand(name)) {
       r = c->handler(name, args, c->user, c);
@@ -262,7 +263,7 @@ Result CompileCommandList(const char* text, CommandList** out) {
   *out = nullptr;
   if (!text) text = "";
   if (std::strlen(text) > std::size_t(kCommandTextMax)) {
-    ReportOverlong("Command text", text);
+    ReportOverlong("Command text", kCommandTextMax, text, "");
     return kResultBadArgument;
   }
   // Split into commands, each in a buffer of its own.
@@ -275,7 +276,7 @@ Result CompileCommandList(const char* text, CommandList** out) {
   while (count < kCommandListMax &&
          NextCommandToken(&cursor, &names[count], &argTexts[count], copies[count], kCommandBufferSize, &cut)) {
     if (cut) {
-      ReportOverlong("Command", copies[count]);
+      ReportOverlong("Command", kCommandBufferSize - 2, names[count], argTexts[count]);
       return kResultBadArgument;
     }
     ++count;
