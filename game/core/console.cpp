@@ -228,7 +228,7 @@ Result VersionCommand(const char* name, const char* args, std::uintptr_t user, C
   ConsolePrintf(
       "\nTarvex II (tm) Version: %s\nQ5E(tm) Version: %s\n"
       "Copyright (c) Quendral Games. All rights reserved.\n"
-      "Made by its players, for its players.\n",
+      "Made by its players, for its players.\n\n",
       VersionLabel(), ScreenModuleVersionText());
   return kResultOk;
 }

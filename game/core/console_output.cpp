@@ -38,8 +38,9 @@ Result ConsoleVPrintf(const char* format, va_list args) {
   if (n < 0) n = 0;
   if (n > kConsoleLineMax) n = kConsoleLineMax;
   std::memcpy(s_consoleLine, text, std::size_t(n));
-  s_consoleLine[n] = '\n';
-  s_consoleLine[n + 1] = '\0';
+  // A text that already ends its line gets no second line feed (no empty line behind).
+  if (n == 0 || s_consoleLine[n - 1] != '\n') s_consoleLine[n++] = '\n';
+  s_consoleLine[n] = '\0';
   SendLine();
   return kResultOk;
 }

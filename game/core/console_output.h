@@ -1,7 +1,8 @@
 // Console output: every part of the game prints through these. A printed text is one
 // console line of at most 254 characters (a longer one is cut), ended by a line
-// feed; it goes to the console view once that exists, and always to standard output,
-// so that a player who starts the program from a terminal sees it too.
+// feed (added unless the text ends with one); it may hold further line feeds. It goes
+// to the console view once that exists, and always to standard output, so that a
+// player who starts the program from a terminal sees it too.
 #pragma once
 
 #include <cstdarg>
