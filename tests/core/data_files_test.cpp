@@ -131,7 +131,7 @@ std::string MapFile(std::uint32_t size, std::uint8_t flags, std::uint32_t nameOf
   w.bytes()[start + kMapHeaderFlags] = flags;
   w.bytes()[start + 67] = 3;    // mission
   w.bytes()[start + 134] = 4;   // players
-  if (nameOffset) std::memcpy(w.bytes().data() + start + nameOffset, "Desert", 7);
+  if (nameOffset && nameOffset + 7 <= size) std::memcpy(w.bytes().data() + start + nameOffset, "Desert", 7);
   w.U32(0);
   return std::string(w.bytes().begin(), w.bytes().end());
 }
