@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
@@ -68,6 +70,8 @@ struct State {
   bool scanSystem[SDL_NUM_SCANCODES] = {};  // the key went down as a system key
   int keyCount[256] = {};                   // keys held per key code
   std::atomic<bool> eventsStarted{false};
+  int desktopWidth = 640;
+  int desktopHeight = 480;
   std::string glError;
 };
 
@@ -468,6 +472,26 @@ void ShowFrame(Window* w) {
 
 void Redraw(Window* w) { ShowFrame(w); }
 
+// Keeps the OpenGL driver's libraries loaded until the process ends. Mesa and its
+// LLVM do not survive being unloaded and loaded again, and their exit-time
+// clean-up must find them still mapped.
+void PinGlDriver() {
+  static bool pinned = false;
+  if (pinned) return;
+  pinned = true;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) -> int {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("_dri") != std::string::npos || name.find("gallium") != std::string::npos ||
+            name.find("LLVM") != std::string::npos || name.find("mesa") != std::string::npos ||
+            name.find("libGL") != std::string::npos || name.find("libEGL") != std::string::npos) {
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 // A start size for a shown window: the client size times the largest whole factor
 // that still fits the desktop.
 void StartSize(int clientW, int clientH, int& w, int& h) {
@@ -530,6 +554,7 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
     }
     SDL_GL_MakeCurrent(w->sdl, w->gl);
     SDL_GL_SetSwapInterval(0);
+    PinGlDriver();
     s.glError.clear();
     return true;
   }
@@ -660,6 +685,26 @@ void WindowActivate(Window* window) {
     SDL_RaiseWindow(window->sdl);  // the focus event follows through the pump
   } else {
     s.active = window;
+  }
+}
+
+void DesktopSize(int& width, int& height) {
+  width = S().desktopWidth;
+  height = S().desktopHeight;
+}
+
+void SetDesktopSize(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
+  S().desktopWidth = width;
+  S().desktopHeight = height;
+}
+
+void RealDesktopSize(int& width, int& height) {
+  width = height = 0;
+  SDL_DisplayMode mode;
+  if (HasDisplay() && SdlStart(kSdlVideo) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    width = mode.w;
+    height = mode.h;
   }
 }
 

@@ -121,6 +121,13 @@ void WindowSetTitle(Window* window, std::string_view title);
 void WindowSetClientSize(Window* window, int width, int height);
 void WindowClientSize(const Window* window, int& width, int& height);
 void WindowShow(Window* window, bool shown);
+// The size of the screen the game works on. The game was written for a full screen
+// of its own, so this is the mode it chose (640 x 480 until a screen module sets
+// another), not the size of the player's desktop: frames and mouse positions are
+// scaled between the two. RealDesktopSize is the desktop itself (0 x 0 headless).
+void DesktopSize(int& width, int& height);
+void SetDesktopSize(int width, int height);
+void RealDesktopSize(int& width, int& height);
 // Brings the window up and gives it the keyboard (no-op for hidden windows).
 void WindowActivate(Window* window);
 // The window that has the keyboard, or null while another program has it.

@@ -438,6 +438,15 @@ TEST_F(WindowTest, PresentedFramesAreKeptInTheirFormats) {
   ASSERT_TRUE(WindowLastFrame(window_, f));
   EXPECT_EQ(f.pixels, std::vector<std::uint32_t>{0x123456});
 
+  // The game's screen is the mode it chose, whatever the player's desktop is.
+  int dw = 0, dh = 0;
+  DesktopSize(dw, dh);
+  EXPECT_EQ(dw, 640);
+  EXPECT_EQ(dh, 480);
+  SetDesktopSize(0, 600);
+  DesktopSize(dw, dh);
+  EXPECT_EQ(dw, 640);
+
   WindowDesc hidden;
   hidden.flags = kWindowHidden;
   Window* h = WindowCreate(hidden);
