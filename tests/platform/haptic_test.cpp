@@ -129,8 +129,7 @@ TEST(Haptic, EffectsLiveOnTheDevice) {
   EXPECT_EQ(rig.forces->CreateEffect(Periodic(ForceKind::kSine, 1000), id), kResultFail);
   EXPECT_EQ(id, plat::kNoForceEffect);
 
-  rig.forces.reset();  // the rest goes with the feedback object
-  EXPECT_TRUE(rig.device == nullptr || true);
+
 }
 
 TEST(Haptic, RumbleOnlyDevicesPlayPeriodicEffectsAsRumble) {

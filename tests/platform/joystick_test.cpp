@@ -147,8 +147,7 @@ TEST(Joystick, HapticFactoryPutsARecordingDeviceBehindTheStick) {
   ASSERT_EQ(device->calls.size(), 2u);
   EXPECT_EQ(device->calls[1].op, "run");
   EXPECT_EQ(device->calls[1].effect.periodMs, 80);
-  j.reset();  // closing the stick destroys its effects
-  EXPECT_TRUE(device == nullptr || true);
+
 }
 
 }  // namespace
