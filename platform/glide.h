@@ -293,7 +293,11 @@ void SetPresenter(Presenter presenter);
 struct Call {
   std::string name;  // the call, e.g. "DepthBufferMode"
   std::string args;  // its arguments as text, e.g. "2"
-  std::string Text() const { return name + "(" + args + ")"; }
+  std::string Text() const {
+    std::string text = name;
+    text.append("(").append(args).append(")");
+    return text;
+  }
 };
 // While on, every call is appended to the log (the calls still run).
 void SetRecording(bool on);

@@ -26,7 +26,7 @@ namespace {
 constexpr int kChunk = 16;
 
 struct Frag {
-  int n = 0;
+  int n = 0;  // 1..kChunk
   int x = 0, y = 0;
   float w[kChunk];
   float s[kChunk], t[kChunk];
@@ -37,6 +37,8 @@ struct Frag {
   std::uint32_t iter[kChunk];   // iterated colour 0xAARRGGBB
   std::uint32_t out[kChunk];    // combined colour 0xAARRGGBB
 };
+
+inline int Count(const Frag& f) { return f.n <= kChunk ? f.n : kChunk; }
 
 struct Ctx;
 using Stage = void (*)(const Ctx&, Frag&);
@@ -103,6 +105,17 @@ inline int ToFixed8(float v) {  // v * 256, kept to a range that converts safely
   v = v > -kLimit ? (v < kLimit ? v : kLimit) : -kLimit;  // NaN goes to -kLimit
   return int(v);
 }
+// log2 to within 0.005: the exponent, and a quadratic for the mantissa.
+inline float FastLog2(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  const float e = float(int(bits >> 23) - 127);
+  std::uint32_t mantissaBits = (bits & 0x007FFFFFu) | 0x3F800000u;
+  float m;
+  std::memcpy(&m, &mantissaBits, 4);
+  const float x = m - 1.0f;
+  return e + x * (1.3466f - 0.3466f * x);
+}
 inline std::uint32_t Lerp8888(std::uint32_t a, std::uint32_t b, unsigned f) {  // f 0..256
   std::uint32_t rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8;
   std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f) >> 8;
@@ -126,7 +139,7 @@ inline bool Compare(unsigned z, unsigned stored) {
 template <int Mode, int Func>
 void DepthStage(const Ctx& c, Frag& f) {
   const std::uint16_t* stored = c.depth + std::size_t(f.y) * std::size_t(c.stride) + f.x;
-  for (int i = 0; i < f.n; ++i) {
+  for (int i = 0, n = Count(f); i < n; ++i) {
     unsigned z;
     if constexpr (Mode == kDepthWBuffer) {
       int v = int(f.depth[i]) + int(std::int16_t(c.bias));
@@ -185,13 +198,36 @@ void FetchAt(const Ctx& c, Frag& f, int lod) {
   const int maskS = c.maskS | (level.width - 1);
   const int maskT = c.maskT | (level.height - 1);
   const int maxS = level.width - 1, maxT = level.height - 1;
-  for (int i = 0; i < f.n; ++i) {
+  for (int i = 0, n = Count(f); i < n; ++i) {
     if constexpr (!Bilinear) {
       int u = ToFixed8(f.s[i] * scale) >> 8;
       int v = ToFixed8(f.t[i] * scale) >> 8;
       u = Wrap(u, maskS, maxS);
       v = Wrap(v, maskT, maxT);
       f.tex[i] = Texel<Kind>(base, c.lut, unsigned((v << shift) + u));
+    } else if constexpr (Kind == kKind565) {
+      // Filter 5:6:5 texels directly: each texel spread into one word with room
+      // above every field (0x07E0F81F), weighted with 5-bit fractions, then folded
+      // back and expanded once.
+      int u = ToFixed8(f.s[i] * scale) - 128;
+      int v = ToFixed8(f.t[i] * scale) - 128;
+      const std::uint32_t fu = unsigned(u & 255) >> 3, fv = unsigned(v & 255) >> 3;
+      int u0 = u >> 8, v0 = v >> 8;
+      int u1 = Wrap(u0 + 1, maskS, maxS), v1 = Wrap(v0 + 1, maskT, maxT);
+      u0 = Wrap(u0, maskS, maxS);
+      v0 = Wrap(v0, maskT, maxT);
+      const std::uint8_t* row0 = base + (std::size_t(v0) << shift) * 2;
+      const std::uint8_t* row1 = base + (std::size_t(v1) << shift) * 2;
+      auto spread = [](const std::uint8_t* p) {
+        std::uint16_t c;
+        std::memcpy(&c, p, 2);
+        return (c | (std::uint32_t(c) << 16)) & 0x07E0F81Fu;
+      };
+      const std::uint32_t top = ((spread(row0 + u0 * 2) * (32 - fu) + spread(row0 + u1 * 2) * fu) >> 5) & 0x07E0F81Fu;
+      const std::uint32_t bottom =
+          ((spread(row1 + u0 * 2) * (32 - fu) + spread(row1 + u1 * 2) * fu) >> 5) & 0x07E0F81Fu;
+      const std::uint32_t mixed = ((top * (32 - fv) + bottom * fv) >> 5) & 0x07E0F81Fu;
+      f.tex[i] = Expand565(std::uint16_t(mixed | (mixed >> 16)));
     } else {
       int u = ToFixed8(f.s[i] * scale) - 128;
       int v = ToFixed8(f.t[i] * scale) - 128;
@@ -229,7 +265,7 @@ template <ColorForm CF, AlphaForm AF, bool Itrgb>
 void CombineStage(const Ctx& c, Frag& f) {
   const std::uint32_t k = c.constant;
   const unsigned ka = k >> 24;
-  for (int i = 0; i < f.n; ++i) {
+  for (int i = 0, n = Count(f); i < n; ++i) {
     const std::uint32_t t = f.tex[i];
     std::uint32_t local = f.iter[i];
     if constexpr (Itrgb) local = (t & 0x80000000u) ? k : local;  // texel alpha bit picks the constant
@@ -296,7 +332,7 @@ void WriteOpaque(const Ctx& c, Frag& f) {
   std::size_t row = std::size_t(f.y) * std::size_t(c.stride) + f.x;
   std::uint16_t* dst = c.color + row;
   std::uint16_t* zb = c.depth + row;
-  for (int i = 0; i < f.n; ++i) {
+  for (int i = 0, n = Count(f); i < n; ++i) {
     std::uint16_t v = To565(f.out[i]);
     dst[i] = f.alive[i] ? v : dst[i];
     if constexpr (DepthWrite) zb[i] = f.alive[i] ? f.z[i] : zb[i];
@@ -308,7 +344,7 @@ void WriteAlpha(const Ctx& c, Frag& f) {
   std::size_t row = std::size_t(f.y) * std::size_t(c.stride) + f.x;
   std::uint16_t* dst = c.color + row;
   std::uint16_t* zb = c.depth + row;
-  for (int i = 0; i < f.n; ++i) {
+  for (int i = 0, n = Count(f); i < n; ++i) {
     std::uint32_t s = f.out[i], d = Expand565(dst[i]);
     unsigned a = s >> 24;
     std::uint32_t v = (Lerp255((d >> 16) & 0xFF, (s >> 16) & 0xFF, a) << 16) |
@@ -336,7 +372,7 @@ void WriteGeneral(const Ctx& c, Frag& f) {
   std::size_t row = std::size_t(f.y) * std::size_t(c.stride) + f.x;
   std::uint16_t* dst = c.color + row;
   std::uint16_t* zb = c.depth + row;
-  for (int i = 0; i < f.n; ++i) {
+  for (int i = 0, n = Count(f); i < n; ++i) {
     std::uint32_t s = f.out[i], d = Expand565(dst[i]);
     unsigned sa = s >> 24, v[3];
     for (int ch = 0; ch < 3; ++ch) {
@@ -360,12 +396,12 @@ void RunChunk(const Ctx& c, Frag& f, bool derivatives) {
   const double cy = f.y + 0.5, cx0 = f.x + 0.5;
   if (c.needW) {
     const float o0 = Plane(c.oow, cx0, cy), od = float(c.oow[1]);
-    for (int i = 0; i < f.n; ++i) {
+    for (int i = 0, n = Count(f); i < n; ++i) {
       float o = o0 + od * float(i);
       o = o > 1e-30f ? o : 1e-30f;
       f.w[i] = 1.0f / o;
     }
-    for (int i = 0; i < f.n; ++i) {
+    for (int i = 0, n = Count(f); i < n; ++i) {
       float w = f.w[i];
       std::uint32_t bits;
       std::memcpy(&bits, &w, 4);
@@ -379,12 +415,12 @@ void RunChunk(const Ctx& c, Frag& f, bool derivatives) {
   if (c.depthStage) {
     c.depthStage(c, f);
   } else {
-    for (int i = 0; i < f.n; ++i) f.alive[i] = 1;
+    for (int i = 0, n = Count(f); i < n; ++i) f.alive[i] = 1;
   }
   if (c.needTexture) {
     const float s0 = Plane(c.sow, cx0, cy), sd = float(c.sow[1]);
     const float t0 = Plane(c.tow, cx0, cy), td = float(c.tow[1]);
-    for (int i = 0; i < f.n; ++i) {
+    for (int i = 0, n = Count(f); i < n; ++i) {
       f.s[i] = (s0 + sd * float(i)) * f.w[i];
       f.t[i] = (t0 + td * float(i)) * f.w[i];
     }
@@ -399,9 +435,8 @@ void RunChunk(const Ctx& c, Frag& f, bool derivatives) {
       const double t = (c.tow[0] + c.tow[1] * mx + c.tow[2] * cy) * w;
       const double dsdx = w * (c.sow[1] - s * c.oow[1]), dtdx = w * (c.tow[1] - t * c.oow[1]);
       const double dsdy = w * (c.sow[2] - s * c.oow[2]), dtdy = w * (c.tow[2] - t * c.oow[2]);
-      const double rho2 = std::max(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy);
-      double lod = rho2 > 1e-30 ? 0.5 * std::log2(rho2) + u.lodBias : -100.0;
-      if (!(lod > -100.0)) lod = -100.0;
+      const float rho2 = float(std::max(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy));
+      double lod = rho2 > 1e-30f && rho2 < 1e30f ? 0.5 * FastLog2(rho2) + u.lodBias : -100.0;
       magnify = lod < double(u.largeLod);
       if (u.mipMode != kMipMapDisable) {
         double nearest = std::floor(lod + 0.5);
@@ -410,7 +445,7 @@ void RunChunk(const Ctx& c, Frag& f, bool derivatives) {
     }
     (magnify ? c.fetchMag : c.fetchMin)(c, f, level);
   } else {
-    for (int i = 0; i < f.n; ++i) f.tex[i] = 0;
+    for (int i = 0, n = Count(f); i < n; ++i) f.tex[i] = 0;
   }
   if (c.needIterated) {
     int start[4], step[4];
@@ -420,27 +455,28 @@ void RunChunk(const Ctx& c, Frag& f, bool derivatives) {
       start[ch] = int(v * 65536.0);
       step[ch] = int(std::clamp(c.rgba[ch][1], -1024.0, 1024.0) * 65536.0);
     }
-    for (int i = 0; i < f.n; ++i) {
-      std::uint32_t packed = 0;
-      for (int ch = 0; ch < 4; ++ch) {
-        int v = (start[ch] + step[ch] * i) >> 16;
+    for (int i = 0, n = Count(f); i < n; ++i) f.iter[i] = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+      const int shift = ch == 3 ? 24 : 16 - 8 * ch;
+      const int s0 = start[ch], sd = step[ch];
+      for (int i = 0, n = Count(f); i < n; ++i) {
+        int v = (s0 + sd * i) >> 16;
         v = v < 0 ? 0 : (v > 255 ? 255 : v);
-        packed |= std::uint32_t(v) << (ch == 3 ? 24 : 16 - 8 * ch);
+        f.iter[i] |= std::uint32_t(v) << shift;
       }
-      f.iter[i] = packed;
     }
   }
   c.combine(c, f);
   if (c.chroma) {
-    for (int i = 0; i < f.n; ++i) f.alive[i] &= ((f.tex[i] ^ c.chromaKey) & 0x00FFFFFFu) != 0 ? 1 : 0;
+    for (int i = 0, n = Count(f); i < n; ++i) f.alive[i] &= ((f.tex[i] ^ c.chromaKey) & 0x00FFFFFFu) != 0 ? 1 : 0;
   }
   if (c.fog) {
     const std::uint32_t fc = c.fogColor;
-    for (int i = 0; i < f.n; ++i) {
+    for (int i = 0, n = Count(f); i < n; ++i) {
       unsigned k = c.fogLut[f.depth[i]];
-      std::uint32_t o = f.out[i];
-      f.out[i] = (o & 0xFF000000u) | (Lerp255((o >> 16) & 0xFF, (fc >> 16) & 0xFF, k) << 16) |
-                 (Lerp255((o >> 8) & 0xFF, (fc >> 8) & 0xFF, k) << 8) | Lerp255(o & 0xFF, fc & 0xFF, k);
+      k += k >> 7;  // 0..256
+      const std::uint32_t o = f.out[i];
+      f.out[i] = (o & 0xFF000000u) | (Lerp8888(o, fc, k) & 0x00FFFFFFu);
     }
   }
   c.write(c, f);
