@@ -15,6 +15,7 @@
 #include "screen/soft/bmp_reader.h"
 #include "screen/soft/fillers.h"
 #include "screen/soft/palette_tables.h"
+#include "screen/soft/pictures.h"
 #include "screen/soft/rasteriser.h"
 #include "screen/soft/sample_palette.h"
 
