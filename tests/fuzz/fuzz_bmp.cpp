@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!level || level->width < 1 || level->height < 1 || (level->width & (level->width - 1)) ||
         (level->height & (level->height - 1)) || (1 << level->log2Width) != level->width)
       __builtin_trap();
-    volatile std::uint8_t sum = 0;
+    // Touch every pixel: the sanitizer checks that the picture is really that large.
+    unsigned sum = 0;
     for (int i = 0; i < level->width * level->height; ++i) sum += level->pixels[i];
+    if (sum == 0xFFFFFFFFu) __builtin_trap();
   }
   plat::PaletteEntries palette;
   ReadBitmapPalette(bytes.data(), bytes.size(), palette);
