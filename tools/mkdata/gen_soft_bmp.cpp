@@ -1,22 +1,17 @@
-#include "tools/mkdata/gen_soft_bmp.h"
-
-#include <cstdio>
-
+// The software screen module's display palette and background picture:
+//   softbg Graphics/backgrnd.bmp width=640 height=480
 #include "common/bmp_writer.h"
-#include "platform/files.h"
 #include "screen/soft/sample_palette.h"
+#include "tools/mkdata/generators.h"
 
-bool GenerateSoftPictures(const std::string& dataFolder) {
-  const std::string graphics = dataFolder + "/Graphics";
-  if (!plat::CreateFolder(dataFolder) || !plat::CreateFolder(graphics)) {
-    std::fprintf(stderr, "ERROR: cannot create %s\n", graphics.c_str());
-    return false;
-  }
-  const std::vector<std::uint8_t> bytes = EncodeBmp(SoftBackgroundPicture());
-  const std::string path = graphics + "/backgrnd.bmp";
-  if (!plat::WriteFileAtomic(path, bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "ERROR: cannot write %s\n", path.c_str());
-    return false;
-  }
+namespace mkdata {
+
+bool GenerateSoftBackground(Params& params, std::vector<std::uint8_t>& out) {
+  const long width = params.Integer("width", 640, 1, 4096);
+  const long height = params.Integer("height", 480, 1, 4096);
+  if (!params.error.empty()) return false;
+  out = EncodeBmp(SoftBackgroundPicture(int(width), int(height)));
   return true;
 }
+
+}  // namespace mkdata
