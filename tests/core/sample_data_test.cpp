@@ -1,0 +1,96 @@
+// The build puts a complete sample data set into the program folder.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "platform/files.h"
+
+namespace {
+
+const std::string kGame = TARVEX_TEST_GAME_DIR;
+
+std::string ReadText(const std::string& name) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(plat::ReadWholeFile(kGame + "/" + name, bytes)) << name;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The files start-up reads, by the names the game uses (matched ignoring case).
+TEST(SampleData, TextFilesAreThereAndEndWithALineBreak) {
+  for (const char* name : {"Data\\TarvexII.dat", "Data\\objfxstr.dat", "Data\\preload.dat", "data\\vxnotice.txt",
+                           "data\\help.txt", "DATA\\CONFIG\\AutoExec.cfg", "DATA\\CONFIG\\Local.cfg",
+                           "DATA\\CONFIG\\controls.cfg"}) {
+    const std::string text = ReadText(name);
+    // The game's readers replace the last byte by the end of the text.
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_EQ(text.back(), '\n') << name;
+  }
+}
+
+// Keys of each section of the settings database, read the simple way its
+// sample is written: "name {" opens a section, "key = value" lines, "}" ends it.
+std::map<std::string, std::map<std::string, std::string>> Sections(const std::string& text) {
+  std::map<std::string, std::map<std::string, std::string>> sections;
+  std::istringstream in(text);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key, eq, value;
+    if (!(words >> key) || key.rfind("//", 0) == 0) continue;
+    if (key == "}") {
+      section.clear();
+    } else if (words >> eq && eq == "{") {
+      section = key;
+      sections[section];
+    } else if (!section.empty() && eq == "=") {
+      std::getline(words >> std::ws, value);
+      sections[section][key] = value;
+    }
+  }
+  return sections;
+}
+
+TEST(SampleData, SettingsDatabaseHasTheStartUpSections) {
+  const auto sections = Sections(ReadText("Data\\TarvexII.dat"));
+  for (const char* name : {"world", "prefs", "console", "music", "sfx", "help"})
+    EXPECT_TRUE(sections.count(name)) << name;
+  EXPECT_EQ(sections.at("world").size(), 29u);
+  EXPECT_EQ(sections.at("prefs").size(), 12u);
+  EXPECT_EQ(sections.at("console").size(), 7u);
+  EXPECT_EQ(sections.at("music").size(), 18u);
+  ASSERT_EQ(sections.at("sfx").size(), 63u);
+  for (const auto& [key, sound] : sections.at("sfx"))
+    EXPECT_TRUE(plat::FileExists(kGame + "/Data/Sounds/" + sound + ".wav")) << key << " = " << sound;
+  // A help text must not hold the database's statement ends.
+  for (const auto& [key, text] : sections.at("help")) EXPECT_EQ(text.find_first_of(";{}"), std::string::npos) << key;
+}
+
+TEST(SampleData, BeepIsAShortPcmWave) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(kGame + "/Data/Sounds/beep.wav", bytes));
+  ByteReader r(bytes.data(), bytes.size());
+  EXPECT_EQ(r.FixedText(4), "RIFF");
+  EXPECT_EQ(r.U32(), bytes.size() - 8);
+  EXPECT_EQ(r.FixedText(4), "WAVE");
+  EXPECT_EQ(r.FixedText(4), "fmt ");
+  EXPECT_EQ(r.U32(), 16u);
+  EXPECT_EQ(r.U16(), 1);      // PCM
+  EXPECT_EQ(r.U16(), 1);      // mono
+  EXPECT_EQ(r.U32(), 22050u);
+  EXPECT_EQ(r.U32(), 44100u);
+  EXPECT_EQ(r.U16(), 2);
+  EXPECT_EQ(r.U16(), 16);
+  EXPECT_EQ(r.FixedText(4), "data");
+  const std::uint32_t size = r.U32();
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(size, r.remaining());
+  const double ms = size / 2 * 1000.0 / 22050;
+  EXPECT_GE(ms, 100);
+  EXPECT_LE(ms, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The kinds of file mkdata makes. A description line names a kind, the file to
+// write below the Data folder and the kind's parameters:
+//
+//   wav  Sounds/beep.wav  rate=22050 ms=300 tone=880 volume=0.4
+//
+// A new kind is one source file with its Generate function plus one row in the
+// table of generators.cpp.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mkdata {
+
+// The parameters of one description line, with typed look-ups that record the
+// first problem (a missing or malformed value) in `error`.
+class Params {
+ public:
+  explicit Params(std::map<std::string, std::string> values) : values_(std::move(values)) {}
+
+  double Number(const std::string& key, double fallback);
+  long Integer(const std::string& key, long fallback, long min, long max);
+  std::string Text(const std::string& key, const std::string& fallback);
+  // Keys that no look-up asked for: reported as errors, to catch misspellings.
+  std::vector<std::string> Unused() const;
+
+  std::string error;
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::map<std::string, bool> used_;
+};
+
+// Makes the bytes of one file; false (and params.error set) when the
+// description cannot be made.
+using GenerateFn = bool (*)(Params& params, std::vector<std::uint8_t>& out);
+
+struct Generator {
+  const char* kind;
+  GenerateFn generate;
+};
+
+const Generator* FindGenerator(const std::string& kind);
+
+// The generators, one per source file.
+bool GenerateWav(Params& params, std::vector<std::uint8_t>& out);
+
+}  // namespace mkdata
