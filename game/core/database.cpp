@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/tokens.h"
 #include "game/core/console_print.h"
 #include "game/core/db_resources.h"
 #include "game/core/db_schema.h"

@@ -1,13 +1,23 @@
 #include "game/core/db_resources.h"
 
+#include "game/core/screen_binding.h"
 #include "game/core/sound.h"
 
 namespace {
 
-// No screen module is bound yet: no render model can be registered.
-int ScreenModelAdd(const char*) { return 0; }
-const char* ScreenModelName(int) { return nullptr; }
-void ScreenModelRelease(int) {}
+// Models are registered with the bound screen module; without one there are none.
+int ScreenModelAdd(const char* name) {
+  if (!g_screenApi.RModelAdd) return 0;
+  int index = 0;
+  g_screenApi.RModelAdd(name, &index);
+  return index;
+}
+
+const char* ScreenModelName(int model) { return g_screenApi.RModelName ? g_screenApi.RModelName(model) : nullptr; }
+
+void ScreenModelRelease(int model) {
+  if (g_screenApi.RModelRelease) g_screenApi.RModelRelease(model);
+}
 
 Sound* EngineSoundCreate(const char* spec) { return SoundCreate(spec); }
 void EngineSoundDelete(Sound* sound) { SoundDelete(sound); }
