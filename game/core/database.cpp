@@ -31,10 +31,12 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A value token is a number when it begins with a digit, or with '+', '-' or '.'
-// followed by a digit.
+// followed by a digit; a sign may also be followed by '.' and a digit ("-.5").
 bool StartsNumber(const char* p) {
   if (IsDigit(p[0])) return true;
-  return (p[0] == '+' || p[0] == '-' || p[0] == '.') && IsDigit(p[1]);
+  if (p[0] == '.') return IsDigit(p[1]);
+  if (p[0] != '+' && p[0] != '-') return false;
+  return IsDigit(p[1]) || (p[1] == '.' && IsDigit(p[2]));
 }
 
 // A double narrowed to float without leaving the float range.
