@@ -34,7 +34,7 @@ void SetConsoleOutputHook(ConsoleOutputHook hook, void* user) {
 Result ConsoleVPrintf(const char* format, va_list args) {
   // Formatted apart first: the arguments may point into the line buffer itself.
   char text[kConsoleLineMax + 1];
-  int n = std::vsnprintf(text, sizeof text, format ? format : "", args);
+  int n = format ? std::vsnprintf(text, sizeof text, format, args) : 0;
   if (n < 0) n = 0;
   if (n > kConsoleLineMax) n = kConsoleLineMax;
   std::memcpy(s_consoleLine, text, std::size_t(n));
