@@ -25,4 +25,7 @@ struct ScreenApi {
                         TextInputLine* input, int panel, std::uint32_t colour);
   // Adds text (lines ended by line feeds) to a text view's scroll-back.
   Result (*ViewSendText)(View* view, const char* text);
+  // Registers the render model of that name (or counts one more reference to it) and
+  // gives its handle in *index; 0 on success.
+  Result (*RModelAdd)(const char* name, int* index);
 };
