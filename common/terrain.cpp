@@ -22,10 +22,6 @@ struct CellSample {
   float h00, h10, h11, h01;
 };
 
-const float* HeightTableOf(const MapData* map) {
-  return g_heightTable ? g_heightTable : map->altitudes;
-}
-
 int MapWidth(const MapData* map) { return map->width < kMapGridSize ? map->width : kMapGridSize; }
 int MapHeight(const MapData* map) { return map->height < kMapGridSize ? map->height : kMapGridSize; }
 
@@ -34,7 +30,7 @@ int MapHeight(const MapData* map) { return map->height < kMapGridSize ? map->hei
 // corner that is held: x + 1 past column 255 or past the last cell stays at x, z + 1
 // past the last row held stays at z.
 bool ReadCell(const MapData* map, int cx, int cz, CellSample* out) {
-  const float* table = HeightTableOf(map);
+  const float* table = map->altitudes;
   if (!table || !map->cells || !map->tileEntries) return false;
   const int count = map->cellCount;
   const int index = cz * kMapGridSize + cx;

@@ -31,7 +31,8 @@ inline constexpr std::uint8_t kSurfaceOutside = 4;
 void TerrainSetMap(const MapData* map);
 const MapData* TerrainBoundMap();
 
-// Binds the height table (256 floats) or unbinds it (null). With a table it also
+// Binds the height table (256 floats; the map's altitudes, which the queries read
+// through the map they are given) or unbinds it (null). With a table it also
 // records the water level: the first level whose height is above 0, kept from the
 // previous table when none is (0 initially).
 void TerrainSetHeightTable(const float* table);
