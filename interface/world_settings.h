@@ -19,11 +19,14 @@ using ModelHandle = int;
 // Degrees to radians, as the settings keep angles.
 constexpr float WorldDegrees(double degrees) { return float(degrees * 0.017453292); }
 
-// One record type per section: WorldSection_<section>.
-#define WS_SECTION(sec) struct alignas(4) WorldSection_##sec {
-#define WS_SECTION_END(sec) \
-  }                         \
-  ;
+// One record type per section, WorldSection_<section>: its fields, aligned to at least
+// 4 bytes (more when a field needs it).
+#define WS_SECTION(sec) struct WorldFields_##sec {
+#define WS_SECTION_END(sec)                                                                          \
+  }                                                                                                  \
+  ;                                                                                                  \
+  struct alignas(alignof(WorldFields_##sec) > 4 ? alignof(WorldFields_##sec) : 4) WorldSection_##sec \
+      : WorldFields_##sec {};
 #define WS_I8(sec, key, def) std::int8_t key = def;
 #define WS_U8(sec, key, def) std::uint8_t key = def;
 #define WS_I16(sec, key, def) std::int16_t key = def;
