@@ -182,6 +182,8 @@ TEST_F(BindingTest, VersionTextComesFromASoundRecordOnly) {
 // A world object with the one field the query reads.
 struct TestObject : GameObject {
   explicit TestObject(ObjectHandle h) { handle = h; }
+  ModelInstance* GetInstance() override { return &instance; }
+  ModelInstance instance{};
 };
 
 TEST(HostCallbacks, ObjectByHandleNeedsTheSlotsOwnHandle) {

@@ -82,7 +82,7 @@ class FakeObject : public GameObject {
     for (std::size_t i = 0; i < parts.size() && i < 8; ++i) instance_.parts[i] = parts[i];
   }
   ModelInstance* GetInstance() override { return instance_.instance(); }
-  const Mat34* GetMatrix() override { return ModelPartMatrix(&instance_.parts[0]); }
+  Mat34* GetMatrix() override { return ModelPartMatrix(&instance_.parts[0]); }
   int TakeDamage(int amount, int extra, GameObject* attacker) override {
     damage.push_back(amount);
     colours.push_back(g_lastAttackerColour);
