@@ -1,6 +1,7 @@
 #include "game/core/sound_manager.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,13 @@ std::uint32_t Frequency(const char* text, std::uint32_t sampleRate) {
   return std::uint32_t(hz);
 }
 
+// A number as C's atof reads it, held to the range of a float.
+float CFloat(const char* text) {
+  const double v = std::strtod(text, nullptr);
+  if (std::isnan(v)) return float(v);
+  return float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
+}
+
 bool InPlayingList(SoundState s) { return s == kSoundPlaying || s == kSoundPaused; }
 
 bool Louder(const Sound* a, const Sound* b) {
@@ -92,10 +100,10 @@ void SoundSpecParse(SoundSpec* spec, const char* text, std::uint32_t sampleRate)
         spec->edgeVolume = CInteger(number);
         break;
       case 'R':
-        spec->outerRadius = float(std::strtod(number, nullptr));
+        spec->outerRadius = CFloat(number);
         break;
       case 'r':
-        spec->innerRadius = float(std::strtod(number, nullptr));
+        spec->innerRadius = CFloat(number);
         break;
       case 'P':
         spec->priority = static_cast<std::int8_t>(CInteger(number) & 0xFF);
@@ -506,6 +514,8 @@ bool SoundManager::Audible(Sound* sound, std::int32_t* volume) const {
   }
   if (sum >= 1) {
     *volume = spec.volume;
+  } else if (!(sum > 0)) {
+    *volume = spec.edgeVolume;  // also radii that are not numbers
   } else {
     const double v = double(spec.edgeVolume) + (double(spec.volume) - double(spec.edgeVolume)) * double(sum);
     *volume = std::int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
