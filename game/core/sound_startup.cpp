@@ -6,7 +6,7 @@
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
 #include "game/core/file_service.h"
-#include "game/core/main_window.h"
+#include "game/core/app_state.h"
 #include "game/core/sound_manager.h"
 
 namespace {
