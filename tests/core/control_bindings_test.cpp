@@ -9,6 +9,7 @@
 #include "console_test_util.h"
 #include "game/core/app.h"
 #include "game/core/key_bindings.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 
 namespace {
@@ -192,8 +193,8 @@ TEST_F(ControlBindingTest, ApplyLinesBindTheRealKeys) {
   g_lines.clear();
   Apply(1, kControlJeep);
   EXPECT_TRUE(g_lines.empty());
-  ASSERT_NE(g_keyBindings[' '], nullptr);
-  ButtonCommandDown(g_keyBindings[' ']);
+  ASSERT_NE(g_keyBindings[plat::kKeySpace], nullptr);
+  ButtonCommandDown(g_keyBindings[plat::kKeySpace]);
   const KeyName& semicolon = KeyNameTable()[FindKeyName(";")];
   ASSERT_NE(g_keyBindings[semicolon.code], nullptr);
   ButtonCommandDown(g_keyBindings[semicolon.code]);

@@ -258,7 +258,7 @@ TEST_F(KeyBindTest, BindNamesKeysAndRefusesBadOnes) {
   EXPECT_NE(g_keyBindings[0x6E], nullptr);
 
   ASSERT_EQ(BindKey("A", "acmd"), kResultOk);
-  CommandList* before = g_keyBindings['A'];
+  CommandList* before = g_keyBindings[plat::kKeyA];
   g_lines.clear();
   EXPECT_EQ(BindKey("f17", "quit"), kResultFail);
   EXPECT_EQ(BindKey("averyveryveryveryveryveryverylongname", "quit"), kResultFail);
@@ -269,7 +269,7 @@ TEST_F(KeyBindTest, BindNamesKeysAndRefusesBadOnes) {
   EXPECT_EQ(g_lines[1].rfind("ERROR: Unknown keyname \"AVERYVERY", 0), 0u) << g_lines[1];
   EXPECT_EQ(g_lines[2].rfind("ERROR: ", 0), 0u) << g_lines[2];
   EXPECT_EQ(g_lines[3].rfind("ERROR: ", 0), 0u) << g_lines[3];
-  EXPECT_EQ(g_keyBindings['A'], before);  // still bound as before
+  EXPECT_EQ(g_keyBindings[plat::kKeyA], before);  // still bound as before
 
   // Missing tokens show the command's help; "lock" has dropped its trigger.
   ASSERT_EQ(ExecuteCommandLine("lock ab word"), kResultOk);
@@ -302,7 +302,7 @@ TEST_F(KeyBindTest, InitNeedsTheWindowAndTakesTheLayout) {
   // A second start finds its commands registered: it fails and frees the bindings.
   ASSERT_EQ(BindKey("A", "acmd"), kResultOk);
   EXPECT_EQ(KeyBindInit(), kResultAlreadyRegistered);
-  EXPECT_EQ(g_keyBindings['A'], nullptr);
+  EXPECT_EQ(g_keyBindings[plat::kKeyA], nullptr);
 
   UnregisterCommands(KeyBindTag());
   plat::Window* window = g_mainWindow;
