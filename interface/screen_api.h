@@ -25,4 +25,11 @@ struct ScreenApi {
                         TextInputLine* input, int panel, std::uint32_t colour);
   // Adds text (lines ended by line feeds) to a text view's scroll-back.
   Result (*ViewSendText)(View* view, const char* text);
+  // Registers the render model of that name (or counts one more reference of a loaded
+  // one) and stores its index (0 when none could be made) in *index.
+  Result (*RModelAdd)(const char* name, int* index);
+  // The upper-case name of the model, or null for an empty slot.
+  const char* (*RModelName)(int index);
+  // Gives a model reference back.
+  void (*RModelRelease)(int index);
 };

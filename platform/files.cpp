@@ -12,17 +12,10 @@
 #include <climits>
 #include <cstring>
 
+#include "common/ascii.h"
+
 namespace plat {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -37,7 +30,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   std::optional<std::string> best;
   while (dirent* e = ::readdir(dir)) {
     std::string_view entry(e->d_name);
-    if (SameIgnoringCase(entry, component) && (!best || entry < *best)) best = std::string(entry);
+    if (EqualsIgnoringCase(entry, component) && (!best || entry < *best)) best = std::string(entry);
   }
   ::closedir(dir);
   return best;
@@ -190,7 +183,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   // Iterative matcher with one back-track point for the last '*'.
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {

@@ -9,20 +9,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/ascii.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
 namespace plat {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 // One line of the store file: a section header, a value, or a line kept verbatim
 // (comments, blank lines and anything the store cannot read).
@@ -51,7 +43,7 @@ std::string Escape(std::string_view text) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
+  c = AsciiLower(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -173,11 +165,11 @@ std::vector<RegistryKey::Entry> ValuesOf(const std::vector<Line>& lines, std::st
   std::vector<RegistryKey::Entry> values;
   bool in = false;
   for (const Line& l : lines) {
-    if (l.kind == Line::Section) in = SameIgnoringCase(l.section, subkey);
+    if (l.kind == Line::Section) in = EqualsIgnoringCase(l.section, subkey);
     if (in && l.kind == Line::Value) {
       bool replaced = false;
       for (auto& v : values)
-        if (SameIgnoringCase(v.name, l.entry.name)) {
+        if (EqualsIgnoringCase(v.name, l.entry.name)) {
           v = l.entry;
           replaced = true;
         }
@@ -189,7 +181,7 @@ std::vector<RegistryKey::Entry> ValuesOf(const std::vector<Line>& lines, std::st
 
 bool HasSection(const std::vector<Line>& lines, std::string_view subkey) {
   for (const Line& l : lines)
-    if (l.kind == Line::Section && SameIgnoringCase(l.section, subkey)) return true;
+    if (l.kind == Line::Section && EqualsIgnoringCase(l.section, subkey)) return true;
   return false;
 }
 
@@ -267,7 +259,7 @@ std::unique_ptr<RegistryKey> RegistryKey::Open(std::string_view subkey, RegAcces
 
 bool RegistryKey::Query(std::string_view name, RegValue& out) const {
   for (const auto& v : values_)
-    if (SameIgnoringCase(v.name, name)) {
+    if (EqualsIgnoringCase(v.name, name)) {
       out = v.value;
       return true;
     }
@@ -287,12 +279,12 @@ bool RegistryKey::Store(std::string_view name, const RegValue* value) {
     const Line& l = lines[i];
     if (l.kind == Line::Section) {
       if (sectionAt != lines.size() && insertAt == lines.size()) insertAt = i;
-      if (SameIgnoringCase(l.section, subkey_)) {
+      if (EqualsIgnoringCase(l.section, subkey_)) {
         sectionAt = i;
         insertAt = lines.size();
       }
     } else if (l.kind == Line::Value && sectionAt != lines.size() && insertAt == lines.size() &&
-               SameIgnoringCase(l.entry.name, name)) {
+               EqualsIgnoringCase(l.entry.name, name)) {
       valueAt = i;
     }
   }

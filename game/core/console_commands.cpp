@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/ascii.h"
 #include "common/tokens.h"
 #include "game/core/console_output.h"
 #include "game/core/control_bindings.h"
@@ -19,8 +20,6 @@ constexpr int kBuckets = 256;
 ConsoleCommand* s_buckets[kBuckets];
 std::uint32_t s_generation = 1;
 char s_sharedArgs[kCommandBufferSize];
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool IsSeparator(char c) { return c == '\r' || c == '\n' || c == '\t' || c == ' ' || c == ';' || c == '/'; }
 
@@ -87,7 +86,7 @@ Result RegisterCommand(const char* name, ConsoleHandler handler, std::uintptr_t 
   std::size_t n = 0;
   for (; name[n]; ++n) {
     if (n >= std::size_t(kCommandNameMax)) return kResultBadArgument;
-    lower[n] = Lower(name[n]);
+    lower[n] = AsciiLower(name[n]);
   }
   lower[n] = '\0';
   std::uint32_t hash = CommandNameHash(lower);
@@ -214,7 +213,7 @@ int NextCommandToken(const char** cursor, char** name, char** args, char* buffer
     rest = *e ? e + 1 : e;
     *e = '\0';
   }
-  for (char* l = nameStart; *l; ++l) *l = Lower(*l);
+  for (char* l = nameStart; *l; ++l) *l = AsciiLower(*l);
   *name = nameStart;
   *args = rest;
   return 1;

@@ -179,7 +179,7 @@ TEST_F(DataFilesTest, DamagedMapHeadersGiveNull) {
 }
 
 TEST_F(DataFilesTest, LoadSceneReportsMissingAndBadScenes) {
-  root_.Write("game/Data/Scenes/Bunker.lws", "LWSC\n1\n");
+  root_.Write("game/Data/Scenes/Bunker.lws", "LWSC\n1\n\nFramesPerSecond 30\n\nShowCamera\n");
   root_.Write("game/Data/Scenes/Bad.lws", "not a scene\n");
   Scene* scene = LoadScene("Bunker");
   ASSERT_NE(scene, nullptr);
@@ -194,7 +194,10 @@ TEST_F(DataFilesTest, LoadSceneReportsMissingAndBadScenes) {
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(LoadScene(c.name), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    // The scene reader may say first what it could not read; the loader's line ends it.
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_GE(out.size(), std::strlen(c.line));
+    EXPECT_EQ(out.substr(out.size() - std::strlen(c.line)), c.line);
   }
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 const Generator kGenerators[] = {
     {"wav", GenerateWav},
+    {"softbg", GenerateSoftBackground},
 };
 
 }  // namespace

@@ -46,5 +46,6 @@ const Generator* FindGenerator(const std::string& kind);
 
 // The generators, one per source file.
 bool GenerateWav(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateSoftBackground(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

@@ -1,0 +1,396 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "common/bytes.h"
+#include "platform/files.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kMaxSurfaceSide = 16384;
+
+const PaletteEntries& GreyPalette() {
+  static const PaletteEntries greys = [] {
+    PaletteEntries p{};
+    for (int i = 0; i < 256; ++i) p[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+    return p;
+  }();
+  return greys;
+}
+
+std::uint32_t Pack(int r, int g, int b) { return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b); }
+
+// Clips a copy of `src` (in the source) to `dst` (in the destination) of equal size
+// against both surfaces; false when nothing is left.
+bool ClipCopy(SurfaceRect& src, int& dx, int& dy, int srcW, int srcH, int dstW, int dstH) {
+  if (src.left < 0) { dx -= src.left; src.left = 0; }
+  if (src.top < 0) { dy -= src.top; src.top = 0; }
+  src.right = std::min(src.right, srcW);
+  src.bottom = std::min(src.bottom, srcH);
+  if (dx < 0) { src.left -= dx; dx = 0; }
+  if (dy < 0) { src.top -= dy; dy = 0; }
+  if (dx + src.width() > dstW) src.right = src.left + (dstW - dx);
+  if (dy + src.height() > dstH) src.bottom = src.top + (dstH - dy);
+  return src.width() > 0 && src.height() > 0;
+}
+
+}  // namespace
+
+bool Palette::GetEntries(int first, int count, PaletteEntry* out) const {
+  if (first < 0 || count < 0 || first + count > 256) return false;
+  std::copy_n(entries_.begin() + first, count, out);
+  return true;
+}
+
+bool Palette::SetEntries(int first, int count, const PaletteEntry* in) {
+  if (first < 0 || count < 0 || first + count > 256) return false;
+  std::copy_n(in, count, entries_.begin() + first);
+  return true;
+}
+
+struct Surface::Shared {
+  Presenter presenter;
+  std::shared_ptr<Palette> primaryPalette;  // the palette of the display's primary surface
+  Surface* primary = nullptr;
+};
+
+int NearestEntry(const PaletteEntries& palette, std::uint32_t rgb) {
+  const int r = int((rgb >> 16) & 255), g = int((rgb >> 8) & 255), b = int(rgb & 255);
+  int best = 0;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (int i = 0; i < 256; ++i) {
+    const int dr = r - palette[i].red, dg = g - palette[i].green, db = b - palette[i].blue;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+      if (d == 0) break;
+    }
+  }
+  return best;
+}
+
+Surface::Surface(int width, int height, int bits)
+    : width_(width), height_(height), bits_(bits), pitch_(((width * (bits / 8)) + 3) & ~3) {
+  storage_.assign(std::size_t(pitch_) * std::size_t(height_), 0);
+}
+
+Surface::~Surface() {
+  if (display_ && display_->primary == this) display_->primary = nullptr;
+}
+
+void Surface::SetPalette(std::shared_ptr<Palette> palette) {
+  palette_ = std::move(palette);
+  if (display_ && display_->primary == this && palette_) display_->primaryPalette = palette_;
+}
+
+std::unique_ptr<Surface> Surface::Create(int width, int height, int bits) {
+  if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
+  if (bits != 8 && bits != 16 && bits != 32) return nullptr;
+  return std::unique_ptr<Surface>(new Surface(width, height, bits));
+}
+
+SurfaceDesc Surface::Describe() const {
+  return {width_, height_, bits_, pitch_, const_cast<std::uint8_t*>(storage_.data())};
+}
+
+Result Surface::Lock(SurfaceDesc* desc) {
+  locked_ = true;
+  if (desc) *desc = Describe();
+  return kResultOk;
+}
+
+Result Surface::Unlock() {
+  if (!locked_) return kSurfaceNotLocked;
+  locked_ = false;
+  return kResultOk;
+}
+
+std::uint32_t Surface::Read(int x, int y) const {
+  const std::uint8_t* p = storage_.data() + std::size_t(y) * pitch_ + std::size_t(x) * (bits_ / 8);
+  switch (bits_) {
+    case 8: return *p;
+    case 16: return LoadU16(p);
+    default: return LoadU32(p);
+  }
+}
+
+void Surface::Write(int x, int y, std::uint32_t value) {
+  std::uint8_t* p = storage_.data() + std::size_t(y) * pitch_ + std::size_t(x) * (bits_ / 8);
+  switch (bits_) {
+    case 8: *p = std::uint8_t(value); break;
+    case 16: StoreU16(p, std::uint16_t(value)); break;
+    default: StoreU32(p, value); break;
+  }
+}
+
+const PaletteEntries& Surface::GdiPalette() const {
+  if (palette_) return palette_->entries();
+  if (display_ && display_->primaryPalette) return display_->primaryPalette->entries();
+  return GreyPalette();
+}
+
+std::uint32_t Surface::PixelValueOf(std::uint32_t rgb) const {
+  const int r = int((rgb >> 16) & 255), g = int((rgb >> 8) & 255), b = int(rgb & 255);
+  switch (bits_) {
+    case 8: return std::uint32_t(NearestEntry(GdiPalette(), rgb));
+    case 16: return std::uint32_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    default: return rgb & 0xFFFFFF;
+  }
+}
+
+std::uint32_t Surface::RgbOf(std::uint32_t value) const {
+  switch (bits_) {
+    case 8: {
+      const PaletteEntry& e = GdiPalette()[value & 255];
+      return Pack(e.red, e.green, e.blue);
+    }
+    case 16: {
+      const int r = int((value >> 11) & 31), g = int((value >> 5) & 63), b = int(value & 31);
+      return Pack((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+    }
+    default: return value & 0xFFFFFF;
+  }
+}
+
+std::uint32_t Surface::GetPixelRgb(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFF;
+  return RgbOf(Read(x, y));
+}
+
+void Surface::SetPixelRgb(int x, int y, std::uint32_t rgb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Write(x, y, PixelValueOf(rgb));
+}
+
+void Surface::StretchFromBitmap(const Bitmap& bitmap, int x, int y, int width, int height) {
+  if (bitmap.width < 1 || bitmap.height < 1) return;
+  // The source rectangle, cut to the bitmap.
+  SurfaceRect src{x, y, x + width, y + height};
+  src.left = std::max(src.left, 0);
+  src.top = std::max(src.top, 0);
+  src.right = std::min(src.right, bitmap.width);
+  src.bottom = std::min(src.bottom, bitmap.height);
+  if (src.width() <= 0 || src.height() <= 0) return;
+  // Colours repeat a lot in pictures: remember the last conversion.
+  std::uint32_t lastRgb = 0xFFFFFFFF, lastValue = 0;
+  for (int row = 0; row < height_; ++row) {
+    const int sy = src.top + int(std::int64_t(row) * src.height() / height_);
+    for (int col = 0; col < width_; ++col) {
+      const int sx = src.left + int(std::int64_t(col) * src.width() / width_);
+      const std::uint32_t rgb = bitmap.pixels[std::size_t(sy) * bitmap.width + sx];
+      if (rgb != lastRgb) {
+        lastRgb = rgb;
+        lastValue = PixelValueOf(rgb);
+      }
+      Write(col, row, lastValue);
+    }
+  }
+}
+
+std::vector<std::uint32_t> Surface::ToRgb() const {
+  std::vector<std::uint32_t> out(std::size_t(width_) * height_);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) out[std::size_t(y) * width_ + x] = RgbOf(Read(x, y));
+  return out;
+}
+
+Result Surface::Blt(const SurfaceRect* dest, Surface* source, const SurfaceRect* sourceRect, unsigned flags,
+                    std::uint32_t fill) {
+  const SurfaceRect d = dest ? *dest : SurfaceRect{0, 0, width_, height_};
+  if (d.width() <= 0 || d.height() <= 0) return kSurfaceInvalidRect;
+  if (flags & kBltColorFill) {
+    const int left = std::max(d.left, 0), top = std::max(d.top, 0);
+    const int right = std::min(d.right, width_), bottom = std::min(d.bottom, height_);
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) Write(x, y, fill);
+    return kResultOk;
+  }
+  if (!source || source->bits_ != bits_) return kResultBadArgument;
+  const SurfaceRect s = sourceRect ? *sourceRect : SurfaceRect{0, 0, source->width_, source->height_};
+  if (s.width() <= 0 || s.height() <= 0) return kSurfaceInvalidRect;
+  const bool keyed = (flags & kBltKeySrc) && source->hasKey_;
+  const ColorKey key = source->key_;
+  // Each destination pixel takes the source pixel under its centre; destination
+  // pixels outside this surface and source pixels outside the source are skipped.
+  const int top = std::max(d.top, 0), bottom = std::min(d.bottom, height_);
+  const int left = std::max(d.left, 0), right = std::min(d.right, width_);
+  // Copying a surface onto itself: read from a snapshot.
+  std::vector<std::uint8_t> snapshot;
+  const std::uint8_t* srcBase = source->storage_.data();
+  if (source == this) {
+    snapshot = storage_;
+    srcBase = snapshot.data();
+  }
+  const int bpp = bits_ / 8;
+  for (int y = top; y < bottom; ++y) {
+    const int sy = s.top + int((std::int64_t(y - d.top) * 2 + 1) * s.height() / (std::int64_t(d.height()) * 2));
+    if (sy < 0 || sy >= source->height_) continue;
+    for (int x = left; x < right; ++x) {
+      const int sx = s.left + int((std::int64_t(x - d.left) * 2 + 1) * s.width() / (std::int64_t(d.width()) * 2));
+      if (sx < 0 || sx >= source->width_) continue;
+      const std::uint8_t* p = srcBase + std::size_t(sy) * source->pitch_ + std::size_t(sx) * bpp;
+      const std::uint32_t v = bpp == 1 ? *p : bpp == 2 ? LoadU16(p) : LoadU32(p);
+      if (keyed && v >= key.low && v <= key.high) continue;
+      Write(x, y, v);
+    }
+  }
+  return kResultOk;
+}
+
+Result Surface::BltFast(int x, int y, Surface* source, const SurfaceRect* sourceRect, unsigned flags) {
+  if (!source || source->bits_ != bits_) return kResultBadArgument;
+  SurfaceRect s = sourceRect ? *sourceRect : SurfaceRect{0, 0, source->width_, source->height_};
+  if (s.width() <= 0 || s.height() <= 0) return kSurfaceInvalidRect;
+  if (!ClipCopy(s, x, y, source->width_, source->height_, width_, height_)) return kResultOk;
+  const bool keyed = (flags & kBltKeySrc) && source->hasKey_;
+  const int bpp = bits_ / 8;
+  if (!keyed) {
+    // memmove: the source may be this surface.
+    for (int row = 0; row < s.height(); ++row)
+      std::memmove(storage_.data() + std::size_t(y + row) * pitch_ + std::size_t(x) * bpp,
+                   source->storage_.data() + std::size_t(s.top + row) * source->pitch_ + std::size_t(s.left) * bpp,
+                   std::size_t(s.width()) * bpp);
+    return kResultOk;
+  }
+  const ColorKey key = source->key_;
+  for (int row = 0; row < s.height(); ++row)
+    for (int col = 0; col < s.width(); ++col) {
+      const std::uint32_t v = source->Read(s.left + col, s.top + row);
+      if (v >= key.low && v <= key.high) continue;
+      Write(x + col, y + row, v);
+    }
+  return kResultOk;
+}
+
+Result Surface::Flip() {
+  if (!back_) return kResultFail;
+  std::swap(storage_, back_->storage_);
+  if (display_ && display_->presenter) {
+    const PaletteEntry* palette = bits_ == 8 ? GdiPalette().data() : nullptr;
+    display_->presenter(storage_.data(), width_, height_, pitch_, bits_, palette);
+  }
+  return kResultOk;
+}
+
+Display::Display(Presenter presenter) : shared_(std::make_shared<Surface::Shared>()) {
+  shared_->presenter = std::move(presenter);
+}
+
+Display::~Display() = default;
+
+void Display::SetPresenter(Presenter presenter) { shared_->presenter = std::move(presenter); }
+
+Result Display::SetDisplayMode(int width, int height, int bits) {
+  if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return kResultBadArgument;
+  if (bits != 8 && bits != 16 && bits != 32) return kResultBadArgument;
+  width_ = width;
+  height_ = height;
+  bits_ = bits;
+  return kResultOk;
+}
+
+std::unique_ptr<Surface> Display::CreatePrimary() {
+  if (bits_ == 0) return nullptr;
+  auto primary = Surface::Create(width_, height_, bits_);
+  if (!primary) return nullptr;
+  primary->back_ = Surface::Create(width_, height_, bits_);
+  primary->display_ = shared_;
+  primary->back_->display_ = shared_;
+  shared_->primary = primary.get();
+  return primary;
+}
+
+std::unique_ptr<Surface> Display::CreateSurface(int width, int height) {
+  auto s = Surface::Create(width, height, bits_ ? bits_ : 8);
+  if (s) s->display_ = shared_;
+  return s;
+}
+
+std::shared_ptr<Palette> Display::CreatePalette(const PaletteEntries& entries) {
+  auto palette = std::make_shared<Palette>(entries);
+  // The first palette made for an 8-bit display is the one GDI sees until the
+  // primary gets its own.
+  if (!shared_->primaryPalette) shared_->primaryPalette = palette;
+  return palette;
+}
+
+// Decoding of BMP pictures for the GDI stand-in.
+std::optional<Bitmap> DecodeBitmap(const std::uint8_t* data, std::size_t size) {
+  ByteReader in(data, size);
+  if (in.U8() != 'B' || in.U8() != 'M') return std::nullopt;
+  in.Skip(8);
+  const std::uint32_t pixelOffset = in.U32();
+  const std::uint32_t headerSize = in.U32();
+  const std::int32_t width = in.I32();
+  const std::int32_t rawHeight = in.I32();
+  in.U16();  // planes
+  const int bits = in.U16();
+  const std::uint32_t compression = in.U32();
+  in.Skip(12);
+  std::uint32_t colorsUsed = in.U32();
+  if (!in.ok() || headerSize < 40 || headerSize > size) return std::nullopt;
+  if (width < 1 || width > kMaxSurfaceSide || rawHeight == 0 || rawHeight < -kMaxSurfaceSide ||
+      rawHeight > kMaxSurfaceSide)
+    return std::nullopt;
+  if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) return std::nullopt;
+  const int height = rawHeight < 0 ? -rawHeight : rawHeight;
+  std::array<std::uint32_t, 256> colours{};
+  if (bits <= 8) {
+    const std::uint32_t maxColours = 1u << bits;
+    if (colorsUsed == 0 || colorsUsed > maxColours) colorsUsed = maxColours;
+    if (!in.Seek(14 + headerSize)) return std::nullopt;
+    for (std::uint32_t i = 0; i < colorsUsed; ++i) {
+      const int b = in.U8(), g = in.U8(), r = in.U8();
+      in.U8();
+      colours[i] = Pack(r, g, b);
+    }
+    if (!in.ok()) return std::nullopt;
+  }
+  const std::size_t rowBytes = ((std::size_t(width) * bits + 31) / 32) * 4;
+  if (!InRange(size, pixelOffset, rowBytes * height)) return std::nullopt;
+  Bitmap bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
+  bitmap.pixels.resize(std::size_t(width) * height);
+  for (int i = 0; i < height; ++i) {
+    const std::uint8_t* row = data + pixelOffset + rowBytes * i;
+    const int y = rawHeight < 0 ? i : height - 1 - i;
+    std::uint32_t* out = bitmap.pixels.data() + std::size_t(y) * width;
+    for (int x = 0; x < width; ++x) {
+      switch (bits) {
+        case 1: out[x] = colours[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
+        case 4: out[x] = colours[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]; break;
+        case 8: out[x] = colours[row[x]]; break;
+        case 24: out[x] = Pack(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
+        default: out[x] = Pack(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]); break;
+      }
+    }
+  }
+  return bitmap;
+}
+
+std::optional<Bitmap> LoadBitmapFile(std::string_view name, int width, int height) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(name, bytes)) return std::nullopt;
+  auto bitmap = DecodeBitmap(bytes.data(), bytes.size());
+  if (!bitmap || width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return bitmap;
+  if (width == bitmap->width && height == bitmap->height) return bitmap;
+  Bitmap scaled;
+  scaled.width = width;
+  scaled.height = height;
+  scaled.pixels.resize(std::size_t(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const int sy = int(std::int64_t(y) * bitmap->height / height);
+    for (int x = 0; x < width; ++x)
+      scaled.pixels[std::size_t(y) * width + x] =
+          bitmap->pixels[std::size_t(sy) * bitmap->width + int(std::int64_t(x) * bitmap->width / width)];
+  }
+  return scaled;
+}
+
+}  // namespace plat

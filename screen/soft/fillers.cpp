@@ -1,0 +1,437 @@
+#include "screen/soft/fillers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "screen/core/draw_state.h"
+#include "screen/soft/palette_tables.h"
+#include "screen/soft/pictures.h"
+#include "screen/soft/rasteriser.h"
+
+bool g_perspectiveOn = true;
+
+namespace {
+
+// Span work areas of the span path.
+std::uint32_t g_spanColours[kSpanMax];
+float g_spanDepths[kSpanMax];
+std::uint8_t g_spanMask[kSpanMax];
+
+constexpr float kMaxCoordinate = 262144.0f;  // keeps every fixed-point position well inside 32 bits
+
+std::int32_t ToFixedX(float x) { return std::int32_t((std::clamp(x, -kMaxCoordinate, kMaxCoordinate) + 0.5f) * 2048.0f); }
+std::int32_t ToFixedY(float y) { return std::int32_t((std::clamp(y, -kMaxCoordinate, kMaxCoordinate) - 0.5f) * 2048.0f); }
+
+// Truncation toward zero of values that may be far out of range (garbage texture
+// coordinates): those give 0 instead of undefined behaviour.
+std::int64_t Trunc64(double v) { return (v > -4.0e18 && v < 4.0e18) ? std::int64_t(v) : 0; }
+std::int32_t TruncPixel(float v) { return (v > -2.0e9f && v < 2.0e9f) ? std::int32_t(v) : 0; }
+
+struct Edge {
+  std::int64_t x = 0, step = 0;
+};
+
+Edge MakeEdge(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t firstRowY) {
+  Edge e;
+  const double slope = double(x1 - x0) / double(y1 - y0);
+  e.x = x0 + Trunc64(slope * double(firstRowY - y0));
+  e.step = Trunc64(slope * 2048.0);
+  return e;
+}
+
+// A linear attribute over the screen: value = base + dx * x + dy * y.
+struct Plane {
+  double dx = 0, dy = 0, base = 0;
+  double At(double x, double y) const { return base + dx * x + dy * y; }
+};
+
+struct Triangle {
+  const RasterVertexEntry* v[3];  // top, middle, bottom
+  double area = 0;
+  Plane MakePlane(float at, float am, float ab) const {
+    const RasterVertexEntry &t = *v[0], &m = *v[1], &b = *v[2];
+    Plane p;
+    p.dx = (double(ab - at) * (m.y - t.y) - double(am - at) * (b.y - t.y)) / area;
+    p.dy = (double(am - at) * (b.x - t.x) - double(ab - at) * (m.x - t.x)) / area;
+    p.base = at - p.dx * t.x - p.dy * t.y;
+    return p;
+  }
+};
+
+// The common set-up and edge walk: calls span(row, firstColumn, lastColumn) for
+// every row's run of covered pixels, cut to the clip rectangle. False when the
+// triangle is dropped (area between -1 and 1, or no row).
+template <typename Span>
+bool ScanTriangle(int a, int b, int c, Triangle& tri, Span&& span) {
+  const RasterVertexEntry* v[3] = {&g_raster.vertices[a], &g_raster.vertices[b], &g_raster.vertices[c]};
+  // Order by y, top first; equal y keep their given order.
+  if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
+  if (v[2]->y < v[1]->y) {
+    std::swap(v[1], v[2]);
+    if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
+  }
+  const RasterVertexEntry &t = *v[0], &m = *v[1], &bo = *v[2];
+  const double area = double(m.y - t.y) * (bo.x - t.x) - double(m.x - t.x) * (bo.y - t.y);
+  if (!(area <= -1.0 || area >= 1.0)) return false;
+  tri.v[0] = v[0];
+  tri.v[1] = v[1];
+  tri.v[2] = v[2];
+  tri.area = area;
+
+  const std::int32_t xt = ToFixedX(t.x), yt = ToFixedY(t.y);
+  const std::int32_t xm = ToFixedX(m.x), ym = ToFixedY(m.y);
+  const std::int32_t xb = ToFixedX(bo.x), yb = ToFixedY(bo.y);
+  const std::int32_t firstY = (yt + 2047) & ~2047;
+  const int rows = (yb - firstY + 2047) >> 11;
+  if (rows < 1) return false;
+  const int upperRows = std::clamp((ym - firstY + 2047) >> 11, 0, rows);
+  const std::int32_t lowerY = (ym + 2047) & ~2047;
+  const int lowerRows = (yb - lowerY + 2047) >> 11;
+
+  const Edge longEdge = MakeEdge(xt, yt, xb, yb, firstY);
+  const Edge upper = upperRows > 0 ? MakeEdge(xt, yt, xm, ym, firstY) : Edge{};
+  const Edge lower = lowerRows > 0 ? MakeEdge(xm, ym, xb, yb, lowerY) : Edge{};
+  const bool longIsLeft = area < 0;
+
+  const int firstRow = firstY >> 11;
+  const int from = std::max(0, g_depthBuffer.y0 - firstRow);
+  const int to = std::min(rows, g_depthBuffer.y1 - firstRow + 1);
+  if (from >= to) return true;
+  std::int64_t longX = longEdge.x + longEdge.step * from;
+  std::int64_t upperX = upper.x + upper.step * std::min(from, upperRows);
+  std::int64_t lowerX = lower.x + lower.step * std::max(0, from - upperRows);
+  for (int i = from; i < to; ++i) {
+    const std::int64_t shortX = i < upperRows ? upperX : lowerX;
+    const std::int64_t xl = longIsLeft ? longX : shortX;
+    const std::int64_t xr = longIsLeft ? shortX : longX;
+    std::int64_t c0 = (xl - 1) >> 11;
+    std::int64_t c1 = ((xr - 1) >> 11) - 1;
+    c0 = std::max<std::int64_t>(c0, g_depthBuffer.x0);
+    c1 = std::min<std::int64_t>(c1, g_depthBuffer.x1);
+    if (c1 >= c0) span(firstRow + i, int(c0), int(c1));
+    longX += longEdge.step;
+    if (i < upperRows)
+      upperX += upper.step;
+    else
+      lowerX += lower.step;
+  }
+  return true;
+}
+
+// The active texture's picture, or null.
+const TextureLevel* ActiveLevel() {
+  const TextureObject* object = g_raster.activeTexture;
+  if (!object || !object->complete || !object->level || !object->level->pixels) return nullptr;
+  const TextureLevel* level = object->level;
+  if (level->width < 1 || level->height < 1) return nullptr;
+  return level;
+}
+
+// Affine texture stepping: 11 fraction bits, wrapping by masks. Carried as
+// unsigned words, whose wrap-around keeps the low bits the masks read.
+struct AffineTexture {
+  const std::uint8_t* pixels;
+  std::uint32_t maskS, maskT;
+  int log2W;
+  Plane s, t;
+  double scaleS, scaleT;
+  std::uint32_t stepS, stepT;
+
+  AffineTexture(const TextureLevel& level, const Triangle& tri) {
+    pixels = level.pixels;
+    maskS = std::uint32_t(level.width - 1);
+    maskT = std::uint32_t(level.height - 1);
+    log2W = level.log2Width;
+    s = tri.MakePlane(tri.v[0]->s, tri.v[1]->s, tri.v[2]->s);
+    t = tri.MakePlane(tri.v[0]->t, tri.v[1]->t, tri.v[2]->t);
+    scaleS = double(level.width) * 2048.0;
+    scaleT = double(level.height) * 2048.0;
+    stepS = std::uint32_t(Trunc64(std::clamp(s.dx * scaleS, -2.0e9, 2.0e9)));
+    stepT = std::uint32_t(Trunc64(std::clamp(t.dx * scaleT, -2.0e9, 2.0e9)));
+  }
+  // Start values at a pixel centre, half a texel high so that truncation picks the
+  // nearest texel.
+  void Start(double px, double py, std::uint32_t& S, std::uint32_t& T) const {
+    S = std::uint32_t(Trunc64(std::fmod(s.At(px, py) * scaleS, scaleS))) + 1024u;
+    T = std::uint32_t(Trunc64(std::fmod(t.At(px, py) * scaleT, scaleT))) + 1024u;
+  }
+  std::uint8_t Texel(std::uint32_t S, std::uint32_t T) const {
+    return pixels[(((T >> 11) & maskT) << log2W) + ((S >> 11) & maskS)];
+  }
+};
+
+int FogRow(float depth) {
+  const float d = std::clamp(depth * DetailDistanceScaleInverse, 1.0f, 1000.0f);
+  return int(d) >> 4;
+}
+
+bool SurfaceReady() { return g_surfaceLock.locked && g_surfaceLock.desc.pixels; }
+std::uint8_t* PixelRow(int row) { return g_surfaceLock.desc.pixels + std::size_t(row) * g_surfaceLock.desc.pitch; }
+float* DepthRow(int row) { return g_depthBuffer.depth.data() + std::size_t(row) * g_depthBuffer.width; }
+
+}  // namespace
+
+void ResetFillWorkAreas() {
+  std::fill(std::begin(g_spanColours), std::end(g_spanColours), 0u);
+  std::fill(std::begin(g_spanDepths), std::end(g_spanDepths), 0.0f);
+  std::fill(std::begin(g_spanMask), std::end(g_spanMask), std::uint8_t(0));
+}
+
+void SelectTriangleFiller() {
+  if (g_raster.renderMode != kGlRender || g_raster.activeFiller) return;
+  const TextureObject* object = g_raster.activeTexture;
+  if (!g_raster.texture2d || !object || !object->complete) {
+    g_raster.activeFiller = FillFlatSpans;
+    return;
+  }
+  if (object->minFilter != kGlNearest || object->magFilter != kGlNearest || object->wrapS != kGlRepeat ||
+      object->wrapT != kGlRepeat || (g_raster.textureEnv != kGlModulate && g_raster.textureEnv != kGlReplace))
+    return;  // no filler: triangles draw nothing
+  const bool nicest = g_raster.perspectiveHint == kGlNicest;
+  if (g_raster.fragmentFlags == kFragmentDepth) {
+    g_raster.activeFiller = nicest ? FillDepthTextured : FillTexturedSpans;
+    return;
+  }
+  if (nicest && g_raster.fog && g_raster.fogHint == kGlNicest && g_raster.depthTest)
+    g_raster.activeFiller = FillDepthTextured;
+  else
+    g_raster.activeFiller = FillPlain;
+}
+
+void FillDepthTextured(int a, int b, int c, int d) {
+  const RasterVertexEntry* v = g_raster.vertices;
+  const float nearest = std::clamp(std::min({v[a].depth, v[b].depth, v[c].depth}), 1.0f, 1000.0f);
+  LockSurface();
+  if (!SurfaceReady()) return;
+  if (nearest < 300.0f * DetailDistanceScale && g_perspectiveOn)
+    FillPerspective(a, b, c, d);
+  else
+    FillAffine(a, b, c, d);
+  UnlockSurface();
+}
+
+void FillAffine(int a, int b, int c, int d) {
+  const TextureLevel* level = ActiveLevel();
+  if (!level || !SurfaceReady()) return;
+  Triangle tri;
+  std::optional<AffineTexture> tex;
+  Plane z;
+  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
+    if (!tex) {
+      tex.emplace(*level, tri);
+      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
+    }
+    const double px = c0 + 0.5, py = row + 0.5;
+    std::uint32_t S, T;
+    tex->Start(px, py, S, T);
+    float depth = float(z.At(px, py));
+    const float dz = float(z.dx);
+    const std::uint8_t* fog = FogTable[FogRow(depth)];
+    std::uint8_t* out = PixelRow(row);
+    float* stored = DepthRow(row);
+    for (int x = c0; x <= c1; ++x, S += tex->stepS, T += tex->stepT, depth += dz) {
+      if (!(depth < stored[x])) continue;
+      std::uint8_t texel = tex->Texel(S, T);
+      if (texel == kTexelTransparent) continue;
+      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
+      out[x] = fog[ShadeTable[0][texel]];
+      stored[x] = depth;
+    }
+  });
+  (void)d;
+}
+
+void FillPerspective(int a, int b, int c, int d) {
+  const TextureLevel* level = ActiveLevel();
+  if (!level || !SurfaceReady()) return;
+  const float w = float(level->width), h = float(level->height);
+  const std::int32_t maskS = level->width - 1, maskT = level->height - 1;
+  const int log2W = level->log2Width;
+  const std::uint8_t* pixels = level->pixels;
+  Triangle tri;
+  bool planes = false;
+  Plane sw, tw, iw, z;
+  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
+    if (!planes) {
+      const RasterVertexEntry &t = *tri.v[0], &m = *tri.v[1], &bo = *tri.v[2];
+      sw = tri.MakePlane(t.s * t.invW, m.s * m.invW, bo.s * bo.invW);
+      tw = tri.MakePlane(t.t * t.invW, m.t * m.invW, bo.t * bo.invW);
+      iw = tri.MakePlane(t.invW, m.invW, bo.invW);
+      z = tri.MakePlane(t.depth, m.depth, bo.depth);
+      planes = true;
+    }
+    const double px = c0 + 0.5, py = row + 0.5;
+    float vs = float(sw.At(px, py)), vt = float(tw.At(px, py)), vw = float(iw.At(px, py));
+    float depth = float(z.At(px, py));
+    const float ds = float(sw.dx), dt = float(tw.dx), dw = float(iw.dx), dz = float(z.dx);
+    std::uint8_t* out = PixelRow(row);
+    float* stored = DepthRow(row);
+    for (int x = c0; x <= c1; ++x, vs += ds, vt += dt, vw += dw, depth += dz) {
+      if (!(depth < stored[x])) continue;
+      const float q = 1.0f / vw;
+      const std::int32_t col = TruncPixel(vs * q * w) & maskS;
+      const std::int32_t line = TruncPixel(vt * q * h) & maskT;
+      std::uint8_t texel = pixels[(line << log2W) + col];
+      if (texel == kTexelTransparent) continue;
+      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
+      out[x] = ShadeTable[0][texel];
+      stored[x] = depth;
+    }
+  });
+  (void)d;
+}
+
+void FillTranslucent(int a, int b, int c, int d) {
+  const TextureLevel* level = ActiveLevel();
+  if (!level || !SurfaceReady()) return;
+  const std::uint8_t* constant = BlendTable[g_raster.constantIndex];
+  Triangle tri;
+  std::optional<AffineTexture> tex;
+  Plane z;
+  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
+    if (!tex) {
+      tex.emplace(*level, tri);
+      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
+    }
+    const double px = c0 + 0.5, py = row + 0.5;
+    std::uint32_t S, T;
+    tex->Start(px, py, S, T);
+    float depth = float(z.At(px, py));
+    const float dz = float(z.dx);
+    const std::uint8_t* fog = FogTable[FogRow(depth)];
+    std::uint8_t* out = PixelRow(row);
+    const float* stored = DepthRow(row);
+    for (int x = c0; x <= c1; ++x, S += tex->stepS, T += tex->stepT, depth += dz) {
+      if (!(depth < stored[x])) continue;
+      std::uint8_t texel = tex->Texel(S, T);
+      if (texel == kTexelTransparent) continue;
+      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
+      out[x] = fog[BlendTable[out[x]][constant[texel]]];
+    }
+  });
+  (void)d;
+}
+
+void FillPlain(int a, int b, int c, int d) {
+  const TextureLevel* level = ActiveLevel();
+  if (!level) return;
+  LockSurface();
+  if (!SurfaceReady()) return;
+  Triangle tri;
+  std::optional<AffineTexture> tex;
+  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
+    if (!tex) tex.emplace(*level, tri);
+    std::uint32_t S, T;
+    tex->Start(c0 + 0.5, row + 0.5, S, T);
+    std::uint8_t* out = PixelRow(row);
+    for (int x = c0; x <= c1; ++x, S += tex->stepS, T += tex->stepT) {
+      std::uint8_t texel = tex->Texel(S, T);
+      if (texel == kTexelTransparent) continue;
+      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
+      out[x] = texel;
+    }
+  });
+  UnlockSurface();
+  (void)d;
+}
+
+void FillFlatSpans(int a, int b, int c, int d) {
+  const std::uint8_t colour = CurrentColorIndex;
+  Triangle tri;
+  bool planes = false;
+  Plane z;
+  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
+    if (!planes) {
+      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
+      planes = true;
+    }
+    const float dz = float(z.dx);
+    float depth = float(z.At(c0 + 0.5, row + 0.5));
+    for (int x = c0; x <= c1; x += kSpanMax) {
+      const int n = std::min(kSpanMax, c1 - x + 1);
+      for (int i = 0; i < n; ++i, depth += dz) {
+        g_spanColours[i] = colour;
+        g_spanDepths[i] = depth;
+      }
+      SpanOutput(n, x, row, g_spanDepths, g_spanColours, kGlPolygon);
+    }
+  });
+  (void)d;
+}
+
+void FillTexturedSpans(int a, int b, int c, int d) {
+  const TextureLevel* level = ActiveLevel();
+  if (!level) return;
+  Triangle tri;
+  std::optional<AffineTexture> tex;
+  Plane z;
+  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
+    if (!tex) {
+      tex.emplace(*level, tri);
+      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
+    }
+    const double px = c0 + 0.5, py = row + 0.5;
+    std::uint32_t S, T;
+    tex->Start(px, py, S, T);
+    float depth = float(z.At(px, py));
+    const float dz = float(z.dx);
+    for (int x = c0; x <= c1; x += kSpanMax) {
+      const int n = std::min(kSpanMax, c1 - x + 1);
+      for (int i = 0; i < n; ++i, S += tex->stepS, T += tex->stepT, depth += dz) {
+        g_spanColours[i] = tex->Texel(S, T);  // the owner colour is not put in on this path
+        g_spanDepths[i] = depth;
+      }
+      SpanOutput(n, x, row, g_spanDepths, g_spanColours, kGlPolygon);
+    }
+  });
+  (void)d;
+}
+
+void DrawQuadPlain(const QuadVertex vertices[4]) {
+  for (int i = 0; i < 4; ++i)
+    g_raster.vertices[i] = {vertices[i].x, vertices[i].y, vertices[i].depth, vertices[i].s, vertices[i].t, 1.0f};
+  FillPlain(0, 1, 2, 2);
+  FillPlain(0, 2, 3, 3);
+}
+
+void SpanOutput(int count, int x, int y, const float* depths, std::uint32_t* colours, int primitive) {
+  if (count <= 0) return;
+  std::fill_n(g_spanMask, count, std::uint8_t(1));
+  if (g_raster.fog && (g_raster.fogHint == kGlNicest || primitive == kGlNoPrimitive)) FogSpan(count, depths, colours);
+  if (g_raster.depthTest && DepthTestSpan(count, x, y, depths, g_spanMask) == 0) return;
+  WriteSpan(count, x, y, colours, g_spanMask);
+}
+
+void FogSpan(int count, const float* depths, std::uint32_t* colours) {
+  for (int i = 0; i < count; ++i) {
+    const int row = int(std::clamp(depths[i], 1.0f, 1000.0f)) >> 4;
+    colours[i] = FogTable[row][colours[i] & 255];
+  }
+}
+
+int DepthTestSpan(int count, int x, int y, const float* depths, std::uint8_t* mask) {
+  if (y < 0 || y >= g_depthBuffer.height || x < 0 || x + count > g_depthBuffer.width) return 0;
+  float* stored = DepthRow(y) + x;
+  int passed = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!mask[i]) continue;
+    if (depths[i] < stored[i]) {
+      stored[i] = depths[i];
+      ++passed;
+    } else {
+      mask[i] = 0;
+    }
+  }
+  return passed;
+}
+
+void WriteSpan(int count, int x, int y, const std::uint32_t* colours, const std::uint8_t* mask) {
+  LockSurface();
+  if (SurfaceReady() && y >= 0 && y < g_surfaceLock.desc.height && x >= 0 && x + count <= g_surfaceLock.desc.width) {
+    std::uint8_t* out = PixelRow(y) + x;
+    for (int i = 0; i < count; ++i)
+      if (mask[i] && colours[i] != kTexelTransparent) out[i] = std::uint8_t(colours[i]);
+  }
+  UnlockSurface();
+}

@@ -1,0 +1,222 @@
+#include "screen/soft/palette_tables.h"
+
+#include <cmath>
+
+#include "screen/core/colour_tables.h"
+#include "screen/core/draw_state.h"
+#include "screen/soft/pictures.h"
+#include "screen/soft/rasteriser.h"
+
+std::uint8_t ShadeTable[64][256];
+std::uint8_t BlendTable[256][256];
+std::uint8_t FogTable[64][256];
+std::uint8_t EffectColorIndexTable[64];
+std::uint8_t ColorEntryIndexTable[26];
+std::uint8_t Color2DIndexTable[9];
+SkyGradientPatterns SkyGradientTable;
+
+namespace {
+
+plat::PaletteEntries g_tablePalette{};
+bool g_haveTablePalette = false;
+int g_fogBuilds = 0;
+
+// The palette the tables are built from: the display's while its background
+// picture exists, else the one last given to BuildShadeTables.
+bool ReadTablePalette(plat::PaletteEntries& out) {
+  if (g_display.background && g_display.palette) {
+    out = g_display.palette->entries();
+    return true;
+  }
+  if (!g_haveTablePalette) return false;
+  out = g_tablePalette;
+  return true;
+}
+
+std::uint32_t Rgb(int r, int g, int b) { return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b); }
+int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+}  // namespace
+
+std::uint8_t NearestPaletteIndex(const plat::PaletteEntry* entries, std::uint32_t rgb, int count) {
+  const double r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+  double best = 274941996890625.0;  // 255^6
+  int result = 0;
+  for (int i = 0; i < count; ++i) {
+    const double dr = r - entries[i].red, dg = g - entries[i].green, db = b - entries[i].blue;
+    const double d = dr * dr + dg * dg + db * db;
+    if (d < best) {
+      best = d;
+      result = i;
+    }
+    if (best < 5.0) break;
+  }
+  return std::uint8_t(result);
+}
+
+void BuildShadeTables(const plat::PaletteEntries& palette) {
+  g_tablePalette = palette;
+  g_haveTablePalette = true;
+  const plat::PaletteEntry* p = palette.data();
+  for (int k = 0; k < 64; ++k) {
+    const double f = (k + 1) / 64.0;
+    for (int i = 0; i < 256; ++i) {
+      const int r = Clamp255(p[i].red - int(p[i].red * f));
+      const int g = Clamp255(p[i].green - int(p[i].green * f));
+      const int b = Clamp255(p[i].blue - int(p[i].blue * f));
+      ShadeTable[k][i] = NearestPaletteIndex(p, Rgb(r, g, b), 256);
+    }
+  }
+  for (int a = 0; a < 256; ++a)
+    for (int b = a; b < 256; ++b) {
+      const std::uint8_t v = NearestPaletteIndex(p,
+                                                 Rgb(int((p[a].red + p[b].red) * 0.5), int((p[a].green + p[b].green) * 0.5),
+                                                     int((p[a].blue + p[b].blue) * 0.5)),
+                                                 256);
+      BlendTable[a][b] = BlendTable[b][a] = v;  // the mix is symmetric
+    }
+  for (int i = 0; i < 64; ++i) EffectColorIndexTable[i] = NearestPaletteIndex(p, TranslucentColourTable[i], 256);
+  for (int i = 0; i < 26; ++i) ColorEntryIndexTable[i] = NearestPaletteIndex(p, ColorPalette[i], 256);
+  for (int i = 0; i < 9; ++i) Color2DIndexTable[i] = NearestPaletteIndex(p, Color2DTable[i], 236);
+  CurrentColorIndex = 0;
+}
+
+void ShadeTables() {
+  if (!g_display.background || !g_display.palette) return;
+  BuildShadeTables(g_display.palette->entries());
+}
+
+void RasterFog(int name, const float colour[4]) {
+  (void)name;
+  bool changed = false;
+  for (int i = 0; i < 4; ++i)
+    if (g_raster.fogColor[i] != colour[i]) changed = true;
+  if (!changed) return;
+  for (int i = 0; i < 4; ++i) g_raster.fogColor[i] = colour[i];
+  BuildFogTable();
+}
+
+void SetFogColorPacked(std::uint32_t v) {
+  const float colour[4] = {float((v >> 16) & 255) / 255.0f, float((v >> 8) & 255) / 255.0f, float(v & 255) / 255.0f,
+                           float(v >> 24) / 255.0f};
+  RasterFog(kGlFogColor, colour);
+}
+
+void BuildFogTable() {
+  plat::PaletteEntries palette;
+  if (!ReadTablePalette(palette)) return;
+  ++g_fogBuilds;
+  const int fr = int(g_raster.fogColor[0] * 255.0f);
+  const int fg = int(g_raster.fogColor[1] * 255.0f);
+  const int fb = int(g_raster.fogColor[2] * 255.0f);
+  const plat::PaletteEntry* p = palette.data();
+  for (int k = 0; k < 64; ++k) {
+    const double f = ((k + 1) / 64.0) * ((k + 1) / 64.0);
+    for (int i = 0; i < 256; ++i) {
+      const int r = Clamp255(p[i].red + int((fr - p[i].red) * f));
+      const int g = Clamp255(p[i].green + int((fg - p[i].green) * f));
+      const int b = Clamp255(p[i].blue + int((fb - p[i].blue) * f));
+      FogTable[k][i] = NearestPaletteIndex(p, Rgb(r, g, b), 256);
+    }
+  }
+}
+
+int FogTableBuildCount() { return g_fogBuilds; }
+
+void BuildSkyGradient(int red, int green, int blue, std::uint32_t horizon) {
+  plat::PaletteEntries palette;
+  if (!ReadTablePalette(palette)) return;
+  const int dr = int((horizon >> 16) & 255) - red;
+  const int dg = int((horizon >> 8) & 255) - green;
+  const int db = int(horizon & 255) - blue;
+  std::uint8_t solid[64];
+  for (int i = 0; i < 64; ++i)
+    solid[i] = NearestPaletteIndex(palette.data(),
+                                   Rgb(Clamp255(red + i * dr / 64), Clamp255(green + i * dg / 64),
+                                       Clamp255(blue + i * db / 64)),
+                                   256);
+  auto pattern = [](std::uint32_t b0, std::uint32_t b1, std::uint32_t b2, std::uint32_t b3) {
+    return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+  };
+  for (int i = 0; i < 64; ++i) SkyGradientTable.odd[i] = pattern(solid[i], solid[i], solid[i], solid[i]);
+  // Dither the ends of every run of equal entries towards its neighbours.
+  int previous = -1;
+  for (int start = 0; start < 64;) {
+    int end = start;
+    while (end < 64 && solid[end] == solid[start]) ++end;
+    const std::uint32_t v = solid[start];
+    const std::uint32_t p = previous < 0 ? v : std::uint32_t(previous);
+    const std::uint32_t n = end < 64 ? solid[end] : v;
+    const int q = (end - start) >> 2;
+    for (int i = start; i < start + q; ++i) SkyGradientTable.odd[i] = pattern(p, v, p, v);
+    for (int i = end - q; i < end; ++i) SkyGradientTable.odd[i] = pattern(v, n, v, n);
+    previous = int(v);
+    start = end;
+  }
+  for (int i = 0; i < 64; ++i) {
+    const std::uint32_t o = SkyGradientTable.odd[i];
+    const std::uint32_t b1 = (o >> 8) & 255, b2 = (o >> 16) & 255, b3 = o >> 24;
+    SkyGradientTable.even[i] = pattern(b1, b2, b3, b2);
+  }
+}
+
+int SkyGradientIndex(float x, float y, float z) {
+  float d = std::sqrt(x * x + (y - 1000.0f) * (y - 1000.0f) + z * z);
+  if (d >= 1414.0f) d = 1413.0f;
+  return int(d * 64.0f * 0.0007072136f);
+}
+
+void DrawSkyGradient(const SkyGradientView& camera) {
+  if (!g_display.drawing) return;
+  const float* m = camera.matrix;
+  const float tx = camera.kx, ty = camera.ky;
+  const float corners[4][3] = {{-1000 * tx, 1000 * ty, 1000},
+                               {1000 * tx, 1000 * ty, 1000},
+                               {1000 * tx, -1000 * ty, 1000},
+                               {-1000 * tx, -1000 * ty, 1000}};
+  int index[4];
+  for (int c = 0; c < 4; ++c) {
+    const float x = corners[c][0], y = corners[c][1], z = corners[c][2];
+    index[c] = SkyGradientIndex(x * m[0] + y * m[3] + z * m[6], x * m[1] + y * m[4] + z * m[7],
+                                x * m[2] + y * m[5] + z * m[8]);
+  }
+  int left = camera.left, top = camera.top, right = camera.right, bottom = camera.bottom;
+  if (g_lowResolution) {
+    left /= 2;
+    top /= 2;
+    right /= 2;
+    bottom /= 2;
+  }
+  const int rows = bottom - top + 1, width = right - left + 1;
+  if (rows <= 0 || width <= 0) return;
+  LockSurface();
+  if (!g_surfaceLock.locked) return;
+  const plat::SurfaceDesc& desc = g_surfaceLock.desc;
+  auto pick = [](std::int32_t fixed) {
+    const int i = fixed >> 16;
+    return i < 0 ? 0 : i > 63 ? 63 : i;
+  };
+  // Row ends interpolate from the top corners (0 top-left, 1 top-right) to the
+  // bottom corners (3 bottom-left, 2 bottom-right).
+  std::int32_t leftIndex = index[0] * 65536, rightIndex = index[1] * 65536;
+  const std::int32_t leftStep = ((index[3] - index[0]) * 65536) / rows;
+  const std::int32_t rightStep = ((index[2] - index[1]) * 65536) / rows;
+  for (int row = top; row <= bottom; ++row, leftIndex += leftStep, rightIndex += rightStep) {
+    if (row < 0 || row >= desc.height) continue;
+    const std::uint32_t* table = (row & 1) ? SkyGradientTable.odd : SkyGradientTable.even;
+    std::uint8_t* line = desc.pixels + std::size_t(row) * desc.pitch;
+    const std::int32_t step = std::int32_t((std::int64_t(rightIndex - leftIndex) * 4) / width);
+    std::int32_t current = leftIndex;
+    auto put = [&](int x, std::uint8_t v) {
+      if (x >= 0 && x < desc.width) line[x] = v;
+    };
+    int x = left;
+    for (; x <= right && (x & 3) != 0; ++x, current += step / 4) put(x, std::uint8_t(table[pick(current)]));
+    for (; x + 3 <= right; x += 4, current += step) {
+      const std::uint32_t word = table[pick(current)];
+      for (int k = 0; k < 4; ++k) put(x + k, std::uint8_t(word >> (8 * k)));
+    }
+    for (; x <= right; ++x) put(x, std::uint8_t(table[pick(current)]));
+  }
+  UnlockSurface();
+}
