@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
 #include "game/core/key_bindings.h"
@@ -102,8 +103,6 @@ ListHead s_bindings;
 int s_currentPlayer = 1;
 int s_currentJoystick = 1;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 bool IsSeparator(char c) { return c == ' ' || c == '/' || c == '=' || c == '\t'; }
 
 // "P1".."P4" or "JOY1".."JOY4" (prefix given): the number, else 0.
@@ -194,7 +193,7 @@ int ParseControlBinding(const char* name, const char* args) {
 
   char line[kLineMax + 2];
   std::snprintf(line, sizeof line, "%s %s", name, args);
-  for (char* c = line; *c; ++c) *c = Upper(*c);
+  for (char* c = line; *c; ++c) *c = AsciiUpper(*c);
 
   // Separators end tokens, except right behind a '.', where they are key names
   // ("KEY./", "KEY.=").

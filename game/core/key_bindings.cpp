@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/ascii.h"
 #include "common/tokens.h"
 #include "game/core/app.h"
 #include "game/core/console.h"
@@ -89,8 +90,6 @@ bool s_swallowChar = false;
 
 int s_mouseX = 0;
 int s_mouseY = 0;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 void DropTrigger() {
   std::free(s_lockWord);
@@ -220,7 +219,7 @@ const void* KeyBindTag() { return &s_keyBindTag; }
 Result BindKey(const char* name, const char* command) {
   char upper[kKeyTokenSize];
   std::size_t n = 0;
-  for (; name && name[n] && n + 1 < sizeof upper; ++n) upper[n] = Upper(name[n]);
+  for (; name && name[n] && n + 1 < sizeof upper; ++n) upper[n] = AsciiUpper(name[n]);
   upper[n] = '\0';
   const bool longName = name && name[n] != '\0';
   const int row = longName ? -1 : FindKeyName(upper);
@@ -292,7 +291,7 @@ Result LockCommand(const char* name, const char* args, std::uintptr_t user, Cons
     ReportLongCommand(text);
     return kResultBadArgument;
   }
-  for (char* c = word; *c; ++c) *c = Upper(*c);
+  for (char* c = word; *c; ++c) *c = AsciiUpper(*c);
   s_lockWord = strdup(word);
   s_lockCommand = strdup(text);
   if (!s_lockWord || !s_lockCommand) {
