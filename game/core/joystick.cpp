@@ -8,10 +8,7 @@
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
 #include "game/core/db_schema.h"
-
-// The mouse in -1..1 (the key bindings read it once a frame).
-float MouseX();
-float MouseY();
+#include "game/core/key_bindings.h"
 
 Joystick* g_joysticks[kJoystickSlots + 1];
 int g_joystickCount;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/core/key_bindings.h"
+#include "platform/window.h"
 #include "tests/core/joystick_test_util.h"
 
 namespace {
@@ -159,10 +161,16 @@ class VirtualStickTest : public JoystickTest {
     ASSERT_NE(j_->device, nullptr);
     for (int i = 1; i < 4; ++i) EXPECT_EQ(g_joysticks[i]->device, nullptr);
     BindPlayer(0, input_);
+    Mouse(320, 240);
   }
   void TearDown() override {
     JoystickTest::TearDown();
     stick_.reset();
+  }
+  // Moves the cursor (pixels of the 640 x 480 screen) and reads it as a frame does.
+  static void Mouse(int x, int y) {
+    plat::SetCursorPos(x, y);
+    PollMouse();
   }
   void Centre() {
     for (int a = 0; a < 6; ++a) stick_->SetAxis(a, 0);
@@ -310,17 +318,42 @@ TEST_F(VirtualStickTest, BindingMovesTargetsAndMouseSourcesLetTheStickLead) {
   EXPECT_EQ(input_.x, 0.0f);
   EXPECT_EQ(other, 0.0f);
 
-  // With the mouse as a source the stick drives the output until the mouse moves
-  // (the mouse rests here, so the stick keeps it).
+  // With the mouse as a source the stick drives the output until the mouse moves;
+  // then the mouse does until the stick moves again.
   JoystickSetAxisSource(j_, kOutputX, kAxisMouseX);
   EXPECT_EQ(j_->outputs[kOutputX].flags & (kAxisMouseX | kAxisStickNewer), kAxisMouseX | kAxisStickNewer);
   stick_->SetAxis(0, 32767);
   Frame(16);
   EXPECT_NEAR(other, 1.0f, 1e-4);
+  Mouse(480, 240);
+  Frame(16);
+  EXPECT_NEAR(other, 0.5f, 1e-4);
+  Mouse(490, 240);  // less than 0.05: the mouse still drives it
+  Frame(16);
+  EXPECT_NEAR(other, 0.53125f, 1e-4);
+  stick_->SetAxis(0, 0);
+  Frame(16);
+  EXPECT_NEAR(other, 0.0f, 1e-4);
+
+  // The mouse y on output y changes sign and takes the mouse scale.
+  JoystickSetAxisSource(j_, kOutputY, kAxisMouseY);
+  JoystickSetMouseAxisScale(j_, kOutputY, 2.0f);
+  Mouse(490, 360);
+  Frame(16);
+  EXPECT_NEAR(input_.y, -1.0f, 1e-4);
+  // A held key overrides the mouse.
+  Run("+down 1");
+  Frame(16);
+  EXPECT_EQ(input_.y, 1.0f);
+  Run("-down 1");
+  Frame(16);
+  EXPECT_NEAR(input_.y, -1.0f, 1e-4);
+
   JoystickSetAxisSource(j_, kOutputX, 0);
   EXPECT_EQ(j_->outputs[kOutputX].flags & (kAxisMouseX | kAxisMouseY | kAxisStickNewer), 0u);
 
   // A map entry beyond the six axes reads no axis.
+  stick_->SetAxis(0, 32767);
   const std::uint8_t bad[6] = {9, 1, 2, 3, 4, 5};
   JoystickSetAxisMap(j_, bad);
   Frame(16);
