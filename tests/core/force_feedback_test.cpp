@@ -159,7 +159,7 @@ TEST_F(ForceTest, RumbleFollowsTheVehicleAndItsLevel) {
     } else {
       EXPECT_EQ(ops, (std::vector<std::string>{"new", "run"}));
     }
-    const Call& made = Calls("new").at(0);
+    const Call made = Calls("new").at(0);
     EXPECT_EQ(made.effect.wave, k.wave);
     EXPECT_EQ(made.effect.periodMs, k.periodUs / 1000);
     EXPECT_EQ(made.effect.magnitude, 3277);  // 1000 of 10000
