@@ -16,17 +16,18 @@ constexpr const char* kWindowTitle = "CD";
 constexpr char kFirstDriveLetter = 'D';
 constexpr int kDriveLetterCount = 'Z' - kFirstDriveLetter + 1;
 
-// The window class of the notification window. There is one class per program: a
-// second registration fails until the first owner unregisters it.
-bool s_classRegistered = false;
+// The window class of the notification window (the layer's windows have no classes,
+// so the player keeps its own). There is one per program: a second registration
+// fails until the first owner unregisters it.
+const char* s_registeredClass = nullptr;
 
 bool RegisterPlayerClass() {
-  if (s_classRegistered) return false;
-  s_classRegistered = true;
+  if (s_registeredClass) return false;
+  s_registeredClass = kClassName;
   return true;
 }
 
-void UnregisterPlayerClass() { s_classRegistered = false; }
+void UnregisterPlayerClass() { s_registeredClass = nullptr; }
 
 bool IsOpen(const CdAudioPlayer* player) { return player && player->deviceId != 0; }
 
