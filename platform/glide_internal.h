@@ -100,8 +100,10 @@ void Error(const char* message, bool fatal = false);
 void RebuildLut(TexUnit& unit);
 void EnsureFogLut();
 
-// Rasteriser entry points (glide_raster.cpp).
+// Rasteriser entry points: triangles in spans (glide_raster.cpp), lines, points and
+// the reference pipeline of triangles per fragment (glide_raster_ref.cpp).
 void RasterTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+void RefTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
 void RasterLine(const Vertex& a, const Vertex& b);
 void RasterPoint(const Vertex& v);
 
