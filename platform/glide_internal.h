@@ -63,6 +63,11 @@ struct Pipeline {
   int renderBuffer = kBufferBack;
 };
 
+// Pixels allocated after the last row of the colour and depth buffers: the span
+// stages read and write eight pixels at a time and may run past a row's end there
+// (they store back what they read for pixels they do not draw).
+constexpr std::size_t kBufferSlack = 8;
+
 struct Device {
   bool initialised = false;
   bool open = false;

@@ -8,8 +8,8 @@
 // glide_raster_ref.cpp does, so both give the same bits. Up to eight chunks (from
 // successive rows) are gathered into a block, and the stages then run over the
 // block eight pixels at a time with the operations of glide_simd.h:
-//   w and depth -> depth test -> texel fetch -> iterated colour -> colour/alpha
-//   combine -> chroma key -> fog -> blend and write.
+//   w, depth and the depth test -> texel fetch -> colour/alpha combine (with the
+//   iterated colour) -> chroma key -> fog, blend and write.
 // A stage never branches on a mode (the mode picked the stage's instantiation) and
 // skips the groups of eight pixels the depth test or the chroma key left empty.
 #include <algorithm>
@@ -61,17 +61,14 @@ struct Block {
   alignas(16) std::uint16_t z[kBlockPixels];        // value compared and stored
   alignas(16) std::uint16_t alive[kBlockPixels];    // 0xFFFF while the pixel is drawn
   alignas(16) std::uint16_t tex[4][kBlockPixels];   // texel r, g, b, a, 0..255
-  alignas(16) std::uint16_t iter[4][kBlockPixels];  // iterated r, g, b, a
   alignas(16) std::uint16_t out[4][kBlockPixels];   // combined r, g, b, a
+  std::uint8_t lanes[kGroups];    // pixels of each group, 0..8
+  std::uint32_t offset[kGroups];  // index of each group's first pixel in the buffers
   bool groupAlive[kGroups];
 };
 
 Block g_block;  // the stand-in runs on one thread
 
-inline int Lanes(const Block& b, int g) {
-  const int n = b.chunk[g >> 1].n - (g & 1) * 8;
-  return n <= 0 ? 0 : (n >= 8 ? 8 : n);
-}
 
 struct Tri;
 using Stage = void (*)(const Tri&, Block&);
@@ -101,6 +98,7 @@ struct Tri {
   std::int32_t iterStep[4][kChunk];  // iterated step x i, 16.16
   // Stages.
   bool needW = false, needTexture = false, needIterated = false;
+  int iterFirst = 0, iterEnd = 0;  // iterated channels used: r, g, b and/or a
   Stage depthStage = nullptr;
   Fetch fetchMin = nullptr, fetchMag = nullptr;
   Stage combine = nullptr;
@@ -113,24 +111,6 @@ struct Tri {
   bool magnify = true;
 };
 
-// Screen pixels of a group: all eight, or the first n through a copy (the row may end
-// there, or the buffer).
-inline U16 LoadPixels(const std::uint16_t* p, int n) {
-  if (n == 8) return Load16(p);
-  alignas(16) std::uint16_t copy[8] = {};
-  std::memcpy(copy, p, std::size_t(n) * 2);
-  return Load16(copy);
-}
-inline void StorePixels(std::uint16_t* p, U16 v, int n) {
-  if (n == 8) return Store16(p, v);
-  alignas(16) std::uint16_t copy[8];
-  Store16(copy, v);
-  std::memcpy(p, copy, std::size_t(n) * 2);
-}
-inline std::size_t PixelOffset(const Tri& c, const Block& b, int g) {
-  const Chunk& ch = b.chunk[g >> 1];
-  return std::size_t(ch.y) * std::size_t(c.stride) + std::size_t(ch.x + (g & 1) * 8);
-}
 
 struct Rgba {
   U16 r, g, b, a;
@@ -144,52 +124,57 @@ inline U16 To565(U16 r, U16 g, U16 b) {
   return Or16(Or16(And16(Sll16<8>(r), Set16(0xF800)), And16(Sll16<3>(g), Set16(0x07E0))), Srl16<3>(b));
 }
 
-// ---- Stage: w and depth ---------------------------------------------------------------
+// ---- Stage: w, depth and the depth test ----------------------------------------------
 
-void WStage(const Tri& c, Block& b) {
-  const F4 od = SetF(c.od), tiny = SetF(1e-30f), one = SetF(1.0f);
-  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
-    if (!Lanes(b, g)) continue;
-    const F4 o0 = SetF(b.chunk[g >> 1].o0);
-    I4 d[2];
-    for (int h = 0; h < 2; ++h) {
-      const F4 o = MaxF(Add(o0, Mul(od, LoadF(kLaneF + (g & 1) * 8 + h * 4))), tiny);
-      const F4 w = Div(one, o);
-      StoreF(b.w + g * 8 + h * 4, w);
-      // Rounded to the nearest 12-bit mantissa step, so that 1 / (1 / w) of a w on a
-      // step gives that step back although the reciprocals were rounded twice.
-      const I4 v = SraI<11>(AddI(BitsF(w), SetI(std::int32_t(0x400u - 0x3F800000u))));
-      d[h] = SubI(AndNotI(LessF(w, one), v), SetI(32768));
-    }
-    // Clamped to 0..0xFFFF through the signed pack.
-    Store16(b.depth + g * 8, Xor16(PackS(d[0], d[1]), Set16(0x8000)));
+// w of the group's pixels into the block, and DepthOfW(w).
+inline U16 GroupW(const Tri& c, Block& b, int g) {
+  const F4 od = SetF(c.od), o0 = SetF(b.chunk[g >> 1].o0), one = SetF(1.0f);
+  I4 d[2];
+  for (int h = 0; h < 2; ++h) {
+    const F4 o = MaxF(Add(o0, Mul(od, LoadF(kLaneF + (g & 1) * 8 + h * 4))), SetF(1e-30f));
+    const F4 w = Div(one, o);
+    StoreF(b.w + g * 8 + h * 4, w);
+    // Rounded to the nearest 12-bit mantissa step, so that 1 / (1 / w) of a w on a
+    // step gives that step back although the reciprocals were rounded twice.
+    const I4 v = SraI<11>(AddI(BitsF(w), SetI(std::int32_t(0x400u - 0x3F800000u))));
+    d[h] = SubI(AndNotI(LessF(w, one), v), SetI(32768));
   }
+  // Clamped to 0..0xFFFF through the signed pack.
+  const U16 depth = Xor16(PackS(d[0], d[1]), Set16(0x8000));
+  Store16(b.depth + g * 8, depth);
+  return depth;
 }
 
+// Without a depth test: every pixel of the block is drawn.
 void AllAlive(const Tri&, Block& b) {
   for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
-    const int n = Lanes(b, g);
+    const int n = b.lanes[g];
     Store16(b.alive + g * 8, Load16(kLaneMask[n]));
     b.groupAlive[g] = n > 0;
   }
+}
+void WStage(const Tri& c, Block& b) {
+  AllAlive(c, b);
+  for (int g = 0, groups = b.chunks * 2; g < groups; ++g)
+    if (b.lanes[g]) GroupW(c, b, g);
 }
 
 template <int Mode>
 void DepthStage(const Tri& c, Block& b) {
   const U16 less = Set16(c.passLess), equal = Set16(c.passEqual), greater = Set16(c.passGreater);
   for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
-    const int n = Lanes(b, g);
+    const int n = b.lanes[g];
     if (!n) {
-      Store16(b.alive + g * 8, Set16(0));
       b.groupAlive[g] = false;
       continue;
     }
-    const U16 stored = LoadPixels(c.depth + PixelOffset(c, b, g), n);
+    const U16 depth = GroupW(c, b, g);
+    const U16 stored = Load16(c.depth + b.offset[g]);
     U16 z;
-    if constexpr (Mode == kDepthWBuffer) z = SubSatU16(AddSatU16(Load16(b.depth + g * 8), Set16(c.biasAdd)), Set16(c.biasSub));
+    if constexpr (Mode == kDepthWBuffer) z = SubSatU16(AddSatU16(depth, Set16(c.biasAdd)), Set16(c.biasSub));
     else z = Set16(c.bias);
-    const U16 pass = Or16(Or16(And16(LtU16(z, stored), less), And16(Eq16(z, stored), equal)),
-                          And16(LtU16(stored, z), greater));
+    const U16 atMost = Eq16(SubSatU16(z, stored), Set16(0)), atLeast = Eq16(SubSatU16(stored, z), Set16(0));
+    const U16 pass = Or16(Or16(AndNot16(atLeast, less), And16(And16(atMost, atLeast), equal)), AndNot16(atMost, greater));
     const U16 alive = And16(pass, Load16(kLaneMask[n]));
     Store16(b.z + g * 8, z);
     Store16(b.alive + g * 8, alive);
@@ -240,9 +225,10 @@ inline Rgba GatherTexels(const std::uint8_t* base, const std::uint32_t* lut, con
 }
 
 // Texel coordinates: (s * scale) in 24.8 fixed point, kept to a range that converts
-// safely (NaN goes to the low end).
-inline I4 ToFixed8(F4 v, F4 scale) {
-  return TruncF(MinF(MaxF(Mul(Mul(v, scale), SetF(256.0f)), SetF(-8388608.0f)), SetF(8388608.0f)));
+// safely (NaN goes to the low end). The scale is a power of two, so s * (scale * 256)
+// rounds as (s * scale) * 256 does.
+inline I4 ToFixed8(F4 v, F4 scale256) {
+  return TruncF(MinF(MaxF(Mul(v, scale256), SetF(-8388608.0f)), SetF(8388608.0f)));
 }
 
 // Wrap (mask = size - 1) or clamp (mask = all ones, then 0..max).
@@ -257,7 +243,7 @@ template <int Kind, bool Bilinear, bool Clamp>
 void FetchStage(const Tri& c, Block& b, int chunkBegin, int chunkEnd, int lod) {
   const Level& level = c.unit->levels[lod];
   const std::uint8_t* base = c.memory + level.offset;
-  const F4 scale = SetF(level.scale), sd = SetF(c.sd), td = SetF(c.td);
+  const F4 scale = SetF(level.scale * 256.0f), sd = SetF(c.sd), td = SetF(c.td);
   const I4 maskS = SetI(c.maskS | (level.width - 1)), maskT = SetI(c.maskT | (level.height - 1));
   const U16 maxS = Set16(std::uint16_t(level.width - 1)), maxT = Set16(std::uint16_t(level.height - 1));
   const int shift = level.widthShift;
@@ -343,21 +329,15 @@ void ZeroTexels(const Tri&, Block& b) {
   for (auto& channel : b.tex) std::fill(channel, channel + b.chunks * kChunk, std::uint16_t(0));
 }
 
-// ---- Stage: iterated colour -----------------------------------------------------------
+// ---- Iterated colour --------------------------------------------------------------
 
-void IteratedStage(const Tri& c, Block& b) {
-  const U16 zero = Set16(0), top = Set16(255);
-  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
-    if (!b.groupAlive[g]) continue;
-    const Chunk& ch = b.chunk[g >> 1];
-    const int lane = (g & 1) * 8;
-    for (int k = 0; k < 4; ++k) {
-      const I4 start = SetI(ch.iter[k]);
-      const I4 lo = SraI<16>(AddI(start, LoadI(c.iterStep[k] + lane)));
-      const I4 hi = SraI<16>(AddI(start, LoadI(c.iterStep[k] + lane + 4)));
-      Store16(b.iter[k] + g * 8, MinS16(MaxS16(PackS(lo, hi), zero), top));
-    }
-  }
+// Channel k (r, g, b, a) of the group's iterated colour, 0..255.
+inline U16 Iterated(const Tri& c, const Block& b, int g, int k) {
+  const I4 start = SetI(b.chunk[g >> 1].iter[k]);
+  const int lane = (g & 1) * 8;
+  const I4 lo = SraI<16>(AddI(start, LoadI(c.iterStep[k] + lane)));
+  const I4 hi = SraI<16>(AddI(start, LoadI(c.iterStep[k] + lane + 4)));
+  return MinS16(MaxS16(PackS(lo, hi), Set16(0)), Set16(255));
 }
 
 // ---- Stage: colour and alpha combine -------------------------------------------------
@@ -378,7 +358,7 @@ void CombineStage(const Tri& c, Block& b) {
     } else if constexpr (colorTexture || colorLocal) {
       U16 lr = Set16(0), lg = Set16(0), lb = Set16(0);
       if constexpr (colorLocal) {
-        lr = Load16(b.iter[0] + o), lg = Load16(b.iter[1] + o), lb = Load16(b.iter[2] + o);
+        lr = Iterated(c, b, g, 0), lg = Iterated(c, b, g, 1), lb = Iterated(c, b, g, 2);
         if constexpr (Itrgb) {  // texel alpha bit picks the constant
           const U16 pick = GtS16(Load16(b.tex[3] + o), Set16(127));
           lr = Select16(pick, kr, lr), lg = Select16(pick, kg, lg), lb = Select16(pick, kb, lb);
@@ -395,12 +375,12 @@ void CombineStage(const Tri& c, Block& b) {
       }
     }
     if constexpr (AF == AlphaForm::kConstant) a = ka;
-    else if constexpr (AF == AlphaForm::kIterated) a = Load16(b.iter[3] + o);
+    else if constexpr (AF == AlphaForm::kIterated) a = Iterated(c, b, g, 3);
     else if constexpr (AF == AlphaForm::kTexture) a = Load16(b.tex[3] + o);
     else if constexpr (AF == AlphaForm::kTextureTimesOneMinusConstant)
       a = Mul255(Load16(b.tex[3] + o), Sub16(Set16(255), ka));
     else if constexpr (AF == AlphaForm::kTextureTimesConstant) a = Mul255(Load16(b.tex[3] + o), ka);
-    else if constexpr (AF == AlphaForm::kTextureTimesIterated) a = Mul255(Load16(b.tex[3] + o), Load16(b.iter[3] + o));
+    else if constexpr (AF == AlphaForm::kTextureTimesIterated) a = Mul255(Load16(b.tex[3] + o), Iterated(c, b, g, 3));
     Store16(b.out[0] + o, r);
     Store16(b.out[1] + o, gr);
     Store16(b.out[2] + o, bl);
@@ -436,7 +416,7 @@ Stage PickCombine(ColorForm cf, AlphaForm af, bool itrgb) {
   }
 }
 
-// ---- Stages: chroma key and fog -------------------------------------------------------
+// ---- Stage: chroma key -------------------------------------------------------
 
 void ChromaStage(const Tri& c, Block& b) {
   const U16 kr = Set16(c.chromaKey[0]), kg = Set16(c.chromaKey[1]), kb = Set16(c.chromaKey[2]);
@@ -448,19 +428,6 @@ void ChromaStage(const Tri& c, Block& b) {
     const U16 alive = AndNot16(keyed, Load16(b.alive + o));
     Store16(b.alive + o, alive);
     b.groupAlive[g] = Any16(alive);
-  }
-}
-
-void FogStage(const Tri& c, Block& b) {
-  const U16 fr = Set16(c.fogColor[0]), fg = Set16(c.fogColor[1]), fb = Set16(c.fogColor[2]);
-  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
-    if (!b.groupAlive[g]) continue;
-    const int o = g * 8;
-    U16 k = Gather8(c.fogLut, b.depth + o);
-    k = Add16(k, Srl16<7>(k));  // 0..256
-    Store16(b.out[0] + o, Lerp256(Load16(b.out[0] + o), fr, k));
-    Store16(b.out[1] + o, Lerp256(Load16(b.out[1] + o), fg, k));
-    Store16(b.out[2] + o, Lerp256(Load16(b.out[2] + o), fb, k));
   }
 }
 
@@ -483,15 +450,23 @@ inline U16 Factor(int factor, U16 sc, U16 dc, U16 sa, bool forSource) {
   }
 }
 
-template <int Blend, bool DepthWrite>
+// Fog (towards the fog colour by the table's value at the pixel's depth), blend with
+// the pixel there, write the pixels still drawn.
+template <int Blend, bool DepthWrite, bool Fog>
 void WriteStage(const Tri& c, Block& b) {
+  const U16 fr = Set16(c.fogColor[0]), fg = Set16(c.fogColor[1]), fb = Set16(c.fogColor[2]);
   for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
     if (!b.groupAlive[g]) continue;
-    const int o = g * 8, n = Lanes(b, g);
-    const std::size_t at = PixelOffset(c, b, g);
+    const int o = g * 8;
+    const std::size_t at = b.offset[g];
     const U16 alive = Load16(b.alive + o);
-    const U16 old = LoadPixels(c.color + at, n);
-    const U16 sr = Load16(b.out[0] + o), sg = Load16(b.out[1] + o), sb = Load16(b.out[2] + o);
+    const U16 old = Load16(c.color + at);
+    U16 sr = Load16(b.out[0] + o), sg = Load16(b.out[1] + o), sb = Load16(b.out[2] + o);
+    if constexpr (Fog) {
+      U16 k = Gather8(c.fogLut, b.depth + o);
+      k = Add16(k, Srl16<7>(k));  // 0..256
+      sr = Lerp256(sr, fr, k), sg = Lerp256(sg, fg, k), sb = Lerp256(sb, fb, k);
+    }
     U16 value;
     if constexpr (Blend == kBlendOpaque) {
       value = To565(sr, sg, sb);
@@ -509,17 +484,17 @@ void WriteStage(const Tri& c, Block& b) {
         value = To565(blend(sr, d.r), blend(sg, d.g), blend(sb, d.b));
       }
     }
-    StorePixels(c.color + at, Select16(alive, value, old), n);
+    Store16(c.color + at, Select16(alive, value, old));
     if constexpr (DepthWrite) {
-      const U16 oldZ = LoadPixels(c.depth + at, n);
-      StorePixels(c.depth + at, Select16(alive, Load16(b.z + o), oldZ), n);
+      Store16(c.depth + at, Select16(alive, Load16(b.z + o), Load16(c.depth + at)));
     }
   }
 }
 
 template <int Blend>
-Stage PickWrite(bool depthWrite) {
-  return depthWrite ? WriteStage<Blend, true> : WriteStage<Blend, false>;
+Stage PickWrite(bool depthWrite, bool fog) {
+  if (fog) return depthWrite ? WriteStage<Blend, true, true> : WriteStage<Blend, false, true>;
+  return depthWrite ? WriteStage<Blend, true, false> : WriteStage<Blend, false, false>;
 }
 
 // ---- Texture level -------------------------------------------------------------------
@@ -680,26 +655,28 @@ bool Prepare(Tri& c) {
     c.fetchMag = PickFetch(unit.format, unit.magFilter == kFilterBilinear, clamp);
   }
   c.needW = c.depthStage || c.fog || c.needTexture;
-  c.needIterated = p.color == ColorForm::kIterated || p.color == ColorForm::kTextureTimesIterated ||
-                   p.alpha == AlphaForm::kIterated || p.alpha == AlphaForm::kTextureTimesIterated;
+  const bool colorIterated = p.color == ColorForm::kIterated || p.color == ColorForm::kTextureTimesIterated;
+  const bool alphaIterated = p.alpha == AlphaForm::kIterated || p.alpha == AlphaForm::kTextureTimesIterated;
+  c.needIterated = colorIterated || alphaIterated;
+  c.iterFirst = colorIterated ? 0 : 3;
+  c.iterEnd = alphaIterated ? 4 : 3;
   // With no texture the texel is 0: lighting then always takes the iterated colour.
   c.combine = PickCombine(p.color, p.alpha, p.itrgbLighting && c.needTexture);
   if (p.blendSrc == kBlendOne && p.blendDst == kBlendZero) {
-    c.write = PickWrite<kBlendOpaque>(writeDepth);
+    c.write = PickWrite<kBlendOpaque>(writeDepth, c.fog);
   } else if (p.blendSrc == kBlendSrcAlpha && p.blendDst == kBlendOneMinusSrcAlpha) {
-    c.write = PickWrite<kBlendAlpha>(writeDepth);
+    c.write = PickWrite<kBlendAlpha>(writeDepth, c.fog);
   } else {
     c.blendSrc = p.blendSrc;
     c.blendDst = p.blendDst;
-    c.write = PickWrite<kBlendGeneral>(writeDepth);
+    c.write = PickWrite<kBlendGeneral>(writeDepth, c.fog);
   }
   return true;
 }
 
 // Runs the stages over the block's chunks and empties it.
 void Flush(const Tri& c, Block& b) {
-  if (c.needW) WStage(c, b);
-  (c.depthStage ? c.depthStage : AllAlive)(c, b);
+  (c.depthStage ? c.depthStage : c.needW ? WStage : AllAlive)(c, b);
   bool any = false;
   for (int g = 0, groups = b.chunks * 2; g < groups; ++g) any |= b.groupAlive[g];
   if (any) {
@@ -717,16 +694,28 @@ void Flush(const Tri& c, Block& b) {
         (ch.magnify ? c.fetchMag : c.fetchMin)(c, b, first, next, ch.level);
       }
     }
-    if (c.needIterated) IteratedStage(c, b);
     c.combine(c, b);
     if (c.chroma) ChromaStage(c, b);
-    if (c.fog) FogStage(c, b);
     c.write(c, b);
   }
   b.chunks = 0;
 }
 
 inline float Plane(const double p[3], double x, double y) { return float(p[0] + p[1] * x + p[2] * y); }
+
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
+#else
+  (void)p;
+#endif
+}
+
+// ceil(v) for |v| within the int range (the vertices are within a million pixels).
+inline int CeilToInt(double v) {
+  const int i = int(v);
+  return i + (double(i) < v ? 1 : 0);
+}
 
 // Fills plane p for attribute values v0..v2 at the three vertices.
 void SetPlane(double p[3], const double x[3], const double y[3], double v0, double v1, double v2, double area) {
@@ -813,8 +802,8 @@ void RasterTriangle(const Vertex& a, const Vertex& bv, const Vertex& cv) {
   const double x0 = v[order[0]]->x, y0 = v[order[0]]->y;
   const double x1 = v[order[1]]->x, y1 = v[order[1]]->y;
   const double x2 = v[order[2]]->x, y2 = v[order[2]]->y;
-  const int rowBegin = int(std::max(std::ceil(y0 - 0.5), double(p.clipMinY)));
-  const int rowEnd = int(std::min(std::ceil(y2 - 0.5), double(p.clipMaxY)));
+  const int rowBegin = std::max(CeilToInt(y0 - 0.5), p.clipMinY);
+  const int rowEnd = std::min(CeilToInt(y2 - 0.5), p.clipMaxY);
   if (rowBegin >= rowEnd) return;
 
   Tri c;
@@ -832,7 +821,7 @@ void RasterTriangle(const Vertex& a, const Vertex& bv, const Vertex& cv) {
   }
   if (c.needIterated) {
     const float values[4][3] = {{a.r, bv.r, cv.r}, {a.g, bv.g, cv.g}, {a.b, bv.b, cv.b}, {a.a, bv.a, cv.a}};
-    for (int k = 0; k < 4; ++k) {
+    for (int k = c.iterFirst; k < c.iterEnd; ++k) {
       SetPlane(c.rgba[k], x, y, values[k][0], values[k][1], values[k][2], area);
       const std::int32_t step = std::int32_t(std::clamp(c.rgba[k][1], -1024.0, 1024.0) * 65536.0);
       for (int i = 0; i < kChunk; ++i) c.iterStep[k][i] = step * i;
@@ -849,13 +838,22 @@ void RasterTriangle(const Vertex& a, const Vertex& bv, const Vertex& cv) {
     const double xl0 = longEdge.At(cy);
     const double xs0 = cy < y1 ? upper.At(cy) : lower.At(cy);
     const double left = longOnLeft ? xl0 : xs0, right = longOnLeft ? xs0 : xl0;
-    const int xb = int(std::max(std::ceil(left - 0.5), double(p.clipMinX)));
-    const int xe = int(std::min(std::ceil(right - 0.5), double(p.clipMaxX)));
+    const int xb = std::max(CeilToInt(left - 0.5), p.clipMinX);
+    const int xe = std::min(CeilToInt(right - 0.5), p.clipMaxX);
     for (int xs = xb; xs < xe; xs += kChunk) {
-      Chunk& ch = b.chunk[b.chunks++];
+      const int index = b.chunks++;
+      Chunk& ch = b.chunk[index];
       ch.x = xs;
       ch.y = row;
       ch.n = std::min(kChunk, xe - xs);
+      b.lanes[2 * index] = std::uint8_t(std::min(ch.n, 8));
+      b.lanes[2 * index + 1] = std::uint8_t(std::max(ch.n - 8, 0));
+      // The block's pixels are read only when it is full: fetch their lines meanwhile.
+      const std::size_t at = std::size_t(row) * std::size_t(c.stride) + std::size_t(xs);
+      b.offset[2 * index] = std::uint32_t(at);
+      b.offset[2 * index + 1] = std::uint32_t(at + 8);
+      Prefetch(c.depth + at), Prefetch(c.depth + at + std::size_t(ch.n - 1));
+      Prefetch(c.color + at), Prefetch(c.color + at + std::size_t(ch.n - 1));
       const double cx0 = xs + 0.5;
       if (c.needW) ch.o0 = Plane(c.oow, cx0, cy);
       if (c.needTexture) {
@@ -864,7 +862,7 @@ void RasterTriangle(const Vertex& a, const Vertex& bv, const Vertex& cv) {
         if (!c.constantLod) ChunkLod(c, ch, cy);
       }
       if (c.needIterated)
-        for (int k = 0; k < 4; ++k) {
+        for (int k = c.iterFirst; k < c.iterEnd; ++k) {
           const double value = std::clamp(c.rgba[k][0] + c.rgba[k][1] * cx0 + c.rgba[k][2] * cy, -1024.0, 1024.0);
           ch.iter[k] = std::int32_t(value * 65536.0);
         }
