@@ -93,7 +93,7 @@ struct Tri {
   int maskS = 0, maskT = 0;  // all ones for clamp
   // Attribute planes: value at pixel (x, y) centre = p[0] + p[1] * x + p[2] * y.
   double oow[3], sow[3], tow[3];
-  double rgba[4][3];
+  double iter0[4], iterDx[4], iterDy[4];  // r, g, b, a
   float od = 0, sd = 0, td = 0;        // steps along x
   std::int32_t iterStep[4][kChunk];  // iterated step x i, 16.16
   // Stages.
@@ -821,9 +821,11 @@ void RasterTriangle(const Vertex& a, const Vertex& bv, const Vertex& cv) {
   }
   if (c.needIterated) {
     const float values[4][3] = {{a.r, bv.r, cv.r}, {a.g, bv.g, cv.g}, {a.b, bv.b, cv.b}, {a.a, bv.a, cv.a}};
-    for (int k = c.iterFirst; k < c.iterEnd; ++k) {
-      SetPlane(c.rgba[k], x, y, values[k][0], values[k][1], values[k][2], area);
-      const std::int32_t step = std::int32_t(std::clamp(c.rgba[k][1], -1024.0, 1024.0) * 65536.0);
+    for (int k = 0; k < 4; ++k) {
+      double plane[3];
+      SetPlane(plane, x, y, values[k][0], values[k][1], values[k][2], area);
+      c.iter0[k] = plane[0], c.iterDx[k] = plane[1], c.iterDy[k] = plane[2];
+      const std::int32_t step = std::int32_t(std::clamp(plane[1], -1024.0, 1024.0) * 65536.0);
       for (int i = 0; i < kChunk; ++i) c.iterStep[k][i] = step * i;
     }
   }
@@ -862,8 +864,8 @@ void RasterTriangle(const Vertex& a, const Vertex& bv, const Vertex& cv) {
         if (!c.constantLod) ChunkLod(c, ch, cy);
       }
       if (c.needIterated)
-        for (int k = c.iterFirst; k < c.iterEnd; ++k) {
-          const double value = std::clamp(c.rgba[k][0] + c.rgba[k][1] * cx0 + c.rgba[k][2] * cy, -1024.0, 1024.0);
+        for (int k = 0; k < 4; ++k) {
+          const double value = std::clamp(c.iter0[k] + c.iterDx[k] * cx0 + c.iterDy[k] * cy, -1024.0, 1024.0);
           ch.iter[k] = std::int32_t(value * 65536.0);
         }
       if (b.chunks == kBlockChunks) Flush(c, b);
