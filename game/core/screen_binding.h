@@ -1,15 +1,60 @@
-// The game's side of the screen-module binding: the table of bound exports through
-// which every part of the game calls the module, and the version texts.
+// The game's side of the screen-module binding: loading the module and binding its
+// exports into the table through which every part of the game calls it, the host
+// block handed to ScreenInit, the four query callbacks of that block, and the
+// version texts.
 #pragma once
 
+#include <cstdint>
+
+#include "common/result.h"
 #include "interface/screen_api.h"
+#include "interface/screen_host.h"
+
+namespace plat {
+struct Module;
+}
 
 // The bound exports; every pointer is null while no module is bound.
 extern ScreenApi g_screenApi;
+// The loaded module; null while none is.
+extern plat::Module* g_screenModule;
+// The host block, filled by StartScreenModule and kept in place for the whole run.
+extern ScreenHost g_screenHost;
+
+// Loads the module (null: "Screen.dll") and looks up the 61 bound exports in order.
+// 0 (also, changing nothing, when a module is already loaded); kResultFail when the
+// library does not load; kResultNotImplemented, with the library freed, when any
+// export is missing.
+Result BindScreenModule(const char* path);
+
+// Binds, fills the host block's game fields and calls ScreenInit with it; on a failure
+// the module is unloaded and the failure returned. Afterwards g_mainWindow is the
+// window the module made.
+Result StartScreenModule(const char* path);
+
+// ScreenDestroy and unload, when a module is loaded.
+void StopScreenModule();
+
+// Frees the library when loaded, clears g_screenModule and every bound pointer.
+void UnloadScreenModule();
+
+// 1 while a module is loaded, else 0.
+int IsScreenModuleLoaded();
 
 // The program's version label ("QM10.1.2").
 const char* VersionLabel();
 
-// The loaded screen module's version text (the program's label when the module does
-// not tell its own), in a static buffer that the next call overwrites.
+// The loaded module's version text (the program's label when the module does not give
+// a sound record), in a static buffer of 256 characters that the next call overwrites.
 const char* ScreenModuleVersionText();
+
+// The host block's callbacks.
+// The draw chain of a world view (kind 2) while a game runs: pyros, then objects,
+// then complexes; null otherwise.
+ModelInstance* GetDrawList(View* view, int kind, const ModelBox* area);
+// The local player whose view it is (slots 0..3 in order), or null.
+LocalPlayer* PlayerOfView(View* view);
+// The first object manager in creation order, or null.
+ObjectManager* FirstObjectManager();
+// The object a handle names, or null for a stale or empty slot or a slot of 1200 and up.
+GameObject* ObjectByHandle(std::uint32_t handle);

@@ -1,0 +1,8 @@
+// Until the front end exists: one zeroed record.
+#include "game/frontend/ui_data.h"
+
+namespace {
+UiData s_uiData{};
+}
+
+UiData* g_pUiData = &s_uiData;

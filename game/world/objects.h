@@ -1,0 +1,77 @@
+// World objects as the engine reaches them: the object table and handles, the
+// manager list, the draw-chain builders and the per-kind and per-type queries handed
+// to the screen module. Until the world objects are built this is minimal: the
+// records hold only the fields the engine reads, no game fills them, and the
+// builders and queries answer what an empty world answers.
+#pragma once
+
+#include <cstdint>
+
+#include "common/list.h"
+
+struct ModelInstance;
+struct ModelBox;
+struct View;
+struct Complex;
+class ObjectManager;
+
+// A handle: the table slot in bits 0-10, the generation above; 0 is no object.
+using ObjectHandle = std::uint32_t;
+inline constexpr std::uint32_t kObjectHandleSlotMask = 0x7FF;
+inline constexpr int kObjectTableSize = 1200;
+
+class GameObject {
+ public:
+  GameObject() { activeLink.owner = managerLink.owner = this; }
+  virtual ~GameObject() = default;
+
+  ListNode activeLink;
+  std::uint32_t type = 0;
+  ObjectHandle handle = 0;
+  ListNode managerLink;
+  ObjectManager* manager = nullptr;
+  std::uint8_t poolIndex = 0;
+  std::uint8_t awake = 0;
+  std::uint8_t state = 0;
+  std::uint8_t pendingBits = 0;
+};
+
+class ObjectManager {
+ public:
+  ObjectManager() { listLink.owner = this; }
+  virtual ~ObjectManager() { ListNodeUnlink(&listLink); }
+
+  ListNode listLink;
+  std::uint32_t firstSlot = 0;
+  std::int32_t count = 0;
+  std::uint32_t type = 0;
+};
+
+// The one table of objects, addressed by a handle's slot.
+struct ObjectTable {
+  GameObject* slots[kObjectTableSize] = {};
+  std::uint32_t nextSlot = 0;
+};
+extern ObjectTable g_objectTable;
+
+// The managers in the order their pools were built.
+extern ListHead g_managerList;
+
+// The running game's pyro list; null between games.
+struct PyroList;
+extern PyroList* g_pyroList;
+
+// The complexes whose grid cells overlap the box (null: the whole map), put in front
+// of the chain; answers the new head.
+ModelInstance* ComplexGridQueryBox(ModelInstance* chain, const ModelBox* box);
+// Puts the model instances of every object in play in front of the chain.
+ModelInstance* ObjectDrawChain(ModelInstance* chain);
+// Puts the pyros visible in the view in front of the chain.
+ModelInstance* PyroListDraw(PyroList* list, ModelInstance* chain, const ModelBox* area, View* view);
+
+Complex* ComplexFirstOfKind(int kind);
+Complex* ComplexNextOfKind(Complex* complex);
+GameObject* ObjectFirstOfType(int type);
+GameObject* ObjectNextOfType(GameObject* object);
+int ComplexVisibleToTeam(Complex* complex, int team);
+int ObjectVisibleToTeam(GameObject* object, int team);
