@@ -5,6 +5,8 @@
 #include "platform/files.h"
 #include "platform/system.h"
 
+plat::Window* g_mainWindow = nullptr;
+
 int WinMain(const char* commandLine) {
   // Data is found relative to the program folder, wherever the program was started.
   plat::SetCurrentFolder(plat::ProgramFolder());

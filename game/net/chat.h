@@ -1,5 +1,8 @@
-// What the console needs of the chat: its views, which the console hides when it opens.
+// What the engine needs of the chat: its views, which the console hides when it opens
+// and a Return key press switches off, and the key handler of its input line.
 #pragma once
+
+#include <cstdint>
 
 struct View;
 
@@ -7,3 +10,12 @@ struct View;
 // created its views.
 View* ChatInputView();
 View* ChatFullScreenView();
+// The chat's two message views (0 and 1); null until the chat created its views.
+View* ChatMessageView(int which);
+
+// Set while the chat's message views are shown.
+extern bool g_chatMessagesShown;
+
+// The input line's key handler while g_textEntryMode is 2: key event codes of
+// presses and releases (bit 9 set) and typed characters (bits 8 and up clear).
+void ChatKeyInput(std::uint32_t code);
