@@ -1,0 +1,4 @@
+// Until the music exists nothing is played.
+#include "game/core/music.h"
+
+void MusicUpdate() {}
