@@ -61,6 +61,12 @@ struct State {
   std::vector<Window*> graveyard;  // destroyed while a procedure ran; freed afterwards
   int dispatchDepth = 0;
   std::vector<Timer> timers;
+  struct Hook {
+    PumpHook hook;
+    void* context;
+  };
+  std::vector<Hook> pumpHooks;
+  bool hooksRan = false;  // in the current pass (until a look at the queue finds nothing)
   Window* active = nullptr;
   Window* mouseWindow = nullptr;
   int cursorX = 0;
@@ -756,12 +762,41 @@ void PostQuitMessage(int exitCode) {
   s.quitCode = exitCode;
 }
 
+namespace {
+
+void RunPumpHooks() {
+  State& s = S();
+  if (s.hooksRan || s.pumpHooks.empty()) return;
+  s.hooksRan = true;
+  // A copy: a hook may add or remove hooks.
+  const std::vector<State::Hook> hooks = s.pumpHooks;
+  for (const State::Hook& h : hooks) h.hook(h.context);
+}
+
+bool IsQueueEmpty() {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.queue.empty();
+}
+
+}  // namespace
+
+void AddPumpHook(PumpHook hook, void* context) {
+  if (!hook) return;
+  RemovePumpHook(hook, context);
+  S().pumpHooks.push_back({hook, context});
+}
+
+void RemovePumpHook(PumpHook hook, void* context) {
+  std::erase_if(S().pumpHooks, [&](const State::Hook& h) { return h.hook == hook && h.context == context; });
+}
+
 bool PeekWindowMessage(Message& out) {
   State& s = S();
-  bool empty;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    empty = s.queue.empty();
+  bool empty = IsQueueEmpty();
+  if (empty) {
+    RunPumpHooks();
+    empty = IsQueueEmpty();
   }
   if (empty) TranslatePendingEvents();
   {
@@ -779,6 +814,7 @@ bool PeekWindowMessage(Message& out) {
     out = Message{nullptr, kMsgQuit, WParam(s.quitCode), 0, TimeMs()};
     return true;
   }
+  s.hooksRan = false;  // the pass is over: the next look runs the hooks again
   return false;
 }
 

@@ -167,6 +167,15 @@ LResult DispatchWindowMessage(const Message& message);
 // Dispatches every pending message. False when kMsgQuit was taken (it stops there).
 bool PumpWindowMessages();
 
+// Services that notice their events by polling (the CD-audio device) hook into the
+// pump. A pass of the pump is the run of PeekWindowMessage calls up to the one that
+// finds nothing: in each pass the hooks run once, the first time the queue is found
+// empty, before SDL's events are read, and the messages they post are handed out in
+// that same pass. Window thread only; adding a hook twice keeps one.
+using PumpHook = void (*)(void* context);
+void AddPumpHook(PumpHook hook, void* context);
+void RemovePumpHook(PumpHook hook, void* context);
+
 // Waits up to `timeoutMs` for a message to become pending (input, a post or a timer).
 bool WaitWindowMessage(std::uint32_t timeoutMs);
 

@@ -22,7 +22,6 @@
 #include "game/core/game_commands.h"
 #include "game/core/joystick.h"
 #include "game/core/key_bindings.h"
-#include "game/core/main_window.h"
 #include "game/core/music.h"
 #include "game/core/panels.h"
 #include "game/core/preload.h"
@@ -136,10 +135,6 @@ void PumpUntilEmpty(bool quitStops) {
 
 void ScreenUpdateIfBound() {
   if (g_screenApi.ScreenUpdate) g_screenApi.ScreenUpdate();
-}
-
-void StoreUiDword(int offset, std::int32_t value) {
-  if (g_pUiData) std::memcpy(g_pUiData->bytes + offset, &value, sizeof value);
 }
 
 // The menu screen for an application state (0: the menus' default screen); message
@@ -394,11 +389,11 @@ Result StartUp(const char* commandLine) {
 
   g_appState = kAppStateStart;
   if (g_netConnection.lobby) {
-    StoreUiDword(848, 0);
-    StoreUiDword(1184, 0);
-    StoreUiDword(860, 1);
+    g_pUiData->lobbyWord848 = 0;
+    g_pUiData->lobbyWord1184 = 0;
+    g_pUiData->multiplayer = 1;
     if (g_lobbyPrepared) {
-      StoreUiDword(16, std::int32_t(RegGetDword("LobbyTeam", 0)));
+      g_pUiData->lobbyTeam = std::int32_t(RegGetDword("LobbyTeam", 0));
       const char* player = NetGetPlayerName(0);
       std::snprintf(g_lobbyPlayerName, sizeof g_lobbyPlayerName, "%.4s", player ? player : "");
     }

@@ -1,7 +1,5 @@
 #include "game/core/frame_meter.h"
 
-#include <cstring>
-#include <initializer_list>
 
 #include "game/frontend/ui_data.h"
 
@@ -30,8 +28,10 @@ void FrameMeterAdd(FrameMeter* meter, std::uint32_t ms) {
   meter->average = std::uint32_t(sum / std::uint64_t(meter->count));
   if (meter->autoDetail && g_pUiData) {
     const std::int32_t level = AutoDetailLevel(meter->average);
-    for (int offset : {kUiTerrainDetail, kUiObjectDetail, kUiPyroDetail, kUiFogDetail})
-      std::memcpy(g_pUiData->bytes + offset, &level, sizeof level);
+    g_pUiData->terrainDetail = level;
+    g_pUiData->objectDetail = level;
+    g_pUiData->pyroDetail = level;
+    g_pUiData->fogDetail = level;
   }
 }
 

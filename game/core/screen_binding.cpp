@@ -10,6 +10,7 @@
 #include "game/core/database.h"
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
+#include "game/core/key_bindings.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/session.h"
 #include "game/world/objects.h"

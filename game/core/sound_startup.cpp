@@ -6,7 +6,7 @@
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
 #include "game/core/file_service.h"
-#include "game/core/main_window.h"
+#include "game/core/app_state.h"
 #include "game/core/sound_manager.h"
 
 namespace {
@@ -55,7 +55,8 @@ Result SoundInit() {
   const Result r = g_soundManager.SoundManagerInit(g_mainWindow);
   if (r != kResultOk) return r;
   SetSoundFileReader(ReadSoundFile);
-  g_cdAudio = CdAudioInit(g_mainWindow);
+  // CD music streams through the same device as the sound effects.
+  g_cdAudio = CdAudioInit(g_mainWindow, g_soundManager.device());
   if (!g_cdAudio || !g_cdAudio->ready) return kResultFail;
   CdAudioOpen(g_cdAudio, -1);  // no drive or no audio disc is not an error
   RegisterCommand("playsound", PlaySoundCommand, 0, &s_commandsTag);

@@ -1,19 +1,30 @@
-// The running game and the players, as the shell drives them: one frame of the current
-// game, its deletion, the per-frame update of the players and their deletion.
+// The running game as the engine core sees it, and the players as the shell drives
+// them: one frame of the current game, its deletion, the per-frame update of the
+// players and their deletion. Only what the engine reads so far is declared here; the
+// players' subsystem builds the game session itself.
 #pragma once
 
 #include <cstdint>
 
 #include "common/result.h"
-#include "game/players/session.h"
 
 class GameSession {
  public:
   virtual ~GameSession() = default;
   // One frame of the game (clock advance and the ticks that fall due); the game may
   // change g_appState from 24 to end itself.
-  virtual void Frame() = 0;
+  virtual void Frame() {}
+
+  // Low three bits: the game kind; 4 and above are the jet-only duels, in which no
+  // flags exist and the music plays only the jet segment.
+  std::uint8_t mode = 0;
 };
+
+// The running game, null between games.
+extern GameSession* g_currentGame;
+
+// True when a game runs and it is a jet-only duel.
+inline bool GameIsJetOnly(const GameSession* game) { return game && (game->mode & 7) >= 4; }
 
 // Nonzero while the running game is paused.
 extern std::int32_t g_gamePaused;

@@ -4,6 +4,7 @@
 
 #include "game/core/panels.h"
 
+GameSession* g_currentGame = nullptr;
 std::int32_t g_gamePaused = 0;
 
 void GameSessionDelete() {

@@ -9,9 +9,7 @@
 struct View;
 struct TeamList;
 
-class GameSession;
-// The running game; null between games.
-extern GameSession* g_currentGame;
+#include "game/players/game_session.h"
 
 // A human player at this machine; it keeps the handle of its split-screen view.
 class LocalPlayer {

@@ -1,7 +1,6 @@
 // Until the game session and the players exist: no game, and slots that tests fill.
 #include "game/players/session.h"
 
-GameSession* g_currentGame = nullptr;
 LocalPlayer* g_localPlayerSlots[kLocalPlayerSlots] = {};
 std::int16_t g_scoreTable[17 * 17] = {};
 

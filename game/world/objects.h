@@ -8,44 +8,12 @@
 #include <cstdint>
 
 #include "common/list.h"
+#include "interface/game_object.h"
 
 struct ModelInstance;
 struct ModelBox;
 struct View;
 struct Complex;
-class ObjectManager;
-
-// A handle: the table slot in bits 0-10, the generation above; 0 is no object.
-using ObjectHandle = std::uint32_t;
-inline constexpr std::uint32_t kObjectHandleSlotMask = 0x7FF;
-inline constexpr int kObjectTableSize = 1200;
-
-class GameObject {
- public:
-  GameObject() { activeLink.owner = managerLink.owner = this; }
-  virtual ~GameObject() = default;
-
-  ListNode activeLink;
-  std::uint32_t type = 0;
-  ObjectHandle handle = 0;
-  ListNode managerLink;
-  ObjectManager* manager = nullptr;
-  std::uint8_t poolIndex = 0;
-  std::uint8_t awake = 0;
-  std::uint8_t state = 0;
-  std::uint8_t pendingBits = 0;
-};
-
-class ObjectManager {
- public:
-  ObjectManager() { listLink.owner = this; }
-  virtual ~ObjectManager() { ListNodeUnlink(&listLink); }
-
-  ListNode listLink;
-  std::uint32_t firstSlot = 0;
-  std::int32_t count = 0;
-  std::uint32_t type = 0;
-};
 
 // The one table of objects, addressed by a handle's slot.
 struct ObjectTable {

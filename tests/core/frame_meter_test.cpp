@@ -1,18 +1,10 @@
 // The frame meter's window of 30 frames and the automatic detail it drives.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "game/core/frame_meter.h"
 #include "game/frontend/ui_data.h"
 
 namespace {
-
-std::int32_t UiWord(int offset) {
-  std::int32_t v;
-  std::memcpy(&v, g_pUiData->bytes + offset, sizeof v);
-  return v;
-}
 
 TEST(FrameMeter, AveragesTheLastThirtyFrames) {
   FrameMeter m;
@@ -42,18 +34,23 @@ TEST(FrameMeter, AutomaticDetailFollowsTheFrameRate) {
   const Case cases[] = {{100, 44}, {50, 100}, {250, 0}, {0, 0}, {1, 100}, {80, 72}};
   for (const Case& c : cases) EXPECT_EQ(AutoDetailLevel(c.ms), c.level) << c.ms;
 
-  std::memset(g_pUiData->bytes, 0, sizeof g_pUiData->bytes);
-  const std::int32_t shadow = 77, lineOfSight = 66;
-  std::memcpy(g_pUiData->bytes + 904, &shadow, 4);
-  std::memcpy(g_pUiData->bytes + 912, &lineOfSight, 4);
+  UiData& ui = *g_pUiData;
+  const UiData saved = ui;
+  ui = UiData{};
+  ui.shadowDetail = 77;
+  ui.lineOfSightDetail = 66;
   FrameMeter m;
   FrameMeterAdd(&m, 100);  // off: nothing changes
-  EXPECT_EQ(UiWord(kUiTerrainDetail), 0);
+  EXPECT_EQ(ui.terrainDetail, 0);
   m.autoDetail = 1;
   FrameMeterAdd(&m, 100);
-  for (int offset : {kUiTerrainDetail, kUiObjectDetail, kUiPyroDetail, kUiFogDetail}) EXPECT_EQ(UiWord(offset), 44);
-  EXPECT_EQ(UiWord(904), 77);
-  EXPECT_EQ(UiWord(912), 66);
+  EXPECT_EQ(ui.terrainDetail, 44);
+  EXPECT_EQ(ui.objectDetail, 44);
+  EXPECT_EQ(ui.pyroDetail, 44);
+  EXPECT_EQ(ui.fogDetail, 44);
+  EXPECT_EQ(ui.shadowDetail, 77);
+  EXPECT_EQ(ui.lineOfSightDetail, 66);
+  ui = saved;
   FrameMeterReset(&m);
   EXPECT_EQ(m.autoDetail, 0u);
 }

@@ -37,7 +37,7 @@ T Stub() {
   if constexpr (!std::is_void_v<T>) return T{};
 }
 
-const ModuleDescription kDescription{
+[[maybe_unused]] const ModuleDescription kDescription{
     FIXTURE_NAME, "Test fixture of the screen binding", FIXTURE_VERSION, "(c) 2026 the test suite",
     "Records its calls",
     1,

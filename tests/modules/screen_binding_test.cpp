@@ -12,6 +12,7 @@
 #include "game/core/database.h"
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
+#include "game/core/key_bindings.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/session.h"
 #include "game/world/objects.h"
@@ -182,6 +183,8 @@ TEST_F(BindingTest, VersionTextComesFromASoundRecordOnly) {
 // A world object with the one field the query reads.
 struct TestObject : GameObject {
   explicit TestObject(ObjectHandle h) { handle = h; }
+  ModelInstance* GetInstance() override { return &instance; }
+  ModelInstance instance{};
 };
 
 TEST(HostCallbacks, ObjectByHandleNeedsTheSlotsOwnHandle) {

@@ -105,6 +105,38 @@ TEST_F(WindowTest, PostedMessagesReachTheirProceduresInOrder) {
   EXPECT_FALSE(plat::WindowExists(other));
 }
 
+// A polling service: counts its runs and posts a message to `window` each time.
+struct PollingService {
+  Window* window = nullptr;
+  int runs = 0;
+};
+void PollAndPost(void* context) {
+  auto* service = static_cast<PollingService*>(context);
+  ++service->runs;
+  plat::PostWindowMessage(service->window, plat::kMsgUser + 9, WParam(service->runs), 0);
+}
+
+TEST_F(WindowTest, PumpHooksRunOncePerPassAndTheirMessagesArriveInIt) {
+  PollingService service{window_};
+  plat::AddPumpHook(PollAndPost, &service);
+  plat::AddPumpHook(PollAndPost, &service);  // once only
+  EXPECT_TRUE(plat::PostWindowMessage(window_, plat::kMsgUser + 1, 0, 0));
+  // The queued message first; the hook runs when the queue runs empty, and what it
+  // posts is handed out in the same pass, but it does not run again in that pass
+  // even though it posts every time.
+  EXPECT_TRUE(plat::PumpWindowMessages());
+  const std::vector<Seen> first = {{window_, plat::kMsgUser + 1, 0, 0}, {window_, plat::kMsgUser + 9, 1, 0}};
+  EXPECT_EQ(g_seen, first);
+  EXPECT_EQ(service.runs, 1);
+  g_seen.clear();
+  EXPECT_TRUE(plat::PumpWindowMessages());
+  EXPECT_EQ(service.runs, 2);
+  EXPECT_EQ(g_seen.size(), 1u);
+  plat::RemovePumpHook(PollAndPost, &service);
+  EXPECT_TRUE(plat::PumpWindowMessages());
+  EXPECT_EQ(service.runs, 2);
+}
+
 LResult RefusingProc(Window*, std::uint32_t msg, WParam, LParam) { return msg == plat::kMsgCreate ? -1 : 0; }
 
 TEST_F(WindowTest, CreationDataOwnersAndRefusal) {

@@ -9,6 +9,8 @@ namespace {
 const Generator kGenerators[] = {
     {"wav", GenerateWav},
     {"softbg", GenerateSoftBackground},
+    {"cdmanifest", GenerateCdManifest},
+    {"cdtrack", GenerateCdTrack},
 };
 
 }  // namespace

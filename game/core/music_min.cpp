@@ -1,4 +1,0 @@
-// Until the music exists nothing is played.
-#include "game/core/music.h"
-
-void MusicUpdate() {}

@@ -1,0 +1,57 @@
+// Minimal complexes, complex kinds and the complex grid: what the engine's collision
+// queries, segment casts and blasts read of a map complex, until the complexes are
+// built with the world objects.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/math_types.h"
+#include "interface/map_data.h"
+#include "interface/map_object.h"
+
+class GameObject;
+struct Complex;
+
+class ComplexKind {
+ public:
+  virtual ~ComplexKind() = default;
+  // Subtracts damage from one building of a complex of this kind, charged to the
+  // attacker colour (16 none); see ComplexBuildingDamage.
+  virtual int BuildingDamage(Complex* complex, Building* building, int damage,
+                             int attackerColour) = 0;
+};
+
+// A map complex: its placement head (the model instance the layout walkers read; its
+// model index is the complex's first building), its world box, its info record, its
+// kind and the game object attached to it (turret, SAM site, gun tower; or null).
+struct Complex {
+  MapObject object;
+  ModelBox box;
+  const ComplexInfo* info;
+  ComplexKind* kind;
+  GameObject* attached;
+};
+
+// Damages a building of the complex through its kind; 0. Nothing happens for a
+// complex without a kind.
+int ComplexBuildingDamage(Complex* complex, Building* building, int damage, int attackerColour);
+
+// The next complex of a query chain (linked through the instances' first word).
+inline Complex* ComplexChainNext(const Complex* complex) {
+  return reinterpret_cast<Complex*>(complex->object.next);
+}
+
+// The complex grid: which complexes stand near a point or a box. This minimal version
+// keeps a plain list and answers every complex whose box, widened by the margin,
+// reaches the point or box in x and z.
+struct ComplexGrid {
+  std::vector<Complex*> complexes;
+  float margin = 64.0f;
+};
+extern ComplexGrid g_complexGrid;
+
+// The complexes near the point, in front of the given chain; the chain's head.
+Complex* ComplexGridQueryPoint(ComplexGrid* grid, Complex* chain, const Vec3& point);
+// The complexes near the box (the whole map for null), in front of the given chain.
+Complex* ComplexGridQueryBox(ComplexGrid* grid, Complex* chain, const ModelBox* box);
