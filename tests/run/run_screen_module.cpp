@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -27,6 +28,9 @@ struct FakeView {
 };
 
 ScreenHost* s_host = nullptr;
+// The views the game holds; the module frees the rest when it is destroyed, as a real
+// module does.
+std::vector<std::unique_ptr<FakeView>> s_views;
 plat::Window* s_window = nullptr;
 FakeView s_baseView;
 float s_fade = 0.0f;
@@ -105,6 +109,7 @@ void ScreenDestroy() {
   if (s_host) s_host->print("runscreen: ScreenDestroy");
   plat::WindowDestroy(s_window);
   s_window = nullptr;
+  s_views.clear();
   s_host = nullptr;
 }
 
@@ -115,9 +120,16 @@ Result ScreenUpdate() {
   return kResultOk;
 }
 
-View* ViewCreate(int, int, int, int, int) { return reinterpret_cast<View*>(new FakeView); }
+View* ViewCreate(int, int, int, int, int) {
+  s_views.push_back(std::make_unique<FakeView>());
+  return reinterpret_cast<View*>(s_views.back().get());
+}
 void ViewRelease(View* view) {
-  if (view != reinterpret_cast<View*>(&s_baseView)) delete reinterpret_cast<FakeView*>(view);
+  for (auto it = s_views.begin(); it != s_views.end(); ++it) {
+    if (reinterpret_cast<View*>(it->get()) != view) continue;
+    s_views.erase(it);
+    return;
+  }
 }
 
 Result ViewSetMessage(View*, const char* texture, int, int, int) {
