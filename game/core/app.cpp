@@ -180,6 +180,7 @@ bool ChooseModule(const char* commandLine) {
       return false;
     }
   }
+  FreeModuleInfo(info);
   relative = std::string("Data\\DLL\\") + name + ".dll";
   info = ProbeScreenModule(relative.c_str());
   std::snprintf(g_screenModuleName, sizeof g_screenModuleName, "%s",
@@ -188,6 +189,8 @@ bool ChooseModule(const char* commandLine) {
   MakeScreenModulePath(nullptr, relative.c_str());
   return true;
 }
+
+std::string ModuleStep() { return std::string("starting the screen module \"") + g_screenModulePath + "\""; }
 
 void RunCommandLineCommands(const char* commandLine) {
   for (const std::string& piece : CommandLinePieces(commandLine)) ExecuteCommandLine(piece.c_str());
@@ -348,7 +351,7 @@ Result StartUp(const char* commandLine) {
   DbLoadFile("TarvexII.dat", nullptr);
   if (!MustSucceed(ObjectEffectStringsLoad("objfxstr.dat"), "loading the effect strings \"objfxstr.dat\"") ||
       !MustSucceed(ConsoleInit(), "starting the console") || !MustSucceed(ChatInit(), "starting the chat") ||
-      !MustSucceed(StartScreenModule(g_screenModulePath), "starting the screen module") ||
+      !MustSucceed(StartScreenModule(g_screenModulePath), ModuleStep().c_str()) ||
       !MustSucceed(ConsoleCreateView(), "creating the console view") ||
       !MustSucceed(ChatCreateViews(), "creating the chat views") ||
       !MustSucceed(SoundInit(), "starting the sound") || !MustSucceed(KeyBindInit(), "starting the key bindings"))
