@@ -4,3 +4,4 @@
 std::int32_t g_quitFlag = 0;
 std::int32_t g_frontEndFlag = 1;
 plat::Window* g_mainWindow = nullptr;
+float g_gameSpeed = 1.0f;

@@ -3,10 +3,20 @@
 // engine reads are named; the rest of the record is kept as reserved words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct UiData {
-  std::int32_t reserved0[240] = {};
+  std::int32_t reserved0[224] = {};
+  // The detail percentages 0..100, read by the screen module every frame (all but the
+  // pyrotechnic detail) and set by the "detail" command and automatic detail.
+  std::int32_t terrainDetail = 0;      // word 224 (byte 896)
+  std::int32_t objectDetail = 0;       // word 225
+  std::int32_t shadowDetail = 0;       // word 226
+  std::int32_t pyroDetail = 0;         // word 227
+  std::int32_t lineOfSightDetail = 0;  // word 228
+  std::int32_t fogDetail = 0;          // word 229 (byte 916)
+  std::int32_t reserved0b[240 - 230] = {};
   // The tracks of the player's own audio CD chosen for each situation (negative:
   // none), and whether that CD replaces the game's music.
   std::int32_t cdTrackTank = -1;    // word 240
@@ -21,6 +31,9 @@ struct UiData {
   std::int32_t reserved2[297 - 295] = {};
 };
 static_assert(sizeof(UiData) == 1188);
+static_assert(offsetof(UiData, terrainDetail) == 896);
+static_assert(offsetof(UiData, fogDetail) == 916);
+static_assert(offsetof(UiData, cdTrackTank) == 960);
 
 // The menus' settings; the front end's record once it exists.
 extern UiData* g_pUiData;

@@ -1,4 +1,21 @@
-// Until the game session exists no game ever runs.
+// Until the game session exists no game is created here: deleting the game only
+// deletes one that a caller made, and a launch goes to the hook when one is set.
 #include "game/players/game_session.h"
 
 GameSession* g_currentGame = nullptr;
+std::int32_t g_gamePaused = 0;
+GameSessionLaunchHook g_gameSessionLaunchHook = nullptr;
+
+void GameSessionDelete() {
+  if (!g_currentGame) return;
+  delete g_currentGame;
+  g_currentGame = nullptr;
+  g_gamePaused = 0;
+}
+
+Result GameSessionLaunch(const char* mapName, int teamCount, char season, int gameKind, int flagsToWin,
+                         int optionByte, std::uint32_t optionBits) {
+  GameSessionDelete();
+  if (!g_gameSessionLaunchHook) return kResultFail;
+  return g_gameSessionLaunchHook(mapName, teamCount, season, gameKind, flagsToWin, optionByte, optionBits);
+}
