@@ -885,6 +885,12 @@ int ConnectionKindOf(const char* word) {
 Result HostCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*) {
   char* argv[3];
   const int argc = SplitArguments(args, argv, 2);
+  if (argc > 2) {
+    // More than a kind and a name: the third word cannot be either.
+    ConsolePrintf("ERROR: Unrecognized connection type.");
+    ConsolePrintf("    Valid types are: ipx,tcpip,modem or serial.");
+    return kResultOk;
+  }
   int kind = kNetKindNone;
   std::string name;
   bool haveName = false;
@@ -892,7 +898,7 @@ Result HostCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand
     const int k = ConnectionKindOf(argv[i]);
     if (k != kNetKindNone && kind == kNetKindNone) {
       kind = k;
-    } else if (!haveName && i < 2) {
+    } else if (!haveName) {
       name = argv[i];
       haveName = true;
     } else {
@@ -911,6 +917,10 @@ Result HostCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand
 Result ConnectCommand(const char* cmd, const char* args, std::uintptr_t, ConsoleCommand*) {
   char* argv[3];
   const int argc = SplitArguments(args, argv, 2);
+  if (argc > 2) {
+    ConsolePrintf("Usage: %s [{ipx|tcpip|modem|serial}] [auto]", cmd);
+    return kResultOk;
+  }
   int kind = kNetKindNone;
   int mode = kNetConnectDefault;
   std::string name;
@@ -920,17 +930,13 @@ Result ConnectCommand(const char* cmd, const char* args, std::uintptr_t, Console
       kind = k;
     } else if (Is(argv[i], "auto")) {
       mode = kNetConnectAuto;
-    } else if (!haveName && i < 2) {
+    } else if (!haveName) {
       name = argv[i];
       haveName = true;
     } else {
       ConsolePrintf("Usage: %s [{ipx|tcpip|modem|serial}] [auto]", cmd);
       return kResultOk;
     }
-  }
-  if (argc > 2) {
-    ConsolePrintf("Usage: %s [{ipx|tcpip|modem|serial}] [auto]", cmd);
-    return kResultOk;
   }
   if (haveName) mode = kNetConnectNamed;
   if (NetConnectCommand(haveName ? name.c_str() : nullptr, mode, kind) != kResultOk)
