@@ -15,6 +15,7 @@
 #include "game/core/app_state.h"
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
+#include "game/core/database.h"
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
 #include "game/core/frame_meter.h"
@@ -522,6 +523,25 @@ TEST_F(GameCommandsTest, WritesScreenshotsListsKeysAndTypesFiles) {
          for (const std::string& l : g_printed) EXPECT_NE(l, "first line");
        }},
   });
+}
+
+// Every help topic the commands show has its text in the sample settings database.
+TEST(GameCommandsHelp, EveryTopicHasASampleText) {
+  FileService* fs = CreateFileService();
+  ASSERT_NE(fs, nullptr);
+  ASSERT_EQ(fs->FileServiceAddFolder((std::string(TARVEX_TEST_GAME_DIR) + "/Data").c_str(), nullptr, 0, nullptr),
+            kResultOk);
+  g_fileService = fs;
+  ASSERT_EQ(DbInit(), kResultOk);
+  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+  DbNode* help = DbFindNode("help", nullptr);
+  ASSERT_NE(help, nullptr);
+  for (const char* topic : {"map", "player", "camera", "start_vehicle", "killself", "hud", "cpuplayer", "jetmode",
+                            "helimode", "centerturret", "god!", "view", "size", "setname", "pause", "detail"})
+    EXPECT_NE(DbFindNode(topic, help), nullptr) << topic;
+  DbFreeAll();
+  g_fileService = nullptr;
+  fs->Release();
 }
 
 }  // namespace
