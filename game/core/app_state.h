@@ -14,5 +14,3 @@ extern std::int32_t g_quitFlag;
 extern std::int32_t g_frontEndFlag;
 // The game window, taken from the host block after ScreenInit.
 extern plat::Window* g_mainWindow;
-// Factor from real to game milliseconds; 1.0 at start; set by "gamespeed".
-extern float g_gameSpeed;

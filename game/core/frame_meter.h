@@ -17,16 +17,10 @@ struct FrameMeter {
 
 extern FrameMeter g_frameMeter;
 
-// Byte offsets of the detail percentages in UiData that automatic detail sets (the
-// shadow and line-of-sight words between them are left alone).
-inline constexpr int kUiTerrainDetail = 896;
-inline constexpr int kUiObjectDetail = 900;
-inline constexpr int kUiPyroDetail = 908;
-inline constexpr int kUiFogDetail = 916;
-
 // Clears the samples, the average and the automatic-detail flag.
 void FrameMeterReset(FrameMeter* meter);
-// Records one frame time; with automatic detail, sets the four detail words.
+// Records one frame time; with automatic detail, sets the terrain, object,
+// pyrotechnic and fog detail of UiData (shadow and line of sight are left alone).
 void FrameMeterAdd(FrameMeter* meter, std::uint32_t ms);
 // 1000 / average, 0.0 while the average is 0.
 double FrameMeterFps(const FrameMeter* meter);

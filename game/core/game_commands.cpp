@@ -15,7 +15,7 @@
 #include "common/ascii.h"
 #include "common/registry.h"
 #include "common/terrain.h"
-#include "game/core/app_state.h"
+#include "game/core/app.h"
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
 #include "game/core/data_files.h"

@@ -1,6 +1,7 @@
-// The running game as the engine core sees it. Only what the engine reads and the
-// console commands drive is declared here; the players' subsystem builds the game
-// session itself.
+// The running game as the engine core sees it, and the players as the shell drives
+// them: one frame of the current game, its deletion, the per-frame update of the
+// players and their deletion. Only what the engine reads and the console commands
+// drive is declared here; the players' subsystem builds the game session itself.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ inline constexpr std::uint8_t kGameJoinClosed = 0x08;
 class GameSession {
  public:
   virtual ~GameSession() = default;
-  // One frame of the game (clock advance and the ticks that fall due).
+  // One frame of the game (clock advance and the ticks that fall due); the game may
+  // change g_appState from 24 to end itself.
   virtual void Frame() {}
   // A participant asks for a vehicle of a kind 13..18; kind 12 destroys its current
   // vehicle (self-destruct). 1 when accepted.
@@ -74,8 +76,15 @@ inline bool GameIsJetOnly(const GameSession* game) { return game && (game->mode 
 // Nonzero while the running game is paused.
 extern std::int32_t g_gamePaused;
 
-// Destroys the current game when one exists (and clears g_currentGame).
+// Destroys the current game when one exists (and clears g_currentGame), fades in;
+// in every case clears the chat's per-game state.
 void GameSessionDelete();
+// The per-frame update of every player object.
+void UpdateAllPlayers();
+// Deletes every player object (shutdown).
+void DeleteAllPlayers();
+// Registers the console command "joycam". 0.
+Result JoyCamRegister();
 
 // GameSessionLaunch option bits.
 inline constexpr std::uint32_t kLaunchAutoTeams = 0x40;

@@ -1,6 +1,9 @@
-// Until the game session exists no game is created here: deleting the game only
-// deletes one that a caller made, and a launch goes to the hook when one is set.
+// Until the game session and the players exist no game is created here: deleting the
+// game only deletes one that a caller made, there are no players to update, and a
+// launch goes to the hook when one is set.
 #include "game/players/game_session.h"
+
+#include "game/core/panels.h"
 
 GameSession* g_currentGame = nullptr;
 std::int32_t g_gamePaused = 0;
@@ -11,7 +14,12 @@ void GameSessionDelete() {
   delete g_currentGame;
   g_currentGame = nullptr;
   g_gamePaused = 0;
+  FadeTo(0.0f, 1000);
 }
+
+void UpdateAllPlayers() {}
+void DeleteAllPlayers() {}
+Result JoyCamRegister() { return kResultOk; }
 
 Result GameSessionLaunch(const char* mapName, int teamCount, char season, int gameKind, int flagsToWin,
                          int optionByte, std::uint32_t optionBits) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/registry.h"
-#include "game/core/app_state.h"
+#include "game/core/app.h"
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
 #include "game/core/database.h"
