@@ -181,6 +181,17 @@ std::intptr_t ScreenWindowProc(plat::Window* window, std::uint32_t message, std:
   return plat::DefaultWindowProc(window, message, wParam, lParam);
 }
 
+std::intptr_t DrawingWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
+                                std::intptr_t lParam) {
+  // The drawing window comes and goes with the context: its own creation and
+  // destruction mean nothing to the game; everything else (keys, mouse, focus,
+  // close) is the game window's.
+  if (message == plat::kMsgCreate || message == plat::kMsgDestroy) return 0;
+  if (g_gl.frameWindow && plat::WindowExists(g_gl.frameWindow))
+    return plat::SendWindowMessage(g_gl.frameWindow, message, wParam, lParam);
+  return plat::DefaultWindowProc(window, message, wParam, lParam);
+}
+
 Result CreateMainWindow(int showErrors) {
   g_gl.fullScreen = 1;
   ScreenHost* host = g_gl.host;
@@ -222,7 +233,7 @@ int InitOpenGL() {
     desc.width = g_gl.requestedWidth;
     desc.height = g_gl.requestedHeight;
     desc.flags = plat::kWindowOpenGl;
-    desc.proc = ScreenWindowProc;
+    desc.proc = DrawingWindowProc;
     desc.owner = g_gl.frameWindow;
     desc.gl.colorBits = 16;
     desc.gl.depthBits = kGlDepthBits;
@@ -267,6 +278,13 @@ int InitOpenGL() {
   return 1;
 }
 
+void PrintGlStrings() {
+  GlPrint("GL Renderer:%s\n", GlText(GL_RENDERER));
+  GlPrint("GL Vendor:%s\n", GlText(GL_VENDOR));
+  GlPrint("GL Version:%s\n", GlText(GL_VERSION));
+  GlPrint("GL Extensions:%s\n", GlText(GL_EXTENSIONS));
+}
+
 void ShutdownOpenGL() { DestroyDrawingWindow(); }
 
 Result OpenGlScreen() {
@@ -303,10 +321,7 @@ Result OpenGlScreen() {
   g_gl.clearCount = 3;
   host->displayMode = g_gl.openedMode;
   GlPrint("Screen size set to %d*%d\n", host->screenWidth, host->screenHeight);
-  GlPrint("GL Renderer:%s\n", GlText(GL_RENDERER));
-  GlPrint("GL Vendor:%s\n", GlText(GL_VENDOR));
-  GlPrint("GL Version:%s\n", GlText(GL_VERSION));
-  GlPrint("GL Extensions:%s\n", GlText(GL_EXTENSIONS));
+  PrintGlStrings();
 
   host->redrawRequested = 1;
   if (g_gl.texturesLost) {

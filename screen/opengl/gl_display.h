@@ -82,6 +82,8 @@ struct GlModuleState {
   std::uint32_t frameInterval = 0;
   std::uint32_t lastFrameClock = 0;
   GlFrameHooks hooks;
+  // Where the device finds the host block when the core opens the screen.
+  ScreenHost* (*hostOf)() = nullptr;
   // Test seams: every message box goes through messageBox (null: the platform's),
   // and a non-empty rendererOverride stands for the GL_RENDERER text.
   GlMessageBoxFn messageBox = nullptr;
@@ -111,7 +113,13 @@ void RestoreDisplayMode();  // the desktop as it was
 Result CreateMainWindow(int showErrors);
 std::intptr_t ScreenWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
                                std::intptr_t lParam);
+// The drawing window's procedure: hands every message but its own creation and
+// destruction to the game window's procedure.
+std::intptr_t DrawingWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
+                                std::intptr_t lParam);
 int InitOpenGL();
+// "GL Renderer:", "GL Vendor:", "GL Version:" and "GL Extensions:" lines.
+void PrintGlStrings();
 Result OpenGlScreen();
 void CloseGlScreen();
 void ShutdownOpenGL();
