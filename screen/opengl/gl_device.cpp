@@ -35,6 +35,8 @@ struct DeviceGlState {
   Term alpha;
   std::uint32_t constant = 0xFFFFFFFF;  // 0xAARRGGBB
   bool depthOn = false;
+  bool blend = false;
+  bool chroma = false;
   DeviceErrorCallback errorCallback = nullptr;
 };
 DeviceGlState s_dev;
@@ -115,14 +117,38 @@ void TexScale(float& su, float& sv) {
   sv = longer / (256.0f * float(t->height));
 }
 
-bool Textured() { return s_dev.colour.texture || s_dev.alpha.texture; }
+bool Textured() { return s_dev.colour.texture || s_dev.alpha.texture || s_dev.chroma; }
 
+// The texture stage: colour is texture times the vertex colour (or the vertex colour
+// alone); alpha is what blending and the colour key need: the texture's key alpha
+// for a keyed draw, times the vertex alpha when it blends.
 void BeginDraw(GLenum mode) {
-  if (Textured()) {
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  } else {
+  if (!Textured()) {
     glDisable(GL_TEXTURE_2D);
+    glBegin(mode);
+    return;
+  }
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  if (s_dev.colour.texture) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+  } else {
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+  }
+  const bool textureAlpha = s_dev.alpha.texture || s_dev.chroma;
+  if (!textureAlpha) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+  } else if (!s_dev.blend) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+  } else {
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
   }
   glBegin(mode);
 }
@@ -202,11 +228,10 @@ bool WinOpen(plat::Window* window, int resolution, int, int, int, int, int) {
   g_gl.frameWindow = window;
   g_gl.requestedWidth = width;
   g_gl.requestedHeight = height;
-  SwitchDisplayMode();
-  if (!InitOpenGL()) {
-    RestoreDisplayMode();
-    return false;
-  }
+  if (!InitOpenGL()) return false;
+  // The drawing window is what the player sees: the game window only carries the
+  // messages (the drawing window hands it every one).
+  plat::WindowShow(window, false);
   InitGlState(g_gl.clientWidth, g_gl.clientHeight);
   PrintGlStrings();
   s_dev = DeviceGlState{};
@@ -227,7 +252,6 @@ void WinClose() {
   g_gl.texturesLost = 1;
   ShutdownOpenGL();
   g_gl.screenOpen = 0;
-  RestoreDisplayMode();
 }
 
 void BufferClear(std::uint32_t colour, std::uint32_t alpha, std::uint16_t depth) {
@@ -282,11 +306,12 @@ void CullMode(int mode) {
     glDisable(GL_CULL_FACE);
     return;
   }
-  // Board "negative" triangles (clockwise on the y-down screen read the other way) are
-  // GL's back faces under the 2D projection, which turns y over.
+  // The board's positive triangles (clockwise on the y-down screen) are clockwise in
+  // GL's window too once the 2D projection has turned y over: GL's back faces under
+  // GL_CCW. Culling the board's negative ones therefore culls GL's front faces.
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
-  glCullFace(mode == kDevCullNegative ? GL_BACK : GL_FRONT);
+  glCullFace(mode == kDevCullNegative ? GL_FRONT : GL_BACK);
 }
 
 void ColorCombine(int function, int factor, int local, int other, bool) {
@@ -296,7 +321,8 @@ void AlphaCombine(int function, int factor, int local, int other, bool) {
   s_dev.alpha = CombineTerm(function, factor, local, other);
 }
 void AlphaBlendFunction(int rgbSrc, int rgbDst, int, int) {
-  if (rgbSrc == kDevBlendOne && rgbDst == kDevBlendZero) {
+  s_dev.blend = !(rgbSrc == kDevBlendOne && rgbDst == kDevBlendZero);
+  if (!s_dev.blend) {
     glDisable(GL_BLEND);
     return;
   }
@@ -305,8 +331,10 @@ void AlphaBlendFunction(int rgbSrc, int rgbDst, int, int) {
 }
 void ConstantColorValue(std::uint32_t colour) { s_dev.constant = colour; }
 void ChromakeyMode(int mode) {
-  // Transparent texels are those of alpha 0 ("tgt" pictures).
-  if (mode == kDevChromaOn) {
+  // Transparent texels are those of alpha 0: "tgt" pictures' own, black texels of
+  // the others (the store keys them so).
+  s_dev.chroma = mode == kDevChromaOn;
+  if (s_dev.chroma) {
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_ALPHA_TEST);
   } else {

@@ -155,7 +155,7 @@ void RestoreDisplayMode() {
 
 // ---- Windows and context ------------------------------------------------------------
 
-std::intptr_t ScreenWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
+std::intptr_t GlScreenWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
                                std::intptr_t lParam) {
   ScreenHost* host = g_gl.host;
   const HostWindowHookFn hook = host ? host->windowHook : nullptr;
@@ -192,7 +192,7 @@ std::intptr_t DrawingWindowProc(plat::Window* window, std::uint32_t message, std
   return plat::DefaultWindowProc(window, message, wParam, lParam);
 }
 
-Result CreateMainWindow(int showErrors) {
+Result CreateGlMainWindow(int showErrors) {
   g_gl.fullScreen = 1;
   ScreenHost* host = g_gl.host;
   if (!host) return kResultWindowFailed;
@@ -203,7 +203,7 @@ Result CreateMainWindow(int showErrors) {
     desc.width = g_gl.requestedWidth > 0 ? g_gl.requestedWidth : 640;
     desc.height = g_gl.requestedHeight > 0 ? g_gl.requestedHeight : 480;
     desc.flags = plat::kWindowHidden;
-    desc.proc = ScreenWindowProc;
+    desc.proc = GlScreenWindowProc;
     plat::Window* frame = plat::WindowCreate(desc);
     if (!frame) {
       RestoreDisplayMode();
@@ -292,7 +292,7 @@ Result OpenGlScreen() {
   ScreenHost* host = g_gl.host;
   if (!host) return kResultScreenOpenFailed;
   g_gl.requestedDepth = 16;
-  if (g_gl.openedMode < 0 || g_gl.openedMode >= kDisplayModeCount) {
+  if (g_gl.openedMode < 0 || g_gl.openedMode >= kGlDisplayModeCount) {
     Box(kFatal, "Your requested video mode is unavailable.\nPlease request different video mode settings.",
         plat::kMbOk | plat::kMbIconError);
     g_gl.modes.clear();
@@ -457,7 +457,7 @@ Result GlScreenShot(const char* path) {
 Result GlScreenOnOff(int on) {
   g_gl.screenOn = on;
   if (on) {
-    CreateMainWindow(0);
+    CreateGlMainWindow(0);
     GlScreenUpdate();
     return kResultOk;
   }

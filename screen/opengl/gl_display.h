@@ -35,7 +35,7 @@ struct DisplayModeSize {
 };
 // Indexed by ScreenHost.displayMode.
 inline constexpr DisplayModeSize DisplayModeTable[3] = {{640, 480}, {800, 600}, {1024, 768}};
-inline constexpr int kDisplayModeCount = 3;
+inline constexpr int kGlDisplayModeCount = 3;
 
 // Depth bits asked of the pixel format, and what is taken when the driver has fewer.
 inline constexpr int kGlDepthBits = 32;
@@ -110,8 +110,8 @@ void SwitchDisplayMode();   // 640 x 480 x 16, full screen
 void RestoreDisplayMode();  // the desktop as it was
 
 // (argument: show error boxes) The game window; 0, or kResultWindowFailed.
-Result CreateMainWindow(int showErrors);
-std::intptr_t ScreenWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
+Result CreateGlMainWindow(int showErrors);
+std::intptr_t GlScreenWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
                                std::intptr_t lParam);
 // The drawing window's procedure: hands every message but its own creation and
 // destruction to the game window's procedure.

@@ -52,6 +52,10 @@ void TakeUpload(GlTexture* t, const GlTexture& scratch) {
   t->hasAlpha = scratch.hasAlpha;
 }
 
+// Pictures without an alpha channel carry the board's colour key in theirs: black
+// texels are the ones a chroma-keyed draw leaves out (the alpha test on alpha 0).
+std::uint8_t KeyAlpha(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r | g | b) ? 255 : 0; }
+
 GlTexture* Next(const GlTexture* t) { return ListHead::NextOwner<GlTexture>(&t->node); }
 
 }  // namespace
@@ -177,14 +181,16 @@ Result UploadImage(GlImage& image, GlTexture& rec) {
   bool known = true;
   switch (image.format) {
     case kGlImagePalette8: {
-      std::vector<std::uint8_t> rgb(count * 3);
+      std::vector<std::uint8_t> rgba(count * 4);
       for (std::size_t i = 0; i < count && i < image.pixels.size(); ++i) {
         const std::uint32_t c = image.palette[image.pixels[i]];
-        rgb[3 * i] = std::uint8_t(c >> 16);
-        rgb[3 * i + 1] = std::uint8_t(c >> 8);
-        rgb[3 * i + 2] = std::uint8_t(c);
+        rgba[4 * i] = std::uint8_t(c >> 16);
+        rgba[4 * i + 1] = std::uint8_t(c >> 8);
+        rgba[4 * i + 2] = std::uint8_t(c);
+        rgba[4 * i + 3] = KeyAlpha(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]);
       }
-      glu = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+      glu = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                              rgba.data());
       break;
     }
     case kGlImageTgt:
@@ -199,14 +205,23 @@ Result UploadImage(GlImage& image, GlTexture& rec) {
       if (image.format == kGlImageTgt) rec.hasAlpha = 1;
       else CheckGlError();
       break;
-    case kGlImageRgb24:
+    case kGlImageRgb24: {
       if (image.pixels.size() < count * 3) {
         known = false;
         break;
       }
-      glu = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB8, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
-                              image.pixels.data());
+      std::vector<std::uint8_t> rgba(count * 4);
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = &image.pixels[3 * i];
+        rgba[4 * i] = p[0];
+        rgba[4 * i + 1] = p[1];
+        rgba[4 * i + 2] = p[2];
+        rgba[4 * i + 3] = KeyAlpha(p[0], p[1], p[2]);
+      }
+      glu = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                              rgba.data());
       break;
+    }
     default:
       known = false;
       break;
@@ -230,19 +245,32 @@ Result UploadImage(GlImage& image, GlTexture& rec) {
   return kResultOk;
 }
 
+// Texture objects need the context, which lives with the drawing window.
+static bool HaveContext() { return g_gl.drawWindow != nullptr; }
+
 Result UploadTexture(const char* name, GlTexture& rec) {
   GlImage image;
   ScreenHost* host = g_gl.host;
   const Result r = LoadGlImageFile(host ? host->fileService : nullptr, host ? host->graphicsFolder : "Graphics",
                                    name, image, host ? host->print : nullptr);
   if (r != kResultOk) return r;
+  if (!HaveContext()) {
+    // No screen yet: the picture is known good and its texture object is made when
+    // the screen opens, with every other texture of the store.
+    rec.glTexture = 0;
+    rec.width = image.width;
+    rec.height = image.height;
+    rec.hasAlpha = image.format == kGlImageTgt ? 1 : 0;
+    g_gl.texturesLost = 1;
+    return kResultOk;
+  }
   return UploadImage(image, rec);
 }
 
 Result UploadTextureChecked(const char* name, GlTexture& rec) {
   rec.glTexture = 0;
   Result r = UploadTexture(name, rec);
-  if (r == kResultOk && rec.glTexture == 0) r = kResultFail;
+  if (r == kResultOk && rec.glTexture == 0 && HaveContext()) r = kResultFail;
   if (r != kResultOk) ReleaseGlTexture(rec);
   return r;
 }
@@ -278,7 +306,7 @@ Result LoadGlTexture(GlTexture* t) {
       t->variantLoaded = 0;
     }
   }
-  if (t->glTexture == 0) return kResultFail;
+  if (t->glTexture == 0 && (HaveContext() || t->loadedScheme == 0)) return kResultFail;
   t->selectedScheme = wanted;
   return kResultOk;
 }
@@ -324,12 +352,11 @@ void ReuploadAllTextures() {
     GlTexture scratch;
     const Result r = UploadTextureChecked(t->name, scratch);
     if (at >= 0) t->name[at] = kept;
+    t->glTexture = 0;  // the old object went with the old context
     if (r == kResultOk) {
-      t->glTexture = 0;  // the old object went with the old context
       TakeUpload(t, scratch);
     } else {
-      t->glTexture = 0;
-      ReleaseGlTexture(*t);
+      ReleaseGlTexture(*t);  // drawn untextured; the next map's reload tries again
     }
   }
 }

@@ -66,6 +66,14 @@ void DrawScene(const ScreenDevice& d) {
   Quad(d, 400, 300, 620, 320);  // cut by the clip window
   d.ClipWindow(0, 0, 640, 480);
 
+  // With culling, of two windings only the board's positive one shows.
+  d.CullMode(kDevCullNegative);
+  d.ConstantColorValue(0xFFFF8000);
+  const DeviceVertex p0 = V(450, 380), p1 = V(520, 380), p2 = V(450, 395), n1 = V(600, 395), n2 = V(600, 380);
+  d.DrawTriangle(&p0, &p1, &p2);
+  d.DrawTriangle(&p1, &n1, &n2);
+  d.CullMode(kDevCullOff);
+
   d.ConstantColorValue(0xFFFFFFFF);
   for (int i = 0; i < 5; ++i) {
     const DeviceVertex p = V(20, float(220 + 10 * i)), q = V(400, float(220 + 10 * i + 3 * i));
@@ -128,6 +136,8 @@ TEST_F(GlScreenTest, SceneMatchesTheGlideModulesPicture) {
   EXPECT_EQ(glPicture[50 * 640 + 50], 0xF800);        // red panel
   EXPECT_EQ(glPicture[440 * 640 + 320], 0x07E0);      // green band
   EXPECT_EQ(glPicture[300 * 640 + 500], 0x001F);      // blue bar inside the clip window
+  EXPECT_EQ(glPicture[382 * 640 + 455], 0xFC00);      // the positive triangle
+  EXPECT_EQ(glPicture[383 * 640 + 590], 0x2188);      // the negative one culled: background
 }
 
 TEST_F(GlScreenTest, TexturedRectangleTakesTexelUnitsOfTheLongerSide) {

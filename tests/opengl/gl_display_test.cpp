@@ -49,7 +49,7 @@ class GlClosedScreenTest : public GlScreenTest {
 TEST_F(GlClosedScreenTest, UnacceleratedRendererRefusedWhenThePlayerSaysNo) {
   g_gl.rendererOverride = "gdi generic";
   BoxAnswer() = 7;  // No
-  ASSERT_EQ(CreateMainWindow(1), kResultOk);
+  ASSERT_EQ(CreateGlMainWindow(1), kResultOk);
   EXPECT_EQ(OpenGlScreen(), kResultScreenOpenFailed);
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes()[0].title, "OpenGL Warning!");
@@ -154,10 +154,10 @@ TEST_F(GlScreenTest, WindowMessagesGoToTheGameHook) {
     if (message == plat::kMsgKeyDown) ++hooked;
     return 0;
   };
-  EXPECT_EQ(ScreenWindowProc(g_gl.drawWindow, plat::kMsgKeyDown, 'A', 0), 0);
+  EXPECT_EQ(GlScreenWindowProc(g_gl.drawWindow, plat::kMsgKeyDown, 'A', 0), 0);
   EXPECT_EQ(hooked, 1);
   quit_ = 0;
-  EXPECT_EQ(ScreenWindowProc(g_gl.drawWindow, plat::kMsgClose, 0, 0), 0);
+  EXPECT_EQ(GlScreenWindowProc(g_gl.drawWindow, plat::kMsgClose, 0, 0), 0);
   EXPECT_EQ(quit_, 1);
   EXPECT_TRUE(plat::WindowExists(g_gl.drawWindow));
 }

@@ -176,7 +176,7 @@ class GlScreenTest : public ::testing::Test {
     g_glView = GlViewArea{};
     g_glHud = GlHudState{};
     if (openScreen_) {
-      ASSERT_EQ(CreateMainWindow(1), kResultOk);
+      ASSERT_EQ(CreateGlMainWindow(1), kResultOk);
       ASSERT_EQ(OpenGlScreen(), kResultOk);
       ASSERT_EQ(TextureStoreStart(), kResultOk);
     }

@@ -1,10 +1,13 @@
 // What only the gfx_opengl module has: its module record, the Texture export family
-// over the OpenGL texture store, and the texture-store operations the core asks of
-// its module.
+// over the OpenGL texture store, the texture-store operations the core asks of its
+// module, and the device's way to the host block.
 #include <GL/gl.h>
 
 #include "interface/screen_exports.h"
+#include "screen/core/device.h"
 #include "screen/core/module_info.h"
+#include "screen/core/module_state.h"
+#include "screen/core/texture_store.h"
 #include "screen/opengl/gl_display.h"
 #include "screen/opengl/gl_textures.h"
 
@@ -49,3 +52,30 @@ const char* TextureGetName(Texture* texture) { return GlTextureGetName(Gl(textur
 Texture* TextureGetFirst() { return Tex(GlTextureGetFirst()); }
 Texture* TextureGetNext(Texture* texture) { return Tex(GlTextureGetNext(Gl(texture))); }
 Texture* TextureGetPrevious(Texture* texture) { return Tex(GlTextureGetPrevious(Gl(texture))); }
+
+// ---- What the core asks of the module's texture store --------------------------------
+
+Result InitTextureStore() {
+  g_gl.host = g_screen.host;
+  return TextureStoreStart();
+}
+void ReleaseTextureStore() { TextureStoreShutdown(); }
+
+void SetTextureFilter(Texture* texture, int minFilter, int magFilter) {
+  // Point sampling reads level 0 only (the glyphs); bilinear keeps the mipmaps.
+  SelectTextureFiltered(Gl(texture), minFilter == kDevFilterPoint ? GL_NEAREST : GL_LINEAR_MIPMAP_NEAREST,
+                        magFilter == kDevFilterPoint ? GL_NEAREST : GL_LINEAR);
+}
+
+// Mipmaps are built when a texture is loaded; there is no per-frame mode.
+void SetMipMapMode(int) {}
+
+namespace {
+
+// The device finds the host block when the core opens the screen.
+const bool s_linked = [] {
+  g_gl.hostOf = [] { return g_screen.host; };
+  return true;
+}();
+
+}  // namespace
