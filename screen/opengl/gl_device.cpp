@@ -257,8 +257,12 @@ void WinClose() {
 void BufferClear(std::uint32_t colour, std::uint32_t alpha, std::uint16_t depth) {
   glClearColor(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), float(alpha & 0xFF) / 255.0f);
   glClearDepth(double(depth) / 65535.0);
+  // The board clears its depth buffer whatever its write mask; GL only with writes on.
+  GLboolean writes = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDepthMask(writes);
 }
 
 void ClipWindow(std::uint32_t minX, std::uint32_t minY, std::uint32_t maxX, std::uint32_t maxY) {

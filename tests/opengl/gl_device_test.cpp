@@ -174,6 +174,38 @@ TEST_F(GlScreenTest, TexturedRectangleTakesTexelUnitsOfTheLongerSide) {
   EXPECT_NEAR(int(PixelAt(10, 10) >> 16), 128, 2);
 }
 
+TEST_F(GlScreenTest, NearerGeometryHidesFartherAndClearsKeepTheWriteMask) {
+  const ScreenDevice& d = Device();
+  ResetGlDeviceState();
+  d.ClipWindow(0, 0, 640, 480);
+  d.DepthBufferMode(kDevDepthWBuffer);
+  d.DepthBufferFunction(kDevCmpLessEqual);
+  d.DepthMask(true);
+  d.BufferClear(0, 0, 0xFFFF);
+  d.ColorCombineFunction(kDevColorFormConstant);
+  d.AlphaSource(kDevAlphaSourceConstant);
+  auto quad = [&](float oow, std::uint32_t colour) {
+    DeviceVertex v[4] = {V(10, 10), V(100, 10), V(100, 100), V(10, 100)};
+    for (DeviceVertex& c : v) c.oow = c.tmu[0].oow = oow;
+    const int order[4] = {0, 1, 2, 3};
+    d.ConstantColorValue(colour);
+    d.DrawPolygon(4, order, v);
+  };
+  quad(1.0f / 5.0f, 0xFFFF0000);     // w 5
+  quad(1.0f / 500.0f, 0xFF00FF00);   // w 500: behind
+  EXPECT_EQ(PixelAt(50, 50), 0xFF0000u);
+  quad(1.0f / 2.0f, 0xFF0000FF);     // w 2: in front
+  EXPECT_EQ(PixelAt(50, 50), 0x0000FFu);
+
+  d.DepthMask(false);
+  d.BufferClear(0, 0, 0xFFFF);  // clears depth too, and writes stay off
+  GLboolean writes = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+  EXPECT_FALSE(writes);
+  quad(1.0f / 500.0f, 0xFF00FF00);
+  EXPECT_EQ(PixelAt(50, 50), 0x00FF00u);
+}
+
 TEST_F(GlScreenTest, DeviceScreenCloseAndOpenKeepsTheTextures) {
   WriteGraphic("Sand.tga", Tga(Solid(8, 8, 0xFFFFFF00), 24));
   GlTexture* t = nullptr;
@@ -185,7 +217,9 @@ TEST_F(GlScreenTest, DeviceScreenCloseAndOpenKeepsTheTextures) {
   ASSERT_TRUE(d.SstWinOpen(host_.window, kDevRes640x480, 0, 2, 0, 2, 1));
   EXPECT_NE(t->glTexture, 0u);
   EXPECT_TRUE(glIsTexture(t->glTexture));
-  EXPECT_FALSE(d.SstWinOpen(nullptr, 99, 0, 0, 0, 0, 0) && false);
+  d.SstWinClose();
+  EXPECT_FALSE(d.SstWinOpen(host_.window, 99, 0, 0, 0, 0, 0));  // no such resolution
+  EXPECT_FALSE(d.SstWinOpen(nullptr, kDevRes640x480, 0, 0, 0, 0, 0));
 }
 
 }  // namespace
