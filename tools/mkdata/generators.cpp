@@ -11,6 +11,7 @@ const Generator kGenerators[] = {
     {"softbg", GenerateSoftBackground},
     {"cdmanifest", GenerateCdManifest},
     {"cdtrack", GenerateCdTrack},
+    {"glidetex", GenerateGlideTexture},
 };
 
 }  // namespace

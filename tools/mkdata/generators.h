@@ -49,5 +49,6 @@ bool GenerateWav(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSoftBackground(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdManifest(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdTrack(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata
