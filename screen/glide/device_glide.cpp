@@ -1,0 +1,162 @@
+// The Glide module's drawing device: every entry is the board call of plat::Glide.
+// The swap hands the new front buffer to the module's window.
+#include <bit>
+#include <cstring>
+
+#include "platform/glide.h"
+#include "platform/window.h"
+#include "screen/core/device.h"
+
+namespace G = plat::Glide;
+
+namespace {
+
+static_assert(sizeof(G::Vertex) == sizeof(DeviceVertex));
+
+G::Vertex V(const DeviceVertex* v) { return std::bit_cast<G::Vertex>(*v); }
+
+G::TexInfo Info(const DeviceTexInfo* info) {
+  return G::TexInfo{info->smallLod, info->largeLod, info->aspect, info->format, info->data};
+}
+
+void ToDevice(const G::HwConfig& in, DeviceHardware* out) {
+  *out = DeviceHardware{};
+  out->boardCount = in.boardCount;
+  for (int i = 0; i < 4; ++i) out->boards[i] = DeviceBoard{in.boards[i].type, in.boards[i].texelUnits};
+}
+
+bool QueryBoards(DeviceHardware* hw) {
+  G::HwConfig config;
+  bool ok = G::QueryBoards(&config);
+  if (hw) ToDevice(config, hw);
+  return ok;
+}
+bool QueryHardware(DeviceHardware* hw) {
+  G::HwConfig config;
+  bool ok = G::QueryHardware(&config);
+  if (hw) ToDevice(config, hw);
+  return ok;
+}
+
+bool WinOpen(plat::Window* window, int res, int refresh, int colourFormat, int origin, int colourBuffers,
+             int auxBuffers) {
+  if (!G::WinOpen(window, res, refresh, colourFormat, origin, colourBuffers, auxBuffers)) return false;
+  // Each swapped frame is shown in the module's window (kept in memory when headless).
+  G::SetPresenter([window](const std::uint16_t* rgb565, int width, int height) {
+    if (plat::WindowExists(window)) plat::WindowPresent(window, rgb565, width, height, width * 2, plat::PixelFormat::kRgb565);
+  });
+  return true;
+}
+void WinClose() {
+  G::WinClose();
+  G::SetPresenter({});
+}
+
+void GetState(DeviceState* state) {
+  G::State s;
+  G::GetState(&s);
+  static_assert(sizeof s.bytes == sizeof state->bytes);
+  std::memcpy(state->bytes, s.bytes, sizeof s.bytes);
+}
+
+void DrawTriangle(const DeviceVertex* a, const DeviceVertex* b, const DeviceVertex* c) {
+  G::Vertex va = V(a), vb = V(b), vc = V(c);
+  G::DrawTriangle(&va, &vb, &vc);
+}
+void DrawTriangleWithClip(const DeviceVertex* a, const DeviceVertex* b, const DeviceVertex* c) {
+  G::Vertex va = V(a), vb = V(b), vc = V(c);
+  G::DrawTriangleWithClip(&va, &vb, &vc);
+}
+void DrawLine(const DeviceVertex* a, const DeviceVertex* b) {
+  G::Vertex va = V(a), vb = V(b);
+  G::DrawLine(&va, &vb);
+}
+void DrawPoint(const DeviceVertex* v) {
+  G::Vertex vv = V(v);
+  G::DrawPoint(&vv);
+}
+// Drawn as the fan it is, one triangle at a time, so that no vertex array of the
+// board's type is needed.
+void DrawPolygon(int count, const int ilist[], const DeviceVertex vlist[]) {
+  if (count < 3 || !ilist || !vlist) return;
+  G::Vertex first = V(&vlist[ilist[0]]);
+  for (int i = 1; i + 1 < count; ++i) {
+    G::Vertex b = V(&vlist[ilist[i]]), c = V(&vlist[ilist[i + 1]]);
+    G::DrawTriangle(&first, &b, &c);
+  }
+}
+void DownloadMipMap(int tmu, std::uint32_t start, std::uint32_t evenOdd, const DeviceTexInfo* info) {
+  G::TexInfo i = Info(info);
+  G::TexDownloadMipMap(tmu, start, evenOdd, &i);
+}
+void Source(int tmu, std::uint32_t start, std::uint32_t evenOdd, const DeviceTexInfo* info) {
+  G::TexInfo i = Info(info);
+  G::TexSource(tmu, start, evenOdd, &i);
+}
+
+const ScreenDevice kGlideDevice = {
+    G::Init,
+    G::Shutdown,
+    QueryBoards,
+    QueryHardware,
+    G::SelectBoard,
+    [](DeviceErrorCallback cb) { G::SetErrorCallback(cb); },
+    WinOpen,
+    WinClose,
+    G::ScreenWidth,
+    G::ScreenHeight,
+    G::Control,
+    G::Status,
+    GetState,
+    G::Hints,
+    G::BufferClear,
+    G::BufferSwap,
+    G::BufferNumPending,
+    G::RenderBuffer,
+    G::ClipWindow,
+    G::LfbReadRegion,
+    [] { return true; },
+    [] {},
+    G::DepthBufferMode,
+    G::DepthBufferFunction,
+    G::DepthMask,
+    G::DepthBiasLevel,
+    G::CullMode,
+    G::ColorCombine,
+    G::AlphaCombine,
+    G::AlphaBlendFunction,
+    G::AlphaControlsIteratedLighting,
+    G::ConstantColorValue,
+    [](int) {},
+    G::ChromakeyMode,
+    G::ChromakeyValue,
+    G::ColorCombineForm,
+    G::AlphaSource,
+    G::TexCombineFunction,
+    G::FogMode,
+    G::FogTableSet,
+    G::FogColorValue,
+    G::FogGenerateLinear,
+    G::TexClampMode,
+    G::TexFilterMode,
+    G::TexMipMapMode,
+    G::TexLodBiasValue,
+    G::TexMinAddress,
+    G::TexMaxAddress,
+    G::TexCalcMemRequired,
+    DownloadMipMap,
+    Source,
+    G::TexDownloadTable,
+    G::TexNccTable,
+    DrawTriangle,
+    DrawTriangleWithClip,
+    DrawLine,
+    DrawPoint,
+    DrawPolygon,
+    DrawTriangle,
+    DrawTriangle,
+};
+
+}  // namespace
+
+const ScreenDevice& Device() { return kGlideDevice; }
