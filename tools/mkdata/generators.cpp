@@ -12,6 +12,7 @@ const Generator kGenerators[] = {
     {"softtex", GenerateSoftTexture},
     {"cdmanifest", GenerateCdManifest},
     {"cdtrack", GenerateCdTrack},
+    {"glidetex", GenerateGlideTexture},
 };
 
 }  // namespace

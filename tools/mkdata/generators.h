@@ -50,5 +50,6 @@ bool GenerateSoftBackground(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdManifest(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdTrack(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

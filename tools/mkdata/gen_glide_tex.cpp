@@ -1,0 +1,123 @@
+// Textures of the Glide screen module, as 24-bit TGA pictures:
+//   glidetex Graphics/TetextD1.tga art=font
+//   glidetex Graphics/bak.tga art=bak
+//   glidetex Graphics/VX2_PG.tga art=panel text=PAUSED   ('_' stands for a blank)
+//   glidetex Graphics/bar.tga art=bar
+//   glidetex Graphics/DwaterD1.tga art=water
+//   glidetex Graphics/NaclouD1.tga art=cloud
+// The font is 16 x 16 cells of 16 x 16 texels, character c in cell (c mod 16, c / 16),
+// white glyphs on black (black is transparent when text is drawn); cells 16..23 are
+// the frames of the blinking edit-line cursor.
+#include <cmath>
+#include <string>
+
+#include "common/tga_writer.h"
+#include "platform/bitmap_font.h"
+#include "tools/mkdata/generators.h"
+
+namespace mkdata {
+namespace {
+
+constexpr std::uint32_t Rgb(int r, int g, int b) {
+  return 0xFF000000u | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+
+// A glyph of the bitmap font, each font pixel scale x scale texels, its top-left
+// corner at (x, y).
+void DrawGlyph(TgaPicture& p, int x, int y, char c, int scaleX, int scaleY, std::uint32_t colour) {
+  const std::uint8_t* rows = plat::FontGlyph(c);
+  for (int r = 0; r < plat::kFontGlyphHeight; ++r)
+    for (int b = 0; b < plat::kFontGlyphWidth; ++b)
+      if (rows[r] & (0x10 >> b))
+        for (int dy = 0; dy < scaleY; ++dy)
+          for (int dx = 0; dx < scaleX; ++dx) p.Set(x + b * scaleX + dx, y + r * scaleY + dy, colour);
+}
+
+void Font(TgaPicture& p) {
+  p.Resize(256, 256);
+  for (int c = 33; c < 127; ++c) DrawGlyph(p, (c % 16) * 16 + 3, (c / 16) * 16, char(c), 2, 2, Rgb(255, 255, 255));
+  // The cursor blinks: four frames of an underline, four empty ones.
+  for (int k = 0; k < 4; ++k)
+    for (int y = 13; y < 16; ++y)
+      for (int x = 1; x < 15; ++x) p.Set(((16 + k) % 16) * 16 + x, 16 + y, Rgb(255, 255, 255));
+}
+
+// Steel-blue tiles with a bevel, repeated over the screen behind everything.
+void Backdrop(TgaPicture& p) {
+  p.Resize(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int cx = x % 32, cy = y % 32;
+      int shade = 70 + ((x * 7 + y * 13) % 9);
+      if (cx == 0 || cy == 0) shade = 120;
+      else if (cx == 31 || cy == 31) shade = 30;
+      p.Set(x, y, Rgb(shade / 2, shade * 2 / 3, shade));
+    }
+}
+
+void Panel(TgaPicture& p, const std::string& text) {
+  p.Resize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const int edge = std::min(std::min(x, y), std::min(255 - x, 255 - y));
+      std::uint32_t c = Rgb(20, 28 + y / 16, 48 + y / 8);
+      if (edge < 4) c = Rgb(200, 170, 60);
+      else if (edge < 6) c = Rgb(90, 70, 20);
+      p.Set(x, y, c);
+    }
+  const int scale = text.size() * 12 <= 224 ? 2 : 1;
+  const int width = int(text.size()) * plat::kFontCellWidth * scale;
+  int x = (256 - width) / 2;
+  for (char c : text) {
+    DrawGlyph(p, x, 120, c == '_' ? ' ' : c, scale, scale * 2, Rgb(255, 230, 140));
+    x += plat::kFontCellWidth * scale;
+  }
+}
+
+void Bar(TgaPicture& p) {
+  p.Resize(182, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 182; ++x) p.Set(x, y, Rgb(40 + x, 200 - y * 10, 40));
+}
+
+void Water(TgaPicture& p) {
+  p.Resize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double v = std::sin(x * 0.0982) + std::sin(y * 0.0491 + x * 0.0245);
+      p.Set(x, y, Rgb(10, 60 + int(v * 12), 120 + int(v * 20)));
+    }
+}
+
+void Cloud(TgaPicture& p) {
+  p.Resize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double v = std::sin(x * 0.0491) * std::cos(y * 0.0736) + std::sin((x + y) * 0.0245);
+      const int s = 170 + int(v * 40);
+      p.Set(x, y, Rgb(s, s, std::min(255, s + 20)));
+    }
+}
+
+}  // namespace
+
+bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out) {
+  const std::string art = params.Text("art", "");
+  const std::string text = params.Text("text", "");
+  if (!params.error.empty()) return false;
+  TgaPicture p;
+  if (art == "font") Font(p);
+  else if (art == "bak") Backdrop(p);
+  else if (art == "panel") Panel(p, text);
+  else if (art == "bar") Bar(p);
+  else if (art == "water") Water(p);
+  else if (art == "cloud") Cloud(p);
+  else {
+    params.error = "art=" + art + " is none of font, bak, panel, bar, water, cloud";
+    return false;
+  }
+  out = EncodeTga(p);
+  return true;
+}
+
+}  // namespace mkdata
