@@ -188,18 +188,20 @@ void DeviceDrawTriangle(const DeviceVertex* a, const DeviceVertex* b, const Devi
   RasterEnd();
 }
 
-// The triangle is cut to the screen, so that the parts outside it are left out
-// rather than squashed onto its edges; the pieces inside draw as they would
-// unclipped.
+// The triangle is cut to the clip window (within the screen), so that the parts
+// outside are left out rather than squashed onto the screen's edges; the pieces
+// inside draw as they would unclipped.
 void DeviceDrawClippedTriangle(const DeviceVertex* a, const DeviceVertex* b, const DeviceVertex* c) {
   if (!a || !b || !c) return;
-  const float w = float(RasterWidth()), h = float(RasterHeight());
+  const float left = float(std::max(g_soft2d.x0, 0)), top = float(std::max(g_soft2d.y0, 0));
+  const float right = float(std::min(g_soft2d.x1, RasterWidth())), bottom = float(std::min(g_soft2d.y1, RasterHeight()));
+  if (!(left < right && top < bottom)) return;
   DeviceVertex bufA[9] = {*a, *b, *c}, bufB[9];
   int n = 3;
-  n = ClipEdge(bufA, n, bufB, 0, 0.0f, -1.0f);
-  n = ClipEdge(bufB, n, bufA, 0, w, 1.0f);
-  n = ClipEdge(bufA, n, bufB, 1, 0.0f, -1.0f);
-  n = ClipEdge(bufB, n, bufA, 1, h, 1.0f);
+  n = ClipEdge(bufA, n, bufB, 0, left, -1.0f);
+  n = ClipEdge(bufB, n, bufA, 0, right, 1.0f);
+  n = ClipEdge(bufA, n, bufB, 1, top, -1.0f);
+  n = ClipEdge(bufB, n, bufA, 1, bottom, 1.0f);
   for (int i = 1; i + 1 < n; ++i) DeviceDrawTriangle(&bufA[0], &bufA[i], &bufA[i + 1]);
 }
 
