@@ -103,6 +103,7 @@ Result VidCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*
     for (; *s >= '0' && *s <= '9' && n < 1000; ++s) n = n * 10 + (*s - '0');
     if (n < kSoftDisplayModeCount) {
       g_softSettings.displayMode = int(n);
+      if (g_softCore.setDisplayMode) g_softCore.setDisplayMode(int(n));
       return kResultOk;
     }
   }

@@ -55,6 +55,8 @@ struct SoftCoreHooks {
   // new flag, or -1 when there is no line window.
   int (*toggleLineWindow)() = nullptr;
   void (*drawFront)(int front) = nullptr;              // ScreenDrawFront
+  // Asks for the display mode the next update opens.
+  void (*setDisplayMode)(int mode) = nullptr;
   // The render models in table order: first index, next index (-1 at the end), the
   // name of a slot (null when free).
   int (*firstModel)() = nullptr;

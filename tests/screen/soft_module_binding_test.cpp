@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,9 +110,16 @@ TEST_F(SoftModuleBindingTest, OpensDrawsBackdropAndConsoleAndWritesAScreenshot) 
   EXPECT_GT(colours(144, 160), 1u);
   EXPECT_EQ(colours(0, 100), 1u);
   EXPECT_GT(colours(200, 480), 1u);
-  // A copy beside the build for looking at.
-  std::filesystem::copy_file(home_.path() / "soft.bmp", std::filesystem::path(TARVEX_TEST_GAME_DIR) / ".." / "soft_screenshot.bmp",
-                             std::filesystem::copy_options::overwrite_existing);
+  // A copy to look at, when asked for.
+  if (const char* keep = std::getenv("TARVEX_KEEP_SCREENSHOTS"))
+    std::filesystem::copy_file(home_.path() / "soft.bmp", std::filesystem::path(keep) / "gfx_soft.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+
+  // "vid 2": the next frame opens 512 x 384.
+  ExecuteCommandLine("vid 2");
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  EXPECT_TRUE(Printed("Screen size set to 512*384"));
+  EXPECT_EQ(host.displayMode, 2);
 
   StopScreenModule();
   EXPECT_EQ(FindCommand("perspective"), nullptr);

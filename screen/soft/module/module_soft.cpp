@@ -32,6 +32,10 @@ void ConnectCore() {
   h.selectTextColor = [](int kind, int index) { SetTextColor(kind, index); };
   h.setTextStyle = [](int on) { SetTextShadow(on); };
   h.drawFront = [](int front) { ScreenDrawFront(front); };
+  // The core reopens the screen when the host's mode differs from the one in use.
+  h.setDisplayMode = [](int mode) {
+    if (g_screen.host) g_screen.host->displayMode = mode;
+  };
   h.firstModel = [] { return RModelGetFirst(); };
   h.nextModel = [](int index) {
     const int next = RModelNext(index);
