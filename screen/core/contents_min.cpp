@@ -165,7 +165,9 @@ Result ViewSetBackdrop(View* view, const char* name, int texWidth, int texHeight
   return kResultOk;
 }
 
-Result ViewSetMessage(View* view, const char* name, int texWidth, int texHeight, int staticBackdrop) {
+// A module with pictures of its own for message screens defines its own form.
+__attribute__((weak)) Result ViewSetMessage(View* view, const char* name, int texWidth, int texHeight,
+                                            int staticBackdrop) {
   return ViewSetBackdrop(view, name, texWidth, texHeight, staticBackdrop);
 }
 

@@ -9,6 +9,7 @@ namespace {
 const Generator kGenerators[] = {
     {"wav", GenerateWav},
     {"softbg", GenerateSoftBackground},
+    {"softtex", GenerateSoftTexture},
     {"cdmanifest", GenerateCdManifest},
     {"cdtrack", GenerateCdTrack},
     {"glidetex", GenerateGlideTexture},

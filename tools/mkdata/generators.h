@@ -47,6 +47,7 @@ const Generator* FindGenerator(const std::string& kind);
 // The generators, one per source file.
 bool GenerateWav(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSoftBackground(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdManifest(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdTrack(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out);
