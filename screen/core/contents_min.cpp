@@ -120,7 +120,12 @@ class WorldContent : public ViewContent {
     const ScreenDevice& dev = Device();
     dev.BufferClear(g_screen.world ? g_screen.world->world.sky_color : 0, 0, 0xFFFF);
     ResetTranslucentList();
-    ModelInstance* list = host->getDrawList ? host->getDrawList(view, kDrawListWorldView, nullptr) : nullptr;
+    // The area around the eye as far as the view reaches (the terrain's visible region
+    // takes its place once the terrain is drawn).
+    const Vec3 eye = view->camera.frame.matrix.Translation();
+    const float reach = view->camera.far > 0.0f && view->camera.far < 1.0e6f ? view->camera.far : 1.0e6f;
+    const ModelBox area{{eye.x - reach, eye.y - reach, eye.z - reach}, {eye.x + reach, eye.y + reach, eye.z + reach}};
+    ModelInstance* list = host->getDrawList ? host->getDrawList(view, kDrawListWorldView, &area) : nullptr;
     g_stageDrawing = 0;
     BeginObjectPass(kObjectViewWorld, kObjectPassDecal);
     for (ModelInstance* i = list; i; i = i->next)
