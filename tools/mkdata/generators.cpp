@@ -13,6 +13,8 @@ const Generator kGenerators[] = {
     {"cdmanifest", GenerateCdManifest},
     {"cdtrack", GenerateCdTrack},
     {"glidetex", GenerateGlideTexture},
+    {"mmg", GenerateMmg},
+    {"modeltex", GenerateModelTexture},
 };
 
 }  // namespace
