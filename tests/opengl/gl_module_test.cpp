@@ -76,6 +76,10 @@ class GlModuleTest : public testsupport::TempHomeTest {
   void SetUp() override {
     TempHomeTest::SetUp();
     std::filesystem::create_directories(home_.path() / "Data" / "Graphics");
+    // The module's start loads the error model.
+    std::filesystem::create_directories(home_.path() / "Data" / "Models");
+    std::filesystem::copy_file(std::string(TARVEX_TEST_GAME_DIR) + "/Data/Models/err.mmg",
+                               home_.path() / "Data" / "Models" / "err.mmg");
     WriteFile("Data/Graphics/TetextD1.tga", Tga(FontPicture(), 24));
     WriteFile("Data/Graphics/bak.tga", Tga(BackdropPicture(), 24));
     g_fileService = CreateFileService();

@@ -37,6 +37,9 @@ class SoftModuleBindingTest : public testsupport::TempHomeTest {
     ASSERT_NE(g_fileService, nullptr);
     // Screenshots go below the first search folder: the test's own.
     ASSERT_EQ(g_fileService->FileServiceAddFolder(home_.str().c_str(), nullptr, 0, nullptr), kResultOk);
+    // The module's start loads the error model from the first search folder.
+    std::filesystem::create_directories(home_.path() / "Models");
+    std::filesystem::copy_file(std::string(TARVEX_TEST_GAME_DIR) + "/Data/Models/err.mmg", home_.path() / "Models" / "err.mmg");
     g_lines.clear();
     SetConsoleOutputHook(Collect, nullptr);
   }
