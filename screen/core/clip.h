@@ -37,6 +37,9 @@ int ClipPolygon(ClipVertex** list, int count, ClipVertex*** result);
 
 // Projects every vertex not yet projected, then turns s and t into s/w and t/w and
 // copies r into g and b.
+// Projects a clipped vertex once with the camera's projection matrix P (screen x, y
+// and 1/w) and scales its texture coordinates by 1/w.
+void ProjectClipVertex(ClipVertex& v, const float* P);
 void ProjectClippedVertices(ClipVertex** list, int count);
 
 // Camera position, shade, alpha, s and t interpolated; the new vertex not projected.

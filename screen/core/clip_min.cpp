@@ -120,21 +120,25 @@ int ClipPolygon(ClipVertex** list, int count, ClipVertex*** result) {
   return count;
 }
 
+void ProjectClipVertex(ClipVertex& v, const float* P) {
+  if (!ClipProjected(v)) {
+    const float z = ClipCamZ(v);
+    const float oow = 1.0f / (P[11] * z);
+    v.oow = oow;
+    v.tmu[0].oow = oow;
+    v.x = SnapToGrid(oow * (z * P[8] + ClipCamX(v) * P[0]));
+    v.y = SnapToGrid(oow * (ClipCamY(v) * P[5] + z * P[9]));
+    ClipSetProjected(v, true);
+  }
+  v.tmu[0].sow *= v.oow;
+  v.tmu[0].tow *= v.oow;
+}
+
 void ProjectClippedVertices(ClipVertex** list, int count) {
   const float* P = s_clip.projection;
   for (int i = 0; i < count; ++i) {
     ClipVertex& v = *list[i];
-    if (!ClipProjected(v)) {
-      const float z = ClipCamZ(v);
-      const float oow = 1.0f / (P[11] * z);
-      v.oow = oow;
-      v.tmu[0].oow = oow;
-      v.x = SnapToGrid(oow * (z * P[8] + ClipCamX(v) * P[0]));
-      v.y = SnapToGrid(oow * (ClipCamY(v) * P[5] + z * P[9]));
-      ClipSetProjected(v, true);
-    }
-    v.tmu[0].sow *= v.oow;
-    v.tmu[0].tow *= v.oow;
+    ProjectClipVertex(v, P);
     v.g = v.b = v.r;
   }
 }

@@ -239,17 +239,7 @@ void DrawPolygonCorners(ClipVertex* a, ClipVertex* b, ClipVertex* c, bool textur
   const float* P = Camera()->projection;
   for (int i = 0; i < n; ++i) {
     ClipVertex& v = *list[i];
-    if (!ClipProjected(v)) {
-      const float z = ClipCamZ(v);
-      const float oow = 1.0f / (P[11] * z);
-      v.oow = oow;
-      v.tmu[0].oow = oow;
-      v.x = SnapToGrid(oow * (z * P[8] + ClipCamX(v) * P[0]));
-      v.y = SnapToGrid(oow * (ClipCamY(v) * P[5] + z * P[9]));
-      ClipSetProjected(v, true);
-    }
-    v.tmu[0].sow *= v.oow;
-    v.tmu[0].tow *= v.oow;
+    ProjectClipVertex(v, P);
     if (translucent) {
       v.r = v.g = v.b = s_state.shade;
     } else {
