@@ -42,8 +42,9 @@ std::unique_ptr<plat::RegistryKey> OpenProgramKey() {
   return plat::RegistryKey::Open(path, plat::RegAccess::Read);
 }
 
-void RegSetString(const char* name, const char* text) {
-  if (auto key = OpenProgramKey()) key->SetString(name, text);
+bool RegSetString(const char* name, const char* text) {
+  auto key = OpenProgramKey();
+  return key && key->SetString(name, text ? text : "");
 }
 
 void RegSetDword(const char* name, std::uint32_t value) {

@@ -26,7 +26,9 @@ static_assert(sizeof(Guid) == 16);
 // else null.
 std::unique_ptr<plat::RegistryKey> OpenProgramKey();
 
-void RegSetString(const char* name, const char* text);
+// True when the value is stored (false: the key cannot be opened for writing or the
+// store file cannot be written).
+bool RegSetString(const char* name, const char* text);
 // The value's text in the static buffer; when the value is missing, empty, too long
 // or not text: the default (also written as the value), or null without a default.
 const char* RegGetString(const char* name, const char* defaultText);

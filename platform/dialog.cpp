@@ -36,6 +36,10 @@ struct Control {
   std::vector<std::uintptr_t> data;
   int selection = -1;
   int top = 0;  // first visible item
+  // Drop-down lists: h is the closed field; dropHeight the room of the opened list.
+  int dropHeight = 0;
+  bool open = false;
+  int selectionWhenOpened = -1;
 };
 
 }  // namespace
@@ -54,8 +58,14 @@ struct Dialog {
 
 namespace {
 
-bool IsButton(const Control& c) { return c.desc.kind != DialogControlKind::kListBox; }
-bool IsList(const Control& c) { return c.desc.kind == DialogControlKind::kListBox; }
+bool IsButton(const Control& c) {
+  return c.desc.kind == DialogControlKind::kButton || c.desc.kind == DialogControlKind::kDefaultButton;
+}
+bool IsListBox(const Control& c) { return c.desc.kind == DialogControlKind::kListBox; }
+bool IsDropList(const Control& c) { return c.desc.kind == DialogControlKind::kDropList; }
+// The controls with items (the list-box calls work on both).
+bool IsList(const Control& c) { return IsListBox(c) || IsDropList(c); }
+bool Focusable(const Control& c) { return IsButton(c) || IsList(c); }
 
 Control* Find(Dialog* d, int id) {
   if (!d) return nullptr;
@@ -69,7 +79,27 @@ Control* FindList(Dialog* d, int id) {
   return c && IsList(*c) ? c : nullptr;
 }
 
-int VisibleItems(const Control& c) { return std::max(1, (c.h - 4) / kItemHeight); }
+
+
+int VisibleItems(const Control& c) { return std::max(1, ((IsDropList(c) ? c.dropHeight : c.h) - 4) / kItemHeight); }
+
+// The opened list of a drop-down list: below its field, as high as its items need.
+struct Rect {
+  int x, y, w, h;
+  bool Holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+Rect DroppedRect(const Control& c) {
+  int rows = std::clamp(int(c.items.size()), 1, VisibleItems(c));
+  return {c.x, c.y + c.h, c.w, rows * kItemHeight + 4};
+}
+
+// The drop-down list whose list is open (at most one: opening takes the focus, and
+// any click or focus change closes it first).
+Control* OpenDropList(Dialog* d) {
+  for (Control& c : d->controls)
+    if (IsDropList(c) && c.open) return &c;
+  return nullptr;
+}
 
 void KeepVisible(Control& c) {
   int visible = VisibleItems(c);
@@ -160,25 +190,24 @@ void DrawButton(Dialog* d, const Control& c, bool focused) {
   if (focused) DottedFrame(d, x + 4, y + 4, w - 8, h - 8);
 }
 
-void DrawList(Dialog* d, const Control& c, bool focused) {
-  Fill(d, c.x, c.y, c.w, c.h, kField);
-  Edge(d, c.x, c.y, c.w, c.h, false);
+// The items of a list box, or of an opened drop-down list, in the rectangle r.
+void DrawItems(Dialog* d, const Control& c, const Rect& r, bool focused) {
   const int visible = VisibleItems(c);
   const bool scrolls = int(c.items.size()) > visible;
-  const int innerX = c.x + 2, innerY = c.y + 2;
-  const int innerW = c.w - 4 - (scrolls ? kScrollBarWidth : 0);
+  const int innerX = r.x + 2, innerY = r.y + 2;
+  const int innerW = r.w - 4 - (scrolls ? kScrollBarWidth : 0);
   for (int i = 0; i < visible && c.top + i < int(c.items.size()); ++i) {
     int item = c.top + i;
     int iy = innerY + i * kItemHeight;
     bool selected = item == c.selection;
     if (selected) Fill(d, innerX, iy, innerW, kItemHeight, kHighlight);
     Text(d, innerX + 3, iy + (kItemHeight - kFontGlyphHeight * kScale) / 2 + 1, c.items[std::size_t(item)],
-         selected ? kHighlightText : kText, innerX, innerY, innerX + innerW, c.y + c.h - 2);
+         selected ? kHighlightText : kText, innerX, innerY, innerX + innerW, r.y + r.h - 2);
     if (selected && focused) DottedFrame(d, innerX, iy, innerW, kItemHeight);
   }
   if (scrolls) {
     // The track and a thumb sized by the visible share of the items.
-    int sx = c.x + c.w - 2 - kScrollBarWidth, sh = c.h - 4;
+    int sx = r.x + r.w - 2 - kScrollBarWidth, sh = r.h - 4;
     Fill(d, sx, innerY, kScrollBarWidth, sh, 0xE0E0E0);
     int count = int(c.items.size());
     int thumbH = std::max(12, sh * visible / count);
@@ -190,16 +219,101 @@ void DrawList(Dialog* d, const Control& c, bool focused) {
   }
 }
 
+void DrawList(Dialog* d, const Control& c, bool focused) {
+  Fill(d, c.x, c.y, c.w, c.h, kField);
+  Edge(d, c.x, c.y, c.w, c.h, false);
+  DrawItems(d, c, {c.x, c.y, c.w, c.h}, focused);
+}
+
+// A small triangle pointing down, centred in the rectangle.
+void DownArrow(Dialog* d, int x, int y, int w, int h) {
+  const int rows = 4;
+  int top = y + (h - rows) / 2, mid = x + w / 2;
+  for (int i = 0; i < rows; ++i) Fill(d, mid - (rows - 1 - i), top + i, 2 * (rows - 1 - i) + 1, 1, kDark);
+}
+
+// The field of a drop-down list: the selected item and the button that opens it.
+void DrawDropField(Dialog* d, const Control& c, bool focused) {
+  Fill(d, c.x, c.y, c.w, c.h, kField);
+  Edge(d, c.x, c.y, c.w, c.h, false);
+  const int bw = kScrollBarWidth, bx = c.x + c.w - 2 - bw, by = c.y + 2, bh = c.h - 4;
+  Fill(d, bx, by, bw, bh, kFace);
+  if (c.open) {
+    Fill(d, bx, by, bw, 1, kShadow);
+    Fill(d, bx, by, 1, bh, kShadow);
+    Fill(d, bx, by + bh - 1, bw, 1, kShadow);
+    Fill(d, bx + bw - 1, by, 1, bh, kShadow);
+  } else {
+    Edge(d, bx, by, bw, bh, true);
+  }
+  DownArrow(d, bx + (c.open ? 1 : 0), by + (c.open ? 1 : 0), bw, bh);
+  const int tx = c.x + 3, ty = c.y + 3, tw = bx - tx - 1, th = c.h - 6;
+  const bool shown = c.selection >= 0 && c.selection < int(c.items.size());
+  if (focused && !c.open) {
+    Fill(d, tx, ty, tw, th, kHighlight);
+    DottedFrame(d, tx, ty, tw, th);
+  }
+  if (shown)
+    Text(d, tx + 2, ty + (th - kFontGlyphHeight * kScale) / 2 + 1, c.items[std::size_t(c.selection)],
+         focused && !c.open ? kHighlightText : kText, tx, ty, tx + tw, ty + th);
+}
+
+// The opened list: a plain black frame over whatever lies below the field.
+void DrawDroppedList(Dialog* d, const Control& c) {
+  Rect r = DroppedRect(c);
+  Fill(d, r.x, r.y, r.w, r.h, kField);
+  Fill(d, r.x, r.y, r.w, 1, kDark);
+  Fill(d, r.x, r.y + r.h - 1, r.w, 1, kDark);
+  Fill(d, r.x, r.y, 1, r.h, kDark);
+  Fill(d, r.x + r.w - 1, r.y, 1, r.h, kDark);
+  DrawItems(d, c, r, false);
+}
+
+// Left-aligned text broken at blanks so that each line fits the control's width.
+void DrawStatic(Dialog* d, const Control& c) {
+  const int perLine = std::max(1, c.w / (kFontCellWidth * kScale));
+  const std::string& text = c.desc.text;
+  int y = c.y;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at >= text.size()) break;
+    std::size_t end = std::min(text.size(), at + std::size_t(perLine));
+    std::size_t next = end;
+    if (end < text.size() && text[end] != ' ') {
+      std::size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) next = end = blank;
+    }
+    Text(d, c.x, y, text.substr(at, end - at), kText, c.x, 0, c.x + c.w, d->height);
+    y += kFontCellHeight * kScale;
+    at = next;
+  }
+}
+
+// A picture at its own size (each pixel a scale x scale square), clipped to the dialog.
+void DrawPicture(Dialog* d, const Control& c) {
+  const std::uint32_t* pixels = c.desc.picture;
+  if (!pixels || c.desc.pictureWidth <= 0 || c.desc.pictureHeight <= 0) return;
+  for (int py = 0; py < c.desc.pictureHeight; ++py)
+    for (int px = 0; px < c.desc.pictureWidth; ++px)
+      Fill(d, c.x + px * kScale, c.y + py * kScale, kScale, kScale,
+           pixels[std::size_t(py) * std::size_t(c.desc.pictureWidth) + std::size_t(px)] & 0xFFFFFF);
+}
+
 void Draw(Dialog* d) {
   std::fill(d->frame.begin(), d->frame.end(), kFace);
   for (std::size_t i = 0; i < d->controls.size(); ++i) {
     const Control& c = d->controls[i];
     bool focused = int(i) == d->focus;
-    if (IsList(c))
-      DrawList(d, c, focused);
-    else
-      DrawButton(d, c, focused);
+    switch (c.desc.kind) {
+      case DialogControlKind::kListBox: DrawList(d, c, focused); break;
+      case DialogControlKind::kDropList: DrawDropField(d, c, focused); break;
+      case DialogControlKind::kStatic: DrawStatic(d, c); break;
+      case DialogControlKind::kPicture: DrawPicture(d, c); break;
+      default: DrawButton(d, c, focused); break;
+    }
   }
+  if (const Control* open = OpenDropList(d)) DrawDroppedList(d, *open);
   WindowPresent(d->window, d->frame.data(), d->width, d->height, d->width * 4, PixelFormat::kXrgb8888);
 }
 
@@ -216,11 +330,47 @@ void MoveSelection(Dialog* d, Control& c, int to) {
 
 void MoveFocus(Dialog* d, int step) {
   int n = int(d->controls.size());
-  if (n) d->focus = ((d->focus + step) % n + n) % n;
+  for (int tries = 0; tries < n; ++tries) {
+    d->focus = ((d->focus + step) % n + n) % n;
+    if (Focusable(d->controls[std::size_t(d->focus)])) return;
+  }
+}
+
+void OpenDrop(Control& c) {
+  c.open = true;
+  c.selectionWhenOpened = c.selection;
+  KeepVisible(c);
+}
+
+// Closes the opened list; `restore` puts back the selection it was opened with.
+void CloseDrop(Dialog* d, Control& c, bool restore) {
+  c.open = false;
+  if (restore && c.selection != c.selectionWhenOpened) {
+    c.selection = c.selectionWhenOpened;
+    Send(d, c.desc.id, kListBoxSelectionChanged);
+  }
 }
 
 void KeyDown(Dialog* d, WParam key) {
   Control* focused = d->focus < int(d->controls.size()) ? &d->controls[std::size_t(d->focus)] : nullptr;
+  if (focused && IsDropList(*focused)) {
+    const bool toggle = key == kKeyF4 || ((key == kKeyDown || key == kKeyUp) && KeyIsDown(kKeyAlt));
+    if (toggle) {
+      if (focused->open)
+        CloseDrop(d, *focused, false);
+      else
+        OpenDrop(*focused);
+      return;
+    }
+    if (focused->open) {
+      switch (key) {
+        case kKeyReturn: CloseDrop(d, *focused, false); return;
+        case kKeyEscape: CloseDrop(d, *focused, true); return;
+        case kKeyTab: CloseDrop(d, *focused, false); break;
+        default: break;
+      }
+    }
+  }
   switch (key) {
     case kKeyTab: MoveFocus(d, KeyIsDown(kKeyShift) ? -1 : 1); return;
     case kKeyReturn: Press(d, focused && IsButton(*focused) ? focused->desc.id : DefaultButton(d)); return;
@@ -250,12 +400,39 @@ void KeyDown(Dialog* d, WParam key) {
 int ControlAt(Dialog* d, int x, int y) {
   for (std::size_t i = 0; i < d->controls.size(); ++i) {
     const Control& c = d->controls[i];
-    if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) return int(i);
+    if (Focusable(c) && Rect{c.x, c.y, c.w, c.h}.Holds(x, y)) return int(i);
   }
   return -1;
 }
 
+// A click in the items of a list box or an opened drop-down list (rectangle r);
+// true when it hit an item.
+bool ClickItems(Dialog* d, Control& c, const Rect& r, int x, int y, bool doubleClick) {
+  const int visible = VisibleItems(c);
+  if (int(c.items.size()) > visible && x >= r.x + r.w - 2 - kScrollBarWidth) {
+    // The scroll bar: a page up or down by where the click is.
+    c.top += (y < r.y + r.h / 2) ? -visible : visible;
+    c.top = std::clamp(c.top, 0, int(c.items.size()) - visible);
+    return false;
+  }
+  int item = c.top + (y - r.y - 2) / kItemHeight;
+  if (y < r.y + 2 || item >= int(c.items.size())) return false;
+  MoveSelection(d, c, item);
+  if (doubleClick) Send(d, c.desc.id, kListBoxDoubleClick);
+  return true;
+}
+
 void MouseDown(Dialog* d, int x, int y, bool doubleClick) {
+  if (Control* open = OpenDropList(d)) {
+    // While a list is open a click only takes an item or closes it.
+    Rect r = DroppedRect(*open);
+    if (r.Holds(x, y)) {
+      if (ClickItems(d, *open, r, x, y, false)) CloseDrop(d, *open, false);
+    } else {
+      CloseDrop(d, *open, false);
+    }
+    return;
+  }
   int i = ControlAt(d, x, y);
   if (i < 0) return;
   d->focus = i;
@@ -264,17 +441,11 @@ void MouseDown(Dialog* d, int x, int y, bool doubleClick) {
     d->pressed = i;
     return;
   }
-  const int visible = VisibleItems(c);
-  if (int(c.items.size()) > visible && x >= c.x + c.w - 2 - kScrollBarWidth) {
-    // The scroll bar: a page up or down by where the click is.
-    c.top += (y < c.y + c.h / 2) ? -visible : visible;
-    c.top = std::clamp(c.top, 0, int(c.items.size()) - visible);
+  if (IsDropList(c)) {
+    OpenDrop(c);
     return;
   }
-  int item = c.top + (y - c.y - 2) / kItemHeight;
-  if (y < c.y + 2 || item >= int(c.items.size())) return;
-  MoveSelection(d, c, item);
-  if (doubleClick) Send(d, c.desc.id, kListBoxDoubleClick);
+  ClickItems(d, c, {c.x, c.y, c.w, c.h}, x, y, doubleClick);
 }
 
 void MouseUp(Dialog* d, int x, int y) {
@@ -284,8 +455,19 @@ void MouseUp(Dialog* d, int x, int y) {
 }
 
 void Wheel(Dialog* d, int delta) {
+  Control* focused = d->focus < int(d->controls.size()) ? &d->controls[std::size_t(d->focus)] : nullptr;
+  if (Control* open = OpenDropList(d)) {
+    int visible = VisibleItems(*open);
+    open->top = std::clamp(open->top - delta / 120 * 3, 0, std::max(0, int(open->items.size()) - visible));
+    return;
+  }
+  if (focused && IsDropList(*focused)) {
+    // A closed drop-down list steps through its items.
+    if (!focused->items.empty()) MoveSelection(d, *focused, std::max(0, focused->selection) - delta / 120);
+    return;
+  }
   for (Control& c : d->controls) {
-    if (!IsList(c)) continue;
+    if (!IsListBox(c)) continue;
     int visible = VisibleItems(c);
     c.top = std::clamp(c.top - delta / 120 * 3, 0, std::max(0, int(c.items.size()) - visible));
     return;
@@ -330,15 +512,24 @@ void Layout(Dialog* d, const DialogTemplate& t) {
     c.y = UnitsY(desc.y);
     c.w = std::max(4, UnitsX(desc.width));
     c.h = std::max(4, UnitsY(desc.height));
+    if (IsDropList(c)) {
+      // The field is one item high; the rest of the height is the opened list's.
+      int full = c.h;
+      c.h = kItemHeight + 6;
+      c.dropHeight = std::max(kItemHeight + 4, full - c.h);
+    }
     d->controls.push_back(std::move(c));
   }
-  // The focus starts on the first list box, else on the default button.
-  d->focus = 0;
-  for (std::size_t i = 0; i < d->controls.size(); ++i)
-    if (IsList(d->controls[i])) {
-      d->focus = int(i);
-      break;
-    }
+  // The focus starts on the first list, else on the default button, else on the first
+  // control that takes it.
+  d->focus = -1;
+  for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
+    if (IsList(d->controls[i])) d->focus = int(i);
+  for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
+    if (d->controls[i].desc.kind == DialogControlKind::kDefaultButton) d->focus = int(i);
+  for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
+    if (Focusable(d->controls[i])) d->focus = int(i);
+  if (d->focus < 0) d->focus = 0;
 }
 
 // Without a window: the default button answers, and the log tells what was taken.
@@ -409,6 +600,7 @@ std::intptr_t DialogRun(const DialogTemplate& dialogTemplate, DialogProc proc, L
     }
     if (d->ended) break;
     Draw(d);
+    if (s_hooks.onDrawn) s_hooks.onDrawn(d);
     WaitWindowMessage(50);
   }
   proc(d, kMsgDestroy, 0, 0);

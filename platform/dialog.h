@@ -10,6 +10,11 @@
 // "Cancel" (id kDialogCancel). Mouse: a click selects a list item or presses a
 // button, the wheel scrolls a list, and the window's close button counts as Cancel.
 //
+// A drop-down list shows its selected item in a field; a click on it, F4 or alt+Down
+// opens the list below it (over the other controls), where a click or Return takes
+// an item and Escape closes it unchanged. While it is closed the arrow keys step
+// through the items. Static texts and pictures only show; they take no focus.
+//
 // The procedure sees kMsgInitDialog once the controls exist (answer nonzero to keep
 // the focus where it is), kMsgCommand for every button press (wParam = the control
 // id) and list-box notification (wParam = id | notification << 16) and kMsgDestroy
@@ -42,13 +47,20 @@ enum ListBoxNotification : std::uint32_t {
   kListBoxDoubleClick = 2,
 };
 
-enum class DialogControlKind { kButton, kDefaultButton, kListBox };
+enum class DialogControlKind { kButton, kDefaultButton, kListBox, kDropList, kStatic, kPicture };
 
 struct DialogControl {
   int id = 0;
   DialogControlKind kind = DialogControlKind::kButton;
   std::string text;
-  int x = 0, y = 0, width = 0, height = 0;  // dialog units
+  // Dialog units. A drop-down list's height includes its opened list; a static text
+  // wraps at blanks within its width (lines beyond its height still show, as the
+  // font is wider than the one templates are laid out for); a picture shows at its
+  // own size, from its top-left corner.
+  int x = 0, y = 0, width = 0, height = 0;
+  // A picture's pixels (0x00RRGGBB, rows top down), valid while the dialog runs.
+  const std::uint32_t* picture = nullptr;
+  int pictureWidth = 0, pictureHeight = 0;
 };
 
 struct DialogTemplate {
@@ -69,8 +81,8 @@ void DialogEnd(Dialog* dialog, std::intptr_t answer);
 // The dialog's window (null without a display).
 Window* DialogWindow(Dialog* dialog);
 
-// List boxes. Items keep the order they are added in; an index out of range is refused
-// (-1, or no change).
+// List boxes and drop-down lists. Items keep the order they are added in; an index
+// out of range is refused (-1, or no change).
 int ListBoxAddString(Dialog* dialog, int id, std::string_view text);
 bool ListBoxSetItemData(Dialog* dialog, int id, int index, std::uintptr_t data);
 std::uintptr_t ListBoxItemData(Dialog* dialog, int id, int index);  // 0 when out of range
@@ -80,10 +92,12 @@ int ListBoxSelection(Dialog* dialog, int id);                 // -1: none
 std::string ListBoxText(Dialog* dialog, int id, int index);
 
 // For tests: make the window even without a display (frames are then only kept in
-// memory, and synthetic messages drive it), and a call once the dialog is shown.
+// memory, and synthetic messages drive it), a call once the dialog is shown, and a
+// call after every later frame (the messages posted so far are handled by then).
 struct DialogTestHooks {
   bool showWithoutDisplay = false;
   std::function<void(Dialog* dialog)> onShown;
+  std::function<void(Dialog* dialog)> onDrawn;
 };
 void SetDialogTestHooks(DialogTestHooks hooks);
 

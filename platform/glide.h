@@ -312,6 +312,9 @@ struct TestControls {
   bool failQueryHardware = false;
   bool failWinOpen = false;
   bool failLfbRead = false;
+  // Triangles through the per-fragment reference pipeline instead of the span
+  // rasteriser, for tests that compare the two.
+  bool referenceRaster = false;
 };
 void SetTestControls(const TestControls& controls);
 // Reports an error through the module's callback, as the board would.

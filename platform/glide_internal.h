@@ -63,6 +63,11 @@ struct Pipeline {
   int renderBuffer = kBufferBack;
 };
 
+// Pixels allocated after the last row of the colour and depth buffers: the span
+// stages read and write eight pixels at a time and may run past a row's end there
+// (they store back what they read for pixels they do not draw).
+constexpr std::size_t kBufferSlack = 8;
+
 struct Device {
   bool initialised = false;
   bool open = false;
@@ -100,8 +105,10 @@ void Error(const char* message, bool fatal = false);
 void RebuildLut(TexUnit& unit);
 void EnsureFogLut();
 
-// Rasteriser entry points (glide_raster.cpp).
+// Rasteriser entry points: triangles in spans (glide_raster.cpp), lines, points and
+// the reference pipeline of triangles per fragment (glide_raster_ref.cpp).
 void RasterTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+void RefTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
 void RasterLine(const Vertex& a, const Vertex& b);
 void RasterPoint(const Vertex& v);
 

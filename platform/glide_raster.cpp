@@ -1,168 +1,184 @@
-// The board stand-in's rasteriser and pixel pipeline.
+// The board stand-in's triangle rasteriser: spans run through vector stages.
 //
-// A triangle is set up once (plane equations of every attribute, the stage
-// functions for the modes in force); its scanlines are cut into chunks of up to 16
-// pixels, and each chunk runs through a fixed list of stages, each a tight loop over
-// the chunk's pixels with no branch on a mode:
-//   w and depth -> depth test -> texel fetch -> colour/alpha combine -> chroma key ->
-//   fog -> blend and write.
-// Modes select which instantiation of a stage runs, once per triangle (the texture
-// level and filter once per chunk). Every fragment-level rule lives here:
-//   - pixel centres are at (x + 0.5, y + 0.5); a triangle covers the centres on or
-//     right of its left edges and strictly left of its right edges, on or below its
-//     top and strictly above its bottom;
-//   - colours and alpha are iterated linearly in screen space, s, t and 1/w
-//     perspective-correctly (s/w, t/w and 1/w are linear);
-//   - the w-buffer stores DepthOfW(w); fog looks up the table at the pixel's w.
+// A triangle is set up once: plane equations of its attributes (in double), the
+// stage functions for the modes in force, and, when it is the same for the whole
+// triangle, its texture level and filter. Its rows are cut into chunks of up to 16
+// pixels; every attribute restarts from its plane at the start of a chunk and steps
+// in float or 16.16 fixed point across it, exactly as the reference pipeline of
+// glide_raster_ref.cpp does, so both give the same bits. Up to eight chunks (from
+// successive rows) are gathered into a block, and the stages then run over the
+// block eight pixels at a time with the operations of glide_simd.h:
+//   w, depth and the depth test -> texel fetch -> colour/alpha combine (with the
+//   iterated colour) -> chroma key -> fog, blend and write.
+// A stage never branches on a mode (the mode picked the stage's instantiation) and
+// skips the groups of eight pixels the depth test or the chroma key left empty.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/glide_internal.h"
+#include "platform/glide_simd.h"
 
 namespace plat::Glide::detail {
 namespace {
 
-constexpr int kChunk = 16;
+using namespace simd;
 
-struct Frag {
-  int n = 0;  // 1..kChunk
-  int x = 0, y = 0;
-  float w[kChunk];
-  float s[kChunk], t[kChunk];
-  std::uint16_t depth[kChunk];  // DepthOfW(w), before the bias
-  std::uint16_t z[kChunk];      // value compared and stored
-  std::uint8_t alive[kChunk];
-  std::uint32_t tex[kChunk];    // 0xAARRGGBB
-  std::uint32_t iter[kChunk];   // iterated colour 0xAARRGGBB
-  std::uint32_t out[kChunk];    // combined colour 0xAARRGGBB
+constexpr int kChunk = 16;       // pixels between restarts of the attributes
+constexpr int kBlockChunks = 8;  // chunks gathered before the stages run
+constexpr int kBlockPixels = kChunk * kBlockChunks;
+constexpr int kGroups = kBlockPixels / 8;
+
+alignas(16) constexpr float kLaneF[kChunk] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+alignas(16) constexpr std::uint16_t kLaneMask[9][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
 };
 
-inline int Count(const Frag& f) { return f.n <= kChunk ? f.n : kChunk; }
+struct Chunk {
+  int x, y, n;
+  float o0, s0, t0;      // 1/w, s/w and t/w at the chunk's first pixel
+  std::int32_t iter[4];  // iterated r, g, b, a there, 16.16
+  int level;             // texture level and filter when they vary over the triangle
+  bool magnify;
+};
 
-struct Ctx;
-using Stage = void (*)(const Ctx&, Frag&);
-using Fetch = void (*)(const Ctx&, Frag&, int lod);
+// Everything a block's pixels carry between stages: lane i of group g is pixel
+// (g & 1) * 8 + i of chunk g / 2.
+struct Block {
+  int chunks = 0;
+  Chunk chunk[kBlockChunks];
+  alignas(16) float w[kBlockPixels];
+  alignas(16) std::uint16_t depth[kBlockPixels];    // DepthOfW(w), before the bias
+  alignas(16) std::uint16_t z[kBlockPixels];        // value compared and stored
+  alignas(16) std::uint16_t alive[kBlockPixels];    // 0xFFFF while the pixel is drawn
+  alignas(16) std::uint16_t tex[4][kBlockPixels];   // texel r, g, b, a, 0..255
+  alignas(16) std::uint16_t out[4][kBlockPixels];   // combined r, g, b, a
+  std::uint8_t lanes[kGroups];    // pixels of each group, 0..8
+  std::uint32_t offset[kGroups];  // index of each group's first pixel in the buffers
+  bool groupAlive[kGroups];
+};
 
-struct Ctx {
+Block g_block;  // the stand-in runs on one thread
+
+
+struct Tri;
+using Stage = void (*)(const Tri&, Block&);
+using Fetch = void (*)(const Tri&, Block&, int chunkBegin, int chunkEnd, int level);
+
+struct Tri {
   // Buffers.
   std::uint16_t* color = nullptr;
   std::uint16_t* depth = nullptr;
   int stride = 0;
   // Pipeline values.
   std::uint32_t constant = 0;
-  std::uint32_t chromaKey = 0;
-  std::uint32_t fogColor = 0;
-  std::uint16_t bias = 0;
+  std::uint16_t chromaKey[3] = {};
+  std::uint16_t fogColor[3] = {};
+  std::uint16_t bias = 0, biasAdd = 0, biasSub = 0;
+  std::uint16_t passLess = 0, passEqual = 0, passGreater = 0;  // depth compare as masks
   const std::uint8_t* fogLut = nullptr;
   // Texture.
   const TexUnit* unit = nullptr;
   const std::uint8_t* memory = nullptr;
   const std::uint32_t* lut = nullptr;
   int maskS = 0, maskT = 0;  // all ones for clamp
-  // Attribute planes: value at pixel (x, y) centre = base + dx * x + dy * y.
+  // Attribute planes: value at pixel (x, y) centre = p[0] + p[1] * x + p[2] * y.
   double oow[3], sow[3], tow[3];
-  double rgba[4][3];
+  double iter0[4], iterDx[4], iterDy[4];  // r, g, b, a
+  float od = 0, sd = 0, td = 0;        // steps along x
+  std::int32_t iterStep[4][kChunk];  // iterated step x i, 16.16
   // Stages.
-  bool needW = false, needTexture = false, needIterated = false, textureLod = false;
+  bool needW = false, needTexture = false, needIterated = false;
+  int iterFirst = 0, iterEnd = 0;  // iterated channels used: r, g, b and/or a
   Stage depthStage = nullptr;
   Fetch fetchMin = nullptr, fetchMag = nullptr;
   Stage combine = nullptr;
   bool chroma = false, fog = false;
   Stage write = nullptr;
   int blendSrc = kBlendOne, blendDst = kBlendZero;  // for WriteGeneral
-  // Fixed level for primitives without derivatives (lines, points).
-  int fixedLevel = 0;
+  // The texture level and filter of every chunk, when they are the same.
+  bool constantLod = false;
+  int level = 0;
+  bool magnify = true;
 };
 
-// ---- Small helpers ----------------------------------------------------------------
 
-inline unsigned Mul255(unsigned a, unsigned b) {  // round(a * b / 255) for 0..255
-  unsigned x = a * b + 128;
-  return (x + (x >> 8)) >> 8;
+struct Rgba {
+  U16 r, g, b, a;
+};
+
+inline Rgba Expand565(U16 t) {
+  const U16 r = Srl16<11>(t), g = And16(Srl16<5>(t), Set16(63)), b = And16(t, Set16(31));
+  return {Or16(Sll16<3>(r), Srl16<2>(r)), Or16(Sll16<2>(g), Srl16<4>(g)), Or16(Sll16<3>(b), Srl16<2>(b)), Set16(255)};
 }
-inline unsigned Lerp255(unsigned a, unsigned b, unsigned f) {  // a + (b - a) * f / 255
-  unsigned x = a * (255 - f) + b * f + 128;
-  return (x + (x >> 8)) >> 8;
-}
-inline std::uint32_t Expand565(std::uint16_t c) {
-  unsigned r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
-  return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
-inline std::uint32_t Expand1555(std::uint16_t c) {
-  unsigned r = (c >> 10) & 31, g = (c >> 5) & 31, b = c & 31;
-  return ((c & 0x8000) ? 0xFF000000u : 0u) | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) |
-         ((b << 3) | (b >> 2));
-}
-inline std::uint32_t Expand4444(std::uint16_t c) {
-  std::uint32_t v = c;
-  std::uint32_t spread = (v & 0xF) | ((v & 0xF0) << 4) | ((v & 0xF00) << 8) | ((v & 0xF000) << 12);
-  return spread | (spread << 4);
-}
-inline int ToFixed8(float v) {  // v * 256, kept to a range that converts safely
-  constexpr float kLimit = 8388608.0f;
-  v *= 256.0f;
-  v = v > -kLimit ? (v < kLimit ? v : kLimit) : -kLimit;  // NaN goes to -kLimit
-  return int(v);
-}
-// log2 to within 0.005: the exponent, and a quadratic for the mantissa.
-inline float FastLog2(float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  const float e = float(int(bits >> 23) - 127);
-  std::uint32_t mantissaBits = (bits & 0x007FFFFFu) | 0x3F800000u;
-  float m;
-  std::memcpy(&m, &mantissaBits, 4);
-  const float x = m - 1.0f;
-  return e + x * (1.3466f - 0.3466f * x);
-}
-inline std::uint32_t Lerp8888(std::uint32_t a, std::uint32_t b, unsigned f) {  // f 0..256
-  std::uint32_t rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8;
-  std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f) >> 8;
-  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+inline U16 To565(U16 r, U16 g, U16 b) {
+  return Or16(Or16(And16(Sll16<8>(r), Set16(0xF800)), And16(Sll16<3>(g), Set16(0x07E0))), Srl16<3>(b));
 }
 
-// ---- Stage: depth test ------------------------------------------------------------
+// ---- Stage: w, depth and the depth test ----------------------------------------------
 
-template <int Func>
-inline bool Compare(unsigned z, unsigned stored) {
-  if constexpr (Func == kCmpNever) return false;
-  else if constexpr (Func == kCmpLess) return z < stored;
-  else if constexpr (Func == kCmpEqual) return z == stored;
-  else if constexpr (Func == kCmpLessEqual) return z <= stored;
-  else if constexpr (Func == kCmpGreater) return z > stored;
-  else if constexpr (Func == kCmpNotEqual) return z != stored;
-  else if constexpr (Func == kCmpGreaterEqual) return z >= stored;
-  else return true;
-}
-
-template <int Mode, int Func>
-void DepthStage(const Ctx& c, Frag& f) {
-  const std::uint16_t* stored = c.depth + std::size_t(f.y) * std::size_t(c.stride) + f.x;
-  for (int i = 0, n = Count(f); i < n; ++i) {
-    unsigned z;
-    if constexpr (Mode == kDepthWBuffer) {
-      int v = int(f.depth[i]) + int(std::int16_t(c.bias));
-      z = unsigned(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v));
-    } else {
-      z = c.bias;
-    }
-    f.z[i] = std::uint16_t(z);
-    f.alive[i] = Compare<Func>(z, stored[i]) ? 1 : 0;
+// w of the group's pixels into the block, and DepthOfW(w).
+inline U16 GroupW(const Tri& c, Block& b, int g) {
+  const F4 od = SetF(c.od), o0 = SetF(b.chunk[g >> 1].o0), one = SetF(1.0f);
+  I4 d[2];
+  for (int h = 0; h < 2; ++h) {
+    const F4 o = MaxF(Add(o0, Mul(od, LoadF(kLaneF + (g & 1) * 8 + h * 4))), SetF(1e-30f));
+    const F4 w = Div(one, o);
+    StoreF(b.w + g * 8 + h * 4, w);
+    // Rounded to the nearest 12-bit mantissa step, so that 1 / (1 / w) of a w on a
+    // step gives that step back although the reciprocals were rounded twice.
+    const I4 v = SraI<11>(AddI(BitsF(w), SetI(std::int32_t(0x400u - 0x3F800000u))));
+    d[h] = SubI(AndNotI(LessF(w, one), v), SetI(32768));
   }
+  // Clamped to 0..0xFFFF through the signed pack.
+  const U16 depth = Xor16(PackS(d[0], d[1]), Set16(0x8000));
+  Store16(b.depth + g * 8, depth);
+  return depth;
+}
+
+// Without a depth test: every pixel of the block is drawn.
+void AllAlive(const Tri&, Block& b) {
+  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
+    const int n = b.lanes[g];
+    Store16(b.alive + g * 8, Load16(kLaneMask[n]));
+    b.groupAlive[g] = n > 0;
+  }
+}
+void WStage(const Tri& c, Block& b) {
+  AllAlive(c, b);
+  for (int g = 0, groups = b.chunks * 2; g < groups; ++g)
+    if (b.lanes[g]) GroupW(c, b, g);
 }
 
 template <int Mode>
-Stage PickDepth(int func) {
-  switch (func) {
-    case kCmpNever: return DepthStage<Mode, kCmpNever>;
-    case kCmpLess: return DepthStage<Mode, kCmpLess>;
-    case kCmpEqual: return DepthStage<Mode, kCmpEqual>;
-    case kCmpLessEqual: return DepthStage<Mode, kCmpLessEqual>;
-    case kCmpGreater: return DepthStage<Mode, kCmpGreater>;
-    case kCmpNotEqual: return DepthStage<Mode, kCmpNotEqual>;
-    case kCmpGreaterEqual: return DepthStage<Mode, kCmpGreaterEqual>;
-    default: return DepthStage<Mode, kCmpAlways>;
+void DepthStage(const Tri& c, Block& b) {
+  const U16 less = Set16(c.passLess), equal = Set16(c.passEqual), greater = Set16(c.passGreater);
+  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
+    const int n = b.lanes[g];
+    if (!n) {
+      b.groupAlive[g] = false;
+      continue;
+    }
+    const U16 depth = GroupW(c, b, g);
+    const U16 stored = Load16(c.depth + b.offset[g]);
+    U16 z;
+    if constexpr (Mode == kDepthWBuffer) z = SubSatU16(AddSatU16(depth, Set16(c.biasAdd)), Set16(c.biasSub));
+    else z = Set16(c.bias);
+    const U16 atMost = Eq16(SubSatU16(z, stored), Set16(0)), atLeast = Eq16(SubSatU16(stored, z), Set16(0));
+    const U16 pass = Or16(Or16(AndNot16(atLeast, less), And16(And16(atMost, atLeast), equal)), AndNot16(atMost, greater));
+    const U16 alive = And16(pass, Load16(kLaneMask[n]));
+    Store16(b.z + g * 8, z);
+    Store16(b.alive + g * 8, alive);
+    b.groupAlive[g] = Any16(alive);
   }
 }
 
@@ -170,130 +186,205 @@ Stage PickDepth(int func) {
 
 enum TexelKind { kKindLut8, kKindSplit16, kKind565, kKind1555, kKind4444 };
 
+// One texel as 0xAARRGGBB, for the kinds decoded through the 8-bit table.
 template <int Kind>
-inline std::uint32_t Texel(const std::uint8_t* base, const std::uint32_t* lut, unsigned index) {
+inline std::uint32_t TableTexel(const std::uint8_t* base, const std::uint32_t* lut, unsigned index) {
   if constexpr (Kind == kKindLut8) {
     return lut[base[index]];
   } else {
     std::uint16_t v;
     std::memcpy(&v, base + std::size_t(index) * 2, 2);
-    if constexpr (Kind == kKindSplit16) return (std::uint32_t(v >> 8) << 24) | (lut[v & 0xFF] & 0x00FFFFFFu);
-    else if constexpr (Kind == kKind565) return Expand565(v);
-    else if constexpr (Kind == kKind1555) return Expand1555(v);
-    else return Expand4444(v);
+    return (std::uint32_t(v >> 8) << 24) | (lut[v & 0xFF] & 0x00FFFFFFu);
   }
 }
 
-inline int Wrap(int v, int mask, int max) {  // wrap: mask = size - 1; clamp: mask = ~0
-  v &= mask;
-  return v < 0 ? 0 : (v > max ? max : v);
-}
-
-template <int Kind, bool Bilinear>
-void FetchAt(const Ctx& c, Frag& f, int lod) {
-  const Level& level = c.unit->levels[lod];
-  const std::uint8_t* base = c.memory + level.offset;
-  const float scale = level.scale;
-  const int shift = level.widthShift;
-  const int maskS = c.maskS | (level.width - 1);
-  const int maskT = c.maskT | (level.height - 1);
-  const int maxS = level.width - 1, maxT = level.height - 1;
-  for (int i = 0, n = Count(f); i < n; ++i) {
-    if constexpr (!Bilinear) {
-      int u = ToFixed8(f.s[i] * scale) >> 8;
-      int v = ToFixed8(f.t[i] * scale) >> 8;
-      u = Wrap(u, maskS, maxS);
-      v = Wrap(v, maskT, maxT);
-      f.tex[i] = Texel<Kind>(base, c.lut, unsigned((v << shift) + u));
-    } else if constexpr (Kind == kKind565) {
-      // Filter 5:6:5 texels directly: each texel spread into one word with room
-      // above every field (0x07E0F81F), weighted with 5-bit fractions, then folded
-      // back and expanded once.
-      int u = ToFixed8(f.s[i] * scale) - 128;
-      int v = ToFixed8(f.t[i] * scale) - 128;
-      const std::uint32_t fu = unsigned(u & 255) >> 3, fv = unsigned(v & 255) >> 3;
-      int u0 = u >> 8, v0 = v >> 8;
-      int u1 = Wrap(u0 + 1, maskS, maxS), v1 = Wrap(v0 + 1, maskT, maxT);
-      u0 = Wrap(u0, maskS, maxS);
-      v0 = Wrap(v0, maskT, maxT);
-      const std::uint8_t* row0 = base + (std::size_t(v0) << shift) * 2;
-      const std::uint8_t* row1 = base + (std::size_t(v1) << shift) * 2;
-      auto spread = [](const std::uint8_t* p) {
-        std::uint16_t c;
-        std::memcpy(&c, p, 2);
-        return (c | (std::uint32_t(c) << 16)) & 0x07E0F81Fu;
-      };
-      const std::uint32_t top = ((spread(row0 + u0 * 2) * (32 - fu) + spread(row0 + u1 * 2) * fu) >> 5) & 0x07E0F81Fu;
-      const std::uint32_t bottom =
-          ((spread(row1 + u0 * 2) * (32 - fu) + spread(row1 + u1 * 2) * fu) >> 5) & 0x07E0F81Fu;
-      const std::uint32_t mixed = ((top * (32 - fv) + bottom * fv) >> 5) & 0x07E0F81Fu;
-      f.tex[i] = Expand565(std::uint16_t(mixed | (mixed >> 16)));
+// The texels at eight indexes, as channels.
+template <int Kind>
+inline Rgba GatherTexels(const std::uint8_t* base, const std::uint32_t* lut, const std::uint16_t* index) {
+  if constexpr (Kind == kKindLut8 || Kind == kKindSplit16) {
+    alignas(16) std::int32_t t[8];
+    for (int i = 0; i < 8; ++i) t[i] = std::int32_t(TableTexel<Kind>(base, lut, index[i]));
+    const I4 lo = LoadI(t), hi = LoadI(t + 4), byte = SetI(255);
+    return {PackS(AndI(SrlI<16>(lo), byte), AndI(SrlI<16>(hi), byte)),
+            PackS(AndI(SrlI<8>(lo), byte), AndI(SrlI<8>(hi), byte)), PackS(AndI(lo, byte), AndI(hi, byte)),
+            PackS(SrlI<24>(lo), SrlI<24>(hi))};
+  } else {
+    const U16 t = Gather16(base, index);
+    if constexpr (Kind == kKind565) {
+      return Expand565(t);
+    } else if constexpr (Kind == kKind1555) {
+      const U16 r = And16(Srl16<10>(t), Set16(31)), g = And16(Srl16<5>(t), Set16(31)), b = And16(t, Set16(31));
+      return {Or16(Sll16<3>(r), Srl16<2>(r)), Or16(Sll16<3>(g), Srl16<2>(g)), Or16(Sll16<3>(b), Srl16<2>(b)),
+              And16(Sub16(Set16(0), Srl16<15>(t)), Set16(255))};
     } else {
-      int u = ToFixed8(f.s[i] * scale) - 128;
-      int v = ToFixed8(f.t[i] * scale) - 128;
-      unsigned fu = unsigned(u & 255), fv = unsigned(v & 255);
-      int u0 = u >> 8, v0 = v >> 8;
-      int u1 = Wrap(u0 + 1, maskS, maxS), v1 = Wrap(v0 + 1, maskT, maxT);
-      u0 = Wrap(u0, maskS, maxS);
-      v0 = Wrap(v0, maskT, maxT);
-      std::uint32_t t00 = Texel<Kind>(base, c.lut, unsigned((v0 << shift) + u0));
-      std::uint32_t t01 = Texel<Kind>(base, c.lut, unsigned((v0 << shift) + u1));
-      std::uint32_t t10 = Texel<Kind>(base, c.lut, unsigned((v1 << shift) + u0));
-      std::uint32_t t11 = Texel<Kind>(base, c.lut, unsigned((v1 << shift) + u1));
-      f.tex[i] = Lerp8888(Lerp8888(t00, t01, fu), Lerp8888(t10, t11, fu), fv);
+      const U16 nibble = Set16(15), seventeen = Set16(17);
+      return {Mul16(And16(Srl16<8>(t), nibble), seventeen), Mul16(And16(Srl16<4>(t), nibble), seventeen),
+              Mul16(And16(t, nibble), seventeen), Mul16(Srl16<12>(t), seventeen)};
     }
   }
 }
 
-template <bool Bilinear>
-Fetch PickFetch(int format) {
+// Texel coordinates: (s * scale) in 24.8 fixed point, kept to a range that converts
+// safely (NaN goes to the low end). The scale is a power of two, so s * (scale * 256)
+// rounds as (s * scale) * 256 does.
+inline I4 ToFixed8(F4 v, F4 scale256) {
+  return TruncF(MinF(MaxF(Mul(v, scale256), SetF(-8388608.0f)), SetF(8388608.0f)));
+}
+
+// Wrap (mask = size - 1) or clamp (mask = all ones, then 0..max).
+template <bool Clamp>
+inline U16 WrapCoord(I4 lo, I4 hi, I4 mask, U16 max) {
+  const U16 v = PackS(AndI(lo, mask), AndI(hi, mask));
+  if constexpr (Clamp) return MinS16(MaxS16(v, Set16(0)), max);
+  else return v;
+}
+
+template <int Kind, bool Bilinear, bool Clamp>
+void FetchStage(const Tri& c, Block& b, int chunkBegin, int chunkEnd, int lod) {
+  const Level& level = c.unit->levels[lod];
+  const std::uint8_t* base = c.memory + level.offset;
+  const F4 scale = SetF(level.scale * 256.0f), sd = SetF(c.sd), td = SetF(c.td);
+  const I4 maskS = SetI(c.maskS | (level.width - 1)), maskT = SetI(c.maskT | (level.height - 1));
+  const U16 maxS = Set16(std::uint16_t(level.width - 1)), maxT = Set16(std::uint16_t(level.height - 1));
+  const int shift = level.widthShift;
+  for (int g = chunkBegin * 2; g < chunkEnd * 2; ++g) {
+    if (!b.groupAlive[g]) continue;
+    const Chunk& ch = b.chunk[g >> 1];
+    const F4 s0 = SetF(ch.s0), t0 = SetF(ch.t0);
+    I4 u[2], v[2];
+    for (int h = 0; h < 2; ++h) {
+      const F4 lane = LoadF(kLaneF + (g & 1) * 8 + h * 4), w = LoadF(b.w + g * 8 + h * 4);
+      u[h] = ToFixed8(Mul(Add(s0, Mul(sd, lane)), w), scale);
+      v[h] = ToFixed8(Mul(Add(t0, Mul(td, lane)), w), scale);
+    }
+    Rgba out;
+    if constexpr (!Bilinear) {
+      const U16 s = WrapCoord<Clamp>(SraI<8>(u[0]), SraI<8>(u[1]), maskS, maxS);
+      const U16 t = WrapCoord<Clamp>(SraI<8>(v[0]), SraI<8>(v[1]), maskT, maxT);
+      alignas(16) std::uint16_t index[8];
+      Store16(index, Add16(Sll16(t, shift), s));
+      out = GatherTexels<Kind>(base, c.lut, index);
+    } else {
+      const I4 half = SetI(128), one = SetI(1), byte = SetI(255);
+      for (int h = 0; h < 2; ++h) u[h] = SubI(u[h], half), v[h] = SubI(v[h], half);
+      U16 fu = PackS(AndI(u[0], byte), AndI(u[1], byte)), fv = PackS(AndI(v[0], byte), AndI(v[1], byte));
+      const I4 u00 = SraI<8>(u[0]), u01 = SraI<8>(u[1]), v00 = SraI<8>(v[0]), v01 = SraI<8>(v[1]);
+      const U16 s0w = WrapCoord<Clamp>(u00, u01, maskS, maxS);
+      const U16 s1w = WrapCoord<Clamp>(AddI(u00, one), AddI(u01, one), maskS, maxS);
+      const U16 row0 = Sll16(WrapCoord<Clamp>(v00, v01, maskT, maxT), shift);
+      const U16 row1 = Sll16(WrapCoord<Clamp>(AddI(v00, one), AddI(v01, one), maskT, maxT), shift);
+      alignas(16) std::uint16_t index[4][8];
+      Store16(index[0], Add16(row0, s0w));
+      Store16(index[1], Add16(row0, s1w));
+      Store16(index[2], Add16(row1, s0w));
+      Store16(index[3], Add16(row1, s1w));
+      if constexpr (Kind == kKind565) {
+        // Filtered on the 5:6:5 fields with 5-bit fractions, then expanded once.
+        fu = Srl16<3>(fu), fv = Srl16<3>(fv);
+        const U16 t00 = Gather16(base, index[0]), t01 = Gather16(base, index[1]);
+        const U16 t10 = Gather16(base, index[2]), t11 = Gather16(base, index[3]);
+        auto filter = [&](auto field) {
+          return Lerp32(Lerp32(field(t00), field(t01), fu), Lerp32(field(t10), field(t11), fu), fv);
+        };
+        const U16 r = filter([](U16 t) { return Srl16<11>(t); });
+        const U16 gr = filter([](U16 t) { return And16(Srl16<5>(t), Set16(63)); });
+        const U16 bl = filter([](U16 t) { return And16(t, Set16(31)); });
+        out = {Or16(Sll16<3>(r), Srl16<2>(r)), Or16(Sll16<2>(gr), Srl16<4>(gr)), Or16(Sll16<3>(bl), Srl16<2>(bl)),
+               Set16(255)};
+      } else {
+        const Rgba t00 = GatherTexels<Kind>(base, c.lut, index[0]), t01 = GatherTexels<Kind>(base, c.lut, index[1]);
+        const Rgba t10 = GatherTexels<Kind>(base, c.lut, index[2]), t11 = GatherTexels<Kind>(base, c.lut, index[3]);
+        auto filter = [&](U16 Rgba::*channel) {
+          return Lerp256(Lerp256(t00.*channel, t01.*channel, fu), Lerp256(t10.*channel, t11.*channel, fu), fv);
+        };
+        out = {filter(&Rgba::r), filter(&Rgba::g), filter(&Rgba::b), filter(&Rgba::a)};
+      }
+    }
+    Store16(b.tex[0] + g * 8, out.r);
+    Store16(b.tex[1] + g * 8, out.g);
+    Store16(b.tex[2] + g * 8, out.b);
+    Store16(b.tex[3] + g * 8, out.a);
+  }
+}
+
+template <bool Bilinear, bool Clamp>
+Fetch PickFetch3(int format) {
   switch (format) {
-    case kTexRgb565: return FetchAt<kKind565, Bilinear>;
-    case kTexArgb1555: return FetchAt<kKind1555, Bilinear>;
-    case kTexArgb4444: return FetchAt<kKind4444, Bilinear>;
+    case kTexRgb565: return FetchStage<kKind565, Bilinear, Clamp>;
+    case kTexArgb1555: return FetchStage<kKind1555, Bilinear, Clamp>;
+    case kTexArgb4444: return FetchStage<kKind4444, Bilinear, Clamp>;
     case kTexArgb8332:
     case kTexAyiq8422:
     case kTexAlphaIntensity88:
-    case kTexAlphaPalette88: return FetchAt<kKindSplit16, Bilinear>;
-    default: return FetchAt<kKindLut8, Bilinear>;
+    case kTexAlphaPalette88: return FetchStage<kKindSplit16, Bilinear, Clamp>;
+    default: return FetchStage<kKindLut8, Bilinear, Clamp>;
   }
+}
+Fetch PickFetch(int format, bool bilinear, bool clamp) {
+  if (bilinear) return clamp ? PickFetch3<true, true>(format) : PickFetch3<true, false>(format);
+  return clamp ? PickFetch3<false, true>(format) : PickFetch3<false, false>(format);
+}
+
+void ZeroTexels(const Tri&, Block& b) {
+  for (auto& channel : b.tex) std::fill(channel, channel + b.chunks * kChunk, std::uint16_t(0));
+}
+
+// ---- Iterated colour --------------------------------------------------------------
+
+// Channel k (r, g, b, a) of the group's iterated colour, 0..255.
+inline U16 Iterated(const Tri& c, const Block& b, int g, int k) {
+  const I4 start = SetI(b.chunk[g >> 1].iter[k]);
+  const int lane = (g & 1) * 8;
+  const I4 lo = SraI<16>(AddI(start, LoadI(c.iterStep[k] + lane)));
+  const I4 hi = SraI<16>(AddI(start, LoadI(c.iterStep[k] + lane + 4)));
+  return MinS16(MaxS16(PackS(lo, hi), Set16(0)), Set16(255));
 }
 
 // ---- Stage: colour and alpha combine -------------------------------------------------
 
 template <ColorForm CF, AlphaForm AF, bool Itrgb>
-void CombineStage(const Ctx& c, Frag& f) {
+void CombineStage(const Tri& c, Block& b) {
   const std::uint32_t k = c.constant;
-  const unsigned ka = k >> 24;
-  for (int i = 0, n = Count(f); i < n; ++i) {
-    const std::uint32_t t = f.tex[i];
-    std::uint32_t local = f.iter[i];
-    if constexpr (Itrgb) local = (t & 0x80000000u) ? k : local;  // texel alpha bit picks the constant
-    unsigned r, g, b;
-    if constexpr (CF == ColorForm::kZero) {
-      r = g = b = 0;
-    } else if constexpr (CF == ColorForm::kConstant) {
-      r = (k >> 16) & 0xFF, g = (k >> 8) & 0xFF, b = k & 0xFF;
-    } else if constexpr (CF == ColorForm::kIterated) {
-      r = (local >> 16) & 0xFF, g = (local >> 8) & 0xFF, b = local & 0xFF;
-    } else if constexpr (CF == ColorForm::kTexture) {
-      r = (t >> 16) & 0xFF, g = (t >> 8) & 0xFF, b = t & 0xFF;
-    } else {
-      const std::uint32_t m = CF == ColorForm::kTextureTimesConstant ? k : local;
-      r = Mul255((t >> 16) & 0xFF, (m >> 16) & 0xFF);
-      g = Mul255((t >> 8) & 0xFF, (m >> 8) & 0xFF);
-      b = Mul255(t & 0xFF, m & 0xFF);
+  const U16 kr = Set16((k >> 16) & 0xFF), kg = Set16((k >> 8) & 0xFF), kb = Set16(k & 0xFF), ka = Set16(k >> 24);
+  constexpr bool colorTexture = CF == ColorForm::kTexture || CF == ColorForm::kTextureTimesConstant ||
+                                CF == ColorForm::kTextureTimesIterated;
+  constexpr bool colorLocal = CF == ColorForm::kIterated || CF == ColorForm::kTextureTimesIterated;
+  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
+    if (!b.groupAlive[g]) continue;
+    const int o = g * 8;
+    U16 r = Set16(0), gr = Set16(0), bl = Set16(0), a = Set16(0);
+    if constexpr (CF == ColorForm::kConstant) {
+      r = kr, gr = kg, bl = kb;
+    } else if constexpr (colorTexture || colorLocal) {
+      U16 lr = Set16(0), lg = Set16(0), lb = Set16(0);
+      if constexpr (colorLocal) {
+        lr = Iterated(c, b, g, 0), lg = Iterated(c, b, g, 1), lb = Iterated(c, b, g, 2);
+        if constexpr (Itrgb) {  // texel alpha bit picks the constant
+          const U16 pick = GtS16(Load16(b.tex[3] + o), Set16(127));
+          lr = Select16(pick, kr, lr), lg = Select16(pick, kg, lg), lb = Select16(pick, kb, lb);
+        }
+      }
+      if constexpr (CF == ColorForm::kIterated) {
+        r = lr, gr = lg, bl = lb;
+      } else {
+        const U16 tr = Load16(b.tex[0] + o), tg = Load16(b.tex[1] + o), tb = Load16(b.tex[2] + o);
+        if constexpr (CF == ColorForm::kTexture) r = tr, gr = tg, bl = tb;
+        else if constexpr (CF == ColorForm::kTextureTimesConstant)
+          r = Mul255(tr, kr), gr = Mul255(tg, kg), bl = Mul255(tb, kb);
+        else r = Mul255(tr, lr), gr = Mul255(tg, lg), bl = Mul255(tb, lb);
+      }
     }
-    unsigned a;
-    const unsigned ta = t >> 24, ia = f.iter[i] >> 24;
-    if constexpr (AF == AlphaForm::kZero) a = 0;
-    else if constexpr (AF == AlphaForm::kConstant) a = ka;
-    else if constexpr (AF == AlphaForm::kIterated) a = ia;
-    else if constexpr (AF == AlphaForm::kTexture) a = ta;
-    else if constexpr (AF == AlphaForm::kTextureTimesOneMinusConstant) a = Mul255(ta, 255 - ka);
-    else if constexpr (AF == AlphaForm::kTextureTimesConstant) a = Mul255(ta, ka);
-    else a = Mul255(ta, ia);
-    f.out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    if constexpr (AF == AlphaForm::kConstant) a = ka;
+    else if constexpr (AF == AlphaForm::kIterated) a = Iterated(c, b, g, 3);
+    else if constexpr (AF == AlphaForm::kTexture) a = Load16(b.tex[3] + o);
+    else if constexpr (AF == AlphaForm::kTextureTimesOneMinusConstant)
+      a = Mul255(Load16(b.tex[3] + o), Sub16(Set16(255), ka));
+    else if constexpr (AF == AlphaForm::kTextureTimesConstant) a = Mul255(Load16(b.tex[3] + o), ka);
+    else if constexpr (AF == AlphaForm::kTextureTimesIterated) a = Mul255(Load16(b.tex[3] + o), Iterated(c, b, g, 3));
+    Store16(b.out[0] + o, r);
+    Store16(b.out[1] + o, gr);
+    Store16(b.out[2] + o, bl);
+    Store16(b.out[3] + o, a);
   }
 }
 
@@ -325,165 +416,196 @@ Stage PickCombine(ColorForm cf, AlphaForm af, bool itrgb) {
   }
 }
 
+// ---- Stage: chroma key -------------------------------------------------------
+
+void ChromaStage(const Tri& c, Block& b) {
+  const U16 kr = Set16(c.chromaKey[0]), kg = Set16(c.chromaKey[1]), kb = Set16(c.chromaKey[2]);
+  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
+    if (!b.groupAlive[g]) continue;
+    const int o = g * 8;
+    const U16 keyed =
+        And16(And16(Eq16(Load16(b.tex[0] + o), kr), Eq16(Load16(b.tex[1] + o), kg)), Eq16(Load16(b.tex[2] + o), kb));
+    const U16 alive = AndNot16(keyed, Load16(b.alive + o));
+    Store16(b.alive + o, alive);
+    b.groupAlive[g] = Any16(alive);
+  }
+}
+
 // ---- Stage: blend and write -------------------------------------------------------
 
-template <bool DepthWrite>
-void WriteOpaque(const Ctx& c, Frag& f) {
-  std::size_t row = std::size_t(f.y) * std::size_t(c.stride) + f.x;
-  std::uint16_t* dst = c.color + row;
-  std::uint16_t* zb = c.depth + row;
-  for (int i = 0, n = Count(f); i < n; ++i) {
-    std::uint16_t v = To565(f.out[i]);
-    dst[i] = f.alive[i] ? v : dst[i];
-    if constexpr (DepthWrite) zb[i] = f.alive[i] ? f.z[i] : zb[i];
-  }
-}
+enum BlendKind { kBlendOpaque, kBlendAlpha, kBlendGeneral };
 
-template <bool DepthWrite>
-void WriteAlpha(const Ctx& c, Frag& f) {
-  std::size_t row = std::size_t(f.y) * std::size_t(c.stride) + f.x;
-  std::uint16_t* dst = c.color + row;
-  std::uint16_t* zb = c.depth + row;
-  for (int i = 0, n = Count(f); i < n; ++i) {
-    std::uint32_t s = f.out[i], d = Expand565(dst[i]);
-    unsigned a = s >> 24;
-    std::uint32_t v = (Lerp255((d >> 16) & 0xFF, (s >> 16) & 0xFF, a) << 16) |
-                      (Lerp255((d >> 8) & 0xFF, (s >> 8) & 0xFF, a) << 8) | Lerp255(d & 0xFF, s & 0xFF, a);
-    dst[i] = f.alive[i] ? To565(v) : dst[i];
-    if constexpr (DepthWrite) zb[i] = f.alive[i] ? f.z[i] : zb[i];
-  }
-}
-
-// Any other pair of factors (not used by the module's forms, kept general).
-inline unsigned Factor(int factor, unsigned sc, unsigned dc, unsigned sa, bool forSource) {
+// A blend factor of one channel, 0..255 (the source factor uses the other colour).
+inline U16 Factor(int factor, U16 sc, U16 dc, U16 sa, bool forSource) {
+  const U16 full = Set16(255);
   switch (factor) {
-    case kBlendZero: return 0;
+    case kBlendZero: return Set16(0);
     case kBlendSrcAlpha: return sa;
-    case kBlendSrcColor: return forSource ? dc : sc;  // the source factor uses the other colour
-    case kBlendDstAlpha: return 255;                   // no destination alpha: taken as one
-    case kBlendOne: return 255;
-    case kBlendOneMinusSrcAlpha: return 255 - sa;
-    case kBlendOneMinusSrcColor: return 255 - (forSource ? dc : sc);
-    default: return 0;  // one minus destination alpha
-  }
-}
-template <bool DepthWrite>
-void WriteGeneral(const Ctx& c, Frag& f) {
-  std::size_t row = std::size_t(f.y) * std::size_t(c.stride) + f.x;
-  std::uint16_t* dst = c.color + row;
-  std::uint16_t* zb = c.depth + row;
-  for (int i = 0, n = Count(f); i < n; ++i) {
-    std::uint32_t s = f.out[i], d = Expand565(dst[i]);
-    unsigned sa = s >> 24, v[3];
-    for (int ch = 0; ch < 3; ++ch) {
-      unsigned sc = (s >> (16 - 8 * ch)) & 0xFF, dc = (d >> (16 - 8 * ch)) & 0xFF;
-      unsigned sum = Mul255(sc, Factor(c.blendSrc, sc, dc, sa, true)) + Mul255(dc, Factor(c.blendDst, sc, dc, sa, false));
-      v[ch] = sum > 255 ? 255 : sum;
-    }
-    std::uint32_t out = (v[0] << 16) | (v[1] << 8) | v[2];
-    dst[i] = f.alive[i] ? To565(out) : dst[i];
-    if constexpr (DepthWrite) zb[i] = f.alive[i] ? f.z[i] : zb[i];
+    case kBlendSrcColor: return forSource ? dc : sc;
+    case kBlendDstAlpha: return full;  // no destination alpha: taken as one
+    case kBlendOne: return full;
+    case kBlendOneMinusSrcAlpha: return Sub16(full, sa);
+    case kBlendOneMinusSrcColor: return Sub16(full, forSource ? dc : sc);
+    default: return Set16(0);  // one minus destination alpha
   }
 }
 
-// ---- Chunk driver --------------------------------------------------------------------
-
-inline float Plane(const double p[3], double x, double y) { return float(p[0] + p[1] * x + p[2] * y); }
-
-// Runs the stages over one chunk. With `derivatives` the texture level comes from
-// the s/t derivatives at the chunk's centre, else it is the largest level.
-void RunChunk(const Ctx& c, Frag& f, bool derivatives) {
-  const double cy = f.y + 0.5, cx0 = f.x + 0.5;
-  if (c.needW) {
-    const float o0 = Plane(c.oow, cx0, cy), od = float(c.oow[1]);
-    for (int i = 0, n = Count(f); i < n; ++i) {
-      float o = o0 + od * float(i);
-      o = o > 1e-30f ? o : 1e-30f;
-      f.w[i] = 1.0f / o;
+// Fog (towards the fog colour by the table's value at the pixel's depth), blend with
+// the pixel there, write the pixels still drawn.
+template <int Blend, bool DepthWrite, bool Fog>
+void WriteStage(const Tri& c, Block& b) {
+  const U16 fr = Set16(c.fogColor[0]), fg = Set16(c.fogColor[1]), fb = Set16(c.fogColor[2]);
+  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) {
+    if (!b.groupAlive[g]) continue;
+    const int o = g * 8;
+    const std::size_t at = b.offset[g];
+    const U16 alive = Load16(b.alive + o);
+    const U16 old = Load16(c.color + at);
+    U16 sr = Load16(b.out[0] + o), sg = Load16(b.out[1] + o), sb = Load16(b.out[2] + o);
+    if constexpr (Fog) {
+      U16 k = Gather8(c.fogLut, b.depth + o);
+      k = Add16(k, Srl16<7>(k));  // 0..256
+      sr = Lerp256(sr, fr, k), sg = Lerp256(sg, fg, k), sb = Lerp256(sb, fb, k);
     }
-    for (int i = 0, n = Count(f); i < n; ++i) {
-      float w = f.w[i];
-      std::uint32_t bits;
-      std::memcpy(&bits, &w, 4);
-      // Rounded to the nearest 12-bit mantissa step, so that 1 / (1 / w) of a w on a
-      // step gives that step back although the reciprocals were rounded twice.
-      int v = int(bits - 0x3F800000u + 0x400u) >> 11;
-      v = w < 1.0f ? 0 : v;
-      f.depth[i] = std::uint16_t(v > 0xFFFF ? 0xFFFF : v);
-    }
-  }
-  if (c.depthStage) {
-    c.depthStage(c, f);
-  } else {
-    for (int i = 0, n = Count(f); i < n; ++i) f.alive[i] = 1;
-  }
-  if (c.needTexture) {
-    const float s0 = Plane(c.sow, cx0, cy), sd = float(c.sow[1]);
-    const float t0 = Plane(c.tow, cx0, cy), td = float(c.tow[1]);
-    for (int i = 0, n = Count(f); i < n; ++i) {
-      f.s[i] = (s0 + sd * float(i)) * f.w[i];
-      f.t[i] = (t0 + td * float(i)) * f.w[i];
-    }
-    const TexUnit& u = *c.unit;
-    int level = c.fixedLevel;
-    bool magnify = true;
-    if (derivatives) {
-      const double mx = f.x + 0.5 + 0.5 * (f.n - 1);
-      const double oow = std::max(c.oow[0] + c.oow[1] * mx + c.oow[2] * cy, 1e-30);
-      const double w = 1.0 / oow;
-      const double s = (c.sow[0] + c.sow[1] * mx + c.sow[2] * cy) * w;
-      const double t = (c.tow[0] + c.tow[1] * mx + c.tow[2] * cy) * w;
-      const double dsdx = w * (c.sow[1] - s * c.oow[1]), dtdx = w * (c.tow[1] - t * c.oow[1]);
-      const double dsdy = w * (c.sow[2] - s * c.oow[2]), dtdy = w * (c.tow[2] - t * c.oow[2]);
-      const float rho2 = float(std::max(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy));
-      double lod = rho2 > 1e-30f && rho2 < 1e30f ? 0.5 * FastLog2(rho2) + u.lodBias : -100.0;
-      magnify = lod < double(u.largeLod);
-      if (u.mipMode != kMipMapDisable) {
-        double nearest = std::floor(lod + 0.5);
-        level = int(std::clamp(nearest, double(u.largeLod), double(u.smallLod)));
+    U16 value;
+    if constexpr (Blend == kBlendOpaque) {
+      value = To565(sr, sg, sb);
+    } else {
+      const Rgba d = Expand565(old);
+      const U16 sa = Load16(b.out[3] + o);
+      if constexpr (Blend == kBlendAlpha) {
+        value = To565(Lerp255(d.r, sr, sa), Lerp255(d.g, sg, sa), Lerp255(d.b, sb, sa));
+      } else {
+        auto blend = [&](U16 s, U16 dc) {
+          const U16 sum = Add16(Mul255(s, Factor(c.blendSrc, s, dc, sa, true)),
+                                Mul255(dc, Factor(c.blendDst, s, dc, sa, false)));
+          return MinS16(sum, Set16(255));
+        };
+        value = To565(blend(sr, d.r), blend(sg, d.g), blend(sb, d.b));
       }
     }
-    (magnify ? c.fetchMag : c.fetchMin)(c, f, level);
-  } else {
-    for (int i = 0, n = Count(f); i < n; ++i) f.tex[i] = 0;
-  }
-  if (c.needIterated) {
-    int start[4], step[4];
-    for (int ch = 0; ch < 4; ++ch) {
-      double v = c.rgba[ch][0] + c.rgba[ch][1] * cx0 + c.rgba[ch][2] * cy;
-      v = std::clamp(v, -1024.0, 1024.0);
-      start[ch] = int(v * 65536.0);
-      step[ch] = int(std::clamp(c.rgba[ch][1], -1024.0, 1024.0) * 65536.0);
-    }
-    for (int i = 0, n = Count(f); i < n; ++i) f.iter[i] = 0;
-    for (int ch = 0; ch < 4; ++ch) {
-      const int shift = ch == 3 ? 24 : 16 - 8 * ch;
-      const int s0 = start[ch], sd = step[ch];
-      for (int i = 0, n = Count(f); i < n; ++i) {
-        int v = (s0 + sd * i) >> 16;
-        v = v < 0 ? 0 : (v > 255 ? 255 : v);
-        f.iter[i] |= std::uint32_t(v) << shift;
-      }
+    Store16(c.color + at, Select16(alive, value, old));
+    if constexpr (DepthWrite) {
+      Store16(c.depth + at, Select16(alive, Load16(b.z + o), Load16(c.depth + at)));
     }
   }
-  c.combine(c, f);
-  if (c.chroma) {
-    for (int i = 0, n = Count(f); i < n; ++i) f.alive[i] &= ((f.tex[i] ^ c.chromaKey) & 0x00FFFFFFu) != 0 ? 1 : 0;
-  }
-  if (c.fog) {
-    const std::uint32_t fc = c.fogColor;
-    for (int i = 0, n = Count(f); i < n; ++i) {
-      unsigned k = c.fogLut[f.depth[i]];
-      k += k >> 7;  // 0..256
-      const std::uint32_t o = f.out[i];
-      f.out[i] = (o & 0xFF000000u) | (Lerp8888(o, fc, k) & 0x00FFFFFFu);
-    }
-  }
-  c.write(c, f);
 }
+
+template <int Blend>
+Stage PickWrite(bool depthWrite, bool fog) {
+  if (fog) return depthWrite ? WriteStage<Blend, true, true> : WriteStage<Blend, false, true>;
+  return depthWrite ? WriteStage<Blend, true, false> : WriteStage<Blend, false, false>;
+}
+
+// ---- Texture level -------------------------------------------------------------------
+
+// log2 to within 0.008: the exponent, and a quadratic for the mantissa (as the
+// reference pipeline computes it).
+inline float FastLog2(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  const float e = float(int(bits >> 23) - 127);
+  std::uint32_t mantissaBits = (bits & 0x007FFFFFu) | 0x3F800000u;
+  float m;
+  std::memcpy(&m, &mantissaBits, 4);
+  const float x = m - 1.0f;
+  return e + x * (1.3466f - 0.3466f * x);
+}
+
+// The level and filter of one chunk, from the s/t derivatives at its centre.
+void ChunkLod(const Tri& c, Chunk& ch, double cy) {
+  const TexUnit& u = *c.unit;
+  const double mx = ch.x + 0.5 + 0.5 * (ch.n - 1);
+  const double oow = std::max(c.oow[0] + c.oow[1] * mx + c.oow[2] * cy, 1e-30);
+  const double w = 1.0 / oow;
+  const double s = (c.sow[0] + c.sow[1] * mx + c.sow[2] * cy) * w;
+  const double t = (c.tow[0] + c.tow[1] * mx + c.tow[2] * cy) * w;
+  const double dsdx = w * (c.sow[1] - s * c.oow[1]), dtdx = w * (c.tow[1] - t * c.oow[1]);
+  const double dsdy = w * (c.sow[2] - s * c.oow[2]), dtdy = w * (c.tow[2] - t * c.oow[2]);
+  const float rho2 = float(std::max(dsdx * dsdx + dtdx * dtdx, dsdy * dsdy + dtdy * dtdy));
+  const double lod = rho2 > 1e-30f && rho2 < 1e30f ? 0.5 * FastLog2(rho2) + u.lodBias : -100.0;
+  ch.magnify = lod < double(u.largeLod);
+  ch.level = u.largeLod;
+  if (u.mipMode != kMipMapDisable) {
+    const double nearest = std::floor(lod + 0.5);
+    ch.level = int(std::clamp(nearest, double(u.largeLod), double(u.smallLod)));
+  }
+}
+
+// Whether every chunk of the triangle gets the same level and filter from ChunkLod,
+// and which. With S = s/w and o = 1/w (linear in x and y):
+//   ds/dx = (S_x o - S o_x) / o^2,   ds/dy = (S_y o - S o_y) / o^2,
+// and the same for t. The numerators along x depend on y only and those along y on
+// x only, linearly; o is linear. So their bounds over the triangle's bounding box
+// (grown by a pixel) bound the derivative lengths, and with them the level, to
+// within the rounding of ChunkLod (a generous margin covers it and its log2).
+bool ConstantLod(Tri& c, double xmin, double xmax, double ymin, double ymax) {
+  const TexUnit& u = *c.unit;
+  const bool oneFilter = c.fetchMin == c.fetchMag;
+  const bool mip = u.mipMode != kMipMapDisable;
+  c.level = u.largeLod;
+  c.magnify = true;
+  if (!mip && oneFilter) return true;
+  xmin -= 1, xmax += 1, ymin -= 1, ymax += 1;
+  const double* O = c.oow;
+  const double* S = c.sow;
+  const double* T = c.tow;
+  double omin = std::numeric_limits<double>::infinity(), omax = 0;
+  double scaleX = 0, scaleY = 0;  // sizes of the numerators' terms, for their rounding
+  for (double x : {xmin, xmax})
+    for (double y : {ymin, ymax}) {
+      const double o = O[0] + O[1] * x + O[2] * y;
+      const double s = S[0] + S[1] * x + S[2] * y, t = T[0] + T[1] * x + T[2] * y;
+      omin = std::min(omin, o), omax = std::max(omax, o);
+      scaleX = std::max(scaleX, std::fabs(S[1] * o) + std::fabs(s * O[1]) + std::fabs(T[1] * o) + std::fabs(t * O[1]) +
+                                    std::fabs(S[1] * O[0]) + std::fabs(S[0] * O[1]) + std::fabs(T[1] * O[0]) +
+                                    std::fabs(T[0] * O[1]) + std::fabs((S[1] * O[2] - S[2] * O[1]) * y) +
+                                    std::fabs((T[1] * O[2] - T[2] * O[1]) * y));
+      scaleY = std::max(scaleY, std::fabs(S[2] * o) + std::fabs(s * O[2]) + std::fabs(T[2] * o) + std::fabs(t * O[2]) +
+                                    std::fabs(S[2] * O[0]) + std::fabs(S[0] * O[2]) + std::fabs(T[2] * O[0]) +
+                                    std::fabs(T[0] * O[2]) + std::fabs((S[2] * O[1] - S[1] * O[2]) * x) +
+                                    std::fabs((T[2] * O[1] - T[1] * O[2]) * x));
+    }
+  if (!(omin > 1e-20) || !(omax < 1e20)) return false;
+  // Range of sqrt((a1 + b1 v)^2 + (a2 + b2 v)^2) for v in lo..hi.
+  auto range = [](double a1, double b1, double a2, double b2, double lo, double hi, double slack, double& least,
+                  double& most) {
+    auto q = [&](double v) { return std::hypot(a1 + b1 * v, a2 + b2 * v); };
+    const double den = b1 * b1 + b2 * b2;
+    const double at = den > 0 ? std::clamp(-(a1 * b1 + a2 * b2) / den, lo, hi) : lo;
+    least = std::max(0.0, std::min({q(lo), q(hi), q(at)}) - slack);
+    most = std::max(q(lo), q(hi)) + slack;
+  };
+  const double slackX = 1e-9 * scaleX, slackY = 1e-9 * scaleY;
+  double xLeast, xMost, yLeast, yMost;
+  range(S[1] * O[0] - S[0] * O[1], S[1] * O[2] - S[2] * O[1], T[1] * O[0] - T[0] * O[1], T[1] * O[2] - T[2] * O[1],
+        ymin, ymax, slackX, xLeast, xMost);
+  range(S[2] * O[0] - S[0] * O[2], S[2] * O[1] - S[1] * O[2], T[2] * O[0] - T[0] * O[2], T[2] * O[1] - T[1] * O[2],
+        xmin, xmax, slackY, yLeast, yMost);
+  const double least = std::max(xLeast, yLeast) / (omax * omax), most = std::max(xMost, yMost) / (omin * omin);
+  if (!(least >= 0) || !(most >= least) || !(most * most < 1e29)) return false;
+  constexpr double kMargin = 0.02;
+  const double bias = u.lodBias;
+  // Below 1e-30 ChunkLod takes -100: the largest level, magnified, as any low lod.
+  const double lodLeast = least * least > 1e-29 ? 0.5 * std::log2(least * least) + bias - kMargin : -1e9;
+  const double lodMost = 0.5 * std::log2(std::max(most * most, 1e-300)) + bias + kMargin;
+  const bool allMagnify = lodMost < double(u.largeLod), noneMagnify = lodLeast >= double(u.largeLod);
+  if (!oneFilter && !allMagnify && !noneMagnify) return false;
+  c.magnify = allMagnify;
+  if (mip) {
+    auto levelOf = [&](double lod) {
+      return int(std::clamp(std::floor(lod + 0.5), double(u.largeLod), double(u.smallLod)));
+    };
+    if (levelOf(lodLeast) != levelOf(lodMost)) return false;
+    c.level = levelOf(lodLeast);
+  }
+  return true;
+}
+
+// ---- Set-up and driver ---------------------------------------------------------------
 
 // Builds the context for the modes now in force. False when nothing can be drawn.
-bool Prepare(Ctx& c) {
+bool Prepare(Tri& c) {
   Device& b = B();
   const Pipeline& p = b.p;
   c.color = b.Target();
@@ -491,9 +613,18 @@ bool Prepare(Ctx& c) {
   c.depth = b.depth.data();
   c.stride = b.width;
   c.constant = p.constant;
-  c.chromaKey = p.chromaKey;
-  c.fogColor = p.fogColor;
+  for (int k = 0; k < 3; ++k) {
+    c.chromaKey[k] = std::uint16_t((p.chromaKey >> (16 - 8 * k)) & 0xFF);
+    c.fogColor[k] = std::uint16_t((p.fogColor >> (16 - 8 * k)) & 0xFF);
+  }
   c.bias = p.depthBias;
+  const int signedBias = std::int16_t(p.depthBias);
+  c.biasAdd = std::uint16_t(signedBias > 0 ? signedBias : 0);
+  c.biasSub = std::uint16_t(signedBias < 0 ? -signedBias : 0);
+  const int f = p.depthFunc;
+  c.passLess = (f == kCmpLess || f == kCmpLessEqual || f == kCmpNotEqual || f == kCmpAlways) ? 0xFFFF : 0;
+  c.passEqual = (f == kCmpEqual || f == kCmpLessEqual || f == kCmpGreaterEqual || f == kCmpAlways) ? 0xFFFF : 0;
+  c.passGreater = (f == kCmpGreater || f == kCmpNotEqual || f == kCmpGreaterEqual || f == kCmpAlways) ? 0xFFFF : 0;
   c.chroma = p.chroma;
   c.fog = p.fogMode == kFogWithTable;
   if (c.fog) {
@@ -501,8 +632,8 @@ bool Prepare(Ctx& c) {
     c.fogLut = b.fogLut.data();
   }
   const bool writeDepth = p.depthMask && p.depthMode != kDepthDisable;
-  if (p.depthMode == kDepthWBuffer) c.depthStage = PickDepth<kDepthWBuffer>(p.depthFunc);
-  else if (p.depthMode == kDepthWBufferCompareToBias) c.depthStage = PickDepth<kDepthWBufferCompareToBias>(p.depthFunc);
+  if (p.depthMode == kDepthWBuffer) c.depthStage = DepthStage<kDepthWBuffer>;
+  else if (p.depthMode == kDepthWBufferCompareToBias) c.depthStage = DepthStage<kDepthWBufferCompareToBias>;
   else c.depthStage = nullptr;
 
   const bool colorUsesTexture = p.color == ColorForm::kTexture || p.color == ColorForm::kTextureTimesConstant ||
@@ -519,25 +650,71 @@ bool Prepare(Ctx& c) {
     c.lut = unit.lut8.data();
     c.maskS = unit.clampS == kClampClamp ? ~0 : 0;
     c.maskT = unit.clampT == kClampClamp ? ~0 : 0;
-    c.fetchMin = unit.minFilter == kFilterBilinear ? PickFetch<true>(unit.format) : PickFetch<false>(unit.format);
-    c.fetchMag = unit.magFilter == kFilterBilinear ? PickFetch<true>(unit.format) : PickFetch<false>(unit.format);
-    c.fixedLevel = unit.largeLod;
+    const bool clamp = unit.clampS == kClampClamp || unit.clampT == kClampClamp;
+    c.fetchMin = PickFetch(unit.format, unit.minFilter == kFilterBilinear, clamp);
+    c.fetchMag = PickFetch(unit.format, unit.magFilter == kFilterBilinear, clamp);
   }
   c.needW = c.depthStage || c.fog || c.needTexture;
-  c.needIterated = p.color == ColorForm::kIterated || p.color == ColorForm::kTextureTimesIterated ||
-                   p.alpha == AlphaForm::kIterated || p.alpha == AlphaForm::kTextureTimesIterated;
+  const bool colorIterated = p.color == ColorForm::kIterated || p.color == ColorForm::kTextureTimesIterated;
+  const bool alphaIterated = p.alpha == AlphaForm::kIterated || p.alpha == AlphaForm::kTextureTimesIterated;
+  c.needIterated = colorIterated || alphaIterated;
+  c.iterFirst = colorIterated ? 0 : 3;
+  c.iterEnd = alphaIterated ? 4 : 3;
   // With no texture the texel is 0: lighting then always takes the iterated colour.
   c.combine = PickCombine(p.color, p.alpha, p.itrgbLighting && c.needTexture);
   if (p.blendSrc == kBlendOne && p.blendDst == kBlendZero) {
-    c.write = writeDepth ? WriteOpaque<true> : WriteOpaque<false>;
+    c.write = PickWrite<kBlendOpaque>(writeDepth, c.fog);
   } else if (p.blendSrc == kBlendSrcAlpha && p.blendDst == kBlendOneMinusSrcAlpha) {
-    c.write = writeDepth ? WriteAlpha<true> : WriteAlpha<false>;
+    c.write = PickWrite<kBlendAlpha>(writeDepth, c.fog);
   } else {
     c.blendSrc = p.blendSrc;
     c.blendDst = p.blendDst;
-    c.write = writeDepth ? WriteGeneral<true> : WriteGeneral<false>;
+    c.write = PickWrite<kBlendGeneral>(writeDepth, c.fog);
   }
   return true;
+}
+
+// Runs the stages over the block's chunks and empties it.
+void Flush(const Tri& c, Block& b) {
+  (c.depthStage ? c.depthStage : c.needW ? WStage : AllAlive)(c, b);
+  bool any = false;
+  for (int g = 0, groups = b.chunks * 2; g < groups; ++g) any |= b.groupAlive[g];
+  if (any) {
+    if (!c.needTexture) {
+      ZeroTexels(c, b);
+    } else if (c.constantLod) {
+      (c.magnify ? c.fetchMag : c.fetchMin)(c, b, 0, b.chunks, c.level);
+    } else {
+      for (int first = 0, next; first < b.chunks; first = next) {
+        const Chunk& ch = b.chunk[first];
+        for (next = first + 1; next < b.chunks && b.chunk[next].level == ch.level &&
+                               b.chunk[next].magnify == ch.magnify;
+             ++next) {
+        }
+        (ch.magnify ? c.fetchMag : c.fetchMin)(c, b, first, next, ch.level);
+      }
+    }
+    c.combine(c, b);
+    if (c.chroma) ChromaStage(c, b);
+    c.write(c, b);
+  }
+  b.chunks = 0;
+}
+
+inline float Plane(const double p[3], double x, double y) { return float(p[0] + p[1] * x + p[2] * y); }
+
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
+#else
+  (void)p;
+#endif
+}
+
+// ceil(v) for |v| within the int range (the vertices are within a million pixels).
+inline int CeilToInt(double v) {
+  const int i = int(v);
+  return i + (double(i) < v ? 1 : 0);
 }
 
 // Fills plane p for attribute values v0..v2 at the three vertices.
@@ -547,17 +724,6 @@ void SetPlane(double p[3], const double x[3], const double y[3], double v0, doub
   p[1] = dx;
   p[2] = dy;
   p[0] = v0 - dx * x[0] - dy * y[0];
-}
-
-void SetConstantPlanes(Ctx& c, const Vertex& v) {
-  auto flat = [](double p[3], double value) { p[0] = value, p[1] = 0, p[2] = 0; };
-  flat(c.oow, v.oow);
-  flat(c.sow, v.tmu[0].sow);
-  flat(c.tow, v.tmu[0].tow);
-  flat(c.rgba[0], v.r);
-  flat(c.rgba[1], v.g);
-  flat(c.rgba[2], v.b);
-  flat(c.rgba[3], v.a);
 }
 
 // The edge from the upper vertex (xa, ya) to the lower (xb, yb): the x it crosses at
@@ -613,6 +779,7 @@ void EnsureFogLut() {
 
 void RasterTriangle(const Vertex& a, const Vertex& bv, const Vertex& cv) {
   Device& board = B();
+  if (board.controls.referenceRaster) return RefTriangle(a, bv, cv);
   const Pipeline& p = board.p;
   double x[3] = {a.x, bv.x, cv.x}, y[3] = {a.y, bv.y, cv.y};
   // Signed area, y down: positive for the module's front-facing winding.
@@ -625,94 +792,86 @@ void RasterTriangle(const Vertex& a, const Vertex& bv, const Vertex& cv) {
     if (std::fabs(x[i]) > 1e6 || std::fabs(y[i]) > 1e6) return;
   if (p.clipMinX >= p.clipMaxX || p.clipMinY >= p.clipMaxY) return;
 
-  Ctx c;
-  if (!Prepare(c)) return;
-  const Vertex* v[3] = {&a, &bv, &cv};
-  SetPlane(c.oow, x, y, a.oow, bv.oow, cv.oow, area);
-  SetPlane(c.sow, x, y, a.tmu[0].sow, bv.tmu[0].sow, cv.tmu[0].sow, area);
-  SetPlane(c.tow, x, y, a.tmu[0].tow, bv.tmu[0].tow, cv.tmu[0].tow, area);
-  SetPlane(c.rgba[0], x, y, a.r, bv.r, cv.r, area);
-  SetPlane(c.rgba[1], x, y, a.g, bv.g, cv.g, area);
-  SetPlane(c.rgba[2], x, y, a.b, bv.b, cv.b, area);
-  SetPlane(c.rgba[3], x, y, a.a, bv.a, cv.a, area);
-
   // Sort by y (then x) for the edges.
+  const Vertex* v[3] = {&a, &bv, &cv};
   int order[3] = {0, 1, 2};
-  std::sort(order, order + 3, [&](int l, int r) { return y[l] < y[r] || (y[l] == y[r] && x[l] < x[r]); });
+  auto above = [&](int l, int r) { return y[l] < y[r] || (y[l] == y[r] && x[l] < x[r]); };
+  if (above(order[1], order[0])) std::swap(order[0], order[1]);
+  if (above(order[2], order[1])) std::swap(order[1], order[2]);
+  if (above(order[1], order[0])) std::swap(order[0], order[1]);
   const double x0 = v[order[0]]->x, y0 = v[order[0]]->y;
   const double x1 = v[order[1]]->x, y1 = v[order[1]]->y;
   const double x2 = v[order[2]]->x, y2 = v[order[2]]->y;
+  const int rowBegin = std::max(CeilToInt(y0 - 0.5), p.clipMinY);
+  const int rowEnd = std::min(CeilToInt(y2 - 0.5), p.clipMaxY);
+  if (rowBegin >= rowEnd) return;
+
+  Tri c;
+  if (!Prepare(c)) return;
+  if (c.needW) {
+    SetPlane(c.oow, x, y, a.oow, bv.oow, cv.oow, area);
+    c.od = float(c.oow[1]);
+  }
+  if (c.needTexture) {
+    SetPlane(c.sow, x, y, a.tmu[0].sow, bv.tmu[0].sow, cv.tmu[0].sow, area);
+    SetPlane(c.tow, x, y, a.tmu[0].tow, bv.tmu[0].tow, cv.tmu[0].tow, area);
+    c.sd = float(c.sow[1]);
+    c.td = float(c.tow[1]);
+    c.constantLod = ConstantLod(c, std::min({x[0], x[1], x[2]}), std::max({x[0], x[1], x[2]}), y0, y2);
+  }
+  if (c.needIterated) {
+    const float values[4][3] = {{a.r, bv.r, cv.r}, {a.g, bv.g, cv.g}, {a.b, bv.b, cv.b}, {a.a, bv.a, cv.a}};
+    for (int k = 0; k < 4; ++k) {
+      double plane[3];
+      SetPlane(plane, x, y, values[k][0], values[k][1], values[k][2], area);
+      c.iter0[k] = plane[0], c.iterDx[k] = plane[1], c.iterDy[k] = plane[2];
+      const std::int32_t step = std::int32_t(std::clamp(plane[1], -1024.0, 1024.0) * 65536.0);
+      for (int i = 0; i < kChunk; ++i) c.iterStep[k][i] = step * i;
+    }
+  }
+
   Edge longEdge(x0, y0, x2, y2), upper(x0, y0, x1, y1), lower(x1, y1, x2, y2);
   // Which side the long edge is on: the middle vertex left or right of it.
   const bool longOnLeft = (x1 - longEdge.At(y1)) > 0;
-
-  int rowBegin = int(std::max(std::ceil(y0 - 0.5), double(p.clipMinY)));
-  int rowEnd = int(std::min(std::ceil(y2 - 0.5), double(p.clipMaxY)));
-  Frag f;
+  Block& b = g_block;
+  b.chunks = 0;
   for (int row = rowBegin; row < rowEnd; ++row) {
     const double cy = row + 0.5;
     const double xl0 = longEdge.At(cy);
     const double xs0 = cy < y1 ? upper.At(cy) : lower.At(cy);
     const double left = longOnLeft ? xl0 : xs0, right = longOnLeft ? xs0 : xl0;
-    int xb = int(std::max(std::ceil(left - 0.5), double(p.clipMinX)));
-    int xe = int(std::min(std::ceil(right - 0.5), double(p.clipMaxX)));
-    f.y = row;
+    const int xb = std::max(CeilToInt(left - 0.5), p.clipMinX);
+    const int xe = std::min(CeilToInt(right - 0.5), p.clipMaxX);
     for (int xs = xb; xs < xe; xs += kChunk) {
-      f.x = xs;
-      f.n = std::min(kChunk, xe - xs);
-      RunChunk(c, f, true);
+      const int index = b.chunks++;
+      Chunk& ch = b.chunk[index];
+      ch.x = xs;
+      ch.y = row;
+      ch.n = std::min(kChunk, xe - xs);
+      b.lanes[2 * index] = std::uint8_t(std::min(ch.n, 8));
+      b.lanes[2 * index + 1] = std::uint8_t(std::max(ch.n - 8, 0));
+      // The block's pixels are read only when it is full: fetch their lines meanwhile.
+      const std::size_t at = std::size_t(row) * std::size_t(c.stride) + std::size_t(xs);
+      b.offset[2 * index] = std::uint32_t(at);
+      b.offset[2 * index + 1] = std::uint32_t(at + 8);
+      Prefetch(c.depth + at), Prefetch(c.depth + at + std::size_t(ch.n - 1));
+      Prefetch(c.color + at), Prefetch(c.color + at + std::size_t(ch.n - 1));
+      const double cx0 = xs + 0.5;
+      if (c.needW) ch.o0 = Plane(c.oow, cx0, cy);
+      if (c.needTexture) {
+        ch.s0 = Plane(c.sow, cx0, cy);
+        ch.t0 = Plane(c.tow, cx0, cy);
+        if (!c.constantLod) ChunkLod(c, ch, cy);
+      }
+      if (c.needIterated)
+        for (int k = 0; k < 4; ++k) {
+          const double value = std::clamp(c.iter0[k] + c.iterDx[k] * cx0 + c.iterDy[k] * cy, -1024.0, 1024.0);
+          ch.iter[k] = std::int32_t(value * 65536.0);
+        }
+      if (b.chunks == kBlockChunks) Flush(c, b);
     }
   }
-}
-
-void RasterPoint(const Vertex& v) {
-  const Pipeline& p = B().p;
-  double fx = std::floor(double(v.x)), fy = std::floor(double(v.y));
-  if (fx < p.clipMinX || fx >= p.clipMaxX || fy < p.clipMinY || fy >= p.clipMaxY) return;
-  Ctx c;
-  if (!Prepare(c)) return;
-  SetConstantPlanes(c, v);
-  Frag f;
-  f.x = int(fx);
-  f.y = int(fy);
-  f.n = 1;
-  RunChunk(c, f, false);
-}
-
-void RasterLine(const Vertex& a, const Vertex& b) {
-  const Pipeline& p = B().p;
-  const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
-  if (std::fabs(ax) > 1e6 || std::fabs(ay) > 1e6 || std::fabs(bx) > 1e6 || std::fabs(by) > 1e6) return;
-  // Pixels from the start pixel up to, not including, the end pixel along the major
-  // axis; the minor coordinate is taken at each major pixel's centre.
-  const bool xMajor = std::fabs(bx - ax) >= std::fabs(by - ay);
-  const double m0 = std::floor(xMajor ? ax : ay), m1 = std::floor(xMajor ? bx : by);
-  const double length = xMajor ? bx - ax : by - ay;
-  if (m0 == m1) return;
-  Ctx c;
-  if (!Prepare(c)) return;
-  const int step = m1 > m0 ? 1 : -1;
-  const int count = int(std::fabs(m1 - m0));
-  Frag f;
-  f.n = 1;
-  Vertex pv = a;
-  for (int k = 0; k < count; ++k) {
-    const double m = m0 + double(k * step);
-    double t = (m + 0.5 - (xMajor ? ax : ay)) / length;
-    t = std::clamp(t, 0.0, 1.0);
-    const double minor = xMajor ? ay + (by - ay) * t : ax + (bx - ax) * t;
-    const double px = xMajor ? m : std::floor(minor), py = xMajor ? std::floor(minor) : m;
-    if (px < p.clipMinX || px >= p.clipMaxX || py < p.clipMinY || py >= p.clipMaxY) continue;
-    auto mix = [t](float u, float w) { return float(u + (w - u) * t); };
-    pv.r = mix(a.r, b.r), pv.g = mix(a.g, b.g), pv.b = mix(a.b, b.b), pv.a = mix(a.a, b.a);
-    pv.oow = mix(a.oow, b.oow);
-    pv.tmu[0].sow = mix(a.tmu[0].sow, b.tmu[0].sow);
-    pv.tmu[0].tow = mix(a.tmu[0].tow, b.tmu[0].tow);
-    SetConstantPlanes(c, pv);
-    f.x = int(px);
-    f.y = int(py);
-    RunChunk(c, f, false);
-  }
+  if (b.chunks) Flush(c, b);
 }
 
 }  // namespace plat::Glide::detail

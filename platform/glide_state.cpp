@@ -158,8 +158,8 @@ bool WinOpen(const void* window, int res, int refresh, int colorFormat, int orig
   b.width = found->width;
   b.height = found->height;
   std::size_t pixels = std::size_t(b.width) * std::size_t(b.height);
-  for (auto& c : b.color) c.assign(pixels, 0);
-  b.depth.assign(pixels, 0xFFFF);
+  for (auto& c : b.color) c.assign(pixels + detail::kBufferSlack, 0);
+  b.depth.assign(pixels + detail::kBufferSlack, 0xFFFF);
   b.frontIndex = 0;
   b.open = true;
   ResetPipeline(b);

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/force_effect_file.h"
+#include "platform/system.h"
 
 namespace plat {
 
@@ -190,9 +196,26 @@ Result ForceFeedback::CreateEffect(const ForceEffect& effect, ForceEffectId& out
   return kResultOk;
 }
 
-Result ForceFeedback::CreateFileEffect(std::string_view, ForceEffectId& out) {
+Result ForceFeedback::CreateFileEffect(std::string_view path, ForceEffectId& out) {
   out = kNoForceEffect;
-  return kResultNotImplemented;
+  const std::optional<std::uint64_t> size = FileSize(path);
+  std::vector<std::uint8_t> bytes;
+  if (!size) return kResultFail;
+  ForceEffect effect;
+  std::string error;
+  Result r = kResultBadFileData;
+  if (*size > kForceEffectFileMax) {
+    error = "file too large";
+  } else if (!ReadWholeFile(path, bytes)) {
+    return kResultFail;
+  } else {
+    r = ParseForceEffectFile(bytes, &effect, &error);
+  }
+  if (r != kResultOk) {
+    Log("ERROR: force effect file " + std::string(path) + ": " + error + ".");
+    return r;
+  }
+  return CreateEffect(effect, out);
 }
 
 Result ForceFeedback::UpdateEffect(ForceEffectId id, const ForceEffect& effect) {

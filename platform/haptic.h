@@ -12,8 +12,8 @@
 // - no gain per effect (SDL has one gain for the whole device): the effect's gain is
 //   folded into its magnitude, envelope levels and coefficients;
 // - periods and times are whole milliseconds (at most 65535 ms per period);
-// - effects described by a driver's effect file have no equivalent: CreateFileEffect
-//   always fails, and such effects are absent;
+// - there are no driver-made effects: effect files are read here, in a text form of
+//   our own (force_effect_file.h);
 // - a device that can only rumble plays periodic effects as a rumble of the same
 //   strength (the wave form and period are lost) and refuses conditions (springs).
 #pragma once
@@ -168,7 +168,9 @@ class ForceFeedback {
   HapticDevice& Device() { return *device_; }
 
   Result CreateEffect(const ForceEffect& effect, ForceEffectId& out);
-  // Effects a driver builds from a file of its own: never available here.
+  // An effect described by an effect file (force_effect_file.h), named as the game
+  // names files. kResultFail when it cannot be read, kResultBadFileData (with an
+  // "ERROR: " log line) when it is damaged, else as CreateEffect.
   Result CreateFileEffect(std::string_view path, ForceEffectId& out);
   // Replaces the effect's parameters (a running effect goes on with the new ones).
   Result UpdateEffect(ForceEffectId id, const ForceEffect& effect);

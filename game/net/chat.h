@@ -19,3 +19,18 @@ extern bool g_chatMessagesShown;
 // The input line's key handler while g_textEntryMode is 2: key event codes of
 // presses and releases (bit 9 set) and typed characters (bits 8 and up clear).
 void ChatKeyInput(std::uint32_t code);
+
+#include "common/result.h"
+
+// Start-up: the chat's commands and its input line. 0 or the failure (undone).
+Result ChatInit();
+// After the screen module started: the chat's four views. 0 or the failure.
+Result ChatCreateViews();
+// Removes the chat's commands and frees its lines.
+void ChatShutdown();
+// Once per frame: hides the chat views some time after the last line.
+void ChatAutoHide();
+// Loads "DATA\ACTION.TXT" (action words) / "DATA\CHAT.TXT" (canned lines); start-up
+// ignores the results.
+Result LoadActionWords();
+Result LoadChatFile();

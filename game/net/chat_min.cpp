@@ -1,4 +1,5 @@
-// Until the chat exists it has no views and its input line takes no keys.
+// Until the chat exists it has no views, commands or texts, and its input line takes
+// no keys; its start-up and shutdown succeed doing nothing.
 #include "game/net/chat.h"
 
 bool g_chatMessagesShown = false;
@@ -8,3 +9,10 @@ View* ChatFullScreenView() { return nullptr; }
 View* ChatMessageView(int) { return nullptr; }
 
 void ChatKeyInput(std::uint32_t) {}
+
+Result ChatInit() { return kResultOk; }
+Result ChatCreateViews() { return kResultOk; }
+void ChatShutdown() {}
+void ChatAutoHide() {}
+Result LoadActionWords() { return kResultOk; }
+Result LoadChatFile() { return kResultOk; }

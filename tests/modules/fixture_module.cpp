@@ -1,6 +1,7 @@
 // A screen module for tests: every export of the interface, recording its calls.
 // Compile definitions make the variants the tests need:
 //   FIXTURE_NAME, FIXTURE_VERSION, FIXTURE_SCORE  its module record
+//   FIXTURE_AVAILABILITY            its availability byte (100 unless given)
 //   FIXTURE_OMIT_VIEW_SET_FAR       lacks one bound export
 //   FIXTURE_OMIT_RENDER_PERCENTAGE  lacks only the export the game does not bind
 //   FIXTURE_OMIT_INFO               lacks GetScreenDLLInfo
@@ -26,6 +27,9 @@
 #ifndef FIXTURE_SCORE
 #define FIXTURE_SCORE 100
 #endif
+#ifndef FIXTURE_AVAILABILITY
+#define FIXTURE_AVAILABILITY 100
+#endif
 
 namespace {
 
@@ -41,7 +45,7 @@ T Stub() {
     FIXTURE_NAME, "Test fixture of the screen binding", FIXTURE_VERSION, "(c) 2026 the test suite",
     "Records its calls",
     1,
-    {100, 100, FIXTURE_SCORE},
+    {100, FIXTURE_AVAILABILITY, FIXTURE_SCORE},
     nullptr};
 
 }  // namespace

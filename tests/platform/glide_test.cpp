@@ -507,4 +507,144 @@ TEST(GlideFog, TableCurveAndLinearTable) {
   for (int i = 1; i < 64; ++i) EXPECT_GE(table[i], table[i - 1]);
 }
 
+// The span rasteriser of triangles against the per-fragment reference pipeline: the
+// same random triangles (perspective, clipped, overlapping, off the texture's edges)
+// under every group of modes must leave the same colour and depth buffers, bit for
+// bit.
+TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  auto real = [&](float lo, float hi) { return lo + (hi - lo) * float(next(1 << 20)) / float(1 << 20); };
+  // Textures of every decoded kind: 64x32 with all levels, random texels.
+  auto texture = [&](int format) {
+    std::vector<std::uint16_t> texels(64 * 32 * 2);
+    for (auto& t : texels) t = std::uint16_t(next(65536));
+    std::vector<std::uint32_t> palette(256);
+    for (auto& e : palette) e = next(1u << 24);
+    G::TexDownloadTable(0, G::kTablePalette, palette.data());
+    G::TexInfo info{G::kLod1, G::kLod256 + 2, G::kAspect2x1, format, texels.data()};
+    G::TexDownloadMipMap(0, 0, G::kEvenOddBoth, &info);
+    G::TexSource(0, 0, G::kEvenOddBoth, &info);
+  };
+  struct Modes {
+    const char* name;
+    std::function<void()> setup;
+  };
+  static std::uint8_t fogTable[64];
+  const Modes modes[] = {
+      {"iterated, depth less", [] { G::DepthBufferFunction(G::kCmpLess); }},
+      {"constant, no depth test", [] { G::DepthBufferMode(G::kDepthDisable), G::ColorCombineForm(G::kColorFormConstant), G::ConstantColorValue(0x00336699); }},
+      {"565 bilinear wrap, mipmaps, x iterated, fog",
+       [&] {
+         texture(G::kTexRgb565), G::ColorCombineForm(G::kColorFormTextureTimesIterated);
+         G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear), G::TexMipMapMode(0, G::kMipMapNearestDither, false);
+         G::FogGenerateLinear(fogTable, 2, 900), G::FogTableSet(fogTable), G::FogColorValue(0x00405060);
+         G::FogMode(G::kFogWithTable), G::DepthBufferFunction(G::kCmpLessEqual);
+       }},
+      {"565 point, clamp s, minified bilinear only, lod bias",
+       [&] {
+         texture(G::kTexRgb565), G::ColorCombineForm(G::kColorFormTexture), G::TexClampMode(0, G::kClampClamp, G::kClampWrap);
+         G::TexFilterMode(0, G::kFilterBilinear, G::kFilterPoint), G::TexLodBiasValue(0, 0.75f);
+       }},
+      {"565 bilinear clamp, no mipmaps, greater",
+       [&] {
+         texture(G::kTexRgb565), G::ColorCombineForm(G::kColorFormTextureTimesConstant), G::ConstantColorValue(0x80C08040);
+         G::TexClampMode(0, G::kClampClamp, G::kClampClamp), G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear);
+         G::TexMipMapMode(0, G::kMipMapDisable, false), G::DepthBufferFunction(G::kCmpGreater), G::BufferClear(0, 0, 0);
+       }},
+      {"1555 bilinear, lighting, chroma key, alpha blend",
+       [&] {
+         texture(G::kTexArgb1555), G::ColorCombineForm(G::kColorFormTextureTimesIterated);
+         G::AlphaControlsIteratedLighting(true), G::ConstantColorValue(0x4000FF00);
+         G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear), G::ChromakeyMode(G::kChromaOn);
+         G::ChromakeyValue(0), G::AlphaSource(G::kAlphaSourceTexture);
+         G::AlphaBlendFunction(G::kBlendSrcAlpha, G::kBlendOneMinusSrcAlpha, 0, 0);
+       }},
+      {"4444 point, texel alpha x (1 - constant), bias",
+       [&] {
+         texture(G::kTexArgb4444), G::ColorCombineForm(G::kColorFormTexture), G::ConstantColorValue(0x60000000);
+         G::AlphaCombine(G::kCombineFuncScaleOther, G::kCombineFactorOneMinusLocalAlpha, G::kCombineLocalConstant,
+                         G::kCombineOtherTexture, false);
+         G::AlphaBlendFunction(G::kBlendSrcAlpha, G::kBlendOneMinusSrcAlpha, 0, 0), G::DepthBiasLevel(-300);
+         G::DepthBufferFunction(G::kCmpLessEqual), G::TexMipMapMode(0, G::kMipMapNearest, false);
+       }},
+      {"4444 bilinear, texel alpha x iterated, chroma yellow",
+       [&] {
+         texture(G::kTexArgb4444), G::ColorCombineForm(G::kColorFormTextureTimesIterated);
+         G::AlphaCombine(G::kCombineFuncScaleOther, G::kCombineFactorLocal, G::kCombineLocalIterated,
+                         G::kCombineOtherTexture, false);
+         G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear), G::ChromakeyMode(G::kChromaOn);
+         G::ChromakeyValue(0x00FFFF00), G::AlphaBlendFunction(G::kBlendSrcAlpha, G::kBlendOneMinusSrcAlpha, 0, 0);
+       }},
+      {"palette bilinear, texel alpha x constant, add blend",
+       [&] {
+         texture(G::kTexPalette8), G::ColorCombineForm(G::kColorFormTexture), G::ConstantColorValue(0xA0000000);
+         G::AlphaCombine(G::kCombineFuncScaleOther, G::kCombineFactorLocal, G::kCombineLocalConstant,
+                         G::kCombineOtherTexture, false);
+         G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear), G::AlphaBlendFunction(G::kBlendOne, G::kBlendOne, 0, 0);
+       }},
+      {"alpha-palette 88 point, one + colour blend, not equal",
+       [&] {
+         texture(G::kTexAlphaPalette88), G::ColorCombineForm(G::kColorFormTexture), G::AlphaSource(G::kAlphaSourceTexture);
+         G::AlphaBlendFunction(G::kBlendDstAlpha, G::kBlendSrcColor, 0, 0), G::DepthBufferFunction(G::kCmpNotEqual);
+       }},
+      {"compare to bias, mask off, iterated alpha blend",
+       [] {
+         G::DepthBufferMode(G::kDepthWBufferCompareToBias), G::DepthBiasLevel(0x7000), G::DepthMask(false);
+         G::DepthBufferFunction(G::kCmpLess), G::AlphaSource(G::kAlphaSourceIterated);
+         G::AlphaBlendFunction(G::kBlendSrcAlpha, G::kBlendOneMinusSrcAlpha, 0, 0);
+       }},
+      {"texture form without a source, chroma white, fog",
+       [&] {
+         G::TexSource(0, 0, G::kEvenOddBoth, nullptr), G::ColorCombineForm(G::kColorFormTexture), G::ChromakeyMode(G::kChromaOn), G::ChromakeyValue(0x00FFFFFF);
+         G::FogGenerateLinear(fogTable, 1, 60), G::FogTableSet(fogTable), G::FogMode(G::kFogWithTable);
+       }},
+  };
+  for (const Modes& m : modes) {
+    SCOPED_TRACE(m.name);
+    // The same triangles through both pipelines from the same start.
+    std::vector<G::Vertex> vertices;
+    for (int i = 0; i < 120; ++i) {
+      const bool big = i % 10 == 0;
+      const float cx = real(-40, 360), cy = real(-40, 240), size = big ? 300.0f : real(1, 60);
+      for (int k = 0; k < 3; ++k) {
+        const float w = real(1, i % 3 == 0 ? 3000.0f : 40.0f);
+        G::Vertex v = V(cx + real(-size, size), cy + real(-size, size), w, real(-20, 300), real(0, 255), real(0, 255),
+                        real(0, 255), real(-600, 600), real(-600, 600));
+        vertices.push_back(v);
+      }
+    }
+    std::vector<std::uint16_t> results[2][2];
+    for (int reference = 0; reference < 2; ++reference) {
+      G::TestControls controls;
+      controls.referenceRaster = reference == 1;
+      G::SetTestControls(controls);
+      const std::uint32_t keep = seed;
+      PlainState();
+      G::ClipWindow(0, 0, 320, 200);
+      G::BufferClear(0x00102030, 0, 0x8000);
+      G::ClipWindow(3, 2, 317, 199);
+      m.setup();
+      for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
+        G::DrawTriangle(&vertices[i], &vertices[i + 1], &vertices[i + 2]);
+      seed = keep;  // the texture set-up draws the same texels again
+      results[reference][0].assign(G::BackBuffer(), G::BackBuffer() + 320 * 200);
+      results[reference][1].assign(G::DepthBuffer(), G::DepthBuffer() + 320 * 200);
+    }
+    G::SetTestControls({});
+    int colourDiffer = 0, depthDiffer = 0, drawn = 0;
+    for (int i = 0; i < 320 * 200; ++i) {
+      colourDiffer += results[0][0][std::size_t(i)] != results[1][0][std::size_t(i)];
+      depthDiffer += results[0][1][std::size_t(i)] != results[1][1][std::size_t(i)];
+      drawn += results[1][0][std::size_t(i)] != 0x1106;  // the clear colour
+    }
+    EXPECT_EQ(colourDiffer, 0);
+    EXPECT_EQ(depthDiffer, 0);
+    EXPECT_GT(drawn, 1000) << "the triangles draw something";
+  }
+}
+
 }  // namespace

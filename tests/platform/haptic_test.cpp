@@ -121,7 +121,7 @@ TEST(Haptic, EffectsLiveOnTheDevice) {
 
   // Effects the device cannot make, unknown ids, a wave change and driver files.
   ForceEffectId id;
-  EXPECT_EQ(rig.forces->CreateFileEffect("data\\effects\\hit.ffe", id), kResultNotImplemented);
+  EXPECT_EQ(rig.forces->CreateFileEffect("data\\effects\\hit.ffe", id), kResultFail);  // no such file
   EXPECT_EQ(id, plat::kNoForceEffect);
   EXPECT_EQ(rig.forces->StartEffect(rumble, 1), kResultBadArgument);
   EXPECT_EQ(rig.forces->UpdateEffect(spring, Periodic(ForceKind::kSine, 1000)), kResultBadArgument);

@@ -1,0 +1,556 @@
+#include "game/core/app.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "common/ascii.h"
+#include "common/registry.h"
+#include "common/screen_modules.h"
+#include "common/tokens.h"
+#include "game/core/console.h"
+#include "game/core/console_commands.h"
+#include "game/core/console_output.h"
+#include "game/core/console_script.h"
+#include "game/core/crc.h"
+#include "game/core/data_files.h"
+#include "game/core/database.h"
+#include "game/core/db_schema.h"
+#include "game/core/file_service.h"
+#include "game/core/frame_meter.h"
+#include "game/core/game_commands.h"
+#include "game/core/joystick.h"
+#include "game/core/key_bindings.h"
+#include "game/core/music.h"
+#include "game/core/panels.h"
+#include "game/core/preload.h"
+#include "game/core/screen_binding.h"
+#include "game/core/screen_chooser.h"
+#include "game/core/sound_manager.h"
+#include "game/core/sound_startup.h"
+#include "game/frontend/front_end.h"
+#include "game/frontend/string_table.h"
+#include "game/frontend/ui_data.h"
+#include "game/net/chat.h"
+#include "game/net/net_connection.h"
+#include "game/players/game_session.h"
+#include "game/world/effect_strings.h"
+#include "game/world/map_load.h"
+#include "interface/module_info.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/screen_saver.h"
+#include "platform/system.h"
+#include "platform/keys.h"
+#include "platform/window.h"
+
+std::int32_t g_quitFlag = 0;
+std::int32_t g_frontEndFlag = 1;
+plat::Window* g_mainWindow = nullptr;
+
+std::int32_t g_appState = 0;
+std::int32_t g_requestedScreen = 0;
+std::int32_t g_returnScreen = 0;
+std::int32_t g_menusActive = 0;
+std::int32_t g_controlsPending = 1;
+std::int32_t g_skipFrameTime = 0;
+float g_gameSpeed = 1.0f;
+std::int32_t g_exitLaunch = 0;
+std::int32_t g_lobbyPrepared = 0;
+std::int32_t g_setupSwitch = 0;
+char g_screenModulePath[260] = {};
+char g_screenModuleName[260] = {};
+char g_lobbyPlayerName[5] = {};
+Prompt* g_quitPrompt = nullptr;
+
+namespace {
+
+// The screen-saver switch as the program found it.
+bool s_screenSaverWasAllowed = true;
+bool s_screenSaverHeld = false;
+
+// The quit prompt's keys: ESC, C and N go back, Q quits, E leaves the game.
+const PromptKey kQuitKeys[] = {
+    {plat::kKeyEscape, 2}, {'Q', 6}, {'E', 7}, {'C', 2}, {'N', 2}, {0, 0},
+};
+inline constexpr int kQuitPromptZ = 25000;
+
+// Message states and their language-file strings.
+struct MessageState {
+  std::int32_t state;
+  int string;
+  const char* text;
+};
+const MessageState kMessageStates[] = {
+    {kAppStateCannotStart, 201, "Unable to start\nthe game."},
+    {kAppStateCannotLoadMap, 202, "Cannot load\nthe map."},
+    {kAppStateCannotJoin, 203, "Cannot join\nthe game."},
+    {kAppStateMapDiffers, 204, "Map is different\nfrom the\nhost's map."},
+    {kAppStateDisconnected, 205, "Disconnected."},
+    {kAppStateClientTooOld, 207, "Can't join game.\nYou need\nan update."},
+    {kAppStateHostTooOld, 206, "Can't join game.\nHost needs\nan update."},
+};
+char s_messageText[256];
+
+const char* ResultText(Result r) {
+  switch (r) {
+    case kResultFail: return "it failed";
+    case kResultNotImplemented: return "a screen-module export is missing";
+    case kResultOutOfMemory: return "out of memory";
+    case kResultBadArgument: return "a bad argument";
+    case kResultAccessDenied: return "a file could not be opened or the settings version is wrong";
+    case kResultAlreadyRegistered: return "a console command name is taken";
+    case kResultWindowFailed: return "the game window could not be made";
+    case kResultScreenOpenFailed: return "the screen could not be opened";
+    case kResultBadFileData: return "a file is damaged";
+    default: return "it failed";
+  }
+}
+
+// A start step that must succeed: true when it did; otherwise says which step failed
+// and why, on the console and on standard error, so that a player can tell why the
+// game did not start.
+bool MustSucceed(Result r, const char* step) {
+  if (r == kResultOk) return true;
+  char line[kConsoleLineMax];
+  std::snprintf(line, sizeof line, "ERROR: The game cannot start: %s failed (%s, code 0x%08X).", step,
+                ResultText(r), unsigned(r));
+  ConsolePrintf("%s", line);
+  std::fprintf(stderr, "%s\n", line);
+  std::fflush(stderr);
+  return false;
+}
+
+void PumpUntilEmpty(bool quitStops) {
+  plat::Message message;
+  while (plat::PeekWindowMessage(message)) {
+    if (quitStops && message.message == plat::kMsgQuit) {
+      g_quitFlag = 1;
+      return;
+    }
+    plat::DispatchWindowMessage(message);
+  }
+}
+
+void ScreenUpdateIfBound() {
+  if (g_screenApi.ScreenUpdate) g_screenApi.ScreenUpdate();
+}
+
+// The menu screen for an application state (0: the menus' default screen); message
+// states set the text first.
+int ScreenForState(std::int32_t state, std::int32_t* returnScreen) {
+  switch (state) {
+    case kAppStateStart: return 200;
+    case kAppStateLobbyHostMenus: return 503;
+    case kAppStateLobbyHost: return 108;
+    case kAppStateGameLeft:
+    case kAppStateGameLeftToo: return 112;
+    case kAppStateGameEnd: *returnScreen = 112; return 214;
+    case kAppStateGameEndWon:
+    case kAppStateGameEndLost: *returnScreen = 112; return 215;
+    default: break;
+  }
+  for (const MessageState& m : kMessageStates) {
+    if (m.state != state) continue;
+    g_pMessageString = GetString(m.string, s_messageText, sizeof s_messageText, m.text);
+    return 114;
+  }
+  return 0;
+}
+
+// Steps 1 to 6 of the start: which screen module to start. False when none is chosen.
+bool ChooseModule(const char* commandLine) {
+  g_setupSwitch = CommandLineHasSetup(commandLine) ? 1 : 0;
+  const char* name = RegGetString("GfxDLL", nullptr);
+  ModuleInfo* info = nullptr;
+  std::string relative;
+  if (name) {
+    relative = std::string("Data\\DLL\\") + name + ".dll";
+    if (!g_setupSwitch) info = ProbeScreenModule(relative.c_str());
+  }
+  if (!name || g_setupSwitch || !info) {
+    FreeModuleInfo(info);
+    info = nullptr;
+    ChooseScreenModule();
+    name = RegGetString("GfxDLL", nullptr);
+    if (!name) {
+      ConsolePrintf("ERROR: There is no Graphics DLL specified.");
+      plat::MessageBox("Tarvex II", "There is no Graphics DLL specified.", plat::kMbOk | plat::kMbIconError);
+      return false;
+    }
+  }
+  FreeModuleInfo(info);
+  relative = std::string("Data\\DLL\\") + name + ".dll";
+  info = ProbeScreenModule(relative.c_str());
+  std::snprintf(g_screenModuleName, sizeof g_screenModuleName, "%s",
+                info && info->name ? info->name : "gfx_soft.dll");
+  FreeModuleInfo(info);
+  MakeScreenModulePath(nullptr, relative.c_str());
+  return true;
+}
+
+std::string ModuleStep() { return std::string("starting the screen module \"") + g_screenModulePath + "\""; }
+
+void RunCommandLineCommands(const char* commandLine) {
+  for (const std::string& piece : CommandLinePieces(commandLine)) ExecuteCommandLine(piece.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLinePieces(const char* commandLine) {
+  std::vector<std::string> pieces;
+  if (!commandLine) return pieces;
+  std::string text = ' ' + std::string(commandLine);
+  for (char& c : text)
+    if (c == '\t') c = ' ';
+  std::size_t start = text.find(" +");
+  if (start == std::string::npos) return pieces;
+  ++start;  // at the '+'
+  for (;;) {
+    std::size_t cut = text.find(" -", start);
+    if (cut == std::string::npos) cut = text.find(" +", start);
+    if (cut == std::string::npos) {
+      pieces.push_back(text.substr(start + 1));
+      return pieces;
+    }
+    pieces.push_back(text.substr(start + 1, cut - start - 1));
+    start = cut + 1;
+  }
+}
+
+bool CommandLineHasSetup(const char* commandLine) {
+  if (!commandLine) return false;
+  const char* cursor = commandLine;
+  char token[256];
+  while (NextToken(&cursor, token, sizeof token)) {
+    if (token[0] == '-' && EqualsIgnoringCase(token + 1, "setup")) return true;
+  }
+  return false;
+}
+
+void MakeScreenModulePath(const char* path, const char* relative) {
+  std::string folder;
+  if (path) {
+    folder = path;
+    const std::size_t slash = folder.find_last_of("/\\");
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+  } else {
+    folder = plat::ProgramFolder();
+    if (!folder.empty()) folder += '/';
+  }
+  std::snprintf(g_screenModulePath, sizeof g_screenModulePath, "%s%s", folder.c_str(), relative ? relative : "");
+}
+
+void SetTickTime(std::uint32_t ms) {
+  g_worldSettings.stepMs = ms;
+  float seconds = float(ms) * 0.001f;
+  if (seconds == 0.0f) seconds = 0.1f;
+  g_worldSettings.stepSeconds = seconds;
+  g_worldSettings.stepRate = 1.0f / seconds;
+}
+
+std::uint32_t AdvanceFrameClock(std::uint32_t now) {
+  WorldSettings& ws = g_worldSettings;
+  const std::uint32_t real = now - ws.frameRealTimeMs;
+  const auto scaled = std::int32_t(float(real) * g_gameSpeed);
+  FrameMeterAdd(&g_frameMeter, real);
+  ws.framesPerSecond1000 = std::uint32_t(FrameMeterFps(&g_frameMeter) * 1000.0);
+  ws.frameTimeSumMs += std::uint32_t(scaled);
+  ws.frameMs = std::uint32_t(scaled);
+  ws.frameSeconds = float(scaled) * 0.001f;
+  ws.frameRealTimeMs = now;
+  return real;
+}
+
+Result QuitCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*) {
+  char* argv[1] = {};
+  if (SplitArguments(args, argv, 1) == 1 && EqualsIgnoringCase(argv[0], "now")) {
+    g_quitFlag = 1;
+    return kResultOk;
+  }
+  if (g_quitPrompt) return kResultOk;
+  auto* prompt = new (std::nothrow) Prompt;
+  if (!prompt) return kResultOutOfMemory;
+  if (PromptCreate(prompt, kPanelQuit, nullptr, kQuitKeys, QuitPromptResult, 0, kQuitPromptZ) != kResultOk) {
+    delete prompt;
+    return kResultOutOfMemory;
+  }
+  g_quitPrompt = prompt;
+  return kResultOk;
+}
+
+int QuitPromptResult(std::uint32_t result, std::uint32_t) {
+  // The prompt is deleted after every answer.
+  g_quitPrompt = nullptr;
+  if (result == 6) {
+    g_quitFlag = 1;
+  } else if (result == 7 && g_currentGame) {
+    GameSessionDelete();
+    NetDisconnect(&g_netConnection);
+    g_appState = kAppStateGameLeft;
+  }
+  return 1;
+}
+
+bool StartExitProgram(int exitLaunch, const std::string& programFolder) {
+  std::string name;
+  std::vector<std::string> args;
+  if (exitLaunch == 2) {
+    name = "MPlayNow.exe";
+  } else if (exitLaunch == 1) {
+    name = "AUTORUN.EXE";
+    args.push_back("1");
+  } else {
+    return false;
+  }
+  const std::string path = plat::ResolvePath(programFolder + "/" + name);
+  if (!plat::FileExists(path)) {
+    ConsolePrintf("The program \"%s\" is not there beside the game: nothing was started.", name.c_str());
+    return false;
+  }
+  if (!plat::StartProcess(path, args)) {
+    ConsolePrintf("ERROR: The program \"%s\" could not be started.", name.c_str());
+    return false;
+  }
+  return true;
+}
+
+Result StartUp(const char* commandLine) {
+  // Data is found relative to the program folder, wherever the program was started.
+  plat::SetCurrentFolder(plat::ProgramFolder());
+
+  g_lobbyPrepared = std::int32_t(RegGetDword("Lobby", 0));
+  RegSetDword("Lobby", 0);
+
+  // The screen saver and the display's power saving are held off while the game runs.
+  s_screenSaverWasAllowed = plat::ScreenSaverAllowed();
+  s_screenSaverHeld = plat::SetScreenSaverAllowed(false);
+
+  if (!ChooseModule(commandLine)) return kResultFail;
+
+  // COM has no counterpart here: there is nothing to initialise.
+  g_fileService = CreateFileService();
+  if (!MustSucceed(g_fileService ? kResultOk : kResultFail, "creating the file service")) return kResultFail;
+  if (FindGameCd()) {
+    const std::string cdData = std::string(CdRootPath()) + "DATA";
+    if (!MustSucceed(g_fileService->FileServiceAddFolder(cdData.c_str(), nullptr, 0, nullptr),
+                     "adding the CD's DATA folder to the search folders"))
+      return kResultFail;
+  }
+  if (!MustSucceed(g_fileService->FileServiceAddFolder("Data", nullptr, 0, nullptr),
+                   "adding the Data folder to the search folders"))
+    return kResultFail;
+  InitConfigFolder();
+
+  if (!MustSucceed(RegisterCoreCommands(), "registering the console's core commands") ||
+      !MustSucceed(RegisterCommand("quit", QuitCommand, 0, nullptr), "registering the command \"quit\"") ||
+      !MustSucceed(BindKey("ESC", "quit"), "binding ESC to \"quit\"") ||
+      !MustSucceed(DbInit(), "starting the settings database"))
+    return kResultFail;
+  DbLoadFile("TarvexII.dat", nullptr);
+  if (!MustSucceed(ObjectEffectStringsLoad("objfxstr.dat"), "loading the effect strings \"objfxstr.dat\"") ||
+      !MustSucceed(ConsoleInit(), "starting the console") || !MustSucceed(ChatInit(), "starting the chat") ||
+      !MustSucceed(StartScreenModule(g_screenModulePath), ModuleStep().c_str()) ||
+      !MustSucceed(ConsoleCreateView(), "creating the console view") ||
+      !MustSucceed(ChatCreateViews(), "creating the chat views") ||
+      !MustSucceed(SoundInit(), "starting the sound") || !MustSucceed(KeyBindInit(), "starting the key bindings"))
+    return kResultFail;
+  for (Joystick*& slot : g_joysticks) slot = nullptr;
+  if (!MustSucceed(JoystickInit(), "starting the joysticks") ||
+      !MustSucceed(RegisterGameCommands(), "registering the game's console commands") ||
+      !MustSucceed(LoadLanguageFile("Data\\UIArt\\English.lng"), "loading the language file \"Data\\UIArt\\English.lng\""))
+    return kResultFail;
+  PreloadResources();
+  if (!MustSucceed(LoadBoundResources() ? kResultOk : kResultFail, "loading the models and sounds of the settings") ||
+      !MustSucceed(NetSetWindowAndApp(g_mainWindow, kApplicationGuid), "setting up the network connection"))
+    return kResultFail;
+  LoadActionWords();
+  LoadChatFile();
+  if (!MustSucceed(LoadBunkerScenes(), "loading the bunker scenes \"Scenes\\Bunker.lws\" and \"Scenes\\AccBunk.lws\""))
+    return kResultFail;
+  GetMachineId();
+  g_soundManager.SetMaxPlaying(g_worldSettings.prefs.max_sound_channels);
+
+  VersionCommand("version", "", 0, nullptr);
+  PrintTextFile("data\\vxnotice.txt");
+  Crc16Init();
+  JoyCamRegister();
+  if (g_screenApi.ViewSetBackdrop && g_screenHost.baseView)
+    g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 1);
+
+  ExecuteCommandLine("exec AutoExec.cfg");
+  ExecuteCommandLine("exec Local.cfg noerror");
+  RunCommandLineCommands(commandLine);
+
+  g_worldSettings.frameRealTimeMs = plat::TimeMs();
+  g_worldSettings.frameTimeSumMs = 0;
+  FrameMeterReset(&g_frameMeter);
+  NetStartFromLobby();
+  InitUiData();
+  plat::SetEnv("FX_GLIDE_NO_SPLASH", "1");
+
+  g_appState = kAppStateStart;
+  if (g_netConnection.lobby) {
+    g_pUiData->lobbyWord848 = 0;
+    g_pUiData->lobbyWord1184 = 0;
+    g_pUiData->multiplayer = 1;
+    if (g_lobbyPrepared) {
+      g_pUiData->lobbyTeam = std::int32_t(RegGetDword("LobbyTeam", 0));
+      const char* player = NetGetPlayerName(0);
+      std::snprintf(g_lobbyPlayerName, sizeof g_lobbyPlayerName, "%.4s", player ? player : "");
+    }
+    if (g_netConnection.host) {
+      g_appState = kAppStateLobbyHostMenus;
+      g_requestedScreen = 108;
+      if (g_lobbyPrepared) ExecuteCommandLine("exec lobby.cfg");
+    } else {
+      g_appState = kAppStateLobbyClient;
+    }
+  }
+  g_worldSettings.frameRealTimeMs = plat::TimeMs();
+  return kResultOk;
+}
+
+void FrontEndStep() {
+  WorldSettings& ws = g_worldSettings;
+  GameSessionDelete();
+  ExecuteCommandLine("p all off");
+
+  FadeTo(1.0f, 500);
+  for (std::uint32_t last = plat::TimeMs(); g_fade.current < 1.0f;) {
+    const std::uint32_t now = plat::TimeMs();
+    FadeStep(int(now - last));
+    last = now;
+    ScreenUpdateIfBound();
+  }
+
+  JoystickShutdown();
+  if (g_screenApi.ScreenOnOff) g_screenApi.ScreenOnOff(0);
+  PumpUntilEmpty(false);
+
+  if (FrontEndStart(g_mainWindow, &g_soundManager, &g_netConnection) != kResultOk) {
+    g_quitFlag = 1;
+    return;
+  }
+  int screen = g_requestedScreen;
+  if (g_requestedScreen == 0) {
+    g_returnScreen = 0;
+    screen = ScreenForState(g_appState, &g_returnScreen);
+  }
+  EnterFrontEnd(screen, g_returnScreen);
+  JoystickInit();
+  g_requestedScreen = 0;
+  g_returnScreen = 0;
+
+  while (g_menusActive && !g_quitFlag) {
+    PumpUntilEmpty(true);
+    FrontEndTick();
+    SoundUpdate();
+    NetPoll();
+    NetRefreshSessions(&g_netConnection);
+    ws.frameRealTimeMs = plat::TimeMs();
+  }
+
+  SaveUiConfig();
+  JoystickShutdown();
+  PumpUntilEmpty(false);
+  LeaveFrontEnd();
+  FrontEndStop();
+  // The system is not told that a screen saver runs: the desktop keeps its keys.
+
+  if (g_quitFlag || g_appState < kAppStateMenusClosed) return;
+  if (g_controlsPending) {
+    ExecuteCommandLine("exec controls.cfg");
+    g_controlsPending = 0;
+  }
+  FadeTo(0.0f, 1500);
+  if (g_screenApi.ScreenOnOff) g_screenApi.ScreenOnOff(1);
+  g_mainWindow = g_screenHost.window;
+  ScreenUpdateIfBound();
+  JoystickInit();
+  LaunchGameCommands();
+}
+
+void MainLoopFrame() {
+  WorldSettings& ws = g_worldSettings;
+  AdvanceFrameClock(plat::TimeMs());
+
+  if (g_appState < kAppStateMenusClosed && !g_currentGame) {
+    FrontEndStep();
+    ws.frameRealTimeMs = plat::TimeMs();
+    g_skipFrameTime = 1;
+    return;
+  }
+
+  PumpUntilEmpty(true);
+  PollMouse();
+  PollAllJoysticks();
+  ChatAutoHide();
+  if (g_currentGame) g_appState = kAppStateGameRuns;
+  UpdateAllPlayers();
+  const bool lobbyBefore = g_netConnection.lobby != 0;
+  if (g_currentGame) {
+    g_currentGame->Frame();
+    if (g_appState != kAppStateGameRuns) GameSessionDelete();
+  } else if (lobbyBefore) {
+    NetPoll();
+  }
+  if (lobbyBefore && !g_netConnection.lobby) NetLeaveGame();
+
+  if (g_gamePaused && g_panel.kind != kPanelPaused)
+    PanelShow(&g_panel, kPanelPaused, 0, 1500);
+  else if (!g_gamePaused && g_panel.kind == kPanelPaused)
+    PanelHide(&g_panel);
+
+  FadeStep(int(ws.frameMs));
+  MusicUpdate();
+  ScreenUpdateIfBound();
+  SoundUpdate();
+
+  if (g_skipFrameTime > 0) {
+    --g_skipFrameTime;
+    ws.frameRealTimeMs = plat::TimeMs();
+  }
+}
+
+void MainLoop() {
+  while (!g_quitFlag) MainLoopFrame();
+}
+
+void Shutdown() {
+  g_appState = kAppStateLeaving;
+  PanelHide(&g_panel);
+  DeleteAllPrompts();
+  g_quitPrompt = nullptr;
+  NetLeaveGame();
+  MapUnload();
+  DeleteAllPlayers();
+  FreeBunkerScenes();
+  FrontEndStop();
+  JoystickShutdown();
+  UnbindAllKeys();
+  SoundShutdown();
+  StopScreenModule();
+  g_mainWindow = nullptr;
+  ConsoleShutdown();
+  ChatShutdown();
+  DbFreeAll();
+  FreeCommandRegistry();
+  if (g_fileService) g_fileService->Release();
+  g_fileService = nullptr;
+  FreeStringTable();
+
+  // The switch goes back to what it was before the start: a screen saver the user had
+  // switched off stays off.
+  if (s_screenSaverHeld) plat::SetScreenSaverAllowed(s_screenSaverWasAllowed);
+  s_screenSaverHeld = false;
+
+  StartExitProgram(g_exitLaunch, plat::ProgramFolder());
+}
+
+int WinMain(const char* commandLine) {
+  if (StartUp(commandLine) == kResultOk) MainLoop();
+  Shutdown();
+  return g_exitLaunch;
+}

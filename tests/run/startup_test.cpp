@@ -1,0 +1,168 @@
+// The real program started headless from a copy of the program folder whose only
+// screen module is the run tests' own: start-up scripts and command-line pieces in
+// their order, "quit now", the quit prompt and its keys, and starts that stop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/registry.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using testsupport::RunProgram;
+using testsupport::RunResult;
+
+namespace {
+
+// A copy of the program folder: the program, its libraries and the sample data, with
+// the run tests' module as the only screen module (unless `withModule` is false).
+void CopyProgramFolder(const fs::path& to, bool withModule, const std::vector<std::string>& leaveOut = {}) {
+  const fs::path from = fs::path(TARVEX_RUN_PROGRAM).parent_path();
+  fs::copy_file(TARVEX_RUN_PROGRAM, to / "TarvexII");
+  for (const auto& entry : fs::directory_iterator(from))
+    if (entry.path().extension() == ".so") fs::copy_file(entry.path(), to / entry.path().filename());
+  fs::create_directories(to / "Data");
+  for (const auto& entry : fs::recursive_directory_iterator(from / "Data")) {
+    const fs::path relative = fs::relative(entry.path(), from);
+    if (relative.begin() != relative.end() && std::next(relative.begin()) != relative.end() &&
+        *std::next(relative.begin()) == "DLL")
+      continue;
+    bool skip = false;
+    for (const std::string& name : leaveOut) skip = skip || relative == fs::path(name);
+    if (skip) continue;
+    if (entry.is_directory())
+      fs::create_directories(to / relative);
+    else
+      fs::copy_file(entry.path(), to / relative);
+  }
+  fs::create_directories(to / "Data" / "DLL");
+  if (withModule) fs::copy_file(TARVEX_RUN_MODULE, to / "Data" / "DLL" / "runscreen.so");
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// True when every line occurs as a whole line of the text, each after the one before.
+bool LinesInOrder(const std::string& text, const std::vector<std::string>& expected) {
+  const std::vector<std::string> lines = testsupport::SplitLines(text);
+  std::size_t at = 0;
+  for (const std::string& want : expected) {
+    while (at < lines.size() && lines[at] != want) ++at;
+    if (at == lines.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+// True when every part occurs in the text, each after the one before it.
+bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& part : parts) {
+    at = text.find(part, at);
+    if (at == std::string::npos) return false;
+    at += part.size();
+  }
+  return true;
+}
+
+class RunTest : public testsupport::TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    RegSetString("GfxDLL", "runscreen");
+  }
+
+  RunResult Run(const std::vector<std::string>& args, const std::string& keys = "", bool withModule = true,
+                const std::vector<std::string>& leaveOut = {}) {
+    // Every run starts from a fresh copy.
+    program_ = std::make_unique<testsupport::TempFolder>();
+    CopyProgramFolder(program_->path(), withModule, leaveOut);
+    std::map<std::string, std::string> env = {
+        {"TARVEX_HOME", home_.str()}, {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+    if (!keys.empty()) env["TARVEX_RUN_KEYS"] = keys;
+    return RunProgram((program_->path() / "TarvexII").string(), args, env);
+  }
+
+  std::unique_ptr<testsupport::TempFolder> program_;
+};
+
+TEST_F(RunTest, StartsWithBannerNoticeAndScriptsAndQuitsNow) {
+  const RunResult r = Run({"+echo from the command line", "+quit", "now"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(InOrder(r.out, {"runscreen: ScreenInit", "Tarvex II (tm) Version: QM10.1.2",
+                              "Tarvex II - vehicle combat over flags.", "AutoExec.cfg done", "Local.cfg done",
+                              "from the command line", "runscreen: ScreenDestroy"}))
+      << r.out;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+}
+
+// The examples of the command-line rules, with "echo" in place of the commands.
+TEST_F(RunTest, CommandLinePiecesRunInOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {{"-setup", "+echo", "map", "Sun", "-echo", "f3", "+echo", "name", "Ann", "+quit", "now"},
+       {"map Sun", "f3", "name Ann"}},
+      {{"+echo", "map", "Sun", "+echo", "name", "Ann", "-echo", "f3", "+quit", "now"},
+       {"map Sun +echo name Ann", "f3"}},
+      {{"x", "+echo", "a", "-echo", "b", "+echo", "c", "+quit", "now"}, {"a", "b", "c"}},
+      {{"+echo", "a", "+echo", "b", "-echo", "c", "+quit", "now"}, {"a +echo b", "c"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::vector<std::string> expected = {"Local.cfg done"};
+    expected.insert(expected.end(), c.printed.begin(), c.printed.end());
+    expected.push_back("runscreen: ScreenDestroy");
+    EXPECT_TRUE(LinesInOrder(r.out, expected)) << c.args[1] << "" << r.out;
+    EXPECT_EQ(Count(r.out, "Command not found"), 0u) << r.out;
+  }
+}
+
+TEST_F(RunTest, QuitTwiceOpensOnePromptAndQQuits) {
+  const RunResult r = Run({"+quit", "+quit"}, "Q");
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(Count(r.out, "runscreen: message VX2_QRC"), 1u) << r.out;
+  EXPECT_TRUE(InOrder(r.out, {"runscreen: message VX2_QRC", "runscreen: ScreenDestroy"})) << r.out;
+}
+
+// ESC answers the open prompt instead of running its binding; N, E (no game) and C
+// only close it, after which ESC opens a new one through its binding "quit"; a key
+// the prompt does not list does nothing; Q quits.
+TEST_F(RunTest, QuitPromptKeysAnswerAsListed) {
+  const RunResult r = Run({"+quit"}, "ESC,ESC,N,ESC,E,ESC,C,ESC,X,Q");
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(Count(r.out, "runscreen: message VX2_QRC"), 5u) << r.out;
+  EXPECT_TRUE(InOrder(r.out, {"runscreen: message VX2_QRC", "runscreen: ScreenDestroy"})) << r.out;
+}
+
+TEST_F(RunTest, MissingBunkerSceneStopsTheStartWithItsReason) {
+  const RunResult r = Run({"+echo not reached"}, "", true, {"Data/Scenes/AccBunk.lws"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(InOrder(r.out, {"Can't load scene \"AccBunk\"", "ERROR: The game cannot start: loading the bunker scenes",
+                              "runscreen: ScreenDestroy"}))
+      << r.out;
+  EXPECT_NE(r.err.find("ERROR: The game cannot start: loading the bunker scenes"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("AutoExec.cfg done"), std::string::npos) << r.out;
+}
+
+TEST_F(RunTest, WithoutAnyScreenModuleNoGraphicsDllIsSpecified) {
+  RegSetString("GfxDLL", "");
+  const RunResult r = Run({"+echo not reached"}, "", false);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("There is no Graphics DLL specified."), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+}
+
+}  // namespace
