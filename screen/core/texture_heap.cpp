@@ -117,6 +117,15 @@ void TmuFree(TmuHeap* heap, TmuBlock* block) {
   InsertFree(heap, block);
 }
 
+void TmuReserveBoundary(TmuHeap* heap, std::uint32_t boundary) {
+  // A block of the boundary's size from the start; then one granule from the start of
+  // the largest free block, which is the granule right behind it.
+  TmuBlock* a = TmuAlloc(heap, boundary, nullptr, true);
+  if (!a) return;
+  if (TmuBlock* r = TmuAlloc(heap, 1, nullptr, true)) TmuReserve(heap, r);
+  TmuFree(heap, a);
+}
+
 void TmuReserve(TmuHeap* heap, TmuBlock* block) {
   if (!heap || !block || block->Free()) return;
   ListNodeUnlink(&block->listLink);

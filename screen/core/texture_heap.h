@@ -61,6 +61,9 @@ TmuBlock* TmuAlloc(TmuHeap* heap, std::uint32_t size, Texture* texture, bool exa
 // order; the block may be freed, so the pointer is dead afterwards.
 void TmuFree(TmuHeap* heap, TmuBlock* block);
 
+// Keeps the granule right behind the first `boundary` bytes of the heap out of use
+// when the heap reaches past it, so that no block can lie across that address.
+void TmuReserveBoundary(TmuHeap* heap, std::uint32_t boundary);
 // Moves a used block from the LRU list to the head of the reserved list.
 void TmuReserve(TmuHeap* heap, TmuBlock* block);
 // Moves a used block to the LRU list's tail (just used).

@@ -40,12 +40,7 @@ void TmuInit(int unit) {
   if (!s.heap) return;
   // No texture may lie across a 2 MB boundary: the granule right behind the first
   // 2 MB (and 4 MB) is kept out of use.
-  for (std::uint32_t boundary : kReserveBoundaries) {
-    TmuBlock* a = TmuAlloc(s.heap, boundary, nullptr, true);
-    if (!a) continue;
-    if (TmuBlock* r = TmuAlloc(s.heap, 1, nullptr, true)) TmuReserve(s.heap, r);
-    TmuFree(s.heap, a);
-  }
+  for (std::uint32_t boundary : kReserveBoundaries) TmuReserveBoundary(s.heap, boundary);
 }
 
 int SetupTmus(const DeviceHardware& hardware) {
