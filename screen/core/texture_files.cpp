@@ -171,7 +171,7 @@ std::uint8_t* LoadTextureFile(const char* name) {
       const TextureImageFault fault = ReadTextureImage(static_cast<const std::uint8_t*>(data), size, nullptr);
       if (fault == TextureImageFault::kNone) return static_cast<std::uint8_t*>(data);
       // A damaged cache is made again from its picture.
-      ModulePrint("ERROR: Texture cache \"%s\" has %s; converting again.\n", path, TextureImageFaultText(fault));
+      ModulePrint("ERROR: Texture cache \"%s\" %s; converting again.\n", path, TextureImageFaultText(fault));
       files->FileServiceFree(data);
     }
   }
@@ -225,7 +225,8 @@ Result ConvertTexture(const char* name, int requestedFormat, std::uint32_t flags
   if (r == kResultOk && buffer) {
     const TextureImageFault fault = ReadTextureImage(buffer, BlockSize(files, buffer), nullptr);
     if (fault != TextureImageFault::kNone) {
-      ModulePrint("ERROR: Texture \"%s\" converts to %s.\n", name, TextureImageFaultText(fault));
+      ModulePrint("ERROR: The conversion of texture \"%s\" gave an image that %s.\n", name,
+                  TextureImageFaultText(fault));
       r = kResultTextureConvertFailed;
     } else if (files->FileServiceWrite(nullptr, buffer, 1) != kResultOk) {
       ModulePrint("ERROR: Can't write \"%s\".\n", name);
@@ -252,8 +253,8 @@ Result LoadImageFile(const char* folder, const char* name, std::uint8_t** pixels
   Result r = kResultFail;
   SourceImage* image = nullptr;
   void* data = nullptr;
+  char path[kFilePathMax] = {};
   for (const char* ext : {"tga", "pcx"}) {
-    char path[kFilePathMax];
     MakePath(path, folder, name, ext);
     std::uint32_t size = 0;
     r = files->FileServiceLoad(path, kFileRead, &data, &size);
@@ -276,7 +277,7 @@ Result LoadImageFile(const char* folder, const char* name, std::uint8_t** pixels
   if (!decoded) {
     r = kResultOutOfMemory;
   } else if ((r = image->ReadPixels(decoded)) != kResultOk) {
-    ModulePrint("ERROR: Picture \"%s\" has damaged pixel data.\n", files->FileServiceNameOf(data));
+    ModulePrint("ERROR: Picture \"%s\" has damaged pixel data.\n", path);
     delete[] decoded;
     decoded = nullptr;
   } else {

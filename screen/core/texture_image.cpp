@@ -12,14 +12,14 @@ bool PowerOfTwo(std::uint32_t v) { return v && (v & (v - 1)) == 0; }
 
 const char* TextureImageFaultText(TextureImageFault fault) {
   switch (fault) {
-    case TextureImageFault::kNone: return "no fault";
-    case TextureImageFault::kShort: return "shorter than its header";
-    case TextureImageFault::kSize: return "a size that is no texture size";
-    case TextureImageFault::kLevels: return "a bad level-of-detail range";
-    case TextureImageFault::kFormat: return "an unknown texture format";
-    case TextureImageFault::kTexelCount: return "a texel count that does not fit";
+    case TextureImageFault::kNone: return "is sound";
+    case TextureImageFault::kShort: return "is shorter than its header";
+    case TextureImageFault::kSize: return "has a size that is no texture size";
+    case TextureImageFault::kLevels: return "has a bad level-of-detail range";
+    case TextureImageFault::kFormat: return "has an unknown texture format";
+    case TextureImageFault::kTexelCount: return "has a texel count that does not fit its bytes";
   }
-  return "a fault";
+  return "is damaged";
 }
 
 int AspectCode(int width, int height) {

@@ -57,7 +57,7 @@ struct TextureImageHeader {
   std::uint32_t texelBytes = 0;
 };
 
-// Why an image was refused, for the "ERROR: " line.
+// Why an image was refused; the text completes "ERROR: Texture cache \"...\" ".
 enum class TextureImageFault {
   kNone,
   kShort,       // fewer bytes than the header

@@ -108,7 +108,7 @@ void DownloadTexture(Texture* texture, int unit) {
 void SelectTexture(Texture* texture, int unit) {
   if (!texture || !UnitInUse(unit)) return;
   TmuState& s = g_textureStore.tmu[unit];
-  if (s.current == texture) return;
+  if (s.current == texture || !TextureInStore(texture)) return;
   DownloadTexture(texture, unit);
   TmuBlock* block = texture->blocks[unit];
   if (!block) return;  // reported by the download; the source stays as it was
@@ -177,11 +177,12 @@ void SetMipMapMode(int on) {
 
 Result TextureSelect(Texture* texture) {
   SelectTexture(texture, 0);
-  if (g_screen.host) g_screen.host->currentTexture = texture;
+  if (g_screen.host && TextureInStore(texture)) g_screen.host->currentTexture = texture;
   return kResultOk;
 }
 
 Result TextureUpdateSelect(Texture* texture) {
+  if (!TextureInStore(texture)) return kResultOk;
   FreeTextureBlock(texture, 0);
   SelectTexture(texture, 0);
   return kResultOk;

@@ -179,6 +179,13 @@ void TextureDestroy(Texture* texture) {
     g_screen.host->currentTexture = nullptr;
 }
 
+bool TextureInStore(const Texture* texture) {
+  if (!texture) return false;
+  for (ListNode* n = g_textureStore.textures.first(); n->next; n = n->next)
+    if (n->Owner<Texture>() == texture) return true;
+  return false;
+}
+
 std::uint8_t* TextureTexels(Texture* texture) { return texture ? texture->texels : nullptr; }
 int TextureFormat(Texture* texture) { return texture ? texture->format : 255; }
 int TextureWidth(Texture* texture) { return texture ? texture->width : 1; }
@@ -234,7 +241,7 @@ Texture* TextureFind(const char* name) {
 }
 
 int TextureRelease(Texture* texture, int freeBlock) {
-  if (!texture) return 0;
+  if (!TextureInStore(texture)) return 0;
   const int left = --texture->references;
   if (left <= 0) {
     FreeRecord(texture);
@@ -250,7 +257,7 @@ int TextureReleaseName(const char* name, int freeBlock) {
 }
 
 void TextureFree(Texture* texture) {
-  if (texture) FreeRecord(texture);
+  if (TextureInStore(texture)) FreeRecord(texture);
 }
 
 int TextureFreeAll() {
@@ -265,13 +272,15 @@ int TextureConvert(int value) {
   return value;
 }
 
-const char* TextureGetName(Texture* texture) { return texture ? texture->name : nullptr; }
+const char* TextureGetName(Texture* texture) { return TextureInStore(texture) ? texture->name : nullptr; }
 
 Texture* TextureGetFirst() { return g_textureStore.textures.FirstOwner<Texture>(); }
 
-Texture* TextureGetNext(Texture* texture) { return texture ? ListHead::NextOwner<Texture>(&texture->link) : nullptr; }
+Texture* TextureGetNext(Texture* texture) {
+  return TextureInStore(texture) ? ListHead::NextOwner<Texture>(&texture->link) : nullptr;
+}
 
 Texture* TextureGetPrevious(Texture* texture) {
-  if (!texture || !texture->link.prev) return nullptr;
+  if (!TextureInStore(texture)) return nullptr;
   return texture->link.prev->Owner<Texture>();  // the head sentinel owns nothing
 }

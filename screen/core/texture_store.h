@@ -111,6 +111,11 @@ void TextureDestroy(Texture* texture);
 // Reloads the textures whose scheme letter no longer fits the world's scheme.
 void ReloadSchemeTextures();
 
+// True when the texture is one of the store's. TextureFree and TextureFreeAll destroy
+// records that views, the font and the game may still hold; the exports that take a
+// texture ignore one that is gone instead of touching freed memory.
+bool TextureInStore(const Texture* texture);
+
 std::uint8_t* TextureTexels(Texture* texture);  // null for null
 int TextureFormat(Texture* texture);            // 255 for null
 int TextureWidth(Texture* texture);             // 1 for null
