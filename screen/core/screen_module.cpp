@@ -163,6 +163,8 @@ void TearDown() {
   ReleaseFontTexture();
   ReleaseTextureStore();
   CloseScreen();
+  // The window's own destruction must not read as the player closing the game.
+  g_screen.screenEnabled = 0;
   DestroyMainWindow();
   if (g_screen.glideReady) {
     CloseScreen();

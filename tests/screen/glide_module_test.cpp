@@ -187,6 +187,8 @@ TEST_F(GlideModuleTest, OpensItsScreenAtTheFirstFrameAndRegistersItsCommands) {
 
   StopScreenModule();
   for (const char* name : {"crosshairs", "stats", "2mon"}) EXPECT_EQ(FindCommand(name), nullptr) << name;
+  EXPECT_EQ(plat::WindowFind("Tarvex II"), nullptr);
+  EXPECT_EQ(g_quitFlag, 0) << "destroying its own window does not end the game";
 }
 
 TEST_F(GlideModuleTest, RefusesAnotherSettingsLayoutAndAFailedBoardUndoesEverything) {
