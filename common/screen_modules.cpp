@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "common/registry.h"
 #include "interface/screen_api.h"
 #include "platform/files.h"
@@ -22,17 +23,6 @@ void Report(const std::string& line) {
 }
 
 using InfoFn = Result (*)(ModuleInfo* info, std::uint32_t* size);
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Asks a loaded module for its record; null (with a report) when it fails.
 ModuleInfo* ReadRecord(InfoFn getInfo, const std::string& path) {
@@ -118,7 +108,7 @@ ScreenModuleEntry* ListScreenModules(ListHead& list) {
     list.InsertOrdered(&entry->node, [](ListNode* existing, ListNode* added) {
       return CompareModuleScore(existing->Owner<ScreenModuleEntry>(), added->Owner<ScreenModuleEntry>()) != 0;
     });
-    if (!wanted.empty() && SameIgnoringCase(wanted, base)) result = entry;
+    if (!wanted.empty() && EqualsIgnoringCase(wanted, base)) result = entry;
   }
   if (!result) result = list.FirstOwner<ScreenModuleEntry>();
   return result;

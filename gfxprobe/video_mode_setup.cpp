@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "common/registry.h"
 #include "gfxprobe/setup_picture.h"
 #include "platform/files.h"
@@ -15,17 +16,6 @@ ScreenModuleEntry* g_registeredEntry = nullptr;
 namespace {
 
 constexpr const char kTitle[] = "Video Mode Setup";
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string NotStoredText() {
   return "GfxDLL could not be stored in " + plat::RegistryFilePath() + "; the game keeps its screen module.";
@@ -65,7 +55,7 @@ int ChooseFromTerminal(const std::vector<ScreenModuleEntry*>& offered, const std
   const ScreenModuleEntry* chosen = nullptr;
   if (name) {
     for (const ScreenModuleEntry* entry : offered)
-      if (SameIgnoringCase(entry->fileName, *name)) chosen = entry;
+      if (EqualsIgnoringCase(entry->fileName, *name)) chosen = entry;
     if (!chosen) {
       std::fprintf(stderr, "ERROR: \"%s\" is not an available screen module in %s; nothing stored.\n",
                    name->c_str(), kScreenModuleFolder);

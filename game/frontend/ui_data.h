@@ -31,7 +31,9 @@ struct UiData {
   std::int32_t cdTrackHeli = -1;    // word 244
   std::int32_t cdTrackPtBoat = -1;  // word 245
   std::int32_t cdOwnDisc = 0;       // word 246: nonzero selects the own CD
-  std::int32_t reserved1[294 - 247] = {};
+  std::int32_t reserved1[252 - 247] = {};
+  std::int32_t fullResolution = 1;  // word 252: 0 makes the software screen module draw at half size
+  std::int32_t reserved1b[294 - 253] = {};
   std::int32_t cdTrackBunker = -1;  // word 294
   std::int32_t reserved2 = 0;
   std::int32_t lobbyWord1184 = 0;   // byte 1184: cleared under a lobby launch

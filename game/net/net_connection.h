@@ -37,3 +37,36 @@ void NetLeaveGame();
 void NetDisconnect(NetConnection* connection);
 // Once per menu frame: restarts the session listing while the menus list sessions.
 void NetRefreshSessions(NetConnection* connection);
+
+// Connection kinds of the "host" and "connect" commands.
+enum NetConnectionKind : int {
+  kNetKindNone = 0,
+  kNetKindIpx = 1,
+  kNetKindTcpIp = 2,
+  kNetKindSerial = 3,
+  kNetKindModem = 4,
+};
+
+// Connect modes of NetConnectCommand.
+inline constexpr int kNetConnectDefault = 2;
+inline constexpr int kNetConnectAuto = 3;
+inline constexpr int kNetConnectNamed = 4;
+
+// Starts a server (name or null, connection kind). 0 when it started.
+Result NetHostCommand(const char* name, int kind);
+// Connects to a server (name or null, connect mode, connection kind). 0 when connected.
+Result NetConnectCommand(const char* name, int mode, int kind);
+// Prints every player and group of the session to the console.
+void NetDumpPlayers();
+// Sends a ping to the server player.
+void NetSendPing(int count);
+
+// Until network play is built the four commands above go to these hooks (tests set
+// them); without a hook nothing starts, connects or is sent.
+struct NetCommandHooks {
+  Result (*host)(const char* name, int kind) = nullptr;
+  Result (*connect)(const char* name, int mode, int kind) = nullptr;
+  void (*dumpPlayers)() = nullptr;
+  void (*sendPing)(int count) = nullptr;
+};
+extern NetCommandHooks g_netCommandHooks;

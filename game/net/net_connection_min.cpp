@@ -22,3 +22,18 @@ void NetPoll() {}
 void NetLeaveGame() {}
 void NetDisconnect(NetConnection*) {}
 void NetRefreshSessions(NetConnection*) {}
+
+NetCommandHooks g_netCommandHooks;
+
+Result NetHostCommand(const char* name, int kind) {
+  return g_netCommandHooks.host ? g_netCommandHooks.host(name, kind) : kResultFail;
+}
+Result NetConnectCommand(const char* name, int mode, int kind) {
+  return g_netCommandHooks.connect ? g_netCommandHooks.connect(name, mode, kind) : kResultFail;
+}
+void NetDumpPlayers() {
+  if (g_netCommandHooks.dumpPlayers) g_netCommandHooks.dumpPlayers();
+}
+void NetSendPing(int count) {
+  if (g_netCommandHooks.sendPing) g_netCommandHooks.sendPing(count);
+}

@@ -1,11 +1,13 @@
-// Until the game session and the players exist no game is ever created: deleting the
-// game only deletes one that a caller made, and there are no players to update.
+// Until the game session and the players exist no game is created here: deleting the
+// game only deletes one that a caller made, there are no players to update, and a
+// launch goes to the hook when one is set.
 #include "game/players/game_session.h"
 
 #include "game/core/panels.h"
 
 GameSession* g_currentGame = nullptr;
 std::int32_t g_gamePaused = 0;
+GameSessionLaunchHook g_gameSessionLaunchHook = nullptr;
 
 void GameSessionDelete() {
   if (!g_currentGame) return;
@@ -18,3 +20,10 @@ void GameSessionDelete() {
 void UpdateAllPlayers() {}
 void DeleteAllPlayers() {}
 Result JoyCamRegister() { return kResultOk; }
+
+Result GameSessionLaunch(const char* mapName, int teamCount, char season, int gameKind, int flagsToWin,
+                         int optionByte, std::uint32_t optionBits) {
+  GameSessionDelete();
+  if (!g_gameSessionLaunchHook) return kResultFail;
+  return g_gameSessionLaunchHook(mapName, teamCount, season, gameKind, flagsToWin, optionByte, optionBits);
+}

@@ -43,3 +43,10 @@ GameObject* ObjectFirstOfType(int type);
 GameObject* ObjectNextOfType(GameObject* object);
 int ComplexVisibleToTeam(Complex* complex, int team);
 int ObjectVisibleToTeam(GameObject* object, int team);
+
+// Keeps each nature complex (trees, palms, pines, shrubs, cacti) in the complex grid
+// with that percent chance (0..100) and takes the others out; answers how many stay.
+int NatureThin(int percent);
+// Until the world objects are built NatureThin goes to this hook (tests set it);
+// without one there is no nature to thin.
+extern int (*g_natureThinHook)(int percent);

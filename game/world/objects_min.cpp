@@ -15,3 +15,6 @@ GameObject* ObjectFirstOfType(int) { return nullptr; }
 GameObject* ObjectNextOfType(GameObject*) { return nullptr; }
 int ComplexVisibleToTeam(Complex*, int) { return 0; }
 int ObjectVisibleToTeam(GameObject*, int) { return 0; }
+
+int (*g_natureThinHook)(int percent) = nullptr;
+int NatureThin(int percent) { return g_natureThinHook ? g_natureThinHook(percent) : 0; }

@@ -1,6 +1,7 @@
 // Least versions of the view contents the shell needs: the backdrop, the text
 // console, the requester, the stats line, the line window, the stage and the world
-// content; each answers with the right results. Their own files replace this one.
+// content; each answers with the right results (the stage and world contents draw
+// their objects in the object drawing's order). Their own files replace this one.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,6 +14,7 @@
 #include "screen/core/device.h"
 #include "screen/core/draw2d.h"
 #include "screen/core/module_state.h"
+#include "screen/core/object_draw.h"
 #include "screen/core/text.h"
 
 namespace {
@@ -56,11 +58,52 @@ class LineWindowContent : public ViewContent {
 class StageContent : public ViewContent {
  public:
   int Kind() const override { return kContentStage; }
-  int Draw(View*) override {
-    Device().BufferClear(clearColour, 0, 0xFFFF);
+  // The object list of the scene, lit by the stage's own light.
+  int Draw(View* view) override {
+    const ScreenDevice& dev = Device();
+    dev.BufferClear(clearColour, 0, 0xFFFF);
+    ModelInstance* list = callback ? callback(user, view, &view->camera) : nullptr;
+    if (!list) return 0;
+    const ModuleLight savedLight = g_moduleLight;
+    float savedDirection[3];
+    for (int j = 0; j < 3; ++j) savedDirection[j] = g_worldLightDirection[j];
+    g_moduleLight = light;
+    const float* m = view->camera.frame.matrix.m;
+    for (int j = 0; j < 3; ++j) {
+      g_worldLightDirection[j] = direction[j];
+      g_currentView.lightDirection[j] = direction[0] * m[0 + j] + direction[1] * m[3 + j] + direction[2] * m[6 + j];
+    }
+    DrawObjects(list);
+    g_moduleLight = savedLight;
+    for (int j = 0; j < 3; ++j) g_worldLightDirection[j] = savedDirection[j];
     return 0;
   }
-  Result SetData(View*, const char*, void*) override { return kResultOk; }
+  void DrawObjects(ModelInstance* list) {
+    const ScreenDevice& dev = Device();
+    dev.FogMode(kDevFogOff);
+    ResetTranslucentList();
+    dev.DepthBufferFunction(kDevCmpLessEqual);
+    dev.CullMode(kDevCullNegative);
+    g_stageDrawing = 1;
+    BeginObjectPass(kObjectViewStage, kObjectPassMain);
+    for (ModelInstance* i = list; i; i = i->next) DrawMapObject(i);
+    EndObjectPass();
+    DrawTranslucentList();
+  }
+  // "A" ambient and "B" sun level (x 256), "S" the light direction (towards the light).
+  Result SetData(View*, const char* command, void* value) override {
+    const char c = command[0];
+    if (c == 'A' || c == 'a' || c == 'B' || c == 'b' || c == 'S' || c == 's') {
+      if (!value) return kResultFail;
+      const float* v = static_cast<const float*>(value);
+      if (c == 'A' || c == 'a') light.ambient = v[0] * 256.0f;
+      else if (c == 'B' || c == 'b') light.sun = v[0] * 256.0f;
+      else for (int j = 0; j < 3; ++j) direction[j] = -v[j];
+    }
+    return kResultOk;
+  }
+  ModuleLight light = g_moduleLight;
+  float direction[3] = {g_worldLightDirection[0], g_worldLightDirection[1], g_worldLightDirection[2]};
   StageCallback callback = nullptr;
   void* user = nullptr;
   std::uint32_t clearColour = 0;
@@ -69,7 +112,45 @@ class StageContent : public ViewContent {
 class WorldContent : public ViewContent {
  public:
   int Kind() const override { return kContentWorld; }
-  int Draw(View*) override { return kDrawNothingNew; }
+  // The sky colour, then the game's draw list in its passes: decal, main, the
+  // translucent triangles, and the foreground instances lit by the ambient level only.
+  int Draw(View* view) override {
+    ScreenHost* host = g_screen.host;
+    if (!host) return kDrawNothingNew;
+    const ScreenDevice& dev = Device();
+    dev.BufferClear(g_screen.world ? g_screen.world->world.sky_color : 0, 0, 0xFFFF);
+    ResetTranslucentList();
+    // The area around the eye as far as the view reaches (the terrain's visible region
+    // takes its place once the terrain is drawn).
+    const Vec3 eye = view->camera.frame.matrix.Translation();
+    const float reach = view->camera.far > 0.0f && view->camera.far < 1.0e6f ? view->camera.far : 1.0e6f;
+    const ModelBox area{{eye.x - reach, eye.y - reach, eye.z - reach}, {eye.x + reach, eye.y + reach, eye.z + reach}};
+    ModelInstance* list = host->getDrawList ? host->getDrawList(view, kDrawListWorldView, &area) : nullptr;
+    g_stageDrawing = 0;
+    BeginObjectPass(kObjectViewWorld, kObjectPassDecal);
+    for (ModelInstance* i = list; i; i = i->next)
+      if (i->flags & (kInstanceDecalPass | kInstanceDecalPart3)) DrawMapObject(i);
+    BeginObjectPass(kObjectViewWorld, kObjectPassMain);
+    bool foreground = false;
+    for (ModelInstance* i = list; i; i = i->next) {
+      if (i->flags & kInstanceForeground) foreground = true;
+      else if (!(i->flags & kInstanceDecalPass)) DrawMapObject(i);
+    }
+    EndObjectPass();
+    DrawTranslucentList();
+    if (foreground) {
+      float saved[3];
+      for (int j = 0; j < 3; ++j) saved[j] = g_currentView.lightDirection[j], g_currentView.lightDirection[j] = 0.0f;
+      dev.DepthBufferFunction(kDevCmpAlways);
+      BeginObjectPass(kObjectViewWorld, kObjectPassMain);
+      for (ModelInstance* i = list; i; i = i->next)
+        if (i->flags & kInstanceForeground) DrawMapObject(i);
+      EndObjectPass();
+      dev.DepthBufferFunction(kDevCmpLessEqual);
+      for (int j = 0; j < 3; ++j) g_currentView.lightDirection[j] = saved[j];
+    }
+    return 0;
+  }
   Result SetData(View*, const char*, void*) override { return kResultOk; }
 };
 
@@ -165,7 +246,9 @@ Result ViewSetBackdrop(View* view, const char* name, int texWidth, int texHeight
   return kResultOk;
 }
 
-Result ViewSetMessage(View* view, const char* name, int texWidth, int texHeight, int staticBackdrop) {
+// A module with pictures of its own for message screens defines its own form.
+__attribute__((weak)) Result ViewSetMessage(View* view, const char* name, int texWidth, int texHeight,
+                                            int staticBackdrop) {
   return ViewSetBackdrop(view, name, texWidth, texHeight, staticBackdrop);
 }
 

@@ -31,12 +31,13 @@ Switch ReadSwitchArgument(const char* args) {
   return Switch::kToggle;
 }
 
-Result RegisterModuleCommands() {
+// A module with commands of its own registers its own table instead.
+__attribute__((weak)) Result RegisterModuleCommands() {
   if (!g_screen.host || !g_screen.host->registerCommandTable) return kResultFail;
   return g_screen.host->registerCommandTable(ModuleCommandTable, ModuleCommandTable);
 }
 
-Result UnregisterModuleCommands() {
+__attribute__((weak)) Result UnregisterModuleCommands() {
   if (!g_screen.host || !g_screen.host->unregisterCommands) return kResultFail;
   g_screen.host->unregisterCommands(ModuleCommandTable);
   return kResultOk;

@@ -14,7 +14,7 @@
 #include "screen/core/device.h"
 #include "screen/core/draw2d.h"
 #include "screen/core/main_window.h"
-#include "screen/core/models_min.h"
+#include "screen/core/render_models.h"
 #include "screen/core/module_commands.h"
 #include "screen/core/module_state.h"
 #include "screen/core/text.h"

@@ -12,6 +12,7 @@
 #include "game/core/frame_meter.h"
 #include "game/core/panels.h"
 #include "game/frontend/front_end.h"
+#include "platform/clock.h"
 #include "game/players/game_session.h"
 #include "interface/world_settings.h"
 #include "game/core/db_schema.h"
@@ -173,6 +174,7 @@ TEST_F(QuitTest, AGameThatEndsItselfIsDeletedInTheSameFrame) {
   FakeGame::deleted = FakeGame::frames = 0;
   g_currentGame = new FakeGame(kAppStateCannotLoadMap);
   g_appState = kAppStateStartGame;
+  const std::uint32_t before = plat::TimeMs();
   MainLoopFrame();
   EXPECT_EQ(FakeGame::frames, 1);
   EXPECT_EQ(FakeGame::deleted, 1);
@@ -187,7 +189,8 @@ TEST_F(QuitTest, AGameThatEndsItselfIsDeletedInTheSameFrame) {
   EXPECT_STREQ(g_pMessageString, "Cannot load\nthe map.");
   EXPECT_EQ(g_skipFrameTime, 1);
   EXPECT_EQ(g_appState, kAppStateStartGame);  // the least menus chose to play on
-  EXPECT_LT(g_worldSettings.frameTimeSumMs - sum, 100u);
+  // At most the real time of the two frames themselves, however slow the machine.
+  EXPECT_LE(g_worldSettings.frameTimeSumMs - sum, plat::TimeMs() - before);
   FadeTo(0.0f, 0);
   g_appState = 0;
   g_skipFrameTime = 0;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/core/texture_image.h"
-#include "screen/core/texture_source_image.h"
+#include "screen/glide/textures/texture_image.h"
+#include "screen/glide/textures/texture_source_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

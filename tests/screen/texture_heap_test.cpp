@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "screen/core/texture_heap.h"
-#include "screen/core/texture_image.h"
+#include "screen/glide/textures/texture_heap.h"
+#include "screen/glide/textures/texture_image.h"
 
 namespace {
 

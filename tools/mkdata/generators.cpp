@@ -9,9 +9,12 @@ namespace {
 const Generator kGenerators[] = {
     {"wav", GenerateWav},
     {"softbg", GenerateSoftBackground},
+    {"softtex", GenerateSoftTexture},
     {"cdmanifest", GenerateCdManifest},
     {"cdtrack", GenerateCdTrack},
     {"glidetex", GenerateGlideTexture},
+    {"mmg", GenerateMmg},
+    {"modeltex", GenerateModelTexture},
 };
 
 }  // namespace

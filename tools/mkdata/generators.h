@@ -47,8 +47,11 @@ const Generator* FindGenerator(const std::string& kind);
 // The generators, one per source file.
 bool GenerateWav(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSoftBackground(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdManifest(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdTrack(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

@@ -1,4 +1,4 @@
-#include "screen/core/texture_image.h"
+#include "screen/glide/textures/texture_image.h"
 
 #include <algorithm>
 

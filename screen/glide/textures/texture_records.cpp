@@ -7,8 +7,8 @@
 #include "common/bytes.h"
 #include "interface/screen_exports.h"
 #include "screen/core/module_state.h"
-#include "screen/core/texture_heap.h"
-#include "screen/core/texture_store.h"
+#include "screen/glide/textures/texture_heap.h"
+#include "screen/glide/textures/glide_textures.h"
 
 TextureStore g_textureStore;
 

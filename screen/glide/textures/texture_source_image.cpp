@@ -1,4 +1,4 @@
-#include "screen/core/texture_source_image.h"
+#include "screen/glide/textures/texture_source_image.h"
 
 #include <new>
 

@@ -16,8 +16,8 @@
 #include "interface/world_settings.h"
 #include "platform/texus.h"
 #include "screen/core/module_state.h"
-#include "screen/core/texture_source_image.h"
-#include "screen/core/texture_store.h"
+#include "screen/glide/textures/texture_source_image.h"
+#include "screen/glide/textures/glide_textures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/core/texture_heap.h"
+#include "screen/glide/textures/texture_heap.h"
 
 #include <new>
 

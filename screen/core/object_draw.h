@@ -1,0 +1,53 @@
+// Drawing of the game's model instances: every node of an instance's layout names a
+// render-model part, drawn with the detail record its distance selects, lit by the
+// view's light, culled, clipped and drawn polygon by polygon. Translucent polygons of
+// the main pass are queued in a fixed pool and drawn after all opaque geometry,
+// sorted back to front.
+//
+// The world content calls, after terrain and shadows: ResetTranslucentList; the decal
+// pass (BeginObjectPass(kObjectViewWorld, kObjectPassDecal), DrawMapObject for the
+// instances with kInstanceDecalPass or kInstanceDecalPart3); the main pass
+// (BeginObjectPass(kObjectViewWorld, kObjectPassMain), DrawMapObject for the others
+// without kInstanceForeground); EndObjectPass; DrawTranslucentList; then the
+// foreground instances in a main pass of their own. The stage content: reset, stage
+// flag set, one main pass of kind kObjectViewStage, end, translucent list.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/model.h"
+
+struct Texture;
+
+inline constexpr int kObjectViewWorld = 2;
+inline constexpr int kObjectViewStage = 4;
+inline constexpr int kObjectPassMain = 0;
+inline constexpr int kObjectPassDecal = 1;
+
+// The translucent pool's size.
+inline constexpr int kTranslucentTriangles = 4000;
+
+// The module's light levels (256 = full): the ambient level every surface gets and
+// the sun level added in proportion to how squarely a surface faces the light. The
+// light direction is the current view's camera-space light direction.
+struct ModuleLight {
+  float ambient = 0.15f * 256.0f;
+  float sun = 0.85f * 256.0f;
+};
+extern ModuleLight g_moduleLight;
+
+// Set by the stage content while it draws: polygon kinds 4 and 12 (the stage
+// pictures) are drawn only then.
+extern int g_stageDrawing;
+
+void BeginObjectPass(int viewKind, int pass);
+void DrawMapObject(ModelInstance* instance);
+void EndObjectPass();
+
+void ResetTranslucentList();
+void DrawTranslucentList();
+// Translucent triangles queued since the last reset (for the drawing statistics).
+int TranslucentTrianglesQueued();
+
+// Gives back the stage-picture textures the drawer took (at ScreenDestroy).
+void ReleaseObjectDrawTextures();

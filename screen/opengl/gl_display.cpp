@@ -1,0 +1,470 @@
+#include "screen/opengl/gl_display.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "common/bytes.h"
+#include "interface/screen_host.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "screen/opengl/gl_draw2d.h"
+#include "screen/opengl/gl_textures.h"
+
+GlModuleState g_gl;
+
+namespace {
+
+constexpr const char* kWindowTitle = "Tarvex II";
+constexpr const char* kFatal = "FATAL ERROR";
+
+int Box(const char* title, const char* text, unsigned flags) {
+  if (g_gl.messageBox) return g_gl.messageBox(title, text, flags);
+  return plat::MessageBox(title, text, flags);
+}
+
+bool EqualIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    if (!*a) return true;
+  }
+}
+
+const char* GlText(GLenum name) {
+  const auto* s = reinterpret_cast<const char*>(glGetString(name));
+  return s ? s : "";
+}
+
+// Destroys the drawing window, and with it the context. Its destroy message must not
+// end the program: the module itself took the window away.
+void DestroyDrawingWindow() {
+  if (!g_gl.drawWindow) return;
+  std::int32_t* quit = g_gl.host ? g_gl.host->quitFlag : nullptr;
+  const std::int32_t kept = quit ? *quit : 0;
+  plat::Window* w = g_gl.drawWindow;
+  g_gl.drawWindow = nullptr;
+  plat::WindowDestroy(w);
+  if (quit) *quit = kept;
+}
+
+}  // namespace
+
+void GlPrint(const char* format, ...) {
+  if (!g_gl.host || !g_gl.host->print) return;
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  g_gl.host->print("%s", line);
+}
+
+void CheckGlError() {
+  glFlush();
+  const GLenum error = glGetError();
+  if (error == GL_NO_ERROR) return;
+  GlPrint("ERROR: GL!\n");
+  const auto* text = reinterpret_cast<const char*>(gluErrorString(error));
+  GlPrint("%s\n", text ? text : "unknown error");
+}
+
+void SetDither(int on) {
+  if (on && g_gl.ditherAllowed) glEnable(GL_DITHER);
+  else glDisable(GL_DITHER);
+}
+
+void InitGlState(int width, int height) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glViewport(0, 0, width, height);
+  gluOrtho2D(0.0, double(width), double(height), 0.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_CULL_FACE);
+  // The alpha test's function is fixed here, so that every later switch-on of the
+  // test discards the same texels (those of alpha 0).
+  glAlphaFunc(GL_GREATER, 0.0f);
+  CheckGlError();
+}
+
+void SetViewScissor(int left, int top, int right, int bottom) {
+  const int w = right > left ? right - left : 0;
+  const int h = bottom > top ? bottom - top : 0;
+  glScissor(left, g_gl.clientHeight - bottom, w, h);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+// ---- Display modes ------------------------------------------------------------------
+
+void FindDisplayMode() {
+  // The platform scales the game's screen into whatever window or desktop it has, so
+  // every size of the table is there at both depths.
+  g_gl.modes.clear();
+  for (const DisplayModeSize& m : DisplayModeTable)
+    for (int bits : {16, 32}) g_gl.modes.push_back({m.width, m.height, bits, 0, 60});
+}
+
+void ReadDesktopMode() {
+  plat::DesktopSize(g_gl.desktopWidth, g_gl.desktopHeight);
+  g_gl.desktopDepth = 32;
+}
+
+int SetVideoMode() {
+  // The platform stands for a system that can change the colour depth.
+  g_gl.canChangeDepth = 1;
+  if (g_gl.requestedDepth == g_gl.desktopDepth && g_gl.requestedWidth == g_gl.desktopWidth &&
+      g_gl.requestedHeight == g_gl.desktopHeight)
+    return 1;
+  if (g_gl.requestedDepth != g_gl.desktopDepth && !g_gl.canChangeDepth) {
+    Box(kFatal,
+        "This version of Windows cannot change color depth.\nPlease request different video mode settings or "
+        "adjust\nyour desktop color depth.",
+        plat::kMbOk | plat::kMbIconError);
+    return 0;
+  }
+  // A failed opening freed the list: the next attempt reads it again.
+  if (g_gl.modes.empty()) FindDisplayMode();
+  for (const DisplayModeEntry& e : g_gl.modes)
+    if (e.width == g_gl.requestedWidth && e.height == g_gl.requestedHeight && e.bitsPerPixel == g_gl.requestedDepth)
+      return 1;
+  Box(kFatal, "Your requested video mode is unavailable.\nPlease request different video mode settings.",
+      plat::kMbOk | plat::kMbIconError);
+  return 0;
+}
+
+void SwitchDisplayMode() {
+  if (g_gl.savedDesktopWidth == 0) plat::DesktopSize(g_gl.savedDesktopWidth, g_gl.savedDesktopHeight);
+  plat::SetDesktopSize(640, 480);
+}
+
+void RestoreDisplayMode() {
+  if (g_gl.savedDesktopWidth > 0) plat::SetDesktopSize(g_gl.savedDesktopWidth, g_gl.savedDesktopHeight);
+}
+
+// ---- Windows and context ------------------------------------------------------------
+
+std::intptr_t GlScreenWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
+                               std::intptr_t lParam) {
+  ScreenHost* host = g_gl.host;
+  const HostWindowHookFn hook = host ? host->windowHook : nullptr;
+  if (g_gl.screenOn) {
+    switch (message) {
+      case plat::kMsgCreate:
+        return 0;
+      case plat::kMsgDestroy:
+      case plat::kMsgClose:
+        if (host && host->quitFlag) *host->quitFlag = 1;
+        return 0;
+      case plat::kMsgSize:
+      case plat::kMsgActivate:
+      case plat::kMsgCommand:
+        return plat::DefaultWindowProc(window, message, wParam, lParam);
+      default:
+        if (!hook) return plat::DefaultWindowProc(window, message, wParam, lParam);
+        if (hook(window, message, wParam, lParam) == 0) return 0;
+        return plat::DefaultWindowProc(window, message, wParam, lParam);
+    }
+  }
+  if (hook && hook(window, message, wParam, lParam) == 0) return 0;
+  return plat::DefaultWindowProc(window, message, wParam, lParam);
+}
+
+std::intptr_t DrawingWindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
+                                std::intptr_t lParam) {
+  // The drawing window comes and goes with the context: its own creation and
+  // destruction mean nothing to the game; everything else (keys, mouse, focus,
+  // close) is the game window's.
+  if (message == plat::kMsgCreate || message == plat::kMsgDestroy) return 0;
+  if (g_gl.frameWindow && plat::WindowExists(g_gl.frameWindow))
+    return plat::SendWindowMessage(g_gl.frameWindow, message, wParam, lParam);
+  return plat::DefaultWindowProc(window, message, wParam, lParam);
+}
+
+Result CreateGlMainWindow(int showErrors) {
+  g_gl.fullScreen = 1;
+  ScreenHost* host = g_gl.host;
+  if (!host) return kResultWindowFailed;
+  if (!host->window) {
+    FindDisplayMode();
+    plat::WindowDesc desc;
+    desc.title = kWindowTitle;
+    desc.width = g_gl.requestedWidth > 0 ? g_gl.requestedWidth : 640;
+    desc.height = g_gl.requestedHeight > 0 ? g_gl.requestedHeight : 480;
+    desc.flags = plat::kWindowHidden;
+    desc.proc = GlScreenWindowProc;
+    plat::Window* frame = plat::WindowCreate(desc);
+    if (!frame) {
+      RestoreDisplayMode();
+      if (showErrors) Box(kFatal, "Window creation failed.", plat::kMbOk | plat::kMbIconError);
+      return kResultWindowFailed;
+    }
+    g_gl.frameWindow = frame;
+    host->window = frame;
+    return kResultOk;
+  }
+  if (g_gl.drawWindow) return kResultOk;
+  // After the screen was switched off: the display mode again; the drawing window
+  // comes back with the context when the screen opens.
+  SwitchDisplayMode();
+  return kResultOk;
+}
+
+int InitOpenGL() {
+  if (!g_gl.frameWindow || !plat::WindowExists(g_gl.frameWindow)) {
+    RestoreDisplayMode();
+    Box(kFatal, "GetDC on main window failed", plat::kMbOk | plat::kMbIconError);
+    return 0;
+  }
+  if (!g_gl.drawWindow) {
+    plat::WindowDesc desc;
+    desc.title = kWindowTitle;
+    desc.width = g_gl.requestedWidth;
+    desc.height = g_gl.requestedHeight;
+    desc.flags = plat::kWindowOpenGl;
+    desc.proc = DrawingWindowProc;
+    desc.owner = g_gl.frameWindow;
+    desc.gl.colorBits = 16;
+    desc.gl.depthBits = kGlDepthBits;
+    desc.gl.doubleBuffer = true;
+    g_gl.drawWindow = plat::WindowCreate(desc);
+    g_gl.depthBits = kGlDepthBits;
+    if (!g_gl.drawWindow) {
+      // Most drivers offer 24 depth bits at most: that is taken for the 32 asked.
+      desc.gl.depthBits = kGlDepthBitsFallback;
+      g_gl.drawWindow = plat::WindowCreate(desc);
+      g_gl.depthBits = kGlDepthBitsFallback;
+    }
+    if (!g_gl.drawWindow) {
+      RestoreDisplayMode();
+      Box(kFatal, "wglCreateContext failed\n", plat::kMbOk | plat::kMbIconError);
+      const std::string why = plat::GlLastError();
+      Box("GetLastError", why.empty() ? "The OpenGL context could not be created." : why.c_str(),
+          plat::kMbOk | plat::kMbIconInfo);
+      return 0;
+    }
+  }
+  if (!plat::WindowGlMakeCurrent(g_gl.drawWindow)) {
+    DestroyDrawingWindow();
+    RestoreDisplayMode();
+    Box(kFatal, "wglMakeCurrent failed\n", plat::kMbOk | plat::kMbIconError);
+    return 0;
+  }
+  const char* renderer = g_gl.rendererOverride.empty() ? GlText(GL_RENDERER) : g_gl.rendererOverride.c_str();
+  if (EqualIgnoringCase(renderer, "GDI Generic")) {
+    if (Box("OpenGL Warning!", "This screen mode does not appear to be accelerated.\n Continue?",
+            plat::kMbYesNo | plat::kMbIconQuestion) != plat::kIdYes) {
+      DestroyDrawingWindow();
+      return 0;
+    }
+  }
+  plat::WindowGlDrawableSize(g_gl.drawWindow, g_gl.clientWidth, g_gl.clientHeight);
+  if (g_gl.clientWidth <= 0 || g_gl.clientHeight <= 0) {
+    g_gl.clientWidth = g_gl.requestedWidth;
+    g_gl.clientHeight = g_gl.requestedHeight;
+  }
+  g_gl.clientRatio = double(g_gl.clientWidth) / double(g_gl.clientHeight);
+  return 1;
+}
+
+void PrintGlStrings() {
+  GlPrint("GL Renderer:%s\n", GlText(GL_RENDERER));
+  GlPrint("GL Vendor:%s\n", GlText(GL_VENDOR));
+  GlPrint("GL Version:%s\n", GlText(GL_VERSION));
+  GlPrint("GL Extensions:%s\n", GlText(GL_EXTENSIONS));
+}
+
+void ShutdownOpenGL() { DestroyDrawingWindow(); }
+
+Result OpenGlScreen() {
+  if (g_gl.screenOpen) return kResultOk;
+  ScreenHost* host = g_gl.host;
+  if (!host) return kResultScreenOpenFailed;
+  g_gl.requestedDepth = 16;
+  if (g_gl.openedMode < 0 || g_gl.openedMode >= kGlDisplayModeCount) {
+    Box(kFatal, "Your requested video mode is unavailable.\nPlease request different video mode settings.",
+        plat::kMbOk | plat::kMbIconError);
+    g_gl.modes.clear();
+    return kResultScreenOpenFailed;
+  }
+  g_gl.requestedWidth = DisplayModeTable[g_gl.openedMode].width;
+  g_gl.requestedHeight = DisplayModeTable[g_gl.openedMode].height;
+  ReadDesktopMode();
+  if (!SetVideoMode()) {
+    g_gl.modes.clear();
+    return kResultScreenOpenFailed;
+  }
+  if (g_gl.frameWindow) plat::WindowSetClientSize(g_gl.frameWindow, g_gl.requestedWidth, g_gl.requestedHeight);
+  if (!InitOpenGL()) {
+    RestoreDisplayMode();
+    Box(kFatal, "Unable to create main window.\nProgram will now end.", plat::kMbOk | plat::kMbIconError);
+    g_gl.modes.clear();
+    return kResultScreenOpenFailed;
+  }
+  InitGlState(g_gl.clientWidth, g_gl.clientHeight);
+  CheckGlError();
+  host->screenWidth = g_gl.clientWidth;
+  host->screenHeight = g_gl.clientHeight;
+  plat::WindowShow(g_gl.drawWindow, true);
+
+  g_gl.clearCount = 3;
+  host->displayMode = g_gl.openedMode;
+  GlPrint("Screen size set to %d*%d\n", host->screenWidth, host->screenHeight);
+  PrintGlStrings();
+
+  host->redrawRequested = 1;
+  if (g_gl.texturesLost) {
+    g_gl.texturesLost = 0;
+    ReuploadAllTextures();
+  }
+  for (int i = 0; i < g_gl.clearCount; ++i) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    plat::WindowGlSwap(g_gl.drawWindow);
+  }
+  host->redrawRequested = 1;
+  g_gl.screenOpen = 1;
+  // The drawing window is the one that takes the keyboard on this platform.
+  plat::WindowActivate(g_gl.drawWindow);
+  plat::ShowMouseCursor(false);
+  g_gl.cursorShown = 0;
+  return kResultOk;
+}
+
+void CloseGlScreen() {
+  if (g_gl.screenOpen) {
+    ShutdownOpenGL();
+    g_gl.screenOpen = 0;
+  }
+  if (!g_gl.cursorShown) {
+    plat::ShowMouseCursor(true);
+    g_gl.cursorShown = 1;
+  }
+}
+
+// ---- Frames ---------------------------------------------------------------------------
+
+Result GlScreenUpdate() {
+  ScreenHost* host = g_gl.host;
+  if (!g_gl.screenOn || !host) return kResultOk;
+  if (!g_gl.screenOpen || g_gl.openedMode != host->displayMode) {
+    Result r = OpenGlScreen();
+    if (r != kResultOk) {
+      g_gl.openedMode = host->displayMode;
+      r = OpenGlScreen();
+      if (r != kResultOk) return r;
+    }
+  }
+  plat::WindowGlMakeCurrent(g_gl.drawWindow);
+  if (host->redrawRequested) {
+    host->redrawRequested = 0;
+    g_gl.redrawCounter = g_gl.clearCount;
+  }
+  const float fade = g_gl.hooks.fadeLevel ? g_gl.hooks.fadeLevel() : 0.0f;
+  if (fade >= 1.0f) {
+    // The whole screen: the last view's scissor box must not keep parts of it.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.5f, 0.0f);
+  } else {
+    SetDither(1);
+    if (g_gl.hooks.drawViews) g_gl.hooks.drawViews();
+    if (fade > 0.01f) {
+      glDisable(GL_SCISSOR_TEST);
+      DrawFadeOverlayGl(0, 0, host->screenWidth, host->screenHeight, fade, 1);
+    }
+  }
+  if (host->swapPending) {
+    plat::WindowGlSwap(g_gl.drawWindow);
+    host->swapPending = 0;
+  }
+  if (g_gl.redrawCounter > 0) --g_gl.redrawCounter;
+  if (g_gl.hooks.readDetailSettings) g_gl.hooks.readDetailSettings();
+  if (g_gl.hooks.frameClock) {
+    const std::uint32_t now = g_gl.hooks.frameClock();
+    g_gl.frameInterval = now - g_gl.lastFrameClock;
+    g_gl.lastFrameClock = now;
+  }
+  return kResultOk;
+}
+
+Result GlScreenDrawFront(int front) {
+  glDrawBuffer(front ? GL_FRONT : GL_BACK);
+  g_gl.drawFront = front;
+  return kResultOk;
+}
+
+std::vector<std::uint8_t> BuildScreenshotHeader(int width, int height) {
+  const std::uint32_t stride = (std::uint32_t(width) * 3 + 3) & ~3u;
+  ByteWriter w;
+  w.U8('B');
+  w.U8('M');
+  w.U32(54 + stride * std::uint32_t(height));  // (w h + 18) 3 for the widths of the mode table
+  w.U16(0);
+  w.U16(0);
+  w.U32(54);
+  w.U32(40);
+  w.I32(width);
+  w.I32(height);  // positive: rows bottom-up
+  w.U16(1);
+  w.U16(24);
+  w.U32(0);  // no compression
+  w.U32(0);
+  w.I32(2834);
+  w.I32(2834);
+  w.U32(0);
+  w.U32(0);
+  return std::move(w.bytes());
+}
+
+Result GlScreenShot(const char* path) {
+  if (!path || !*path) return kResultBadArgument;
+  ScreenHost* host = g_gl.host;
+  const int width = host ? host->screenWidth : g_gl.clientWidth;
+  const int height = host ? host->screenHeight : g_gl.clientHeight;
+  if (!g_gl.screenOpen || width <= 0 || height <= 0) return kResultFail;
+  plat::WindowGlMakeCurrent(g_gl.drawWindow);
+
+  std::vector<std::uint8_t> file = BuildScreenshotHeader(width, height);
+  const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+  const std::size_t header = file.size();
+  file.resize(header + stride * std::size_t(height), 0);
+  // The picture the player sees: the front buffer of a double-buffered window.
+  GLint readBuffer = GL_BACK;
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glReadBuffer(g_gl.drawFront ? GL_FRONT : GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  for (int y = 0; y < height; ++y)
+    glReadPixels(0, y, width, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, file.data() + header + std::size_t(y) * stride);
+  glReadBuffer(GLenum(readBuffer));
+  CheckGlError();
+  const std::string target = plat::ResolvePath(path);
+  if (!plat::WriteFileAtomic(target, file.data(), file.size())) return kResultBadArgument;
+  return kResultOk;
+}
+
+Result GlScreenOnOff(int on) {
+  g_gl.screenOn = on;
+  if (on) {
+    CreateGlMainWindow(0);
+    GlScreenUpdate();
+    return kResultOk;
+  }
+  // The textures go first, while their context is still there to free them.
+  DeleteAllGlTextures();
+  g_gl.texturesLost = 1;
+  CloseGlScreen();
+  if (g_gl.host && g_gl.host->quitFlag) *g_gl.host->quitFlag = 0;
+  return kResultOk;
+}

@@ -1,0 +1,83 @@
+// What only the gfx_opengl module has: its module record, the Texture export family
+// over the OpenGL texture store, the texture-store operations the core asks of its
+// module, and the device's way to the host block.
+#include <GL/gl.h>
+
+#include "interface/screen_exports.h"
+#include "screen/core/device.h"
+#include "screen/core/module_info.h"
+#include "screen/core/module_state.h"
+#include "screen/core/texture_store.h"
+#include "screen/opengl/gl_display.h"
+#include "screen/opengl/gl_textures.h"
+
+namespace {
+
+GlTexture* Gl(Texture* t) { return reinterpret_cast<GlTexture*>(t); }
+Texture* Tex(GlTexture* t) { return reinterpret_cast<Texture*>(t); }
+
+ModuleRating ProbeOpenGl() { return ModuleRating{90, 100, 10000}; }
+
+const ModuleDescription kOpenGlModule = {
+    "OpenGL",
+    "Tarvex II OpenGL screen module by the Tarvex II developers",
+    "QN16.1.1.0",
+    "(c) 1998 Quendral",
+    "Requires full OpenGL ICD.  'MINIGL' NOT SUFFICIENT!",
+    1,
+    ModuleRating{0, 0, 0},
+    ProbeOpenGl,
+};
+
+}  // namespace
+
+Result GetScreenDLLInfo(ModuleInfo* info, std::uint32_t* size) { return FillModuleInfo(info, size, kOpenGlModule); }
+
+Texture* TextureFind(const char* name) { return Tex(GlTextureFind(name)); }
+Result TextureAdd(const char* name, Texture** out, std::uint16_t flags) {
+  GlTexture* t = nullptr;
+  const Result r = GlTextureAdd(name, &t, flags);
+  if (out) *out = Tex(t);
+  return r;
+}
+int TextureRelease(Texture* texture, int freeBlock) { return GlTextureRelease(Gl(texture), freeBlock); }
+int TextureReleaseName(const char* name, int freeBlock) { return GlTextureReleaseName(name, freeBlock); }
+void TextureFree(Texture* texture) { GlTextureFree(Gl(texture)); }
+int TextureFreeAll() { return GlTextureFreeAll(); }
+void TextureCacheClear() {}
+Result TextureSelect(Texture* texture) { return GlTextureSelect(Gl(texture)); }
+Result TextureUpdateSelect(Texture* texture) { return GlTextureSelect(Gl(texture)); }
+int TextureConvert(int value) { return GlTextureConvert(value); }
+const char* TextureGetName(Texture* texture) { return GlTextureGetName(Gl(texture)); }
+Texture* TextureGetFirst() { return Tex(GlTextureGetFirst()); }
+Texture* TextureGetNext(Texture* texture) { return Tex(GlTextureGetNext(Gl(texture))); }
+Texture* TextureGetPrevious(Texture* texture) { return Tex(GlTextureGetPrevious(Gl(texture))); }
+
+// ---- What the core asks of the module's texture store --------------------------------
+
+Result InitTextureStore() {
+  g_gl.host = g_screen.host;
+  return TextureStoreStart();
+}
+void ReleaseTextureStore() { TextureStoreShutdown(); }
+
+void SetTextureFilter(Texture* texture, int minFilter, int magFilter) {
+  // Point sampling reads level 0 only (the glyphs); bilinear keeps the mipmaps.
+  SelectTextureFiltered(Gl(texture), minFilter == kDevFilterPoint ? GL_NEAREST : GL_LINEAR_MIPMAP_NEAREST,
+                        magFilter == kDevFilterPoint ? GL_NEAREST : GL_LINEAR);
+}
+
+// Mipmaps are built when a texture is loaded; there is no per-frame mode.
+void SetMipMapMode(int) {}
+// A texture loads the world scheme's picture when it is next selected.
+void ReloadSchemeTextures() {}
+
+namespace {
+
+// The device finds the host block when the core opens the screen.
+const bool s_linked = [] {
+  g_gl.hostOf = [] { return g_screen.host; };
+  return true;
+}();
+
+}  // namespace

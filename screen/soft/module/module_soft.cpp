@@ -1,0 +1,122 @@
+// The software module over the shared core: its texture store and message pictures
+// started and stopped with the core's store, the core's services handed to the
+// software pieces, its own console command table, its message-picture content and
+// its module information.
+#include <new>
+
+#include "common/version.h"
+#include "interface/screen_exports.h"
+#include "screen/core/colour_entries.h"
+#include "screen/core/contents.h"
+#include "screen/core/module_commands.h"
+#include "screen/core/module_info.h"
+#include "screen/core/module_state.h"
+#include "screen/core/render_models.h"
+#include "screen/core/text.h"
+#include "screen/core/texture_store.h"
+#include "screen/core/views.h"
+#include "screen/soft/message_picture.h"
+#include "screen/soft/overlay.h"
+#include "screen/soft/palette_tables.h"
+#include "screen/soft/soft_commands.h"
+#include "screen/soft/soft_module.h"
+#include "screen/soft/texture_store.h"
+
+namespace {
+
+void ConnectCore() {
+  g_softHost = g_screen.host;
+  SoftCoreHooks& h = g_softCore;
+  h.redrawCountdown = [] { return g_screen.redrawFrames; };
+  h.currentGlyphTexture = [] { return FontTexture(); };
+  h.selectTextColor = [](int kind, int index) { SetTextColor(kind, index); };
+  h.setTextStyle = [](int on) { SetTextShadow(on); };
+  h.drawFront = [](int front) { ScreenDrawFront(front); };
+  // The core reopens the screen when the host's mode differs from the one in use.
+  h.setDisplayMode = [](int mode) {
+    if (g_screen.host) g_screen.host->displayMode = mode;
+  };
+  h.firstModel = [] { return RModelGetFirst(); };
+  h.nextModel = [](int index) {
+    const int next = RModelNext(index);
+    return next > 0 ? next : -1;
+  };
+  h.modelName = [](int index) { return RModelName(index); };
+  h.crosshairs = CrosshairsCommand;
+  h.stats = StatsCommand;
+  h.tally = TallyCommand;
+  h.twoMon = TwoMonCommand;
+  InstallOverlayHooks();
+}
+
+// A full-view picture shown 1:1 through the message-picture cache.
+class MessageContent : public ViewContent {
+ public:
+  int Kind() const override { return kContentBackdrop; }
+  int Draw(View* view) override { return DrawMessageContent(&picture, view->camera.left, view->camera.top); }
+  Result SetData(View*, const char*, void*) override { return kResultFail; }
+  Result GetData(View*, void*, void*) override { return kResultFail; }
+
+  MessagePicture picture;
+};
+
+}  // namespace
+
+Result InitTextureStore() {
+  ConnectCore();
+  InitMessagePictureCache();
+  TextureStoreStart();
+  return kResultOk;
+}
+
+void ReleaseTextureStore() {
+  TextureStoreShutdown();
+  DestroyMessagePictureCache();
+}
+
+// Pictures are always sampled at their nearest texel.
+void SetTextureFilter(Texture*, int, int) {}
+void SetMipMapMode(int) {}
+// A texture loads the world scheme's picture when it is next selected.
+void ReloadSchemeTextures() {}
+
+Result RegisterModuleCommands() { return RegisterSoftCommands(); }
+
+Result UnregisterModuleCommands() {
+  if (!g_softHost || !g_softHost->unregisterCommands) return kResultFail;
+  UnregisterSoftCommands();
+  return kResultOk;
+}
+
+Result ViewSetMessage(View* view, const char* name, int, int, int redraw) {
+  if (!view) return kResultBadArgument;
+  auto* content = new (std::nothrow) MessageContent();
+  if (!content) return kResultOutOfMemory;
+  const int width = view->camera.right - view->camera.left + 1;
+  const int height = view->camera.bottom - view->camera.top + 1;
+  if (LoadMessagePicture(&content->picture, name, width, height, redraw) != 0) {
+    delete content;
+    return kResultFalse;
+  }
+  ViewAttachContent(view, content);
+  return kResultOk;
+}
+
+namespace {
+
+ModuleRating SoftRating() { return ModuleRating{100, 100, 100}; }
+
+const ModuleDescription kSoftDescription{
+    "Soft 3D",
+    "Screen module by the Tarvex II developers",
+    "QN16.1.1.0",
+    "(c) 2026 Quendral Games",
+    "Software only",
+    1,
+    {100, 100, 100},
+    SoftRating,
+};
+
+}  // namespace
+
+Result GetScreenDLLInfo(ModuleInfo* info, std::uint32_t* size) { return FillModuleInfo(info, size, kSoftDescription); }

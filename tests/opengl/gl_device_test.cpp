@@ -1,0 +1,226 @@
+// The core's drawing device in its OpenGL form: a 2D scene drawn through the same
+// device calls by the OpenGL device and by the Glide module's device gives the same
+// picture, and the OpenGL forms of the combine, blend, clip and texture calls.
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "gl_test_support.h"
+#include "platform/glide.h"
+#include "screen/core/device.h"
+#include "screen/opengl/gl_device.h"
+
+const ScreenDevice& GlideDevice();
+
+namespace gltest {
+namespace {
+
+DeviceVertex V(float x, float y, float r = 255, float g = 255, float b = 255, float a = 255) {
+  DeviceVertex v{};
+  v.x = x;
+  v.y = y;
+  v.r = r;
+  v.g = g;
+  v.b = b;
+  v.a = a;
+  v.oow = 1.0f;
+  v.tmu[0].oow = 1.0f;
+  return v;
+}
+
+void Quad(const ScreenDevice& d, float x0, float y0, float x1, float y1) {
+  const DeviceVertex v[4] = {V(x0, y0), V(x1, y0), V(x1, y1), V(x0, y1)};
+  const int order[4] = {0, 1, 2, 3};
+  d.DrawPolygon(4, order, v);
+}
+
+// A 2D scene of what the core draws without textures: clears, flat panels, a shaded
+// triangle, a translucent panel, a clipped clear and lines.
+void DrawScene(const ScreenDevice& d) {
+  d.ClipWindow(0, 0, 640, 480);
+  d.DepthBufferMode(0);
+  d.CullMode(kDevCullOff);
+  d.BufferClear(0x00203040, 0, 0xFFFF);
+  d.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendOne, kDevBlendZero);
+  d.ColorCombineFunction(kDevColorFormConstant);
+  d.AlphaSource(kDevAlphaSourceConstant);
+  d.ConstantColorValue(0xFFFF0000);
+  Quad(d, 10, 10, 200, 100);
+  d.ConstantColorValue(0xFF00FF00);
+  Quad(d, 0, 400, 640, 480);
+
+  d.ColorCombineFunction(kDevColorFormIterated);
+  const DeviceVertex a = V(300, 20, 255, 0, 0), b = V(500, 20, 0, 255, 0), c = V(400, 200, 0, 0, 255);
+  d.DrawTriangle(&a, &b, &c);
+
+  d.ColorCombineFunction(kDevColorFormConstant);
+  d.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendOne, kDevBlendZero);
+  d.ConstantColorValue(0x80FFFFFF);
+  Quad(d, 100, 50, 350, 150);
+  d.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendOne, kDevBlendZero);
+
+  d.ClipWindow(450, 250, 600, 350);
+  d.BufferClear(0x00FFFF00, 0, 0xFFFF);
+  d.ConstantColorValue(0xFF0000FF);
+  Quad(d, 400, 300, 620, 320);  // cut by the clip window
+  d.ClipWindow(0, 0, 640, 480);
+
+  // With culling, of two windings only the board's positive one shows.
+  d.CullMode(kDevCullNegative);
+  d.ConstantColorValue(0xFFFF8000);
+  const DeviceVertex p0 = V(450, 380), p1 = V(520, 380), p2 = V(450, 395), n1 = V(600, 395), n2 = V(600, 380);
+  d.DrawTriangle(&p0, &p1, &p2);
+  d.DrawTriangle(&p1, &n1, &n2);
+  d.CullMode(kDevCullOff);
+
+  d.ConstantColorValue(0xFFFFFFFF);
+  for (int i = 0; i < 5; ++i) {
+    const DeviceVertex p = V(20, float(220 + 10 * i)), q = V(400, float(220 + 10 * i + 3 * i));
+    d.DrawLine(&p, &q);
+  }
+}
+
+std::vector<std::uint16_t> Read(const ScreenDevice& d, int buffer) {
+  std::vector<std::uint16_t> pixels(640 * 480);
+  EXPECT_TRUE(d.LfbReadRegion(buffer, 0, 0, 640, 480, 640 * 2, pixels.data()));
+  return pixels;
+}
+
+void WritePpm(const std::string& path, const std::vector<std::uint16_t>& rgb565) {
+  std::ofstream f(path, std::ios::binary);
+  f << "P6\n640 480\n255\n";
+  for (std::uint16_t p : rgb565) {
+    const char c[3] = {char(((p >> 11) & 31) * 255 / 31), char(((p >> 5) & 63) * 255 / 63), char((p & 31) * 255 / 31)};
+    f.write(c, 3);
+  }
+}
+
+TEST_F(GlScreenTest, SceneMatchesTheGlideModulesPicture) {
+  // The OpenGL picture, on this fixture's context.
+  CloseGlScreen();
+  const ScreenDevice& gl = Device();
+  ASSERT_TRUE(gl.SstWinOpen(host_.window, kDevRes640x480, 0, 2, 0, 2, 1));
+  EXPECT_EQ(gl.SstScreenWidth(), 640u);
+  DrawScene(gl);
+  const std::vector<std::uint16_t> glPicture = Read(gl, kDevBufferBack);
+  EXPECT_FALSE(Printed("ERROR: GL!"));
+
+  // The Glide module's picture of the same calls.
+  const ScreenDevice& glide = GlideDevice();
+  glide.GlideInit();
+  DeviceHardware hw;
+  ASSERT_TRUE(glide.SstQueryBoards(&hw));
+  glide.SstSelect(0);
+  ASSERT_TRUE(glide.SstWinOpen(host_.window, kDevRes640x480, 0, 2, 0, 2, 1));
+  DrawScene(glide);
+  const std::vector<std::uint16_t> glidePicture = Read(glide, kDevBufferBack);
+  glide.SstWinClose();
+  glide.GlideShutdown();
+
+  WritePpm(std::string(TARVEX_TEST_OUTPUT_DIR) + "/scene_opengl.ppm", glPicture);
+  WritePpm(std::string(TARVEX_TEST_OUTPUT_DIR) + "/scene_glide.ppm", glidePicture);
+  int differing = 0, worst = 0;
+  for (std::size_t i = 0; i < glPicture.size(); ++i) {
+    const int p = glPicture[i], q = glidePicture[i];
+    const int dr = std::abs(((p >> 11) & 31) - ((q >> 11) & 31)) * 2;
+    const int dg = std::abs(((p >> 5) & 63) - ((q >> 5) & 63));
+    const int db = std::abs((p & 31) - (q & 31)) * 2;
+    const int diff = std::max({dr, dg, db});
+    if (diff > 4) ++differing;
+    worst = std::max(worst, diff);
+  }
+  // Only edge pixels may fall differently between the two rasterisers.
+  EXPECT_LT(differing, 640 * 480 / 200) << "worst channel difference " << worst;
+  // Spot checks of the picture itself (in RGB565).
+  EXPECT_EQ(glPicture[50 * 640 + 50], 0xF800);        // red panel
+  EXPECT_EQ(glPicture[440 * 640 + 320], 0x07E0);      // green band
+  EXPECT_EQ(glPicture[300 * 640 + 500], 0x001F);      // blue bar inside the clip window
+  EXPECT_EQ(glPicture[382 * 640 + 455], 0xFC00);      // the positive triangle
+  EXPECT_EQ(glPicture[383 * 640 + 590], 0x2188);      // the negative one culled: background
+}
+
+TEST_F(GlScreenTest, TexturedRectangleTakesTexelUnitsOfTheLongerSide) {
+  Picture p = Solid(64, 32, 0xFF0000FF);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) p.at(x, y) = 0xFFFF0000;  // top-left quarter red
+  WriteGraphic("Wide.tga", Tga(p, 24));
+  GlTexture* t = nullptr;
+  ASSERT_EQ(GlTextureAdd("Wide", &t, 0), kResultOk);
+  const ScreenDevice& d = Device();
+  ResetGlDeviceState();
+  GlTextureSelect(t);
+  d.TexFilterMode(0, kDevFilterPoint, kDevFilterPoint);
+  d.ColorCombineFunction(kDevColorFormTexture);
+  d.AlphaSource(kDevAlphaSourceConstant);
+  d.ConstantColorValue(0xFFFFFFFF);
+  d.DepthBufferMode(0);
+  ClearTo(0, 0, 0);
+  // The whole 64 x 32 texture is 256 x 128 board texels.
+  DeviceVertex v[4] = {V(0, 0), V(128, 0), V(128, 64), V(0, 64)};
+  v[1].tmu[0].sow = v[2].tmu[0].sow = 256;
+  v[2].tmu[0].tow = v[3].tmu[0].tow = 128;
+  const int order[4] = {0, 1, 2, 3};
+  d.DrawPolygon(4, order, v);
+  EXPECT_EQ(PixelAt(10, 10), 0xFF0000u);
+  EXPECT_EQ(PixelAt(70, 10), 0x0000FFu);
+  EXPECT_EQ(PixelAt(10, 40), 0x0000FFu);
+  EXPECT_EQ(PixelAt(130, 10), 0u);
+
+  // Texture times constant: the constant colour tints it.
+  d.ColorCombineFunction(kDevColorFormTextureTimesConstant);
+  d.ConstantColorValue(0xFF808080);
+  d.DrawPolygon(4, order, v);
+  EXPECT_NEAR(int(PixelAt(10, 10) >> 16), 128, 2);
+}
+
+TEST_F(GlScreenTest, NearerGeometryHidesFartherAndClearsKeepTheWriteMask) {
+  const ScreenDevice& d = Device();
+  ResetGlDeviceState();
+  d.ClipWindow(0, 0, 640, 480);
+  d.DepthBufferMode(kDevDepthWBuffer);
+  d.DepthBufferFunction(kDevCmpLessEqual);
+  d.DepthMask(true);
+  d.BufferClear(0, 0, 0xFFFF);
+  d.ColorCombineFunction(kDevColorFormConstant);
+  d.AlphaSource(kDevAlphaSourceConstant);
+  auto quad = [&](float oow, std::uint32_t colour) {
+    DeviceVertex v[4] = {V(10, 10), V(100, 10), V(100, 100), V(10, 100)};
+    for (DeviceVertex& c : v) c.oow = c.tmu[0].oow = oow;
+    const int order[4] = {0, 1, 2, 3};
+    d.ConstantColorValue(colour);
+    d.DrawPolygon(4, order, v);
+  };
+  quad(1.0f / 5.0f, 0xFFFF0000);     // w 5
+  quad(1.0f / 500.0f, 0xFF00FF00);   // w 500: behind
+  EXPECT_EQ(PixelAt(50, 50), 0xFF0000u);
+  quad(1.0f / 2.0f, 0xFF0000FF);     // w 2: in front
+  EXPECT_EQ(PixelAt(50, 50), 0x0000FFu);
+
+  d.DepthMask(false);
+  d.BufferClear(0, 0, 0xFFFF);  // clears depth too, and writes stay off
+  GLboolean writes = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+  EXPECT_FALSE(writes);
+  quad(1.0f / 500.0f, 0xFF00FF00);
+  EXPECT_EQ(PixelAt(50, 50), 0x00FF00u);
+}
+
+TEST_F(GlScreenTest, DeviceScreenCloseAndOpenKeepsTheTextures) {
+  WriteGraphic("Sand.tga", Tga(Solid(8, 8, 0xFFFFFF00), 24));
+  GlTexture* t = nullptr;
+  ASSERT_EQ(GlTextureAdd("Sand", &t, 0), kResultOk);
+  const ScreenDevice& d = Device();
+  d.SstWinClose();
+  EXPECT_EQ(g_gl.screenOpen, 0);
+  EXPECT_EQ(t->glTexture, 0u);
+  ASSERT_TRUE(d.SstWinOpen(host_.window, kDevRes640x480, 0, 2, 0, 2, 1));
+  EXPECT_NE(t->glTexture, 0u);
+  EXPECT_TRUE(glIsTexture(t->glTexture));
+  d.SstWinClose();
+  EXPECT_FALSE(d.SstWinOpen(host_.window, 99, 0, 0, 0, 0, 0));  // no such resolution
+  EXPECT_FALSE(d.SstWinOpen(nullptr, kDevRes640x480, 0, 0, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace gltest

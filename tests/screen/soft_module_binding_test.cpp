@@ -1,0 +1,132 @@
+// The software module as the game loads it: gfx_soft from the program folder's
+// Data/DLL bound through the game's binding, drawing headless.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "game/core/console_commands.h"
+#include "game/core/console_output.h"
+#include "game/core/file_service.h"
+#include "game/core/screen_binding.h"
+#include "interface/module_info.h"
+#include "platform/files.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+void Collect(const char* text, void*) { g_lines.emplace_back(text); }
+
+bool Printed(const std::string& piece) {
+  return std::any_of(g_lines.begin(), g_lines.end(), [&](const std::string& l) { return l.find(piece) != l.npos; });
+}
+
+class SoftModuleBindingTest : public testsupport::TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    previous_ = plat::CurrentFolder();
+    ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+    g_fileService = CreateFileService();
+    ASSERT_NE(g_fileService, nullptr);
+    // Screenshots go below the first search folder: the test's own.
+    ASSERT_EQ(g_fileService->FileServiceAddFolder(home_.str().c_str(), nullptr, 0, nullptr), kResultOk);
+    // The module's start loads the error model from the first search folder.
+    std::filesystem::create_directories(home_.path() / "Models");
+    std::filesystem::copy_file(std::string(TARVEX_TEST_GAME_DIR) + "/Data/Models/err.mmg", home_.path() / "Models" / "err.mmg");
+    g_lines.clear();
+    SetConsoleOutputHook(Collect, nullptr);
+  }
+  void TearDown() override {
+    StopScreenModule();
+    SetConsoleOutputHook(nullptr, nullptr);
+    if (g_fileService) g_fileService->Release();
+    g_fileService = nullptr;
+    plat::SetCurrentFolder(previous_);
+    TempHomeTest::TearDown();
+  }
+  std::string previous_;
+};
+
+TEST_F(SoftModuleBindingTest, DescribesItselfAsSoft3D) {
+  ASSERT_EQ(BindScreenModule("Data\\DLL\\gfx_soft.dll"), kResultOk);
+  std::uint32_t size = 0;
+  EXPECT_EQ(g_screenApi.GetScreenDLLInfo(nullptr, &size), kResultRecordTooSmall);
+  std::vector<std::uint64_t> block((size + 7) / 8);
+  auto* info = reinterpret_cast<ModuleInfo*>(block.data());
+  ASSERT_EQ(g_screenApi.GetScreenDLLInfo(info, &size), kResultOk);
+  EXPECT_STREQ(info->name, "Soft 3D");
+  EXPECT_STREQ(info->description, "Software only");
+  EXPECT_EQ(info->availability, 100);
+  UnloadScreenModule();
+}
+
+TEST_F(SoftModuleBindingTest, OpensDrawsBackdropAndConsoleAndWritesAScreenshot) {
+  ASSERT_EQ(StartScreenModule("Data\\DLL\\gfx_soft.dll"), kResultOk);
+  // Its own commands and the shared ones are registered.
+  for (const char* name : {"perspective", "texinfo", "drawfront", "line_window", "crosshairs", "stats", "shadow",
+                           "resolution", "vid", "tally", "+tally", "-tally", "grsave", "2mon"})
+    EXPECT_NE(FindCommand(name), nullptr) << name;
+
+  ScreenHost& host = g_screenHost;
+  ASSERT_EQ(g_screenApi.ViewSetBackdrop(host.baseView, "bak", 64, 64, 1), kResultOk);
+  View* console = g_screenApi.ViewCreate(0, 0, 640, 160, 100);
+  ASSERT_NE(console, nullptr);
+  ASSERT_EQ(g_screenApi.ViewSetText(console, 8192, 16, 8, 8, nullptr, 1, 0x00FFFFFF), kResultOk);
+  g_screenApi.ViewSendText(console, "Tarvex II QM10.1.2\nSoft 3D: the software screen module\n");
+  g_screenApi.ViewOn(console, 1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  EXPECT_TRUE(Printed("Screen size set to 640*480"));
+
+  ExecuteCommandLine("vid");
+  EXPECT_TRUE(Printed("Current Mode: 4:640 x 480"));
+  ExecuteCommandLine("perspective");
+  EXPECT_TRUE(Printed("Perspective Correction Off"));
+  ExecuteCommandLine("perspective");
+
+  ASSERT_EQ(g_screenApi.ScreenShot("soft.bmp"), kResultOk);
+  std::vector<std::uint8_t> bmp;
+  ASSERT_TRUE(plat::ReadWholeFile((home_.path() / "soft.bmp").string(), bmp));
+  ASSERT_EQ(bmp.size(), 54u + 640u * 480u * 3u);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(LoadU32(bmp.data() + 18), 640u);
+  EXPECT_EQ(LoadU32(bmp.data() + 22), 480u);
+  // Rows are bottom-up. The console's two lines are at the bottom of its view (rows
+  // 144..159) over its dark panel, the backdrop's tiles below it; each shows more
+  // than one colour, the panel above the lines only one.
+  auto colours = [&](int top, int bottom) {
+    std::vector<std::uint32_t> seen;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const std::uint8_t* p = bmp.data() + 54 + (std::size_t(479 - y) * 640 + x) * 3;
+        const std::uint32_t c = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+        if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+      }
+    return seen.size();
+  };
+  EXPECT_GT(colours(144, 160), 1u);
+  EXPECT_EQ(colours(0, 100), 1u);
+  EXPECT_GT(colours(200, 480), 1u);
+  // A copy to look at, when asked for.
+  if (const char* keep = std::getenv("TARVEX_KEEP_SCREENSHOTS"))
+    std::filesystem::copy_file(home_.path() / "soft.bmp", std::filesystem::path(keep) / "gfx_soft.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+
+  // "vid 2": the next frame opens 512 x 384.
+  ExecuteCommandLine("vid 2");
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  EXPECT_TRUE(Printed("Screen size set to 512*384"));
+  EXPECT_EQ(host.displayMode, 2);
+
+  StopScreenModule();
+  EXPECT_EQ(FindCommand("perspective"), nullptr);
+  EXPECT_EQ(FindCommand("crosshairs"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Render models (".mmg") from a few shapes per part:
+//   mmg Models/tank.mmg name=tank part0=box:-2,0,-3,2,1,3:8+wedge:-2,1,-3,2,1.5,-1:8 tex0=TankSkin
+//       lods0=3 boxes0=1 part1=box:-1,0,-1,1,0.8,1:8 ...
+// partN: shapes joined by '+', each kind:x0,y0,z0,x1,y1,z1:polygon-kind-byte, with
+//   kind box, wedge (sloping up from the front, -z, to the back), plate (a square
+//   facing up at the box's top) or quad (a square facing -z at the box's centre, its
+//   width and height from the box);
+// texN: the part's texture; lodsN: detail records 1..4 (detail 1 and 3 the part's
+//   bounding box, detail 2 a quad facing the eye); boxesN=1: a collision box list of
+//   the part's box; skipN=1: leaves part N out (offset 0).
+#include <cstdlib>
+#include <sstream>
+
+#include "common/mmg_writer.h"
+#include "tools/mkdata/generators.h"
+
+namespace mkdata {
+namespace {
+
+bool ParseShape(const std::string& text, MmgDetail& detail, std::uint8_t* firstKind, std::string& error) {
+  const std::size_t a = text.find(':'), b = text.rfind(':');
+  if (a == std::string::npos || b == a) {
+    error = "shape " + text + " is not kind:x0,y0,z0,x1,y1,z1:polygon-kind";
+    return false;
+  }
+  const std::string kind = text.substr(0, a);
+  float v[6];
+  std::istringstream nums(text.substr(a + 1, b - a - 1));
+  for (float& f : v) {
+    std::string item;
+    if (!std::getline(nums, item, ',')) {
+      error = "shape " + text + " needs six coordinates";
+      return false;
+    }
+    char* end = nullptr;
+    f = std::strtof(item.c_str(), &end);
+    if (end == item.c_str() || *end) {
+      error = "shape " + text + " has a coordinate that is not a number";
+      return false;
+    }
+  }
+  char* end = nullptr;
+  const long k = std::strtol(text.c_str() + b + 1, &end, 0);
+  if (*end || k < 0 || k > 255) {
+    error = "shape " + text + " needs a polygon kind byte 0..255";
+    return false;
+  }
+  const Vec3 lo{v[0], v[1], v[2]}, hi{v[3], v[4], v[5]};
+  if (kind == "box") MmgAddBox(detail, lo, hi, std::uint8_t(k));
+  else if (kind == "wedge") MmgAddWedge(detail, lo, hi, std::uint8_t(k));
+  else if (kind == "plate") MmgAddPlate(detail, lo, hi, std::uint8_t(k));
+  else if (kind == "quad") MmgAddQuad(detail, (lo + hi) * 0.5f, hi.x - lo.x, hi.y - lo.y, std::uint8_t(k));
+  else {
+    error = "unknown shape " + kind;
+    return false;
+  }
+  if (detail.groups.size() && *firstKind == 0xFF) *firstKind = std::uint8_t(k);
+  return true;
+}
+
+}  // namespace
+
+bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out) {
+  MmgModel model;
+  model.name = params.Text("name", "");
+  for (int n = 0; n < 16; ++n) {
+    const std::string key = "part" + std::to_string(n);
+    const std::string shapes = params.Text(key, "");
+    const bool skip = params.Integer("skip" + std::to_string(n), 0, 0, 1) != 0;
+    if (shapes.empty() && !skip) break;
+    if (skip) {
+      model.parts.emplace_back();
+      continue;
+    }
+    MmgPart part;
+    part.texture = params.Text("tex" + std::to_string(n), "");
+    const long lods = params.Integer("lods" + std::to_string(n), 1, 1, 4);
+    MmgDetail full;
+    std::uint8_t firstKind = 0xFF;
+    std::stringstream list(shapes);
+    std::string shape;
+    while (std::getline(list, shape, '+'))
+      if (!ParseShape(shape, full, &firstKind, params.error)) return false;
+    part.details.emplace_back(std::move(full));
+    MmgFitBounds(part);
+    const std::uint8_t plain = firstKind & 0x1F;
+    for (long d = 1; d < lods; ++d) {
+      MmgDetail low;
+      if (d == 2) {
+        const Vec3 c = (part.box.min + part.box.max) * 0.5f;
+        MmgAddQuad(low, {0.0f, c.y, 0.0f}, part.radius * 1.5f, part.box.max.y - part.box.min.y, plain);
+      } else {
+        MmgAddBox(low, part.box.min, part.box.max, plain);
+      }
+      part.details.emplace_back(std::move(low));
+    }
+    if (params.Integer("boxes" + std::to_string(n), 0, 0, 1)) {
+      part.hasBoxList = true;
+      part.boxes.push_back(part.box);
+    }
+    model.parts.emplace_back(std::move(part));
+  }
+  if (model.parts.empty()) {
+    params.error = "a model needs part0";
+    return false;
+  }
+  out = WriteMmg(model);
+  return true;
+}
+
+}  // namespace mkdata

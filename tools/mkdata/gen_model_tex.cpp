@@ -1,0 +1,88 @@
+// Textures of the sample render models, as 32-bit TGA pictures whose alpha matters:
+//   modeltex Graphics/MdSkinD1.tga art=skin
+// skin: light hull plates (alpha 0: tinted with the owner's colour when drawn) with
+//   dark seams and hatches (alpha 255: plain grey shading);
+// glass: a pale blue pane, partly transparent;
+// tread: dark and light bars across the texture (scrolled on tracks);
+// concrete: grey blocks, all plain shading;
+// glow: an orange flame fading out towards its edges.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/tga_writer.h"
+#include "tools/mkdata/generators.h"
+
+namespace mkdata {
+namespace {
+
+constexpr std::uint32_t Argb(int a, int r, int g, int b) {
+  return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+
+void Skin(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool seam = x % 32 == 0 || y % 32 == 0 || x % 32 == 31 || y % 32 == 31;
+      const bool hatch = x >= 40 && x < 56 && y >= 8 && y < 24;
+      const int v = 210 + ((x * 5 + y * 3) % 7) * 4;
+      if (seam || hatch) p.Set(x, y, Argb(255, 70, 72, 68));
+      else p.Set(x, y, Argb(0, v, v, v));
+    }
+}
+
+void Glass(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool frame = x < 3 || y < 3 || x > 60 || y > 60;
+      p.Set(x, y, frame ? Argb(255, 40, 60, 80) : Argb(200, 150, 210, 255 - (x + y) / 4));
+    }
+}
+
+void Tread(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int v = (y / 8) % 2 ? 50 : 110;
+      p.Set(x, y, Argb(255, v, v, v - 10));
+    }
+}
+
+void Concrete(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool joint = y % 16 == 0 || (x + (y / 16) * 16) % 32 == 0;
+      const int v = joint ? 90 : 160 + ((x * 7 + y * 11) % 13);
+      p.Set(x, y, Argb(255, v, v, v - 6));
+    }
+}
+
+void Glow(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double dx = (x - 31.5) / 32.0, dy = (y - 31.5) / 32.0;
+      const double f = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy));
+      p.Set(x, y, Argb(int(255 * f), 255, 120 + int(100 * f), 30));
+    }
+}
+
+}  // namespace
+
+bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
+  const std::string art = params.Text("art", "");
+  if (!params.error.empty()) return false;
+  TgaPicture p;
+  p.Resize(64, 64, 32);
+  if (art == "skin") Skin(p);
+  else if (art == "glass") Glass(p);
+  else if (art == "tread") Tread(p);
+  else if (art == "concrete") Concrete(p);
+  else if (art == "glow") Glow(p);
+  else {
+    params.error = "art=" + art + " is none of skin, glass, tread, concrete, glow";
+    return false;
+  }
+  out = EncodeTga(p);
+  return true;
+}
+
+}  // namespace mkdata
