@@ -1,5 +1,6 @@
-// Writer of uncompressed true-colour TGA pictures (24-bit or 32-bit, rows stored
-// bottom first), for the data set's textures and test fixtures.
+// Writer of TGA pictures for the data set's textures and test fixtures: true colour
+// (24 or 32 bits) or colour-mapped (8 bits with a 24-bit colour map), stored plain or
+// run-length encoded, rows bottom first.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,12 @@
 struct TgaPicture {
   int width = 0;
   int height = 0;
-  int bitsPerPixel = 24;  // 24 or 32
-  // 0xAARRGGBB per pixel, row 0 at the top.
+  int bitsPerPixel = 24;  // 24, 32, or 8 (colour-mapped)
+  bool runLength = false;
+  // 0xAARRGGBB per pixel, row 0 at the top; palette indexes at 8 bits.
   std::vector<std::uint32_t> pixels;
+  // 8 bits: up to 256 colours 0x00RRGGBB.
+  std::vector<std::uint32_t> palette;
 
   void Resize(int w, int h, int bits = 24) {
     width = w;

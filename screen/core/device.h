@@ -54,6 +54,17 @@ struct DeviceHardware {
   DeviceBoard boards[4];
 };
 
+// A ".3df" texture file's description as the board's utility calls fill it: the
+// header values, the table (256 palette words, or the 112-byte NCC table at its
+// start), the bytes the texels take and where Gu3dfLoad puts them.
+struct DeviceTextureFile {
+  std::uint32_t width, height;
+  int smallLod, largeLod, aspect, format;
+  std::uint32_t table[256];
+  void* data;
+  std::uint32_t memRequired;
+};
+
 // An opaque copy of the device's pipeline state.
 struct DeviceState {
   alignas(8) std::uint8_t bytes[256];
@@ -152,6 +163,13 @@ struct ScreenDevice {
   // triangles.
   void (*FillTriangle)(const DeviceVertex* a, const DeviceVertex* b, const DeviceVertex* c);
   void (*FillTexturedTriangle)(const DeviceVertex* a, const DeviceVertex* b, const DeviceVertex* c);
+
+  // ---- Texture files
+  // Reads the header of the ".3df" file at a host path; false when it is none.
+  bool (*Gu3dfGetInfo)(const char* path, DeviceTextureFile* info);
+  // Reads its table and texels into info->data, which holds info->memRequired bytes;
+  // false when the file does not fit them.
+  bool (*Gu3dfLoad)(const char* path, DeviceTextureFile* info);
 };
 
 // The module's device table; defined once by each back end.

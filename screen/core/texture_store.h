@@ -16,3 +16,7 @@ void ReleaseTextureStore();
 void SetTextureFilter(Texture* texture, int minFilter, int magFilter);
 // 1: the per-frame mipmap mode (nearest, dithered); 0: nearest without dither.
 void SetMipMapMode(int mode);
+// Reloads the textures whose picture was chosen for another colour scheme than the
+// world's, when a map opens. A store that picks the scheme's picture at selection
+// has nothing to do here.
+void ReloadSchemeTextures();

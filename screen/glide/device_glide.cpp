@@ -2,7 +2,9 @@
 // The swap hands the new front buffer to the module's window.
 #include <bit>
 #include <cstring>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/glide.h"
 #include "platform/window.h"
 #include "screen/core/device.h"
@@ -94,6 +96,50 @@ void Source(int tmu, std::uint32_t start, std::uint32_t evenOdd, const DeviceTex
   G::TexSource(tmu, start, evenOdd, &i);
 }
 
+G::Info3df ToInfo3df(const DeviceTextureFile& d) {
+  G::Info3df i;
+  i.width = d.width;
+  i.height = d.height;
+  i.smallLod = d.smallLod;
+  i.largeLod = d.largeLod;
+  i.aspect = d.aspect;
+  i.format = d.format;
+  std::memcpy(i.table, d.table, sizeof i.table);
+  i.data = d.data;
+  i.memRequired = d.memRequired;
+  return i;
+}
+void FromInfo3df(const G::Info3df& i, DeviceTextureFile* d) {
+  d->width = i.width;
+  d->height = i.height;
+  d->smallLod = i.smallLod;
+  d->largeLod = i.largeLod;
+  d->aspect = i.aspect;
+  d->format = i.format;
+  std::memcpy(d->table, i.table, sizeof d->table);
+  d->memRequired = i.memRequired;
+}
+bool GetInfo3df(const char* path, DeviceTextureFile* info) {
+  if (!info) return false;
+  G::Info3df i;
+  if (!G::Read3dfInfo(path, &i)) return false;
+  FromInfo3df(i, info);
+  info->data = nullptr;
+  return true;
+}
+// The file is read again: it must still fit the caller's block.
+bool Load3df(const char* path, DeviceTextureFile* info) {
+  if (!info || !info->data) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!path || !plat::ReadWholeFile(path, bytes)) return false;
+  G::Info3df i = ToInfo3df(*info);
+  if (!G::Parse3df(bytes.data(), bytes.size(), &i, false) || i.memRequired > info->memRequired) return false;
+  i.data = info->data;
+  if (!G::Parse3df(bytes.data(), bytes.size(), &i, true)) return false;
+  FromInfo3df(i, info);
+  return true;
+}
+
 const ScreenDevice kGlideDevice = {
     G::Init,
     G::Shutdown,
@@ -155,6 +201,8 @@ const ScreenDevice kGlideDevice = {
     DrawPolygon,
     DrawTriangle,
     DrawTriangle,
+    GetInfo3df,
+    Load3df,
 };
 
 }  // namespace

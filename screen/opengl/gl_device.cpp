@@ -452,6 +452,9 @@ const ScreenDevice kOpenGlDevice = {
     Polygon,
     Triangle,
     Triangle,
+    // The board's texture files are not read here: the store loads pictures.
+    [](const char*, DeviceTextureFile*) { return false; },
+    [](const char*, DeviceTextureFile*) { return false; },
 };
 
 }  // namespace

@@ -1,16 +1,21 @@
-// Textures of the Glide screen module, as 24-bit TGA pictures:
-//   glidetex Graphics/TetextD1.tga art=font
+// Textures of the Glide screen module, as TGA or PCX pictures:
+//   glidetex Graphics/TetextD1.tga art=font [format=...]
 //   glidetex Graphics/bak.tga art=bak
 //   glidetex Graphics/VX2_PG.tga art=panel text=PAUSED   ('_' stands for a blank)
 //   glidetex Graphics/bar.tga art=bar
 //   glidetex Graphics/DwaterD1.tga art=water
 //   glidetex Graphics/NaclouD1.tga art=cloud
+// format: tga24 (the default), tga32, tga8 (colour-mapped), each with "rle" behind
+// for run-length packets (tga24rle, ...); pcx8 (palette) or pcx24 (three planes).
+// tga8 and pcx8 need a picture of at most 256 colours.
 // The font is 16 x 16 cells of 16 x 16 texels, character c in cell (c mod 16, c / 16),
 // white glyphs on black (black is transparent when text is drawn); cells 16..23 are
 // the frames of the blinking edit-line cursor.
 #include <cmath>
+#include <map>
 #include <string>
 
+#include "common/pcx_writer.h"
 #include "common/tga_writer.h"
 #include "platform/bitmap_font.h"
 #include "tools/mkdata/generators.h"
@@ -99,11 +104,64 @@ void Cloud(TgaPicture& p) {
     }
 }
 
+// The picture's colours as a palette and indexes; false beyond 256 colours.
+bool ToIndexed(const TgaPicture& p, std::vector<std::uint32_t>& indexes, std::vector<std::uint32_t>& palette) {
+  std::map<std::uint32_t, std::uint32_t> index;
+  indexes.clear();
+  palette.clear();
+  for (std::uint32_t c : p.pixels) {
+    const std::uint32_t rgb = c & 0xFFFFFFu;
+    auto it = index.find(rgb);
+    if (it == index.end()) {
+      if (palette.size() == 256) return false;
+      it = index.emplace(rgb, std::uint32_t(palette.size())).first;
+      palette.push_back(rgb);
+    }
+    indexes.push_back(it->second);
+  }
+  return true;
+}
+
+bool Encode(TgaPicture& p, const std::string& format, std::vector<std::uint8_t>& out, std::string& error) {
+  if (format == "pcx8" || format == "pcx24") {
+    PcxPicture pcx;
+    pcx.width = p.width;
+    pcx.height = p.height;
+    pcx.planes = format == "pcx8" ? 1 : 3;
+    if (pcx.planes == 1) {
+      if (!ToIndexed(p, pcx.pixels, pcx.palette)) return error = "the picture has more than 256 colours", false;
+    } else {
+      for (std::uint32_t c : p.pixels) pcx.pixels.push_back(c & 0xFFFFFFu);
+    }
+    out = EncodePcx(pcx);
+    return true;
+  }
+  std::string kind = format;
+  p.runLength = kind.size() > 3 && kind.compare(kind.size() - 3, 3, "rle") == 0;
+  if (p.runLength) kind.resize(kind.size() - 3);
+  if (kind == "tga24") {
+    p.bitsPerPixel = 24;
+  } else if (kind == "tga32") {
+    p.bitsPerPixel = 32;
+  } else if (kind == "tga8") {
+    std::vector<std::uint32_t> indexes;
+    if (!ToIndexed(p, indexes, p.palette)) return error = "the picture has more than 256 colours", false;
+    p.pixels = std::move(indexes);
+    p.bitsPerPixel = 8;
+  } else {
+    error = "format=" + format + " is none of tga24, tga32, tga8 (with rle), pcx8, pcx24";
+    return false;
+  }
+  out = EncodeTga(p);
+  return true;
+}
+
 }  // namespace
 
 bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out) {
   const std::string art = params.Text("art", "");
   const std::string text = params.Text("text", "");
+  const std::string format = params.Text("format", "tga24");
   if (!params.error.empty()) return false;
   TgaPicture p;
   if (art == "font") Font(p);
@@ -116,8 +174,7 @@ bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out) {
     params.error = "art=" + art + " is none of font, bak, panel, bar, water, cloud";
     return false;
   }
-  out = EncodeTga(p);
-  return true;
+  return Encode(p, format, out, params.error);
 }
 
 }  // namespace mkdata

@@ -69,6 +69,8 @@ void SetTextureFilter(Texture* texture, int minFilter, int magFilter) {
 
 // Mipmaps are built when a texture is loaded; there is no per-frame mode.
 void SetMipMapMode(int) {}
+// A texture loads the world scheme's picture when it is next selected.
+void ReloadSchemeTextures() {}
 
 namespace {
 

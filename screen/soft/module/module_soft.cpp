@@ -77,6 +77,8 @@ void ReleaseTextureStore() {
 // Pictures are always sampled at their nearest texel.
 void SetTextureFilter(Texture*, int, int) {}
 void SetMipMapMode(int) {}
+// A texture loads the world scheme's picture when it is next selected.
+void ReloadSchemeTextures() {}
 
 Result RegisterModuleCommands() { return RegisterSoftCommands(); }
 
