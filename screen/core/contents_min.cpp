@@ -70,7 +70,7 @@ class StageContent : public ViewContent {
     float savedDirection[3];
     for (int j = 0; j < 3; ++j) savedDirection[j] = g_worldLightDirection[j];
     g_moduleLight = light;
-    const float* m = view->camera.frame.matrix.m;
+    const float* m = view->camera.frame.inverse.m;
     for (int j = 0; j < 3; ++j) {
       g_worldLightDirection[j] = direction[j];
       g_currentView.lightDirection[j] = direction[0] * m[0 + j] + direction[1] * m[3 + j] + direction[2] * m[6 + j];

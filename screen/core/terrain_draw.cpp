@@ -277,7 +277,9 @@ void DrawTerrain(TileRegion* region) {
   TerrainVertex* above = s_terrain.rows[0];
   TerrainVertex* below = s_terrain.rows[1];
   TerrainRowVertices(above, r.minZ, r.minX, r.maxX, s_terrain.worldToCamera);
-  for (int z = r.minZ + 1; z < r.maxZ; ++z) {
+  // Vertex rows up to maxZ, so that the cells drawn stop short of the region's last
+  // row as they stop short of its last column.
+  for (int z = r.minZ + 1; z <= r.maxZ; ++z) {
     TerrainRowVertices(below, z, r.minX, r.maxX, s_terrain.worldToCamera);
     for (int x = r.minX; x < r.maxX; ++x) {
       if (!TerrainCellVisible(x, z - 1)) continue;
