@@ -8,7 +8,6 @@
 #include <cmath>
 #include <new>
 
-#include "game/players/session.h"
 #include "interface/map_data.h"
 #include "interface/model.h"
 #include "interface/screen_exports.h"
@@ -62,19 +61,16 @@ const WorldSection_world* WorldKeys() { return g_screen.world ? &g_screen.world-
 
 Texture* NamedTexture(const char* name) { return TextureFind(name); }
 
-// What the world view reads of a view's player: its HUD byte, and whether its camera
-// lets the HUD and crosshair show. The players' records carry no camera of their own
-// yet; their camera mode (sky, chase or inside) stands in for the camera's mode word,
-// which is never the start (4) or wreck-watching (5) mode.
-bool PlayerShowsOverlays(LocalPlayer* player, bool* hud) {
-  if (!player) return false;
-  const int cameraMode = player->cameraMode;
-  if (cameraMode == 4 || cameraMode == 5) return false;
-  *hud = player->hud != 0;
+}  // namespace
+
+// The players' records do not reach the module yet (their layout is the game's own),
+// so this reader answers for every player: HUD on, camera in its normal state. The
+// work that hands the module the player's HUD byte and camera replaces it.
+__attribute__((weak)) bool ReadPlayerOverlays(LocalPlayer* player, PlayerOverlays* out) {
+  if (!player || !out) return false;
+  *out = PlayerOverlays{};
   return true;
 }
-
-}  // namespace
 
 // ---- Cloud planes
 
@@ -255,9 +251,10 @@ int WorldContent::Draw(View* view) {
   DrawLogo(logoX, logoY);
   // 16. The HUD and crosshair of the view's player.
   LocalPlayer* player = host->playerOfView ? host->playerOfView(view) : nullptr;
-  bool hud = false;
-  if (PlayerShowsOverlays(player, &hud)) {
-    if (hud) DrawHud(player, view);
+  PlayerOverlays overlays;
+  if (player && ReadPlayerOverlays(player, &overlays) && overlays.hasCamera && overlays.cameraState != 2 &&
+      overlays.cameraMode != 4 && overlays.cameraMode != 5) {
+    if (overlays.hud) DrawHud(player, view);
     if (!crosshairsHidden) DrawCrosshair(player, view);
   }
   return 0;

@@ -35,6 +35,19 @@ class WorldContent : public ViewContent {
   std::uint8_t borderWidth = 1;
 };
 
+// What the world view reads of the local player of a view before its HUD and
+// crosshair: the player's HUD byte, whether it has a camera, and the camera's state
+// (2: no overlays) and mode (4 a chase starting, 5 watching a wreck: no overlays).
+class LocalPlayer;
+struct PlayerOverlays {
+  int hud = 1;
+  bool hasCamera = true;
+  int cameraState = 1;
+  int cameraMode = 2;
+};
+// False when nothing is known of the player.
+bool ReadPlayerOverlays(LocalPlayer* player, PlayerOverlays* out);
+
 // The cloud box at `cloudHeight` and the sea's texture coordinates for the map's
 // texture scale; the sea shade is the light byte of the map's cell (0, 0), which is
 // also copied into every cell of the map's edge rows and columns so that the map's
