@@ -13,11 +13,12 @@
 #include "common/terrain.h"
 #include "interface/screen_exports.h"
 #include "interface/world_settings.h"
+#include "screen/core/contents.h"
 #include "screen/core/module_state.h"
 #include "screen/core/normal_table.h"
 #include "screen/core/texture_store.h"
 #include "screen/core/views.h"
-#include "screen/core/world_passes.h"
+#include "screen/core/world_content.h"
 
 TerrainLight g_terrainLight;
 
@@ -122,8 +123,9 @@ Result RenderMapOpen(MapData* map) {
   }
 
   s_boundMap = map;
+  SetLineWindowMap(map);
   const float cloudHeight = g_screen.world ? g_screen.world->world.cloud_height : 1000.0f;
-  SetCloudPlanes(cloudHeight, map->cellSize);
+  SetCloudPlanes(cloudHeight, map->cellSize, map);
   // The radar picture and the radar icons come with the map screen.
   return kResultOk;
 }
@@ -132,10 +134,5 @@ void RenderMapClose() {
   TerrainSetHeightTable(nullptr);
   TerrainSetMap(nullptr);
   s_boundMap = nullptr;
+  SetLineWindowMap(nullptr);
 }
-
-// ---- Services of the world content that the map binding and the terrain call. The
-// world content defines them; until it does, these stand in and do nothing.
-
-__attribute__((weak)) void SetCloudPlanes(float, float) {}
-__attribute__((weak)) void AddWorldLine(std::uint32_t, const Vec3&, const Vec3&) {}

@@ -13,6 +13,7 @@
 #include "screen/core/module_state.h"
 #include "screen/core/render_map.h"
 #include "screen/core/terrain_visibility.h"
+#include "screen/core/contents.h"
 #include "screen/core/views.h"
 #include "screen/core/world_passes.h"
 
@@ -24,10 +25,12 @@ struct TerrainFrame {
   Mat34 worldToCamera = kMat34Identity;
   float texScale = 1.0f;  // map texture coordinates to the device's texel units
   Texture* water = nullptr;
-  TerrainVertex rows[2][kTerrainRowVertices];
-  // Entries 4 and up: the extra vertices of the subdivided cell being drawn.
-  TerrainVertex pool[256];
 } s_terrain;
+
+Vec3 WorldOf(const ClipVertex* v) {
+  const float* w = ClipWorldPosition(v);
+  return w ? Vec3{w[0], w[1], w[2]} : Vec3{0.0f, 0.0f, 0.0f};
+}
 
 // Float to a cell index without an out-of-range conversion (NaN gives 0).
 int CellIndex(double v) {
@@ -42,20 +45,12 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // Clips the triangle against the view, projects what is left and draws it as a fan.
 void DrawTriangleClipped(ClipVertex* a, ClipVertex* b, ClipVertex* c) {
   ClipVertex* input[4] = {a, b, c, nullptr};
-  ClipVertex** list = nullptr;
-  const int n = ClipPolygon(input, 3, &list);
-  if (n < 3) return;
-  ProjectClippedVertices(list, n);
-  const ScreenDevice& dev = Device();
-  for (int k = 1; k + 1 < n; ++k) {
-    dev.DrawTriangle(list[0], list[k], list[k + 1]);
-    ++g_screen.triangleCounter;
-  }
+  DrawClippedFan(input, 3);
 }
 
-void SetST(TerrainVertex* v, const TexCoord& tc) {
-  v->v.tmu[0].sow = tc.u * s_terrain.texScale;
-  v->v.tmu[0].tow = tc.v * s_terrain.texScale;
+void SetST(ClipVertex* v, const TexCoord& tc) {
+  v->tmu[0].sow = tc.u * s_terrain.texScale;
+  v->tmu[0].tow = tc.v * s_terrain.texScale;
 }
 
 // The tile entry of cell (x, z), null when the map does not hold a usable one.
@@ -68,14 +63,14 @@ const TileEntry* CellEntry(const MapData& map, int x, int z) {
   return entry->shape ? entry : nullptr;
 }
 
-void DrawPlainCell(const MapData& map, const TileShape& shape, TerrainVertex* a, TerrainVertex* b, TerrainVertex* c,
-                   TerrainVertex* d, bool shadowed) {
+void DrawPlainCell(const MapData& map, const TileShape& shape, ClipVertex* a, ClipVertex* b, ClipVertex* c,
+                   ClipVertex* d, bool shadowed) {
   // The six coordinates must lie inside the map's table.
   const TexCoord* tc = shape.texCoords;
   if (!tc || !map.texCoords || map.texCoordCount < 6 || tc < map.texCoords || tc > map.texCoords + (map.texCoordCount - 6))
     return;
   if (shape.texture) TextureSelect(shape.texture);
-  TerrainVertex* tris[2][3] = {{a, c, b}, {a, d, c}};
+  ClipVertex* tris[2][3] = {{a, c, b}, {a, d, c}};
   if (shape.diagonal) {
     tris[0][1] = d;
     tris[1][0] = b;
@@ -84,8 +79,8 @@ void DrawPlainCell(const MapData& map, const TileShape& shape, TerrainVertex* a,
     float s = 0.0f, u = 0.0f;
     for (int k = 0; k < 3; ++k) {
       SetST(tris[t][k], tc[3 * t + k]);
-      s += tris[t][k]->v.tmu[0].sow;
-      u += tris[t][k]->v.tmu[0].tow;
+      s += tris[t][k]->tmu[0].sow;
+      u += tris[t][k]->tmu[0].tow;
     }
     s /= 3.0f;
     u /= 3.0f;
@@ -96,21 +91,21 @@ void DrawPlainCell(const MapData& map, const TileShape& shape, TerrainVertex* a,
     if (water) {
       TextureSelect(s_terrain.water);
       for (int k = 0; k < 3; ++k) {
-        ClipVertex& v = tris[t][k]->v;
+        ClipVertex& v = *tris[t][k];
         v.tmu[0].sow = 4.0f * float(CellIndex(v.tmu[0].sow) % 64);
         v.tmu[0].tow = 4.0f * float(CellIndex(v.tmu[0].tow) % 64);
       }
     }
-    if (shadowed) DrawTriangleShadows(&tris[t][0]->v, &tris[t][1]->v, &tris[t][2]->v);
-    DrawTriangleClipped(&tris[t][0]->v, &tris[t][1]->v, &tris[t][2]->v);
+    if (shadowed) DrawTriangleShadows(tris[t][0], tris[t][1], tris[t][2]);
+    DrawTriangleClipped(tris[t][0], tris[t][1], tris[t][2]);
     if (water && shape.texture) TextureSelect(shape.texture);
   }
 }
 
-void DrawSubdividedCell(const MapData& map, const TileEntry& entry, TerrainVertex* a, TerrainVertex* b,
-                        TerrainVertex* c, TerrainVertex* d, bool shadowed) {
+void DrawSubdividedCell(const MapData& map, const TileEntry& entry, ClipVertex* a, ClipVertex* b,
+                        ClipVertex* c, ClipVertex* d, bool shadowed) {
   const TileShape& shape = *entry.shape;
-  const float depthSum = ClipCamZ(a->v) + ClipCamZ(b->v) + ClipCamZ(c->v) + ClipCamZ(d->v);
+  const float depthSum = ClipCamZ(*a) + ClipCamZ(*b) + ClipCamZ(*c) + ClipCamZ(*d);
   const bool near = depthSum < s_terrain.detailDistance || shape.reducedVertexCount == 0;
   int count = near ? shape.vertexCount : shape.reducedVertexCount;
   if (count > shape.vertexCount) count = shape.vertexCount;
@@ -121,27 +116,31 @@ void DrawSubdividedCell(const MapData& map, const TileEntry& entry, TerrainVerte
 
   // The extra vertices, cell-local above corner a, placed in camera space through the
   // world-to-camera matrix moved to corner a.
-  TerrainVertex* pool = s_terrain.pool;
+  ClipVertex* pool = ClipGeneralPool();
+  const Vec3 origin = WorldOf(a);
   Vec3 local[256];
   for (int i = 4; i < count; ++i) {
     const TileVertex& tv = shape.vertices[i];
     local[i] = {tv.x, entry.heights ? float(entry.heights[i - 4]) / 256.0f : 0.0f, tv.z};
-    ClipVertex& v = pool[i].v;
+    ClipVertex& v = pool[i];
     ClipSetProjected(v, false);
-    v.r = entry.light ? float(entry.light[i - 4]) : a->v.r;
+    v.r = entry.light ? float(entry.light[i - 4]) : a->r;
     v.a = 255.0f;
-    pool[i].world = a->world + local[i];
+    if (float* w = ClipWorldPosition(&v)) {
+      w[0] = origin.x + local[i].x;
+      w[1] = origin.y + local[i].y;
+      w[2] = origin.z + local[i].z;
+    }
   }
   if (count > 4) {
     Mat34 m = s_terrain.worldToCamera;
-    m.SetTranslation({ClipCamX(a->v), ClipCamY(a->v), ClipCamZ(a->v)});
-    TransformPointsStrided(m, &pool[4].v.tmu[1].sow, int(sizeof(TerrainVertex)), &local[4], int(sizeof(Vec3)),
-                           count - 4);
+    m.SetTranslation({ClipCamX(*a), ClipCamY(*a), ClipCamZ(*a)});
+    TransformPointsStrided(m, &pool[4].tmu[1].sow, int(sizeof(ClipVertex)), &local[4], int(sizeof(Vec3)), count - 4);
   }
-  TerrainVertex* corners[4] = {a, b, c, d};
+  ClipVertex* corners[4] = {a, b, c, d};
   for (int t = 0; t < triangles; ++t) {
     const std::uint8_t* tri = list + 12 * t;
-    TerrainVertex* v[3];
+    ClipVertex* v[3];
     bool usable = true;
     for (int k = 0; k < 3 && usable; ++k) {
       const int vertex = tri[4 * k + 1];
@@ -152,12 +151,12 @@ void DrawSubdividedCell(const MapData& map, const TileEntry& entry, TerrainVerte
       SetST(v[k], map.texCoords[coord]);
     }
     if (!usable) continue;
-    if (shadowed) DrawTriangleShadows(&v[0]->v, &v[1]->v, &v[2]->v);
-    DrawTriangleClipped(&v[0]->v, &v[1]->v, &v[2]->v);
+    if (shadowed) DrawTriangleShadows(v[0], v[1], v[2]);
+    DrawTriangleClipped(v[0], v[1], v[2]);
   }
 }
 
-void DrawCell(int x, int z, TerrainVertex* a, TerrainVertex* b, TerrainVertex* c, TerrainVertex* d, bool shadowed) {
+void DrawCell(int x, int z, ClipVertex* a, ClipVertex* b, ClipVertex* c, ClipVertex* d, bool shadowed) {
   const MapData* map = RenderBoundMap();
   if (!map) return;
   const TileEntry* entry = CellEntry(*map, x, z);
@@ -172,7 +171,7 @@ void DrawCell(int x, int z, TerrainVertex* a, TerrainVertex* b, TerrainVertex* c
 void AddRegionOutline(const TileRegion& r, float cell) {
   const float x0 = float(r.minX) * cell, x1 = float(r.maxX) * cell;
   const float z0 = float(r.minZ) * cell, z1 = float(r.maxZ) * cell;
-  const Vec3 p[4] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
+  const float p[4][3] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
   for (int i = 0; i < 4; ++i) AddWorldLine(0x00FF00, p[i], p[(i + 1) % 4]);
 }
 
@@ -190,7 +189,8 @@ TileRegion* VisibleTileRegion(const ViewCamera& camera, ModelBox* box) {
   for (int i = 0; i < 4; ++i) {
     const Vec3 local{signs[i][0] * camera.kx * d, signs[i][1] * camera.ky * d, d};
     FrameTransformPoint(camera.frame.matrix, &corners[i], local);
-    AddWorldLine(0x0000FF, eye, corners[i]);
+    const float from[3] = {eye.x, eye.y, eye.z}, to[3] = {corners[i].x, corners[i].y, corners[i].z};
+    AddWorldLine(0x0000FF, from, to);
   }
   int minX = CellIndex(eye.x / cell), maxX = minX;
   int minZ = CellIndex(eye.z / cell), maxZ = minZ;
@@ -223,33 +223,37 @@ TileRegion* VisibleTileRegion(const ViewCamera& camera, ModelBox* box) {
   return &r;
 }
 
-void TerrainRowVertices(TerrainVertex* buffer, int z, int x0, int x1, const Mat34& worldToCamera) {
+void TerrainRowVertices(int which, int z, int x0, int x1, const Mat34& worldToCamera) {
   const MapData* map = RenderBoundMap();
-  if (!map || x1 < x0) return;
+  if (!map || x1 < x0 || x1 - x0 >= kClipRowEntries) return;
+  ClipVertex* buffer = ClipRowBuffer(which);
+  float (*world)[3] = ClipRowWorld(which);
   const int water = TerrainWaterLevel();
   const float cell = map->cellSize;
   for (int x = x0; x <= x1; ++x) {
-    TerrainVertex& t = buffer[x - x0];
+    ClipVertex& v = buffer[x - x0];
     const int index = z * kMapGridSize + x;
     int level = 0, shade = 0;
     if (x >= 0 && x < kMapGridSize && z >= 0 && index < map->cellCount) {
       level = map->cells[index].level;
       shade = map->cells[index].light;
     }
-    t.world = {float(x) * cell, level < water ? 0.0f : map->altitudes[level], float(z) * cell};
-    ClipSetProjected(t.v, false);
-    t.v.r = float(shade);
-    t.v.a = 255.0f;
+    float* w = world[x - x0];
+    w[0] = float(x) * cell;
+    w[1] = level < water ? 0.0f : map->altitudes[level];
+    w[2] = float(z) * cell;
+    ClipSetProjected(v, false);
+    v.r = float(shade);
+    v.a = 255.0f;
   }
-  TransformPointsStrided(worldToCamera, &buffer[0].v.tmu[1].sow, int(sizeof(TerrainVertex)), &buffer[0].world,
-                         int(sizeof(TerrainVertex)), x1 - x0 + 1);
+  TransformPointsStrided(worldToCamera, &buffer[0].tmu[1].sow, int(sizeof(ClipVertex)), world[0], 12, x1 - x0 + 1);
 }
 
-void DrawTerrainCell(int x, int z, TerrainVertex* a, TerrainVertex* b, TerrainVertex* c, TerrainVertex* d) {
+void DrawTerrainCell(int x, int z, ClipVertex* a, ClipVertex* b, ClipVertex* c, ClipVertex* d) {
   DrawCell(x, z, a, b, c, d, false);
 }
 
-void DrawTerrainCellShadowed(int x, int z, TerrainVertex* a, TerrainVertex* b, TerrainVertex* c, TerrainVertex* d) {
+void DrawTerrainCellShadowed(int x, int z, ClipVertex* a, ClipVertex* b, ClipVertex* c, ClipVertex* d) {
   DrawCell(x, z, a, b, c, d, true);
 }
 
@@ -260,7 +264,7 @@ void DrawTerrain(TileRegion* region) {
   const ViewCamera* camera = r.camera ? r.camera : g_currentView.camera;
   if (!camera) return;
   // The row buffers hold at most 256 vertices; a map is at most 256 cells wide.
-  if (r.maxX - r.minX + 1 > kTerrainRowVertices || r.minX < 0 || r.minZ < 0) return;
+  if (r.maxX - r.minX + 1 > kClipRowEntries || r.minX < 0 || r.minZ < 0) return;
   s_terrain.detailDistance = camera->far * g_screen.detail.terrainFactor * 4.0f;
   TerrainLineOfSight(*camera, r);
 
@@ -274,27 +278,26 @@ void DrawTerrain(TileRegion* region) {
   SetClipCamera(*camera);
   SetClipPlanes(0x3F, nullptr);
 
-  TerrainVertex* above = s_terrain.rows[0];
-  TerrainVertex* below = s_terrain.rows[1];
+  int above = 0;
   TerrainRowVertices(above, r.minZ, r.minX, r.maxX, s_terrain.worldToCamera);
   // Vertex rows up to maxZ, so that the cells drawn stop short of the region's last
   // row as they stop short of its last column.
   for (int z = r.minZ + 1; z <= r.maxZ; ++z) {
-    TerrainRowVertices(below, z, r.minX, r.maxX, s_terrain.worldToCamera);
+    TerrainRowVertices(1 - above, z, r.minX, r.maxX, s_terrain.worldToCamera);
+    ClipVertex* top = ClipRowBuffer(above);
+    ClipVertex* bottom = ClipRowBuffer(1 - above);
     for (int x = r.minX; x < r.maxX; ++x) {
       if (!TerrainCellVisible(x, z - 1)) continue;
-      TerrainVertex* a = &above[x - r.minX];
-      TerrainVertex* b = &above[x + 1 - r.minX];
-      TerrainVertex* c = &below[x + 1 - r.minX];
-      TerrainVertex* d = &below[x - r.minX];
-      if (CellHasShadow(&a->v, &b->v, &c->v, &d->v)) {
+      ClipVertex* a = &top[x - r.minX];
+      ClipVertex* b = &top[x + 1 - r.minX];
+      ClipVertex* c = &bottom[x + 1 - r.minX];
+      ClipVertex* d = &bottom[x - r.minX];
+      if (CellHasShadow(a, b, c, d)) {
         DrawTerrainCell(x, z - 1, a, b, c, d);
       } else {
         DrawTerrainCellShadowed(x, z - 1, a, b, c, d);
       }
     }
-    TerrainVertex* swap = above;
-    above = below;
-    below = swap;
+    above = 1 - above;
   }
 }

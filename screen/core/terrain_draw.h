@@ -20,28 +20,16 @@ struct TileRegion {
   const ViewCamera* camera = nullptr;
 };
 
-// A vertex of the terrain drawing: the clip vertex and its world position. Every clip
-// vertex the terrain hands to the shadows (CellHasShadow, DrawTriangleShadows) is the
-// head of one of these, so the shadows reach its world position through it.
-struct TerrainVertex {
-  ClipVertex v;
-  Vec3 world;
-};
-inline const Vec3& TerrainVertexWorld(const ClipVertex* v) {
-  return reinterpret_cast<const TerrainVertex*>(v)->world;
-}
-
-// The row buffers hold one grid row each.
-inline constexpr int kTerrainRowVertices = 256;
-
-// Fills buffer[0 .. x1 - x0] with the grid vertices (x, z) for x = x0 .. x1: world
-// position (corners below the water level at height 0), shade, camera-space position
-// through `worldToCamera`. Corners the map does not hold are at level 0 with shade 0.
-void TerrainRowVertices(TerrainVertex* buffer, int z, int x0, int x1, const Mat34& worldToCamera);
+// Fills the clipper's row buffer `which` (0 or 1) at 0 .. x1 - x0 with the grid
+// vertices (x, z) for x = x0 .. x1: world position (corners below the water level at
+// height 0) in the buffer's world slots, shade, camera-space position through
+// `worldToCamera`. Corners the map does not hold are at level 0 with shade 0.
+void TerrainRowVertices(int which, int z, int x0, int x1, const Mat34& worldToCamera);
 
 // Draws cell (x, z) of the bound map with its corners a = (x, z), b = (x + 1, z),
-// c = (x + 1, z + 1), d = (x, z + 1), after DrawTerrain set up the frame: directly,
-// or with the shadows that fall on it.
-void DrawTerrainCell(int x, int z, TerrainVertex* a, TerrainVertex* b, TerrainVertex* c, TerrainVertex* d);
-void DrawTerrainCellShadowed(int x, int z, TerrainVertex* a, TerrainVertex* b, TerrainVertex* c,
-                             TerrainVertex* d);
+// c = (x + 1, z + 1), d = (x, z + 1) (row-buffer vertices, whose world positions
+// ClipWorldPosition finds), after DrawTerrain set up the frame: directly, or with the
+// shadows that fall on it. The extra vertices of a subdivided cell take the general
+// pool's entries 4 and up, with their world positions.
+void DrawTerrainCell(int x, int z, ClipVertex* a, ClipVertex* b, ClipVertex* c, ClipVertex* d);
+void DrawTerrainCellShadowed(int x, int z, ClipVertex* a, ClipVertex* b, ClipVertex* c, ClipVertex* d);

@@ -303,7 +303,9 @@ TEST_F(TerrainModuleTest, OpeningLightsTheMapOnceAndScalesItsTextureCoordinates)
   g_worldSettings.world.sun_light = 0.9f;
   g_worldSettings.world.ambient_light = 0.2f;
   g_worldSettings.world.sun_rise = kHalfPi;  // the sun overhead
-  MapBuilder b(3, 3, 8.0f);
+  // The probes stand inside the map: the sea set-up gives the edge cells the shade of
+  // cell (0, 0).
+  MapBuilder b(6, 6, 8.0f);
   b.AddTexCoord(0.25f, 0.5f);
   TileDesc sub;
   sub.vertices = {{0, 0, 0}, {8, 0, 0}, {8, 0, 8}, {0, 0, 8}, {4, 0, 4}};
@@ -313,7 +315,8 @@ TEST_F(TerrainModuleTest, OpeningLightsTheMapOnceAndScalesItsTextureCoordinates)
   b.AddTile(sub);
   // Indices: straight up, straight down, beyond the table, a tilted normal.
   const std::uint8_t indices[] = {0, 1, 162, 255, 4};
-  for (int i = 0; i < 5; ++i) b.SetLight(i, 0, indices[i]);
+  const int probe[5] = {257, 258, 259, 260, 513};
+  for (int i = 0; i < 5; ++i) b.SetLight(probe[i] % 256, probe[i] / 256, indices[i]);
   MapData* map = b.Build();
   // Tile entries may share their light data: each byte is lit once all the same.
   const_cast<TileEntry&>(map->tileEntries[2]).light = map->tileEntries[1].light;
@@ -321,15 +324,15 @@ TEST_F(TerrainModuleTest, OpeningLightsTheMapOnceAndScalesItsTextureCoordinates)
 
   ASSERT_EQ(g_screenApi.RenderMapOpen(map), kResultOk);
   // Sun and ambient together reach 255; facing away gives the ambient 0.2 x 256.
-  EXPECT_EQ(map->cells[0].light, 255);
-  EXPECT_EQ(map->cells[1].light, 51);
-  EXPECT_EQ(map->cells[2].light, 0);
-  EXPECT_EQ(map->cells[3].light, 0);
+  EXPECT_EQ(map->cells[257].light, 255);
+  EXPECT_EQ(map->cells[258].light, 51);
+  EXPECT_EQ(map->cells[259].light, 0);
+  EXPECT_EQ(map->cells[260].light, 0);
   // Entry 4 rises 0.447214 towards the sun.
-  EXPECT_EQ(map->cells[4].light, int(0.2f * 256.0f + 0.447214f * 0.9f * 256.0f));
+  EXPECT_EQ(map->cells[513].light, int(0.2f * 256.0f + 0.447214f * 0.9f * 256.0f));
   EXPECT_EQ(map->tileEntries[1].light[0], 51) << "the extra vertex's index 1 faces down";
   // Every other corner held index 0: full light.
-  EXPECT_EQ(map->cells[5].light, 255);
+  EXPECT_EQ(map->cells[514].light, 255);
   EXPECT_FLOAT_EQ(map->texCoords[0].u, 64.0f);
   EXPECT_FLOAT_EQ(map->texCoords[0].v, 128.0f);
   EXPECT_EQ(map->screenPrepared, 1);
@@ -398,21 +401,21 @@ TEST_F(TerrainModuleTest, WorldViewShowsLitCellsHillAndShoreWaterUnderFog) {
   EXPECT_GT(triangles, 300);
   EXPECT_GE(fogOn, 1);
   const auto px = Shot("terrain");
-  // Water (the sea texture's blue) on the left, grass in the middle, rock on the hill
-  // top, and the sky above the far edge.
-  int water = 0, grass = 0, rock = 0, sky = 0;
+  // Water (the sea texture's blue) on the right, grass in the middle, rock on the hill
+  // top, and the far terrain gone into the fog colour.
+  int water = 0, grass = 0, rock = 0, fogged = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       const std::uint32_t c = px[std::size_t(y) * 640 + std::size_t(x)];
-      if (B(c) > R(c) + 30 && B(c) > Gr(c) + 10 && c != 0x6080C0) ++water;
+      if (B(c) > R(c) + 30 && B(c) > Gr(c) + 10) ++water;
       if (Gr(c) > R(c) + 25 && Gr(c) > B(c) + 25) ++grass;
       if (R(c) > B(c) + 15 && R(c) >= Gr(c) && R(c) > 90) ++rock;
-      if (c == 0x6080C0 || std::abs(R(c) - 0x60) + std::abs(Gr(c) - 0x80) + std::abs(B(c) - 0xC0) < 12) ++sky;
+      if (std::abs(R(c) - 0xB0) + std::abs(Gr(c) - 0xB8) + std::abs(B(c) - 0xC8) < 24) ++fogged;
     }
   EXPECT_GT(water, 2000);
   EXPECT_GT(grass, 20000);
   EXPECT_GT(rock, 500);
-  EXPECT_GT(sky, 1000);
+  EXPECT_GT(fogged, 1000);
 
   // At terrain detail 0 every subdivided cell is distant: its reduced mesh of two
   // triangles takes the place of the full four.
