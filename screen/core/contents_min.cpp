@@ -16,6 +16,7 @@
 #include "screen/core/module_state.h"
 #include "screen/core/object_draw.h"
 #include "screen/core/text.h"
+#include "screen/core/world_passes.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ class WorldContent : public ViewContent {
   int Draw(View* view) override {
     ScreenHost* host = g_screen.host;
     if (!host) return kDrawNothingNew;
+    if (int drawn = 0; ModuleDrawWorldFrame(view, WorldFrameContent{}, &drawn)) return drawn;
     const ScreenDevice& dev = Device();
     dev.BufferClear(g_screen.world ? g_screen.world->world.sky_color : 0, 0, 0xFFFF);
     ResetTranslucentList();
@@ -194,6 +196,8 @@ T* NewContent() {
 }
 
 }  // namespace
+
+__attribute__((weak)) bool ModuleDrawWorldFrame(View*, const WorldFrameContent&, int*) { return false; }
 
 // ---- Backdrop
 

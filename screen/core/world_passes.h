@@ -40,3 +40,18 @@ void DrawTerrain(TileRegion* region);
 // 0 after the radar path, 2 after the panel path or when a HUD texture is missing.
 int DrawHud(LocalPlayer* player, View* view);
 void DrawCrosshair(LocalPlayer* player, View* view);
+
+// ---- A module's own world frame
+// What the world content holds for its frame beside the view.
+struct Texture;
+struct WorldFrameContent {
+  SkyObject* sky = nullptr;  // the sky objects' list
+  float tint = 0.0f;         // the view tint level
+  int logoOn = 0;            // the logo overlay and its position
+  int logoX = 0, logoY = 0;
+  Texture* logo = nullptr;
+};
+// A module that draws the whole world frame itself (gfx_opengl) answers true with
+// the content's Draw result in *result; the core's weak version answers false and
+// the core draws the frame.
+bool ModuleDrawWorldFrame(View* view, const WorldFrameContent& content, int* result);
