@@ -310,5 +310,44 @@ TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
   g_screenApi.TextureRelease(grass, 0);
 }
 
+// The same frame through both modules, where both draw the same things: the tanks
+// over a plain sky (above the clouds, looking up, so that no plane shows), with the
+// OpenGL camera given the view's own angle and distances.
+TEST_F(GlWorldTest, ModelsMatchTheGlideModulesPictureOfTheSameFrame) {
+  std::vector<std::uint32_t> shots[2];
+  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
+  for (int m = 0; m < 2; ++m) {
+    g_worldSettings = WorldSettings{};
+    g_worldSettings.world.cloud_height = -1000.0f;
+    g_worldSettings.world.sky_color = 0x304860;
+    Start(modules[m]);
+    s_red.Build(tank_, 4, 0.35f, {-3.8f, 6, 16}, -0.6f);
+    s_blue.Build(tank_, 7, -0.5f, {3.8f, 7, 18}, 0.5f);
+    s_red.record.next = s_blue.instance();
+    s_blue.record.next = nullptr;
+    g_screenHost.getDrawList = TankList;
+    View* view = MakeView({0, 0, 0}, {0, 6.5f, 13});
+    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
+    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    shots[m] = Frame(std::string("compare_world_") + modules[m]);
+    g_screenHost.getDrawList = GetDrawList;
+    StopScreenModule();
+  }
+  const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
+  ASSERT_GT(glide.red, 1000);
+  ASSERT_GT(gl.red, 1000);
+  // The red tank's outline agrees within a few pixels, and the owner colours cover
+  // about as much of the picture.
+  EXPECT_NEAR(gl.redX0, glide.redX0, 6);
+  EXPECT_NEAR(gl.redX1, glide.redX1, 6);
+  EXPECT_NEAR(gl.redY0, glide.redY0, 6);
+  EXPECT_NEAR(gl.redY1, glide.redY1, 6);
+  EXPECT_NEAR(gl.red, glide.red, glide.red / 4);
+  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4);
+  // The sky is the same colour in both.
+  EXPECT_EQ(shots[0][5 * 640 + 5] & 0xF8FCF8, shots[1][5 * 640 + 5] & 0xF8FCF8);
+}
+
 }  // namespace
 }  // namespace gltest
