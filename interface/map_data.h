@@ -25,6 +25,7 @@
 #include "interface/model.h"
 
 struct Complex;  // the complexes' run-time records (the world objects)
+struct Texture;  // a screen module's texture
 
 // Tags of the map file's chunks, in the order MapData keeps their pointers.
 enum MapChunkIndex : int {
@@ -104,18 +105,26 @@ struct TerrainRegionNode {
 // (x, z+1) and the others are extra vertices whose heights the tile entry gives.
 // The file keeps texCoords/regions (plain) or regions/triangles/vertices (subdivided)
 // at shared offsets; here each has its own field.
+//
+// A triangle list ("RTRI") holds 12-byte triangles: three groups of {u8 not used, u8
+// vertex number (0..3 the corners, then the extra vertices), u16 little-endian index
+// into the map's texture-coordinate table}. The screen module draws the full list for
+// near cells and the reduced one (over the first reducedVertexCount vertices) for
+// distant cells.
 struct TileShape {
   const char* name;             // tile name ("TEXT")
-  std::uint32_t texture;        // texture handle (from "TXID")
-  std::uint8_t kind;            // terrain kind
+  Texture* texture;             // the tile's texture (registered from "TXID")
+  std::uint8_t kind;            // terrain kind (4: plain tiles may show the water texture)
   std::uint8_t attribute;       // terrain attribute
   std::uint8_t unused10[2];
   std::uint8_t vertexCount;     // 0 plain, else corners plus extra vertices
-  std::uint8_t unused13[2];
-  std::uint8_t diagonal;        // plain: nonzero when split from (x+1, z) to (x, z+1)
-  const TexCoord* texCoords;    // plain: texture coordinates
+  std::uint8_t reducedVertexCount;  // subdivided: vertices of the reduced mesh (0: none)
+  std::uint8_t triangleCount;   // subdivided: triangles of the full list
+  std::uint8_t diagonal;        // plain: nonzero when split from (x+1, z) to (x, z+1);
+                                // subdivided: triangles of the reduced list
+  const TexCoord* texCoords;    // plain: 6 texture coordinates (two triangles) in "TCRD"
   const TerrainRegionNode* regions;  // the surface tree (both kinds)
-  const void* triangles[2];     // subdivided: the triangle lists ("RTRI"), drawn only
+  const std::uint8_t* triangles[2];  // subdivided: full and reduced triangle lists
   TileVertex* vertices;         // subdivided: vertexCount vertices
 };
 
@@ -124,7 +133,9 @@ struct TileEntry {
   const TileShape* shape;
   const std::int16_t* heights;  // heights of the extra vertices (vertex 4 first), 1/256 units
                                 // above the corner (x, z); null when none
-  std::uint8_t* light;          // light levels of the extra vertices (screen module)
+  std::uint8_t* light;          // light of the extra vertices (vertex 4 first): normal
+                                // indices in the file, shades once the screen module opened
+                                // the map; null when none
 };
 
 // "BLDG": a building; also the model table that map objects take their models from.
@@ -181,7 +192,9 @@ struct MapData {
   std::uint32_t crc;                   // the file's stored CRC-32 (identifies the map)
   char name[16];                       // the map name as asked for
   char letter;                         // 'p', 's' or 'j'
-  std::uint8_t spare[3];
+  std::uint8_t screenPrepared;         // 0 from the loader; the screen module sets it once it
+                                       // has turned light indices into shades in place
+  std::uint8_t spare[2];
   std::uint32_t madeUpChunks;          // bit 0 "BLDG", bit 1 "CPEX" made up by the loader
 
   std::int32_t width;                  // cells along x, 1..256

@@ -15,6 +15,7 @@
 #include "screen/core/draw2d.h"
 #include "screen/core/module_state.h"
 #include "screen/core/object_draw.h"
+#include "screen/core/terrain_draw.h"
 #include "screen/core/text.h"
 #include "screen/core/world_passes.h"
 
@@ -69,7 +70,7 @@ class StageContent : public ViewContent {
     float savedDirection[3];
     for (int j = 0; j < 3; ++j) savedDirection[j] = g_worldLightDirection[j];
     g_moduleLight = light;
-    const float* m = view->camera.frame.matrix.m;
+    const float* m = view->camera.frame.inverse.m;
     for (int j = 0; j < 3; ++j) {
       g_worldLightDirection[j] = direction[j];
       g_currentView.lightDirection[j] = direction[0] * m[0 + j] + direction[1] * m[3 + j] + direction[2] * m[6 + j];
@@ -121,12 +122,18 @@ class WorldContent : public ViewContent {
     if (int drawn = 0; ModuleDrawWorldFrame(view, WorldFrameContent{}, &drawn)) return drawn;
     const ScreenDevice& dev = Device();
     dev.BufferClear(g_screen.world ? g_screen.world->world.sky_color : 0, 0, 0xFFFF);
-    ResetTranslucentList();
-    // The area around the eye as far as the view reaches (the terrain's visible region
-    // takes its place once the terrain is drawn).
+    SetupFog(view->camera);
+    // The terrain's visible region and the box it covers; without a map, the area
+    // around the eye as far as the view reaches.
     const Vec3 eye = view->camera.frame.matrix.Translation();
     const float reach = view->camera.far > 0.0f && view->camera.far < 1.0e6f ? view->camera.far : 1.0e6f;
-    const ModelBox area{{eye.x - reach, eye.y - reach, eye.z - reach}, {eye.x + reach, eye.y + reach, eye.z + reach}};
+    ModelBox area{{eye.x - reach, eye.y - reach, eye.z - reach}, {eye.x + reach, eye.y + reach, eye.z + reach}};
+    CollectShadowCasters();
+    if (TileRegion* region = VisibleTileRegion(view->camera, &area)) {
+      const float clouds = g_screen.world ? g_screen.world->world.cloud_height : 1000.0f;
+      if (eye.y < clouds) DrawTerrain(region);
+    }
+    ResetTranslucentList();
     ModelInstance* list = host->getDrawList ? host->getDrawList(view, kDrawListWorldView, &area) : nullptr;
     g_stageDrawing = 0;
     BeginObjectPass(kObjectViewWorld, kObjectPassDecal);
@@ -151,9 +158,32 @@ class WorldContent : public ViewContent {
       dev.DepthBufferFunction(kDevCmpLessEqual);
       for (int j = 0; j < 3; ++j) g_currentView.lightDirection[j] = saved[j];
     }
+    dev.FogMode(kDevFogOff);
     return 0;
   }
   Result SetData(View*, const char*, void*) override { return kResultOk; }
+
+  // Linear fog in the world's colour from "fog_near" to "fog_far" (no nearer than the
+  // camera's far distance), in the board's w units.
+  void SetupFog(const ViewCamera& camera) {
+    const WorldSettings* w = g_screen.world;
+    if (!w) return;
+    const float k = g_screen.detail.fogFactor;
+    float far = k * (camera.far < w->world.fog_far ? camera.far : w->world.fog_far);
+    float near = k * w->world.fog_near;
+    if (near + w->world.fog_min_run > far) near = far - w->world.fog_min_run > 0.0f ? far - w->world.fog_min_run : 0.0f;
+    const ScreenDevice& dev = Device();
+    if (far != fogFar) {
+      dev.FogGenerateLinear(fogTable, near * camera.kx, far * camera.kx);
+      fogTable[63] = 255;
+      fogFar = far;
+    }
+    dev.FogTable(fogTable);
+    dev.FogColorValue(w->world.fog_color);
+    dev.FogMode(kDevFogWithTable);
+  }
+  std::uint8_t fogTable[64] = {};
+  float fogFar = -1.0f;
 };
 
 class StatsContent : public TextContent {

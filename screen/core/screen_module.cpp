@@ -17,6 +17,7 @@
 #include "screen/core/render_models.h"
 #include "screen/core/module_commands.h"
 #include "screen/core/module_state.h"
+#include "screen/core/render_map.h"
 #include "screen/core/text.h"
 #include "screen/core/texture_store.h"
 #include "screen/core/views.h"
@@ -235,6 +236,7 @@ Result ScreenInit(ScreenHost* host) {
   if (TextureAdd("DwaterD1", &s_waterTexture, 0) != kResultOk) s_waterTexture = nullptr;
   if (TextureAdd("NaclouD1", &s_cloudTexture, 0) != kResultOk) s_cloudTexture = nullptr;
   SetupColorTables();
+  TerrainLightSetup();
   CreateLineWindow();
   for (int i = 0; i < 64; ++i) s_skyFogTable[i] = i < 60 ? 0 : 255;
   return kResultOk;
@@ -246,6 +248,7 @@ void ScreenDestroy() {
     g_screen.screenEnabled = 0;
     return;
   }
+  RenderMapClose();
   TearDown();
   g_screen.screenEnabled = 0;
 }

@@ -145,7 +145,8 @@ void DrawViews() {
       cv.y0 = view->camera.top;
       cv.x1 = view->camera.right;
       cv.y1 = view->camera.bottom;
-      const float* m = view->camera.frame.matrix.m;
+      // The world light turned into camera space by the world-to-camera rotation.
+      const float* m = view->camera.frame.inverse.m;
       const float* L = g_worldLightDirection;
       for (int j = 0; j < 3; ++j) cv.lightDirection[j] = L[0] * m[0 + j] + L[1] * m[3 + j] + L[2] * m[6 + j];
       cv.clipWidth = float(cv.x1 - cv.x0 + 1);

@@ -3,6 +3,8 @@
 // pass has its own file; a pass not built yet has a least version that draws nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "common/math_types.h"
 #include "screen/core/clip.h"
 
@@ -35,6 +37,14 @@ int DrawTriangleShadows(ClipVertex* a, ClipVertex* b, ClipVertex* c);
 TileRegion* VisibleTileRegion(const ViewCamera& camera, ModelBox* box);
 // Draws the cells of the region.
 void DrawTerrain(TileRegion* region);
+
+// ---- Services of the world content that the map binding and the terrain call
+// The cloud box at `cloudHeight` and the sea's texture scale (the map's cell size);
+// called when a map is opened.
+void SetCloudPlanes(float cloudHeight, float scale);
+// A line between two world points (x and z) in the line window, in colour 0xRRGGBB;
+// nothing while no map is bound or the line window is off.
+void AddWorldLine(std::uint32_t colour, const Vec3& from, const Vec3& to);
 
 // ---- HUD and crosshair, over a local player's world view
 // 0 after the radar path, 2 after the panel path or when a HUD texture is missing.

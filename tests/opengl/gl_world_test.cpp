@@ -173,7 +173,7 @@ class GlWorldTest : public testsupport::TempHomeTest {
 
   // The small map: 24 x 24 cells of 32 units, low hills, grass tiles and a lake of
   // water tiles in the middle.
-  MapData* BuildMap() {
+  MapData* BuildMap(Texture* grass) {
     builder_ = std::make_unique<MapBuilder>(24, 24, 32.0f);
     MapBuilder& b = *builder_;
     for (int l = 0; l < 256; ++l) b.altitudes[l] = float(l) * 0.5f;
@@ -182,26 +182,26 @@ class GlWorldTest : public testsupport::TempHomeTest {
         const double h = 4.0 + 3.0 * std::sin(x * 0.7) * std::cos(z * 0.5);
         b.SetLevel(x, z, std::uint8_t(h < 1 ? 1 : h));
       }
-    const int grass = b.AddPlainTile(0, 0, 0);
-    const int lake = b.AddPlainTile(0, 1, 4);
+    b.FillLight(0);  // every corner faces straight up
+    // Texture coordinates in the map file's units (1: the texture once): the grass
+    // covers the cell, the lake's triangles average inside the water area.
+    TileDesc plain;
+    plain.texture = grass;
+    plain.regions.push_back(RegionDesc::Leaf(0));
+    plain.texCoords = {{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}};
+    const int grassTile = b.AddTile(plain);
+    TileDesc lake = plain;
+    lake.kind = 4;
+    const float u0 = 230 / 256.0f, u1 = 250 / 256.0f, v0 = 140 / 256.0f, v1 = 180 / 256.0f;
+    lake.texCoords = {{u0, v0}, {u1, v1}, {u1, v0}, {u0, v0}, {u0, v1}, {u1, v1}};
+    const int lakeTile = b.AddTile(lake);
     for (int z = 0; z < 24; ++z)
-      for (int x = 0; x < 24; ++x) b.SetTile(x, z, grass);
+      for (int x = 0; x < 24; ++x) b.SetTile(x, z, grassTile);
     for (int z = 8; z < 12; ++z)
-      for (int x = 9; x < 15; ++x) b.SetTile(x, z, lake);
+      for (int x = 9; x < 15; ++x) b.SetTile(x, z, lakeTile);
     for (int z = 8; z <= 12; ++z)
       for (int x = 9; x <= 15; ++x) b.SetLevel(x, z, 0);
-    MapData* map = b.Build();
-    auto* shapes = const_cast<TileShape*>(map->tiles);
-    shapes[grass].name = "GrassD1";
-    shapes[lake].name = "GrassD1";
-    // Texture coordinates in texels: the grass covers the cell, the lake's triangles
-    // average inside the tile texture's water area.
-    static const TexCoord grassSt[6] = {{0, 0}, {256, 256}, {256, 0}, {0, 0}, {0, 256}, {256, 256}};
-    static const TexCoord lakeSt[6] = {{230, 140}, {250, 180}, {240, 160}, {230, 140}, {235, 175}, {250, 180}};
-    shapes[grass].texCoords = grassSt;
-    shapes[lake].texCoords = lakeSt;
-    for (int i = 0; i < map->cellCount; ++i) map->cells[i].light = std::uint8_t(170 + (i * 37) % 80);
-    return map;
+    return b.Build();
   }
 
   std::vector<std::uint32_t> Shot(const std::string& name) {
@@ -239,9 +239,9 @@ class GlWorldTest : public testsupport::TempHomeTest {
 TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
   g_worldSettings.world.cloud_height = 120.0f;
   Start("gfx_opengl");
-  MapData* map = BuildMap();
   Texture* grass = nullptr;
   ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
+  MapData* map = BuildMap(grass);
   ASSERT_EQ(g_screenApi.RenderMapOpen(map), kResultOk);
   s_red.Build(tank_, 4, 0.35f, {374, 3.5f, 74}, -0.6f);
   s_blue.Build(tank_, 7, -0.5f, {394, 3.5f, 80}, 0.5f);
@@ -347,6 +347,48 @@ TEST_F(GlWorldTest, ModelsMatchTheGlideModulesPictureOfTheSameFrame) {
   EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4);
   // The sky is the same colour in both.
   EXPECT_EQ(shots[0][5 * 640 + 5] & 0xF8FCF8, shots[1][5 * 640 + 5] & 0xF8FCF8);
+}
+
+// The small map's terrain with the tanks on it, looked down on from near (no fog,
+// clouds or sea in sight), through both modules: the same picture within a tolerance.
+TEST_F(GlWorldTest, TerrainAndTanksMatchTheGlideModulesPicture) {
+  std::vector<std::uint32_t> shots[2];
+  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
+  for (int m = 0; m < 2; ++m) {
+    g_worldSettings = WorldSettings{};
+    g_worldSettings.world.cloud_height = 1000.0f;
+    Start(modules[m]);
+    Texture* grass = nullptr;
+    ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
+    ASSERT_EQ(g_screenApi.RenderMapOpen(BuildMap(grass)), kResultOk);
+    s_red.Build(tank_, 4, 0.35f, {374, 3.5f, 74}, -0.6f);
+    s_blue.Build(tank_, 7, -0.5f, {394, 3.5f, 80}, 0.5f);
+    s_red.record.next = s_blue.instance();
+    s_blue.record.next = nullptr;
+    g_screenHost.getDrawList = TankList;
+    View* view = MakeView({384, 45, 30}, {384, 2, 78});
+    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
+    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    shots[m] = Frame(std::string("compare_terrain_") + modules[m]);
+    g_screenHost.getDrawList = GetDrawList;
+    g_screenApi.RenderMapClose();
+    g_screenApi.TextureRelease(grass, 0);
+    StopScreenModule();
+  }
+  int differing = 0;
+  for (std::size_t i = 0; i < shots[0].size(); ++i) {
+    int worst = 0;
+    for (int shift : {0, 8, 16})
+      worst = std::max(worst, std::abs(int((shots[0][i] >> shift) & 0xFF) - int((shots[1][i] >> shift) & 0xFF)));
+    differing += worst > 24;
+  }
+  EXPECT_LT(differing, 640 * 480 / 20) << "pixels that differ by more than 24 in a channel";
+  const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
+  EXPECT_GT(glide.green, 100000);
+  EXPECT_NEAR(gl.green, glide.green, glide.green / 10);
+  EXPECT_NEAR(gl.red, glide.red, glide.red / 4 + 50);
+  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4 + 50);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/core/screen_binding.h"
 #include "interface/map_data.h"
 #include "platform/glide.h"
+#include "tests/support/map_builder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -438,7 +439,8 @@ TEST_F(TextureModuleTest, SchemeLettersPickTheVariantAndMapStartsReloadIt) {
   // Back to the default scheme: a map start reloads the grass as named; the others
   // already have the default letter and are not touched.
   g_worldSettings.world.scheme = 'D';
-  MapData map{};
+  MapBuilder builder(2, 2, 16.0f);
+  MapData& map = *builder.Build();
   s_lines.clear();
   ASSERT_EQ(g_screenApi.RenderMapOpen(&map), kResultOk);
   EXPECT_EQ(CountPrinted("Converting \"grassD1\""), 1);

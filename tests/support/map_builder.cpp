@@ -32,6 +32,20 @@ void MapBuilder::SetTile(int x, int z, int entry) {
   }
 }
 
+void MapBuilder::SetLight(int x, int z, std::uint8_t light) {
+  const std::size_t index = std::size_t(z) * kMapGridSize + std::size_t(x);
+  if (x >= 0 && x < kMapGridSize && z >= 0 && index < cells_.size()) cells_[index].light = light;
+}
+
+void MapBuilder::FillLight(std::uint8_t light) {
+  for (MapCell& c : cells_) c.light = light;
+}
+
+int MapBuilder::AddTexCoord(float u, float v) {
+  texCoords_.push_back({u, v});
+  return int(texCoords_.size()) - 1;
+}
+
 int MapBuilder::AddPlainTile(std::uint8_t surfaceKind, std::uint8_t diagonal,
                              std::uint8_t terrainKind, std::uint8_t attribute) {
   TileDesc t;
@@ -80,9 +94,22 @@ MapData* MapBuilder::Build() {
   m.ceiling = altitudes[255] + 10.0f < 512.0f ? 512.0f : altitudes[255] + 10.0f;
   m.altitudes = altitudes;
 
+  // The texture-coordinate table: the entries added, then each plain tile's six.
+  builtTexCoords_ = texCoords_;
+  std::vector<int> plainCoords(tiles_.size(), -1);
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    if (tiles_[i].texCoords.empty()) continue;
+    plainCoords[i] = int(builtTexCoords_.size());
+    builtTexCoords_.insert(builtTexCoords_.end(), tiles_[i].texCoords.begin(), tiles_[i].texCoords.end());
+  }
+  m.texCoords = builtTexCoords_.empty() ? nullptr : builtTexCoords_.data();
+  m.texCoordCount = int(builtTexCoords_.size());
+
   // Tile shapes and entries: one shape per entry, trees resolved from indices.
   nodes_.clear();
   vertices_.clear();
+  triangleBytes_.assign(tiles_.size() * 2, {});
+  lights_.assign(tiles_.size(), {});
   shapes_.assign(tiles_.size(), TileShape{});
   entries_.assign(tiles_.size(), TileEntry{});
   nodes_.resize(tiles_.size());
@@ -114,6 +141,26 @@ MapData* MapBuilder::Build() {
     s.vertices = vertices_[i].empty() ? nullptr : vertices_[i].data();
     entries_[i].shape = &s;
     entries_[i].heights = t.heights.empty() ? nullptr : tiles_[i].heights.data();
+    s.texture = t.texture;
+    s.reducedVertexCount = t.reducedVertexCount;
+    if (plainCoords[i] >= 0) s.texCoords = m.texCoords + plainCoords[i];
+    for (int list = 0; list < 2; ++list) {
+      std::vector<std::uint8_t>& bytes = triangleBytes_[i * 2 + std::size_t(list)];
+      for (const TriangleDesc& tri : t.triangles[list])
+        for (int k = 0; k < 3; ++k) {
+          bytes.push_back(0);
+          bytes.push_back(tri.vertex[k]);
+          bytes.push_back(std::uint8_t(tri.coord[k] & 0xFF));
+          bytes.push_back(std::uint8_t(tri.coord[k] >> 8));
+        }
+      s.triangles[list] = bytes.empty() ? nullptr : bytes.data();
+    }
+    if (!t.vertices.empty()) {
+      s.triangleCount = std::uint8_t(t.triangles[0].size());
+      s.diagonal = std::uint8_t(t.triangles[1].size());
+    }
+    lights_[i] = t.light;
+    entries_[i].light = lights_[i].empty() ? nullptr : lights_[i].data();
   }
   m.tiles = shapes_.data();
   m.tileCount = int(shapes_.size());

@@ -42,6 +42,13 @@ struct RegionDesc {
   }
 };
 
+// A triangle of a subdivided tile's drawing lists: vertex numbers and indices into
+// the map's texture-coordinate table.
+struct TriangleDesc {
+  std::uint8_t vertex[3] = {0, 0, 0};
+  std::uint16_t coord[3] = {0, 0, 0};
+};
+
 struct TileDesc {
   std::uint8_t kind = 0;
   std::uint8_t attribute = 0;
@@ -49,6 +56,14 @@ struct TileDesc {
   std::vector<TileVertex> vertices;     // empty for a plain tile; else corners first
   std::vector<std::int16_t> heights;    // extra vertices' heights, 1/256 units
   std::vector<RegionDesc> regions;      // root first; may be empty
+  // Drawing: the texture, a plain tile's six texture coordinates (two triangles, in
+  // the file's units), a subdivided tile's full and reduced triangle lists with the
+  // reduced mesh's vertex count, and the extra vertices' light (normal indices).
+  Texture* texture = nullptr;
+  std::vector<TexCoord> texCoords;
+  std::vector<TriangleDesc> triangles[2];
+  std::uint8_t reducedVertexCount = 0;
+  std::vector<std::uint8_t> light;
 };
 
 class MapBuilder {
@@ -64,6 +79,11 @@ class MapBuilder {
   // Levels of every corner of the held grid.
   void FillLevels(std::uint8_t level);
   void SetTile(int x, int z, int entry);
+  // The light byte (a normal index in the file) of corner (x, z), or of every corner.
+  void SetLight(int x, int z, std::uint8_t light);
+  void FillLight(std::uint8_t light);
+  // An entry of the map's texture-coordinate table; its index.
+  int AddTexCoord(float u, float v);
 
   // A tile entry of a plain tile whose surface tree is one leaf.
   int AddPlainTile(std::uint8_t surfaceKind, std::uint8_t diagonal = 0, std::uint8_t terrainKind = 0,
@@ -88,6 +108,7 @@ class MapBuilder {
   std::vector<TileDesc> tiles_;
   std::vector<BuildingInfo> buildingInfos_;
   std::vector<Building> buildings_;
+  std::vector<TexCoord> texCoords_;
 
   // Built records.
   std::unique_ptr<MapData> map_;
@@ -95,4 +116,7 @@ class MapBuilder {
   std::vector<std::vector<TileVertex>> vertices_;
   std::vector<TileShape> shapes_;
   std::vector<TileEntry> entries_;
+  std::vector<TexCoord> builtTexCoords_;
+  std::vector<std::vector<std::uint8_t>> triangleBytes_;
+  std::vector<std::vector<std::uint8_t>> lights_;
 };

@@ -5,6 +5,8 @@
 //   glidetex Graphics/bar.tga art=bar
 //   glidetex Graphics/DwaterD1.tga art=water
 //   glidetex Graphics/NaclouD1.tga art=cloud
+//   glidetex Graphics/DgrassD1.tga art=grass    (terrain tiles: grass with a shore
+//   glidetex Graphics/DrockD1.tga art=rock       patch, rock for hills)
 // format: tga24 (the default), tga32, tga8 (colour-mapped), each with "rle" behind
 // for run-length packets (tga24rle, ...); pcx8 (palette) or pcx24 (three planes).
 // tga8 and pcx8 need a picture of at most 256 colours.
@@ -104,6 +106,33 @@ void Cloud(TgaPicture& p) {
     }
 }
 
+// Grass in tufts and a darker stripe pattern, so that distance and shading show.
+// Texels 224..255 x 129..191 are the shore patch (sand and shallow water): plain
+// shore cells whose triangles map there show the water texture instead.
+void Grass(TgaPicture& p) {
+  p.Resize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double v = std::sin(x * 0.196) * std::cos(y * 0.147) + 0.5 * std::sin((x - y) * 0.0736);
+      int g = 120 + int(v * 22);
+      if ((x / 32 + y / 32) % 2) g -= 14;
+      std::uint32_t c = Rgb(50 + int(v * 10), g, 40);
+      if (x >= 224 && x < 255 && y >= 129 && y < 192) c = Rgb(196, 182, 120);
+      p.Set(x, y, c);
+    }
+}
+
+// Grey-brown rock in layers.
+void Rock(TgaPicture& p) {
+  p.Resize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double v = std::sin(y * 0.22 + std::sin(x * 0.05) * 2.0) + 0.4 * std::cos(x * 0.31 + y * 0.07);
+      const int s = 128 + int(v * 26);
+      p.Set(x, y, Rgb(s, s * 9 / 10, s * 4 / 5));
+    }
+}
+
 // The picture's colours as a palette and indexes; false beyond 256 colours.
 bool ToIndexed(const TgaPicture& p, std::vector<std::uint32_t>& indexes, std::vector<std::uint32_t>& palette) {
   std::map<std::uint32_t, std::uint32_t> index;
@@ -170,8 +199,10 @@ bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "bar") Bar(p);
   else if (art == "water") Water(p);
   else if (art == "cloud") Cloud(p);
+  else if (art == "grass") Grass(p);
+  else if (art == "rock") Rock(p);
   else {
-    params.error = "art=" + art + " is none of font, bak, panel, bar, water, cloud";
+    params.error = "art=" + art + " is none of font, bak, panel, bar, water, cloud, grass, rock";
     return false;
   }
   return Encode(p, format, out, params.error);

@@ -21,7 +21,10 @@
 #include "screen/core/module_commands.h"
 #include "screen/core/module_state.h"
 #include "screen/core/object_draw.h"
+#include "screen/core/render_map.h"
 #include "screen/core/render_models.h"
+#include "screen/core/terrain_draw.h"
+#include "screen/core/terrain_visibility.h"
 #include "screen/core/views.h"
 #include "screen/core/world_passes.h"
 #include "screen/opengl/gl_batches.h"
@@ -425,16 +428,6 @@ struct RowVertex {
 };
 RowVertex s_rows[2][kMapGridSize + 1];
 
-const MapCell* CellAt(const MapData& map, int x, int z) {
-  x = std::clamp(x, 0, kMapGridSize - 1);
-  z = std::max(z, 0);
-  std::int64_t index = std::int64_t(z) * kMapGridSize + x;
-  if (map.cellCount <= 0 || !map.cells) return nullptr;
-  if (index >= map.cellCount) index = map.cellCount - 1 - (kMapGridSize - 1 - x) % kMapGridSize;
-  if (index < 0) index = 0;
-  return &map.cells[index];
-}
-
 void TransformPoint(RowVertex& v) {
   const float* m = s_pass.camera.toCamera.m;
   const Vec3& p = v.world;
@@ -458,7 +451,9 @@ RowVertex* TransformTerrainRow(const MapData& map, RowVertex* row, int z, int x0
   const int water = TerrainWaterLevel();
   for (int x = x0; x <= x1; ++x) {
     RowVertex& v = row[x - x0];
-    const MapCell* cell = CellAt(map, x, z);
+    // Corners the map does not hold lie at level 0 in shade 0, as in the core's rows.
+    const std::int64_t index = std::int64_t(z) * kMapGridSize + x;
+    const MapCell* cell = x >= 0 && x < kMapGridSize && z >= 0 && index < map.cellCount ? &map.cells[index] : nullptr;
     const int level = cell ? cell->level : 0;
     v.world = {float(x) * map.cellSize, level < water ? 0.0f : map.altitudes[level], float(z) * map.cellSize};
     v.light = cell ? float(cell->light) : 0.0f;
@@ -467,8 +462,7 @@ RowVertex* TransformTerrainRow(const MapData& map, RowVertex* row, int z, int x0
   return row;
 }
 
-// The tile texture of a shape: the texture of its name in the store (none: untextured).
-GlTexture* TileTexture(const TileShape& shape) { return shape.name ? GlTextureFind(shape.name) : nullptr; }
+GlTexture* TileTexture(const TileShape& shape) { return Gl(shape.texture); }
 
 void PutTerrainVertex(TextureBatch* b, float s, float t, float light, const Vec3& cam) {
   VertexT2fC4ubV3f v{s, t, Byte(light), Byte(light), Byte(light), 255, cam.x, cam.y, cam.z};
@@ -524,13 +518,13 @@ void QueueTile(const MapData& map, const TileEntry& entry, const RowVertex* corn
     return;
   }
   // A tile mesh: detailed or simple by the corners' depths.
-  const int reducedPoints = shape->unused13[0];
+  const int reducedPoints = shape->reducedVertexCount;
   const bool nearTile =
       corners[0]->depth + corners[1]->depth + corners[2]->depth + corners[3]->depth < detailDistance ||
       reducedPoints == 0 || !shape->triangles[1];
   const int points = nearTile ? shape->vertexCount : reducedPoints;
-  const int triangles = nearTile ? shape->unused13[1] : shape->diagonal;
-  const auto* list = static_cast<const std::uint8_t*>(shape->triangles[nearTile ? 0 : 1]);
+  const int triangles = nearTile ? shape->triangleCount : shape->diagonal;
+  const std::uint8_t* list = shape->triangles[nearTile ? 0 : 1];
   if (!list || triangles <= 0) return;
   RowVertex extra[256];
   for (int i = 4; i < points && i < 256; ++i) {
@@ -564,57 +558,27 @@ void QueueTile(const MapData& map, const TileEntry& entry, const RowVertex* corn
 
 }  // namespace
 
-GlTileRegion ComputeGlTileRegion(const ViewCamera& cam, const MapData& map) {
-  GlTileRegion r;
-  const float d = cam.far * g_screen.detail.fogFactor;
-  const Mat34& m = cam.frame.matrix;
-  const Vec3 eye = m.Translation();
-  const float cs = map.cellSize;
-  int minX = int(eye.x / cs), maxX = minX, minZ = int(eye.z / cs), maxZ = minZ;
-  for (int sx : {-1, 1})
-    for (int sy : {-1, 1}) {
-      const Vec3 c{sx * cam.kx * d, sy * cam.ky * d, d};
-      const float wx = c.x * m[0] + c.y * m[3] + c.z * m[6] + m[9];
-      const float wz = c.x * m[2] + c.y * m[5] + c.z * m[8] + m[11];
-      minX = std::min(minX, int(std::floor(wx / cs)));
-      maxX = std::max(maxX, int(std::ceil(wx / cs)));
-      minZ = std::min(minZ, int(std::floor(wz / cs)));
-      maxZ = std::max(maxZ, int(std::ceil(wz / cs)));
-    }
-  minX -= 2, minZ -= 2, maxX += 2, maxZ += 2;
-  r.originX = minX, r.originZ = minZ;
-  r.firstColumn = std::clamp(minX, 0, map.width - 1);
-  r.lastColumn = std::clamp(maxX, 0, map.width - 1);
-  r.firstRow = std::clamp(minZ, 0, map.height - 1);
-  r.lastRow = std::clamp(maxZ, 0, map.height - 1);
-  r.valid = !(r.firstColumn == r.lastColumn && r.firstRow == r.lastRow);
-  // Every cell is drawn: the line-of-sight pass limits nothing at the usual detail.
-  std::memset(r.flags, 0x13, sizeof r.flags);
-  return r;
-}
-
-void QueueTerrainTiles(const GlTileRegion& region, const MapData& map, const ViewCamera& cam) {
+void QueueTerrainTiles(const TileRegion& region, const MapData& map, const ViewCamera& cam) {
+  // The row buffers hold one grid row of at most 256 cells and a corner more.
+  if (region.minX < 0 || region.minZ < 0 || region.maxX - region.minX + 1 > kMapGridSize) return;
   glDisable(GL_ALPHA_TEST);
   const float detailDistance = cam.far * g_screen.detail.terrainFactor * 4.0f;
+  TerrainLineOfSight(cam, region);
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
-  const int x0 = region.firstColumn, x1 = std::min(region.lastColumn + 1, kMapGridSize);
+  const int x0 = region.minX, x1 = region.maxX;
   int which = 0;
-  TransformTerrainRow(map, s_rows[which], region.firstRow, x0, x1);
-  for (int z = region.firstRow + 1; z <= region.lastRow + 1; ++z) {
+  TransformTerrainRow(map, s_rows[which], region.minZ, x0, x1);
+  // Cells stop short of the region's last row and column, as the core's drawing does.
+  for (int z = region.minZ + 1; z <= region.maxZ; ++z) {
     RowVertex* above = s_rows[which];
     which ^= 1;
     RowVertex* below = TransformTerrainRow(map, s_rows[which], z, x0, x1);
-    for (int x = x0; x <= region.lastColumn; ++x) {
-      const int fx = x - region.originX, fz = z - 1 - region.originZ;
-      if (fx < 0 || fz < 0 || fx >= 32 || fz >= 32) {
-        // Outside the visibility grid every cell is drawn.
-      } else if (!(region.flags[fz * 32 + fx] & 0x10)) {
-        continue;
-      }
+    for (int x = x0; x < x1; ++x) {
+      if (!TerrainCellVisible(x, z - 1)) continue;
       const std::int64_t index = std::int64_t(z - 1) * kMapGridSize + x;
       if (index >= map.cellCount) continue;
       const MapCell& cell = map.cells[index];
@@ -686,7 +650,7 @@ int DrawWorldContentGl(View* view, const WorldFrameContent& content) {
   s_pass.view = &cam;
   s_pass.camera.toCamera = cam.frame.inverse;
   s_pass.camera.eye = cam.frame.matrix.Translation();
-  const MapData* map = TerrainBoundMap();
+  const MapData* map = RenderBoundMap();
   if (map && map->cells && map->cellCount > 0) g_glWaterGrey = map->cells[0].light;
   // 2.
   ViewportOf(view);
@@ -700,17 +664,15 @@ int DrawWorldContentGl(View* view, const WorldFrameContent& content) {
   ViewportOf(view);
   if (below) ApplyGlFog();
   CollectShadowCasters();
-  // 5.
-  PassState();
-  if (map && below && map->width > 0 && map->height > 0 && map->altitudes) {
-    const GlTileRegion region = ComputeGlTileRegion(cam, *map);
-    if (region.valid) QueueTerrainTiles(region, *map, cam);
-  }
-  // 6.
-  PassState();
   const Vec3 eye = s_pass.camera.eye;
   const float reach = cam.far > 0.0f && cam.far < 1.0e6f ? cam.far : 1.0e6f;
-  const ModelBox area{{eye.x - reach, eye.y - reach, eye.z - reach}, {eye.x + reach, eye.y + reach, eye.z + reach}};
+  ModelBox area{{eye.x - reach, eye.y - reach, eye.z - reach}, {eye.x + reach, eye.y + reach, eye.z + reach}};
+  TileRegion* region = VisibleTileRegion(cam, &area);
+  // 5.
+  PassState();
+  if (region && map && below) QueueTerrainTiles(*region, *map, cam);
+  // 6.
+  PassState();
   ModelInstance* list = host && host->getDrawList ? host->getDrawList(view, kDrawListWorldView, &area) : nullptr;
   s_pass.inWorldFrame = true;
   g_stageDrawing = 0;

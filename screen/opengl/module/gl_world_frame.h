@@ -11,17 +11,11 @@ struct ViewCamera;
 struct MapData;
 struct WorldFrameContent;
 
-// The cells a world view draws: first and last row and column (clamped to the map),
-// the unclamped origin of the 32 x 32 visibility flags (bit 0x10: draw the cell).
-struct GlTileRegion {
-  int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
-  int originX = 0, originZ = 0;
-  bool valid = false;
-  std::uint8_t flags[32 * 32] = {};
-};
+struct TileRegion;
 
-GlTileRegion ComputeGlTileRegion(const ViewCamera& camera, const MapData& map);
-void QueueTerrainTiles(const GlTileRegion& region, const MapData& map, const ViewCamera& camera);
+// The terrain pass of a world view below the clouds: the region's cells into the
+// texture batches, then drawn.
+void QueueTerrainTiles(const TileRegion& region, const MapData& map, const ViewCamera& camera);
 
 int DrawWorldContentGl(View* view, const WorldFrameContent& content);
 void DrawTranslucentListGl();
