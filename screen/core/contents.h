@@ -112,6 +112,8 @@ extern int logoEnabled;
 void SetLogo(float* logoX, float* logoY, float x, float y);
 void DrawLogo(float x, float y);
 void ReleaseLogo();
+// The logo texture while one is held; null otherwise.
+Texture* LogoTexture();
 
 // ---- The tally overlay: shown or hidden, toggled.
 void TallySetShown(int shown);

@@ -281,6 +281,8 @@ void DrawLogo(float x, float y) {
   dev.CullMode(kDevCullNegative);
 }
 
+Texture* LogoTexture() { return logoEnabled ? s_logo : nullptr; }
+
 void ReleaseLogo() {
   if (!s_logo) return;
   TextureRelease(s_logo, 0);

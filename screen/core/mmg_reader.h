@@ -80,6 +80,9 @@ struct RModelDetail {
   std::vector<float> texCoords;  // s, t pairs in texels, as far as the polygons use them
   std::vector<RModelGroup> groups;
   std::vector<RModelPolygon> polygons;
+  // The module's own form of the mesh (gfx_opengl's converted vertices), made and
+  // freed by the module's model hooks; null elsewhere.
+  mutable void* moduleData = nullptr;
 };
 
 struct RModelPart {

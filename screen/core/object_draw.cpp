@@ -440,6 +440,10 @@ int VisitModelNode(ModelInstance* instance, char symbol, ModelPart* node, const 
   } else {
     s_state.offsetA = s_state.offsetB = s_state.phaseA = s_state.phaseB = 0.0f;
   }
+  const PartDrawContext context{instance,  part,           partNumber,       flags,
+                                s_state.colour, s_state.colourIndex, effect, s_state.pass,
+                                s_state.viewKind, s_state.instanceMask};
+  if (ModuleDrawPart(context, *combined)) return 1;
   if (s_state.pass == kObjectPassDecal) {
     const ScreenDevice& dev = Device();
     dev.DepthBufferMode(kDevDepthWBufferCompareToBias);
@@ -455,6 +459,8 @@ int VisitModelNode(ModelInstance* instance, char symbol, ModelPart* node, const 
 Texture* FindPicture(Texture* have, const char* name) { return have ? have : TextureFind(name); }
 
 }  // namespace
+
+__attribute__((weak)) bool ModuleDrawPart(const PartDrawContext&, const Mat34&) { return false; }
 
 void BeginObjectPass(int viewKind, int pass) {
   s_state.combineMode = kNoMode;

@@ -18,6 +18,9 @@
 #include "interface/model.h"
 
 struct Texture;
+struct ColorEntry;
+struct RModelPart;
+struct Mat34;
 
 inline constexpr int kObjectViewWorld = 2;
 inline constexpr int kObjectViewStage = 4;
@@ -39,6 +42,25 @@ extern ModuleLight g_moduleLight;
 // Set by the stage content while it draws: polygon kinds 4 and 12 (the stage
 // pictures) are drawn only then.
 extern int g_stageDrawing;
+
+// What the object walker knows of a part it is about to draw, after the instance's
+// culling and the pass choice.
+struct PartDrawContext {
+  const ModelInstance* instance;
+  const RModelPart* part;
+  int partNumber;
+  int flags;                 // the instance's flags
+  const ColorEntry* colour;  // owner or team colour entry
+  int colourIndex;           // the layout's effect colour index (below 64)
+  std::uint8_t effect;       // the part's animation byte
+  int pass;                  // kObjectPassMain or kObjectPassDecal
+  int viewKind;              // kObjectViewWorld or kObjectViewStage
+  int cullMask;              // frustum planes the instance crosses (0x40: skip the part's test)
+};
+// A module that draws parts its own way answers true here (gfx_opengl's world views);
+// the core's weak version answers false and the part is drawn polygon by polygon.
+// `view` is the part's camera-space matrix.
+bool ModuleDrawPart(const PartDrawContext& context, const Mat34& view);
 
 void BeginObjectPass(int viewKind, int pass);
 void DrawMapObject(ModelInstance* instance);

@@ -29,6 +29,11 @@ void SetIndex(int* index, int value) {
 // The index a caller draws when its model cannot be had: "err" once it exists.
 int StandIn() { return s_count > 1 ? 1 : 0; }
 
+void FreeConvertedParts(RenderModel* model) {
+  for (auto& part : model->parts)
+    if (part) FreeModelParts(part.get());
+}
+
 void ReleasePartTextures(RenderModel* model) {
   for (auto& part : model->parts)
     if (part && part->texture) {
@@ -73,6 +78,9 @@ const RModelDetail* FirstDetail(const RenderModel* model) {
 
 }  // namespace
 
+__attribute__((weak)) int ConvertModelParts(RModelPart*) { return 0; }
+__attribute__((weak)) void FreeModelParts(RModelPart*) {}
+
 const RenderModel* ModelAt(int index) {
   index &= 0xFFFF;
   return index > 0 && index < s_count ? s_models[index] : nullptr;
@@ -95,7 +103,10 @@ Result CreateErrorModel() {
 void FreeAllModels() {
   ReleaseObjectDrawTextures();
   for (int i = 1; i < kModelTableSlots; ++i) {
-    if (s_models[i]) ReleasePartTextures(s_models[i]);
+    if (s_models[i]) {
+      FreeConvertedParts(s_models[i]);
+      ReleasePartTextures(s_models[i]);
+    }
     delete s_models[i];
     s_models[i] = nullptr;
   }
@@ -156,6 +167,16 @@ Result RModelAdd(const char* name, int* index) {
       delete model;
       SetIndex(index, StandIn());
       return kResultFail;
+    }
+  }
+  for (auto& part : model->parts) {
+    if (!part) continue;
+    if (const int failed = ConvertModelParts(part.get())) {
+      FreeConvertedParts(model);
+      ReleasePartTextures(model);
+      delete model;
+      SetIndex(index, StandIn());
+      return Result(failed);
     }
   }
   s_models[s_count] = model;

@@ -15,6 +15,12 @@ Result CreateErrorModel();
 // ScreenDestroy: frees every model (their textures go with the texture store).
 void FreeAllModels();
 
+// A module that keeps its own form of every mesh converts a newly read model's part
+// here (0, or the failure RModelAdd answers) and frees it when the model goes. The
+// core's weak versions keep nothing.
+int ConvertModelParts(RModelPart* part);
+void FreeModelParts(RModelPart* part);
+
 // The model in slot `index` (bits 0-15 of a handle), or null.
 const RenderModel* ModelAt(int index);
 // The part a handle names, or null when the model, the part number or the part is

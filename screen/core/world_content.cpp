@@ -161,6 +161,16 @@ int WorldContent::Draw(View* view) {
   ScreenHost* host = g_screen.host;
   const WorldSection_world* keys = WorldKeys();
   if (!host || !keys) return kDrawNothingNew;
+  // A module with its own world frame (OpenGL) draws the whole frame from what the
+  // content holds.
+  WorldFrameContent frame;
+  frame.sky = skyObjects;
+  frame.tint = tint;
+  frame.logoOn = logoEnabled;
+  frame.logoX = int(logoX);
+  frame.logoY = int(logoY);
+  frame.logo = LogoTexture();
+  if (int drawn = 0; ModuleDrawWorldFrame(view, frame, &drawn)) return drawn;
   const ScreenDevice& dev = Device();
   const ViewCamera& camera = view->camera;
   // 1.
@@ -300,3 +310,6 @@ Result ViewSetWorld(View* view) {
   ViewAttachContent(view, content);
   return kResultOk;
 }
+
+// The core draws the world frame itself unless the module has its own.
+__attribute__((weak)) bool ModuleDrawWorldFrame(View*, const WorldFrameContent&, int*) { return false; }

@@ -47,3 +47,18 @@ void DrawStagePanel(View* view);
 // The icons of what `team` may see over (x, y, w, h) pixels of the view; w = h = 0:
 // over the map picture of the last panel.
 void DrawStageMap(View* view, int team, float x, float y, float w, float h);
+
+// ---- A module's own world frame
+// What the world content holds for its frame beside the view.
+struct Texture;
+struct WorldFrameContent {
+  SkyObject* sky = nullptr;  // the sky objects' list
+  float tint = 0.0f;         // the view tint level
+  int logoOn = 0;            // the logo overlay and its position
+  int logoX = 0, logoY = 0;
+  Texture* logo = nullptr;
+};
+// A module that draws the whole world frame itself (gfx_opengl) answers true with
+// the content's Draw result in *result; the core's weak version answers false and
+// the core draws the frame.
+bool ModuleDrawWorldFrame(View* view, const WorldFrameContent& content, int* result);

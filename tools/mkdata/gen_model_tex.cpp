@@ -2,6 +2,8 @@
 //   modeltex Graphics/MdSkinD1.tga art=skin
 // skin: light hull plates (alpha 0: tinted with the owner's colour when drawn) with
 //   dark seams and hatches (alpha 255: plain grey shading);
+// skinmask: the same plates for the OpenGL module's ".tgt" form, whose alpha marks
+//   where the owner's colour shows (255 on the plates, 0 on seams and hatches);
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
 // concrete: grey blocks, all plain shading;
@@ -28,6 +30,15 @@ void Skin(TgaPicture& p) {
       const int v = 210 + ((x * 5 + y * 3) % 7) * 4;
       if (seam || hatch) p.Set(x, y, Argb(255, 70, 72, 68));
       else p.Set(x, y, Argb(0, v, v, v));
+    }
+}
+
+void SkinMask(TgaPicture& p) {
+  Skin(p);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const std::uint32_t c = p.pixels[std::size_t(y) * 64 + std::size_t(x)];
+      p.Set(x, y, (c & 0x00FFFFFFu) | ((c >> 24) ? 0u : 0xFF000000u));
     }
 }
 
@@ -73,12 +84,13 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   TgaPicture p;
   p.Resize(64, 64, 32);
   if (art == "skin") Skin(p);
+  else if (art == "skinmask") SkinMask(p);
   else if (art == "glass") Glass(p);
   else if (art == "tread") Tread(p);
   else if (art == "concrete") Concrete(p);
   else if (art == "glow") Glow(p);
   else {
-    params.error = "art=" + art + " is none of skin, glass, tread, concrete, glow";
+    params.error = "art=" + art + " is none of skin, skinmask, glass, tread, concrete, glow";
     return false;
   }
   out = EncodeTga(p);

@@ -1,0 +1,777 @@
+// gfx_opengl's world view: the model hooks that convert every mesh when a model is
+// loaded, the part drawer that lights and transforms converted parts into texture
+// batches or the translucent list, the terrain tiles, and the world content's frame
+// with its own projection, fog, cloud and water planes. The module's console table
+// with the "gl_*" settings is registered here too.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/terrain.h"
+#include "common/view_camera.h"
+#include "interface/screen_host.h"
+#include "interface/world_settings.h"
+#include "screen/core/colour_entries.h"
+#include "screen/core/colour_tables.h"
+#include "screen/core/mmg_reader.h"
+#include "screen/core/module_commands.h"
+#include "screen/core/module_state.h"
+#include "screen/core/object_draw.h"
+#include "screen/core/render_map.h"
+#include "screen/core/render_models.h"
+#include "screen/core/terrain_draw.h"
+#include "screen/core/terrain_visibility.h"
+#include "screen/core/views.h"
+#include "screen/core/world_passes.h"
+#include "screen/opengl/gl_batches.h"
+#include "screen/opengl/gl_display.h"
+#include "screen/opengl/gl_draw2d.h"
+#include "screen/opengl/gl_pods.h"
+#include "screen/opengl/gl_textures.h"
+#include "screen/opengl/gl_world.h"
+#include "screen/opengl/module/gl_world_frame.h"
+
+namespace {
+
+GlTexture* Gl(Texture* t) { return reinterpret_cast<GlTexture*>(t); }
+GLuint GlId(const GlTexture* t) { return t ? t->glTexture : 0; }
+
+const ConsoleCommandTable kCommandTable[] = {
+    {"crosshairs", CrosshairsCommand, 0},
+    {"stats", StatsCommand, 0},
+    {"tally", TallyCommand, 0},
+    {"+tally", TallyCommand, 0},
+    {"-tally", TallyCommand, 0},
+    {"2mon", TwoMonCommandGl, 0},
+    {"gl_fog", GlFogCommand, 0},
+    {"gl_fog_start", GlFogValueCommand, reinterpret_cast<std::uintptr_t>(&kGlFogStartDefault)},
+    {"gl_fog_end", GlFogValueCommand, reinterpret_cast<std::uintptr_t>(&kGlFogEndDefault)},
+    {"gl_fog_density", GlFogValueCommand, reinterpret_cast<std::uintptr_t>(&kGlFogDensityDefault)},
+    {"gl_fog_mode", GlFogModeCommand, reinterpret_cast<std::uintptr_t>(&kGlFogModeDefault)},
+    {"gl_camera_fov", GlCameraCommand, reinterpret_cast<std::uintptr_t>(&kGlFovDefault)},
+    {"gl_camera_near", GlCameraCommand, reinterpret_cast<std::uintptr_t>(&kGlNearDefault)},
+    {"gl_camera_far", GlCameraCommand, reinterpret_cast<std::uintptr_t>(&kGlFarDefault)},
+    {nullptr, nullptr, 0},
+};
+
+// ---- The translucent list --------------------------------------------------------------
+
+struct GlTranslucentVertex {
+  float x, y, z;  // camera space, depth positive (the core's sign)
+  std::uint8_t r, g, b, a;
+  float s, t;
+};
+struct GlTranslucentRecord {
+  GlTranslucentRecord* next;
+  float key;  // mean depth of the corners
+  GlTexture* texture;
+  GlTranslucentVertex v[3];
+  std::uint8_t kind;
+  std::uint8_t alpha;
+  std::uint16_t colourIndex;
+};
+struct GlTranslucentList {
+  GlTranslucentRecord records[kTranslucentTriangles];
+  GlTranslucentRecord* heads[kTranslucentTriangles];
+  GlTranslucentRecord* tails[kTranslucentTriangles];
+  int used = 0;
+  int groups = 0;
+  bool open = false;  // the last group takes the next records
+};
+GlTranslucentList s_translucent;
+
+// ---- The frame's pass state ---------------------------------------------------------
+
+struct GlPassState {
+  bool inWorldFrame = false;
+  GlWorldCamera camera{};
+  const ViewCamera* view = nullptr;
+  std::uint8_t partAlpha = 255;
+  float offsetA[2] = {0, 0};
+  float offsetB[2] = {0, 0};
+  int colourIndex = 0;
+  GlTexture* texture = nullptr;
+};
+GlPassState s_pass;
+
+}  // namespace
+
+// ---- Model hooks ---------------------------------------------------------------------
+
+int ConvertModelParts(RModelPart* part) {
+  if (!part) return 0;
+  for (const RModelDetail* mesh : part->detail) {
+    if (!mesh || mesh->moduleData) continue;  // a missing slot, or one shared with another slot
+    PodList* list = ConvertModelSet(*mesh);
+    if (!list) return int(kResultFail);
+    mesh->moduleData = list;
+  }
+  return 0;
+}
+
+void FreeModelParts(RModelPart* part) {
+  if (!part) return;
+  for (const RModelDetail* mesh : part->detail)
+    if (mesh && mesh->moduleData) {
+      FreePodList(static_cast<PodList*>(mesh->moduleData));
+      mesh->moduleData = nullptr;
+    }
+}
+
+// ---- Translucent list ------------------------------------------------------------------
+
+void ResetTranslucentListGl() {
+  s_translucent.used = 0;
+  s_translucent.groups = 0;
+  s_translucent.open = false;
+}
+
+int TranslucentRecordsGl() { return s_translucent.used; }
+
+namespace {
+
+bool s_groupWanted = true;
+
+GlTranslucentRecord* TranslucentListAddGl(const GlTranslucentVertex v[3], int kind) {
+  GlTranslucentList& l = s_translucent;
+  if (l.used >= kTranslucentTriangles) return nullptr;
+  GlTranslucentRecord* r = &l.records[l.used++];
+  r->next = nullptr;
+  for (int i = 0; i < 3; ++i) r->v[i] = v[i];
+  r->texture = g_screen.host ? Gl(g_screen.host->currentTexture) : nullptr;
+  r->kind = std::uint8_t(kind);
+  r->alpha = s_pass.partAlpha;
+  r->colourIndex = std::uint16_t(s_pass.colourIndex < 64 ? s_pass.colourIndex : 0);
+  r->key = (v[0].z + v[1].z + v[2].z) / 3.0f;
+  if (l.open && s_groupWanted && l.groups > 0) {
+    l.tails[l.groups - 1]->next = r;
+    l.tails[l.groups - 1] = r;
+  } else {
+    l.heads[l.groups] = l.tails[l.groups] = r;
+    ++l.groups;
+    l.open = s_groupWanted;
+  }
+  return r;
+}
+
+}  // namespace
+
+void DrawTranslucentListGl() {
+  GlTranslucentList& l = s_translucent;
+  if (l.used == 0) return;
+  l.open = false;
+  std::stable_sort(l.heads, l.heads + l.groups,
+                   [](const GlTranslucentRecord* a, const GlTranslucentRecord* b) { return a->key > b->key; });
+  glEnable(GL_DEPTH_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  glEnable(GL_ALPHA_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const GlTexture* last = nullptr;
+  bool first = true;
+  glBegin(GL_TRIANGLES);
+  for (int g = 0; g < l.groups; ++g)
+    for (const GlTranslucentRecord* r = l.heads[g]; r; r = r->next) {
+      if (first || r->texture != last) {
+        glEnd();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, GlId(r->texture));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBegin(GL_TRIANGLES);
+        last = r->texture;
+        first = false;
+      }
+      glColor4ub(r->v[0].r, r->v[0].g, r->v[0].b, r->v[0].a);
+      for (const GlTranslucentVertex& v : r->v) {
+        glTexCoord2f(v.s, v.t);
+        glVertex3f(v.x, v.y, -v.z);
+      }
+    }
+  glEnd();
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  ResetTranslucentListGl();
+}
+
+// ---- Part drawing ----------------------------------------------------------------------
+
+namespace {
+
+// Offsets of the colour and the position in a vertex of a format.
+struct VertexLayout {
+  int colour;  // -1: none
+  int position;
+  int st;      // -1: none
+};
+VertexLayout LayoutOf(GLenum format) {
+  switch (format) {
+    case GL_C4UB_V3F: return {0, 4, -1};
+    case GL_T2F_V3F: return {-1, 8, 0};
+    default: return {8, 12, 0};
+  }
+}
+
+float F(const std::uint8_t* p) {
+  float v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void SetF(std::uint8_t* p, float v) { std::memcpy(p, &v, 4); }
+
+std::uint8_t Byte(float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 255.0f))); }
+
+float Intensity(const float* normal, const Vec3& light) {
+  const float d = normal[0] * light.x + normal[1] * light.y + normal[2] * light.z;
+  if (d < 0.0f) return g_moduleLight.ambient;
+  return std::min(255.0f, d * g_moduleLight.sun + g_moduleLight.ambient);
+}
+
+void DrawEntryBatches(TextureBatchEntry* entry, TextureBatch* b1, TextureBatch* b2) {
+  glBindTexture(GL_TEXTURE_2D, entry->glTexture);
+  DrawTextureBatch(b1, b1->state);
+  if (b2) DrawTextureBatch(b2, b2->state);
+}
+
+}  // namespace
+
+void QueueTranslucentTriangles(const Pod& pod, const std::uint8_t* vertices, int count, float intensity) {
+  if (pod.format != GL_T2F_C4UB_V3F) {
+    GlPrint("Error GL!  Unexpected deferred triangle format\n");
+    return;
+  }
+  std::uint32_t colour = 0;
+  const bool effect = pod.state & kBatchEffectColour;
+  if (effect) colour = TranslucentColourTable[std::size_t(s_pass.colourIndex < 64 ? s_pass.colourIndex : 0)];
+  const std::uint8_t grey = Byte(intensity);
+  // The pod's corners are already in the order the drawing winds them.
+  for (int t = 0; t + 2 < count; t += 3) {
+    GlTranslucentVertex v[3];
+    for (int i = 0; i < 3; ++i) {
+      const std::uint8_t* p = vertices + std::size_t(t + i) * 24;
+      GlTranslucentVertex& o = v[i];
+      o.s = F(p), o.t = F(p + 4);
+      o.x = F(p + 12), o.y = F(p + 16), o.z = F(p + 20);
+      o.r = effect ? std::uint8_t(colour >> 16) : grey;
+      o.g = effect ? std::uint8_t(colour >> 8) : grey;
+      o.b = effect ? std::uint8_t(colour) : grey;
+      o.a = s_pass.partAlpha;
+    }
+    TranslucentListAddGl(v, 9);
+  }
+}
+
+void QueuePodTriangles(const Pod& pod, TextureBatchEntry* entry, std::uint32_t decal, bool translucent,
+                       bool alphaTexture, bool lit, const Mat34& m, const Vec3& light, const float* tint) {
+  const std::uint32_t state1 = decal | pod.state;
+  TextureBatch* b1 = FindBatchInEntry(entry, state1, GL_TRIANGLES);
+  if (!b1) return;
+  TextureBatch* b2 = nullptr;
+  if (alphaTexture && !(pod.state & kBatchBlend)) {
+    b2 = FindBatchInEntry(entry, state1 | kBatchTeamPass | kBatchAlphaTest, GL_TRIANGLES);
+    if (!b2) return;
+  }
+  const VertexLayout lay = LayoutOf(pod.format);
+  const int size = pod.vertexSize;
+  // Lighting walks the segments across chunks.
+  int segment = 0, segmentLeft = pod.segments ? pod.segmentCounts[0] : 0;
+  float intensity = pod.segments ? Intensity(pod.segmentNormals, light) : g_moduleLight.ambient;
+  int done = 0;
+  while (done < int(pod.vertexCount)) {
+    int n = int(pod.vertexCount) - done;
+    int room = b1->room;
+    if (b2 && b2->room < room) room = b2->room;
+    if (room < n) n = room + 3 - room % 3;
+    if (n > int(pod.vertexCount) - done) n = int(pod.vertexCount) - done;
+    std::uint8_t* out = b1->Cursor();
+    std::memcpy(out, pod.vertices + std::size_t(done) * std::size_t(size), std::size_t(n) * std::size_t(size));
+    for (int i = 0; i < n; ++i) {
+      std::uint8_t* v = out + std::size_t(i) * std::size_t(size);
+      const float x = F(v + lay.position), y = F(v + lay.position + 4), z = F(v + lay.position + 8);
+      SetF(v + lay.position, x * m[0] + y * m[3] + z * m[6] + m[9]);
+      SetF(v + lay.position + 4, x * m[1] + y * m[4] + z * m[7] + m[10]);
+      const float cz = x * m[2] + y * m[5] + z * m[8] + m[11];
+      SetF(v + lay.position + 8, translucent ? cz : -cz);
+      if (lay.st >= 0) {
+        if (pod.state & kBatchOffsetsA) {
+          SetF(v, F(v) + s_pass.offsetA[0]);
+          SetF(v + 4, F(v + 4) + s_pass.offsetA[1]);
+        } else if (pod.state & kBatchOffsetsB) {
+          SetF(v, F(v) + s_pass.offsetB[0]);
+          SetF(v + 4, F(v + 4) + s_pass.offsetB[1]);
+        }
+      }
+    }
+    std::uint8_t* out2 = b2 ? b2->Cursor() : nullptr;
+    if (out2) std::memcpy(out2, out, std::size_t(n) * std::size_t(size));
+    if (lit && lay.colour >= 0) {
+      for (int i = 0; i < n; ++i) {
+        while (segmentLeft <= 0 && segment + 1 < int(pod.segments)) {
+          ++segment;
+          segmentLeft = pod.segmentCounts[segment];
+          intensity = Intensity(pod.segmentNormals + 3 * segment, light);
+        }
+        --segmentLeft;
+        std::uint8_t* c = out + std::size_t(i) * std::size_t(size) + lay.colour;
+        if (tint && pod.format == GL_C4UB_V3F) {
+          // Untextured surfaces take the owner or team colour, lit.
+          c[0] = Byte(intensity * tint[0]), c[1] = Byte(intensity * tint[1]), c[2] = Byte(intensity * tint[2]);
+        } else {
+          c[0] = c[1] = c[2] = Byte(intensity);
+        }
+        if (!b2 && (pod.state & kBatchBlend)) c[3] = s_pass.partAlpha;
+        if (out2) {
+          std::uint8_t* c2 = out2 + std::size_t(i) * std::size_t(size) + lay.colour;
+          const float* rgb = tint ? tint : nullptr;
+          c2[0] = Byte(intensity * (rgb ? rgb[0] : 1.0f));
+          c2[1] = Byte(intensity * (rgb ? rgb[1] : 1.0f));
+          c2[2] = Byte(intensity * (rgb ? rgb[2] : 1.0f));
+        }
+      }
+    }
+    if (translucent) {
+      QueueTranslucentTriangles(pod, out, n, intensity);
+      if (out2) QueueTranslucentTriangles(pod, out2, n, intensity);
+    } else {
+      b1->count += n, b1->room -= n;
+      if (b2) b2->count += n, b2->room -= n;
+      if (b1->room < 1 || (b2 && b2->room < 1)) DrawEntryBatches(entry, b1, b2);
+    }
+    done += n;
+  }
+}
+
+namespace {
+
+void DrawConvertedPart(const PartDrawContext& c, const Mat34& view) {
+  const RModelPart& part = *c.part;
+  const ViewCamera& cam = *s_pass.view;
+  const Vec3 origin = view.Translation();
+  if ((c.cullMask & 0x3F) && !(c.cullMask & 0x40) && ViewCameraSphereCodes(cam, origin, part.radius) == -1) return;
+  // Detail: near, middle, far, or nothing beyond the far distance (part 3 never goes far).
+  const float z = origin.z;
+  float nearDist = part.nearDist;
+  if (!(c.flags & kInstanceFixedDetail)) nearDist *= g_screen.detail.objectFactor;
+  int chosen;
+  if (z < nearDist) chosen = 0;
+  else if (z < part.midDist || c.partNumber == 3) chosen = 1;
+  else if (z >= part.farDist) return;
+  else chosen = 2;
+  const RModelDetail* mesh = part.detail[chosen];
+  if (!mesh || !mesh->moduleData) return;
+  Mat34 m = view;
+  if (chosen == 2 && mesh != part.detail[0] && mesh != part.detail[1] && !(c.flags & kInstanceKeepFarAxes)) {
+    // The far record is a flat model that always shows the camera the same face.
+    m = Mat34{{0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0}};
+    m.SetTranslation(origin);
+  }
+  const Vec3 lightView{g_currentView.lightDirection[0], g_currentView.lightDirection[1],
+                       g_currentView.lightDirection[2]};
+  Vec3 light;
+  for (int j = 0; j < 3; ++j) light[j] = Vec3Dot(lightView, m.Row(j));
+  const float len = std::sqrt(Vec3Dot(light, light));
+  if (len > 1e-6f) light = Vec3{light.x / len, light.y / len, light.z / len};
+  if (g_screen.host) g_screen.host->currentTexture = part.texture;
+  GlTexture* texture = Gl(part.texture);
+  s_pass.texture = texture;
+  TextureBatchEntry* entry = FindBatchEntry(GlId(texture));
+  if (!entry) return;
+  TextureBatchEntry* flatEntry = nullptr;
+  const bool alphaTexture = texture && texture->hasAlpha;
+  const bool decalPass = c.pass == kObjectPassDecal;
+  const float* tint = c.colour ? c.colour->rgb : nullptr;
+  const std::uint32_t decalState = decalPass ? std::uint32_t(kBatchDecal) : 0u;
+  const auto* list = static_cast<const PodList*>(mesh->moduleData);
+  for (int i = 0; i < list->podCount; ++i) {
+    const Pod& pod = list->pods[i];
+    const bool translucent = (pod.state & kBatchBlend) && !decalPass;
+    if (pod.format == GL_T2F_C4UB_V3F) {
+      QueuePodTriangles(pod, entry, decalState, translucent, alphaTexture, true, m, light, tint);
+    } else if (pod.format == GL_C4UB_V3F && pod.state == 0) {
+      // Untextured surfaces in the owner's colour (texture object 0).
+      if (!flatEntry) flatEntry = FindBatchEntry(0);
+      if (flatEntry) QueuePodTriangles(pod, flatEntry, decalState, false, false, true, m, light, tint);
+    }
+  }
+}
+
+}  // namespace
+
+bool ModuleDrawPart(const PartDrawContext& c, const Mat34& view) {
+  if (!s_pass.inWorldFrame || c.viewKind != kObjectViewWorld || !c.part || !s_pass.view) return false;
+  s_groupWanted = !(c.flags & kInstanceSortEach);
+  s_translucent.open = false;  // every part opens its own group
+  const std::uint8_t a = c.effect;
+  s_pass.partAlpha = std::uint8_t(255 - a);
+  s_pass.colourIndex = c.colourIndex;
+  s_pass.offsetA[0] = a ? float((a >> 4) & 7) / 256.0f : 0.0f;
+  s_pass.offsetA[1] = (a & 0x80) ? -8.0f / 256.0f : 0.0f;
+  s_pass.offsetB[0] = a ? float(a & 7) / 256.0f : 0.0f;
+  s_pass.offsetB[1] = (a & 0x08) ? -8.0f / 256.0f : 0.0f;
+  DrawConvertedPart(c, view);
+  return true;
+}
+
+// ---- Terrain tiles ---------------------------------------------------------------------
+
+namespace {
+
+struct RowVertex {
+  Vec3 world;
+  Vec3 cam;  // GL sign
+  float depth;  // camera-space depth (positive ahead)
+  float light;
+};
+RowVertex s_rows[2][kMapGridSize + 1];
+
+void TransformPoint(RowVertex& v) {
+  const float* m = s_pass.camera.toCamera.m;
+  const Vec3& p = v.world;
+  v.cam.x = p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9];
+  v.cam.y = p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10];
+  v.depth = p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11];
+  v.cam.z = -v.depth;
+}
+
+GlTexture* WaterTexture() { return GlTextureFind("DwaterD1"); }
+
+void EnsureWaterBatches() {
+  if (TextureBatchEntry* e = FindBatchEntry(GlId(WaterTexture()))) {
+    FindBatchInEntry(e, kBatchTextured, GL_TRIANGLES);
+    FindBatchInEntry(e, kBatchTextured | kBatchDecal, GL_TRIANGLES);
+  }
+}
+
+RowVertex* TransformTerrainRow(const MapData& map, RowVertex* row, int z, int x0, int x1) {
+  EnsureWaterBatches();
+  const int water = TerrainWaterLevel();
+  for (int x = x0; x <= x1; ++x) {
+    RowVertex& v = row[x - x0];
+    // Corners the map does not hold lie at level 0 in shade 0, as in the core's rows.
+    const std::int64_t index = std::int64_t(z) * kMapGridSize + x;
+    const MapCell* cell = x >= 0 && x < kMapGridSize && z >= 0 && index < map.cellCount ? &map.cells[index] : nullptr;
+    const int level = cell ? cell->level : 0;
+    v.world = {float(x) * map.cellSize, level < water ? 0.0f : map.altitudes[level], float(z) * map.cellSize};
+    v.light = cell ? float(cell->light) : 0.0f;
+    TransformPoint(v);
+  }
+  return row;
+}
+
+GlTexture* TileTexture(const TileShape& shape) { return Gl(shape.texture); }
+
+void PutTerrainVertex(TextureBatch* b, float s, float t, float light, const Vec3& cam) {
+  VertexT2fC4ubV3f v{s, t, Byte(light), Byte(light), Byte(light), 255, cam.x, cam.y, cam.z};
+  std::memcpy(b->Cursor(), &v, sizeof v);
+  ++b->count;
+  --b->room;
+}
+
+void DrawIfFull(TextureBatch* b, GLuint texture, TextureBatch* decal) {
+  if (b->room >= 1) return;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  DrawTextureBatch(b, b->state);
+  if (decal) DrawTextureBatch(decal, decal->state);
+}
+
+bool InWaterArea(float u, float v) { return u > 224.0f && u < 255.0f && v > 129.0f && v < 191.0f; }
+
+void QueueTile(const MapData& map, const TileEntry& entry, const RowVertex* corners[4], float detailDistance,
+               bool shadows) {
+  const TileShape* shape = entry.shape;
+  if (!shape) return;
+  GlTexture* texture = TileTexture(*shape);
+  TextureBatchEntry* be = FindBatchEntry(GlId(texture));
+  if (!be) return;
+  TextureBatch* batch = FindBatchInEntry(be, kBatchTextured, GL_TRIANGLES);
+  if (!batch) return;
+  TextureBatch* decal = shadows ? FindBatchInEntry(be, kBatchTextured | kBatchDecal, GL_TRIANGLES) : nullptr;
+  if (shape->vertexCount == 0) {
+    if (!shape->texCoords) return;
+    const int tri[2][3] = {{0, 2, 1}, {0, 3, 2}};
+    const int triSplit[2][3] = {{0, 3, 1}, {1, 3, 2}};
+    const auto& order = shape->diagonal ? triSplit : tri;
+    for (int k = 0; k < 2; ++k) {
+      const TexCoord* st = shape->texCoords + 3 * k;
+      TextureBatch* target = batch;
+      GLuint bound = GlId(texture);
+      if (shape->kind == 4 && !shadows) {
+        const float mu = (st[0].u + st[1].u + st[2].u) / 3.0f, mv = (st[0].v + st[1].v + st[2].v) / 3.0f;
+        if (InWaterArea(mu, mv)) {
+          GlTexture* water = WaterTexture();
+          if (TextureBatchEntry* we = FindBatchEntry(GlId(water))) {
+            if (TextureBatch* wb = FindBatchInEntry(we, kBatchTextured, GL_TRIANGLES)) target = wb, bound = GlId(water);
+          }
+        }
+      }
+      // GL's front faces wind the other way round from the board's.
+      for (int i : {0, 2, 1}) {
+        const RowVertex& c = *corners[order[k][i]];
+        PutTerrainVertex(target, st[i].u / 256.0f, st[i].v / 256.0f, c.light, c.cam);
+      }
+      DrawIfFull(target, bound, target == batch ? decal : nullptr);
+    }
+    return;
+  }
+  // A tile mesh: detailed or simple by the corners' depths.
+  const int reducedPoints = shape->reducedVertexCount;
+  const bool nearTile =
+      corners[0]->depth + corners[1]->depth + corners[2]->depth + corners[3]->depth < detailDistance ||
+      reducedPoints == 0 || !shape->triangles[1];
+  const int points = nearTile ? shape->vertexCount : reducedPoints;
+  const int triangles = nearTile ? shape->triangleCount : shape->diagonal;
+  const std::uint8_t* list = shape->triangles[nearTile ? 0 : 1];
+  if (!list || triangles <= 0) return;
+  RowVertex extra[256];
+  for (int i = 4; i < points && i < 256; ++i) {
+    const TileVertex& tv = shape->vertices[i];
+    const float h = entry.heights ? float(entry.heights[i - 4]) / 256.0f : 0.0f;
+    extra[i].world = {corners[0]->world.x + tv.x, corners[0]->world.y + h, corners[0]->world.z + tv.z};
+    extra[i].light = entry.light ? float(entry.light[i - 4]) : corners[0]->light;
+    TransformPoint(extra[i]);
+  }
+  for (int t = 0; t < triangles; ++t) {
+    const std::uint8_t* rec = list + 12 * t;
+    const RowVertex* v[3];
+    float s[3], tt[3];
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) {
+      const int point = rec[4 * i + 1];
+      const int coord = rec[4 * i + 2] | rec[4 * i + 3] << 8;
+      if (point >= points || coord >= map.texCoordCount || !map.texCoords) {
+        ok = false;
+        break;
+      }
+      v[i] = point < 4 ? corners[point] : &extra[point];
+      s[i] = map.texCoords[coord].u / 256.0f;
+      tt[i] = map.texCoords[coord].v / 256.0f;
+    }
+    if (!ok) continue;
+    for (int i : {0, 2, 1}) PutTerrainVertex(batch, s[i], tt[i], v[i]->light, v[i]->cam);
+    DrawIfFull(batch, GlId(texture), decal);
+  }
+}
+
+}  // namespace
+
+void QueueTerrainTiles(const TileRegion& region, const MapData& map, const ViewCamera& cam) {
+  // The row buffers hold one grid row of at most 256 cells and a corner more.
+  if (region.minX < 0 || region.minZ < 0 || region.maxX - region.minX + 1 > kMapGridSize) return;
+  glDisable(GL_ALPHA_TEST);
+  const float detailDistance = cam.far * g_screen.detail.terrainFactor * 4.0f;
+  TerrainLineOfSight(cam, region);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  const int x0 = region.minX, x1 = region.maxX;
+  int which = 0;
+  TransformTerrainRow(map, s_rows[which], region.minZ, x0, x1);
+  // Cells stop short of the region's last row and column, as the core's drawing does.
+  for (int z = region.minZ + 1; z <= region.maxZ; ++z) {
+    RowVertex* above = s_rows[which];
+    which ^= 1;
+    RowVertex* below = TransformTerrainRow(map, s_rows[which], z, x0, x1);
+    for (int x = x0; x < x1; ++x) {
+      if (!TerrainCellVisible(x, z - 1)) continue;
+      const std::int64_t index = std::int64_t(z - 1) * kMapGridSize + x;
+      if (index >= map.cellCount) continue;
+      const MapCell& cell = map.cells[index];
+      if (cell.tileEntry >= map.tileEntryCount || !map.tileEntries) continue;
+      const RowVertex* corners[4] = {&above[x - x0], &above[x + 1 - x0], &below[x + 1 - x0], &below[x - x0]};
+      QueueTile(map, map.tileEntries[cell.tileEntry], corners, detailDistance, false);
+    }
+  }
+  FlushTextureBatches();
+}
+
+// ---- The world frame ---------------------------------------------------------------------
+
+namespace {
+
+void ViewportOf(const View* view) {
+  const ViewCamera& cam = view->camera;
+  const int w = cam.right - cam.left + 1, h = cam.bottom - cam.top + 1;
+  const int screenH = g_screen.host ? g_screen.host->screenHeight : g_gl.clientHeight;
+  glPushAttrib(GL_VIEWPORT_BIT);
+  glViewport(cam.left, screenH - cam.top - h, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluPerspective(g_glCamera.fieldOfView, double(w) / double(h > 0 ? h : 1), g_glCamera.nearZ, g_glCamera.farZ);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void PopViewport() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+}
+
+void PassState() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+}
+
+GLuint CloudTexture() { return GlId(GlTextureFind("NaclouD1")); }
+
+}  // namespace
+
+int DrawWorldContentGl(View* view, const WorldFrameContent& content) {
+  ScreenHost* host = g_screen.host;
+  const WorldSettings* world = g_screen.world;
+  ViewCamera& cam = view->camera;
+  // 1.
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  const GLfloat white[4] = {1, 1, 1, 1};
+  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  PassState();
+  glEnable(GL_DITHER);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  ResetTranslucentList();
+  ResetTranslucentListGl();
+  s_pass.view = &cam;
+  s_pass.camera.toCamera = cam.frame.inverse;
+  s_pass.camera.eye = cam.frame.matrix.Translation();
+  const MapData* map = RenderBoundMap();
+  if (map && map->cells && map->cellCount > 0) g_glWaterGrey = map->cells[0].light;
+  // 2.
+  ViewportOf(view);
+  const float cloudHeight = world ? world->world.cloud_height : 1000.0f;
+  const int below = SetupWorldFrame(s_pass.camera, cloudHeight, world ? world->world.sky_color : 0,
+                                    CloudTexture(), GlId(GlTextureFind("DwaterD1")));
+  PopViewport();
+  // 3.
+  DrawSkyPass(content.sky, view, -1);
+  // 4.
+  ViewportOf(view);
+  if (below) ApplyGlFog();
+  CollectShadowCasters();
+  const Vec3 eye = s_pass.camera.eye;
+  const float reach = cam.far > 0.0f && cam.far < 1.0e6f ? cam.far : 1.0e6f;
+  ModelBox area{{eye.x - reach, eye.y - reach, eye.z - reach}, {eye.x + reach, eye.y + reach, eye.z + reach}};
+  TileRegion* region = VisibleTileRegion(cam, &area);
+  // 5.
+  PassState();
+  if (region && map && below) QueueTerrainTiles(*region, *map, cam);
+  // 6.
+  PassState();
+  ModelInstance* list = host && host->getDrawList ? host->getDrawList(view, kDrawListWorldView, &area) : nullptr;
+  s_pass.inWorldFrame = true;
+  g_stageDrawing = 0;
+  // 7. Decal pass.
+  BeginObjectPass(kObjectViewWorld, kObjectPassDecal);
+  PassState();
+  for (ModelInstance* i = list; i; i = i->next)
+    if (i->flags & (kInstanceDecalPass | kInstanceDecalPart3)) DrawMapObject(i);
+  FlushTextureBatches();
+  // 8. Main pass.
+  BeginObjectPass(kObjectViewWorld, kObjectPassMain);
+  PassState();
+  bool foreground = false;
+  for (ModelInstance* i = list; i; i = i->next) {
+    if (i->flags & kInstanceForeground) foreground = true;
+    else if (!(i->flags & kInstanceDecalPass)) DrawMapObject(i);
+  }
+  FlushTextureBatches();
+  DrawTranslucentListGl();
+  EndObjectPass();
+  // 9.
+  PopViewport();
+  glDisable(GL_FOG);
+  // 10.
+  if (content.tint > 0.01f) DrawFadeOverlayGl(cam.left, cam.top, cam.right + 1, cam.bottom + 1, content.tint, 0);
+  // 11. Objects at the camera, lit by the ambient level alone.
+  if (foreground) {
+    ViewportOf(view);
+    float saved[3];
+    for (int j = 0; j < 3; ++j) saved[j] = g_currentView.lightDirection[j], g_currentView.lightDirection[j] = 0.0f;
+    PassState();
+    const bool always = content.tint <= 0.01f;
+    if (always) glDepthFunc(GL_ALWAYS);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    BeginObjectPass(kObjectViewWorld, kObjectPassMain);
+    for (ModelInstance* i = list; i; i = i->next)
+      if (i->flags & kInstanceForeground) DrawMapObject(i);
+    FlushTextureBatches();
+    DrawTranslucentListGl();
+    EndObjectPass();
+    if (always) glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    for (int j = 0; j < 3; ++j) g_currentView.lightDirection[j] = saved[j];
+    PopViewport();
+  }
+  s_pass.inWorldFrame = false;
+  s_pass.view = nullptr;
+  glDisable(GL_CULL_FACE);
+  // 12.
+  DrawSkyPass(content.sky, view, 1);
+  if (content.logoOn && content.logo) {
+    GlTextureSelect(Gl(content.logo));
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_ALWAYS);
+    glColor4ub(255, 255, 255, 128);
+    const float x = float(cam.left + content.logoX), y = float(cam.top + content.logoY);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex2f(x, y);
+    glTexCoord2f(0, 1), glVertex2f(x, y + 64);
+    glTexCoord2f(1, 1), glVertex2f(x + 64, y + 64);
+    glTexCoord2f(1, 0), glVertex2f(x + 64, y);
+    glEnd();
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LEQUAL);
+  }
+  // 13.
+  if (host && host->playerOfView) {
+    if (LocalPlayer* player = host->playerOfView(view)) {
+      DrawHud(player, view);
+      if (!crosshairsHidden) DrawCrosshair(player, view);
+    }
+  }
+  return 0;
+}
+
+bool ModuleDrawWorldFrame(View* view, const WorldFrameContent& content, int* result) {
+  if (!view) return false;
+  const int r = DrawWorldContentGl(view, content);
+  if (result) *result = r;
+  return true;
+}
+
+// ---- The module's console commands (ScreenInit and ScreenDestroy) ------------------------
+
+Result RegisterModuleCommands() {
+  ResetGlWorldSettings();
+  InitTextureBatches();
+  if (!g_screen.host || !g_screen.host->registerCommandTable) return kResultFail;
+  return g_screen.host->registerCommandTable(kCommandTable, kCommandTable);
+}
+
+Result UnregisterModuleCommands() {
+  FreeTextureBatches();
+  if (!g_screen.host || !g_screen.host->unregisterCommands) return kResultFail;
+  g_screen.host->unregisterCommands(kCommandTable);
+  return kResultOk;
+}

@@ -1,0 +1,395 @@
+// gfx_opengl's world view, loaded from the program folder through the game's binding
+// headless: a small map's terrain with a lake of water tiles, the water and cloud
+// planes under fog, two tanks in their owners' colours with their translucent parts,
+// the "gl_*" commands seen in the picture, and the models on a plain sky beside the
+// Glide module's picture of the same frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/math3d.h"
+#include "common/view_camera.h"
+#include "game/core/app_state.h"
+#include "game/core/console_commands.h"
+#include "game/core/db_schema.h"
+#include "game/core/console_output.h"
+#include "game/core/file_service.h"
+#include "game/core/screen_binding.h"
+#include "gl_test_support.h"
+#include "interface/model.h"
+#include "tests/support/map_builder.h"
+
+namespace gltest {
+namespace {
+
+const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
+const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
+
+std::vector<std::string> s_console;
+void Capture(const char* text, void*) { s_console.emplace_back(text); }
+bool ConsoleSaid(const std::string& text) {
+  for (const auto& l : s_console)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+enum TankPart { kHull = 0, kTurret = 1, kGun = 2, kStripe = 3, kTracks = 4, kCupola = 5, kLamps = 6 };
+
+std::uint32_t Handle(int model, int part, int effect = 0) {
+  return std::uint32_t(model) | std::uint32_t(part) << 16 | std::uint32_t(effect) << 24;
+}
+
+void Place(ModelPart& p, std::uint32_t model, float yaw, Vec3 at) {
+  p.model = model;
+  Mat34 m = kMat34Identity;
+  MatrixFromAngles(&m, 0.0f, yaw, 0.0f);
+  m.SetTranslation(at);
+  for (int i = 0; i < 9; ++i) p.rot[i] = m[i];
+  for (int i = 0; i < 3; ++i) p.pos[i] = m[9 + i];
+}
+
+struct Tank {
+  ModelInstanceOf<7> record{};
+  void Build(int model, int owner, float yaw, Vec3 at, float turretYaw) {
+    record.layout = "!27^*t(tt)ttt";
+    record.radius = 6.0f;
+    record.colour = std::uint8_t(owner);
+    record.team = 16;
+    record.flags = kInstanceDecalPart3;
+    Place(record.parts[0], Handle(model, kHull), yaw, at);
+    Place(record.parts[1], Handle(model, kTurret), turretYaw, {0, 1.4f, 0.5f});
+    Place(record.parts[2], Handle(model, kGun), 0, {0, 0.45f, -1.4f});
+    Place(record.parts[3], Handle(model, kCupola, 0x50), 0, {0, 0, 0});
+    Place(record.parts[4], Handle(model, kStripe), 0, {0, 0, 0});
+    Place(record.parts[5], Handle(model, kTracks, 0x35), 0, {0, 0, 0});
+    Place(record.parts[6], Handle(model, kLamps), 0, {0, 0, 0});
+  }
+  ModelInstance* instance() { return record.instance(); }
+};
+
+Tank s_red, s_blue;
+ModelInstance* TankList(View*, int kind, const ModelBox*) { return kind == 2 ? s_red.instance() : nullptr; }
+
+// Green grass with darker tufts.
+Picture GrassPicture() {
+  Picture p = Solid(64, 64, 0);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int v = ((x / 8 + y / 8) % 2) ? 150 : 120;
+      p.at(x, y) = 0xFF000000u | std::uint32_t(v / 3) << 16 | std::uint32_t(v) << 8 | std::uint32_t(v / 4);
+    }
+  return p;
+}
+
+int R(std::uint32_t c) { return int(c >> 16) & 0xFF; }
+int Gr(std::uint32_t c) { return int(c >> 8) & 0xFF; }
+int B(std::uint32_t c) { return int(c) & 0xFF; }
+
+struct Census {
+  int red = 0, blue = 0, green = 0, fog = 0;
+  int redX0 = 640, redX1 = -1, redY0 = 480, redY1 = -1;
+  int blueY0 = 480, blueY1 = -1;
+  int BlueHeight() const { return blueY1 - blueY0 + 1; }
+};
+Census Count(const std::vector<std::uint32_t>& px, int x0, int x1, int y0 = 0, int y1 = 480) {
+  Census c;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      // Owner colours under the ambient light alone are dark: the hue decides.
+      if (R(p) >= 24 && R(p) > 3 * Gr(p) && R(p) > 3 * B(p)) {
+        ++c.red;
+        c.redX0 = std::min(c.redX0, x), c.redX1 = std::max(c.redX1, x);
+        c.redY0 = std::min(c.redY0, y), c.redY1 = std::max(c.redY1, y);
+      }
+      if (B(p) >= 24 && B(p) > 3 * R(p) && B(p) > 3 * Gr(p)) {
+        ++c.blue;
+        c.blueY0 = std::min(c.blueY0, y), c.blueY1 = std::max(c.blueY1, y);
+      }
+      if (Gr(p) > 60 && Gr(p) > R(p) + 30 && Gr(p) > B(p) + 30) ++c.green;
+      if (B(p) > R(p) + 25 && std::abs(R(p) - Gr(p)) < 12) ++c.fog;  // the fog's lavender
+    }
+  return c;
+}
+
+// The mean of red plus blue over rows y0..y1 beside the lake: grass has little, fog much.
+double FogLevel(const std::vector<std::uint32_t>& px, int y0, int y1) {
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (x < 30 || x >= 610) sum += R(px[std::size_t(y) * 640 + std::size_t(x)]) + B(px[std::size_t(y) * 640 + std::size_t(x)]), ++n;
+  return sum / n;
+}
+
+class GlWorldTest : public testsupport::TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    std::filesystem::create_directories(home_.path() / "Data" / "Graphics");
+    std::filesystem::create_directories(home_.path() / "Data" / "ScreenShots");
+    g_fileService = CreateFileService();
+    ASSERT_NE(g_fileService, nullptr);
+    ASSERT_EQ(g_fileService->FileServiceAddFolder(kGameData.c_str(), nullptr, kFolderMustExist, nullptr), kResultOk);
+    ASSERT_EQ(g_fileService->FileServiceAddFolder((home_.path() / "Data").string().c_str(), nullptr, kFolderMustExist,
+                                                  nullptr),
+              kResultOk);
+    std::ofstream(home_.path() / "Data" / "Graphics" / "GrassD1.tga", std::ios::binary) << Tga(GrassPicture(), 24);
+    g_worldSettings = WorldSettings{};
+    g_quitFlag = 0;
+    s_console.clear();
+    SetConsoleOutputHook(Capture, nullptr);
+  }
+  void TearDown() override {
+    g_screenHost.getDrawList = GetDrawList;
+    StopScreenModule();
+    SetConsoleOutputHook(nullptr, nullptr);
+    if (g_fileService) g_fileService->Release();
+    g_fileService = nullptr;
+    TempHomeTest::TearDown();
+  }
+  void Start(const char* module) {
+    ASSERT_EQ(StartScreenModule((kDllFolder + module + ".so").c_str()), kResultOk);
+    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    ASSERT_EQ(g_screenApi.RModelAdd("tank", &tank_), kResultOk);
+  }
+
+  View* MakeView(Vec3 eye, Vec3 target) {
+    View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
+    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    cam->frame.matrix = kMat34Identity;
+    cam->frame.matrix.SetTranslation(eye);
+    MatrixLookAt(&cam->frame.matrix, target, {0, 1, 0});
+    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
+    g_screenApi.ViewSetWorld(view);
+    g_screenApi.ViewOn(view, 1);
+    return view;
+  }
+
+  // The small map: 24 x 24 cells of 32 units, low hills, grass tiles and a lake of
+  // water tiles in the middle.
+  MapData* BuildMap(Texture* grass) {
+    builder_ = std::make_unique<MapBuilder>(24, 24, 32.0f);
+    MapBuilder& b = *builder_;
+    for (int l = 0; l < 256; ++l) b.altitudes[l] = float(l) * 0.5f;
+    for (int z = 0; z <= 24; ++z)
+      for (int x = 0; x <= 24; ++x) {
+        const double h = 4.0 + 3.0 * std::sin(x * 0.7) * std::cos(z * 0.5);
+        b.SetLevel(x, z, std::uint8_t(h < 1 ? 1 : h));
+      }
+    b.FillLight(0);  // every corner faces straight up
+    // Texture coordinates in the map file's units (1: the texture once): the grass
+    // covers the cell, the lake's triangles average inside the water area.
+    TileDesc plain;
+    plain.texture = grass;
+    plain.regions.push_back(RegionDesc::Leaf(0));
+    plain.texCoords = {{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}};
+    const int grassTile = b.AddTile(plain);
+    TileDesc lake = plain;
+    lake.kind = 4;
+    const float u0 = 230 / 256.0f, u1 = 250 / 256.0f, v0 = 140 / 256.0f, v1 = 180 / 256.0f;
+    lake.texCoords = {{u0, v0}, {u1, v1}, {u1, v0}, {u0, v0}, {u0, v1}, {u1, v1}};
+    const int lakeTile = b.AddTile(lake);
+    for (int z = 0; z < 24; ++z)
+      for (int x = 0; x < 24; ++x) b.SetTile(x, z, grassTile);
+    for (int z = 8; z < 12; ++z)
+      for (int x = 9; x < 15; ++x) b.SetTile(x, z, lakeTile);
+    for (int z = 8; z <= 12; ++z)
+      for (int x = 9; x <= 15; ++x) b.SetLevel(x, z, 0);
+    return b.Build();
+  }
+
+  std::vector<std::uint32_t> Shot(const std::string& name) {
+    const std::string path = "ScreenShots\\" + name + ".bmp";
+    EXPECT_EQ(g_screenApi.ScreenShot(path.c_str()), kResultOk);
+    const auto file = home_.path() / "Data" / "ScreenShots" / (name + ".bmp");
+    std::filesystem::copy_file(file, std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint32_t> px(640 * 480, 0);
+    if (bmp.size() != 54 + 640 * 480 * 3) {
+      ADD_FAILURE() << "screenshot size " << bmp.size();
+      return px;
+    }
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const std::size_t at = 54 + std::size_t(479 - y) * 640 * 3 + std::size_t(x) * 3;
+        px[std::size_t(y) * 640 + std::size_t(x)] =
+            std::uint32_t(bmp[at + 2]) << 16 | std::uint32_t(bmp[at + 1]) << 8 | bmp[at];
+      }
+    return px;
+  }
+
+  std::vector<std::uint32_t> Frame(const std::string& name) {
+    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    return Shot(name);
+  }
+
+  std::unique_ptr<MapBuilder> builder_;
+  int tank_ = 0;
+};
+
+TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
+  g_worldSettings.world.cloud_height = 120.0f;
+  Start("gfx_opengl");
+  Texture* grass = nullptr;
+  ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
+  MapData* map = BuildMap(grass);
+  ASSERT_EQ(g_screenApi.RenderMapOpen(map), kResultOk);
+  s_red.Build(tank_, 4, 0.35f, {374, 3.5f, 74}, -0.6f);
+  s_blue.Build(tank_, 7, -0.5f, {394, 3.5f, 80}, 0.5f);
+  s_red.record.next = s_blue.instance();
+  s_blue.record.next = nullptr;
+  g_screenHost.getDrawList = TankList;
+  MakeView({384, 15, 44}, {384, 4, 100});
+  const auto px = Frame("gl_world");
+  EXPECT_FALSE(ConsoleSaid("ERROR"));
+  // The tanks below the horizon, each in its owner's colour.
+  const Census left = Count(px, 0, 320, 200, 480), right = Count(px, 320, 640, 200, 480);
+  EXPECT_GT(left.red, 800) << "the red tank's plates";
+  EXPECT_GT(right.blue, 300) << "the blue tank's plates";
+  EXPECT_LT(left.blue, left.red / 10);
+  EXPECT_LT(right.red, right.blue / 10);
+  EXPECT_GT(Count(px, 0, 640, 150, 480).green, 40000) << "grass terrain";
+  // The lake of water tiles half way to the horizon.
+  int water = 0;
+  for (int y = 100; y < 200; ++y)
+    for (int x = 100; x < 540; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      water += B(p) > 100 && B(p) > R(p) + 60 && B(p) > Gr(p) + 40;
+    }
+  EXPECT_GT(water, 3000) << "the lake";
+  // Fog: the far terrain fades into the fog colour at the horizon; above it the cloud
+  // plane, lighter towards the top where it is nearer.
+  EXPECT_GT(Count(px, 0, 640, 60, 125).fog, 30000) << "fog at the horizon";
+  const std::uint32_t top = px[5 * 640 + 320];
+  EXPECT_LT(B(top) - R(top), 25) << "the near cloud plane at the top, little fogged";
+
+  // Fog nearer in: the middle distance fades; "gl_fog" switches it off again, and
+  // exponential fog of a thick density fades it too.
+  const double plain = FogLevel(px, 150, 200);
+  ExecuteCommandLine("gl_fog_start 20");
+  ExecuteCommandLine("gl_fog_end 150");
+  const auto near = Frame("gl_world_nearfog");
+  EXPECT_GT(FogLevel(near, 150, 200), plain + 100);
+  ExecuteCommandLine("gl_fog");
+  const auto off = Frame("gl_world_nofog");
+  EXPECT_NEAR(FogLevel(off, 150, 200), plain, 3.0);
+  EXPECT_LT(FogLevel(off, 128, 140), FogLevel(px, 128, 140) - 10) << "no fog even at the horizon";
+  ExecuteCommandLine("gl_fog");
+  ExecuteCommandLine("gl_fog_start");
+  ExecuteCommandLine("gl_fog_end");
+  ExecuteCommandLine("gl_fog_mode 1");
+  ExecuteCommandLine("gl_fog_density 0.02");
+  const auto thick = Frame("gl_world_expfog");
+  EXPECT_GT(FogLevel(thick, 150, 200), plain + 100);
+  ExecuteCommandLine("gl_fog_mode");
+  ExecuteCommandLine("gl_fog_density");
+  EXPECT_NEAR(FogLevel(Frame("gl_world_fogback"), 150, 200), plain, 3.0);
+  // A narrower field of view shows the tanks larger; an empty argument restores it.
+  ExecuteCommandLine("gl_camera_fov 25");
+  const auto narrow = Frame("gl_world_fov25");
+  EXPECT_GT(Count(narrow, 300, 640, 200, 480).BlueHeight(), right.BlueHeight() * 7 / 5);
+  ExecuteCommandLine("gl_camera_fov");
+  const auto again = Frame("gl_world_again");
+  EXPECT_NEAR(Count(again, 320, 640, 200, 480).blue, right.blue, right.blue / 20 + 5);
+  // The far plane nearer than the terrain's middle cuts the far terrain away: the
+  // clear colour shows where grass was.
+  ExecuteCommandLine("gl_camera_far 150");
+  const auto cut = Frame("gl_world_far150");
+  EXPECT_LT(Count(cut, 0, 640, 130, 200).green, Count(px, 0, 640, 130, 200).green / 2);
+  ExecuteCommandLine("gl_camera_far");
+  g_screenHost.getDrawList = GetDrawList;
+  g_screenApi.TextureRelease(grass, 0);
+}
+
+// The same frame through both modules, where both draw the same things: the tanks
+// over a plain sky (above the clouds, looking up, so that no plane shows), with the
+// OpenGL camera given the view's own angle and distances.
+TEST_F(GlWorldTest, ModelsMatchTheGlideModulesPictureOfTheSameFrame) {
+  std::vector<std::uint32_t> shots[2];
+  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
+  for (int m = 0; m < 2; ++m) {
+    g_worldSettings = WorldSettings{};
+    g_worldSettings.world.cloud_height = -1000.0f;
+    g_worldSettings.world.sky_color = 0x304860;
+    Start(modules[m]);
+    s_red.Build(tank_, 4, 0.35f, {-3.8f, 6, 16}, -0.6f);
+    s_blue.Build(tank_, 7, -0.5f, {3.8f, 7, 18}, 0.5f);
+    s_red.record.next = s_blue.instance();
+    s_blue.record.next = nullptr;
+    g_screenHost.getDrawList = TankList;
+    View* view = MakeView({0, 0, 0}, {0, 6.5f, 13});
+    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
+    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    shots[m] = Frame(std::string("compare_world_") + modules[m]);
+    g_screenHost.getDrawList = GetDrawList;
+    StopScreenModule();
+  }
+  const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
+  ASSERT_GT(glide.red, 1000);
+  ASSERT_GT(gl.red, 1000);
+  // The red tank's outline agrees within a few pixels, and the owner colours cover
+  // about as much of the picture.
+  EXPECT_NEAR(gl.redX0, glide.redX0, 6);
+  EXPECT_NEAR(gl.redX1, glide.redX1, 6);
+  EXPECT_NEAR(gl.redY0, glide.redY0, 6);
+  EXPECT_NEAR(gl.redY1, glide.redY1, 6);
+  EXPECT_NEAR(gl.red, glide.red, glide.red / 4);
+  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4);
+  // The sky is the same colour in both.
+  EXPECT_EQ(shots[0][5 * 640 + 5] & 0xF8FCF8, shots[1][5 * 640 + 5] & 0xF8FCF8);
+}
+
+// The small map's terrain with the tanks on it, looked down on from near (no fog,
+// clouds or sea in sight), through both modules: the same picture within a tolerance.
+TEST_F(GlWorldTest, TerrainAndTanksMatchTheGlideModulesPicture) {
+  std::vector<std::uint32_t> shots[2];
+  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
+  for (int m = 0; m < 2; ++m) {
+    g_worldSettings = WorldSettings{};
+    g_worldSettings.world.cloud_height = 1000.0f;
+    Start(modules[m]);
+    Texture* grass = nullptr;
+    ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
+    ASSERT_EQ(g_screenApi.RenderMapOpen(BuildMap(grass)), kResultOk);
+    s_red.Build(tank_, 4, 0.35f, {374, 3.5f, 74}, -0.6f);
+    s_blue.Build(tank_, 7, -0.5f, {394, 3.5f, 80}, 0.5f);
+    s_red.record.next = s_blue.instance();
+    s_blue.record.next = nullptr;
+    g_screenHost.getDrawList = TankList;
+    View* view = MakeView({384, 45, 30}, {384, 2, 78});
+    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
+    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    shots[m] = Frame(std::string("compare_terrain_") + modules[m]);
+    g_screenHost.getDrawList = GetDrawList;
+    g_screenApi.RenderMapClose();
+    g_screenApi.TextureRelease(grass, 0);
+    StopScreenModule();
+  }
+  int differing = 0;
+  for (std::size_t i = 0; i < shots[0].size(); ++i) {
+    int worst = 0;
+    for (int shift : {0, 8, 16})
+      worst = std::max(worst, std::abs(int((shots[0][i] >> shift) & 0xFF) - int((shots[1][i] >> shift) & 0xFF)));
+    differing += worst > 24;
+  }
+  EXPECT_LT(differing, 640 * 480 / 20) << "pixels that differ by more than 24 in a channel";
+  const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
+  EXPECT_GT(glide.green, 100000);
+  EXPECT_NEAR(gl.green, glide.green, glide.green / 10);
+  EXPECT_NEAR(gl.red, glide.red, glide.red / 4 + 50);
+  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4 + 50);
+}
+
+}  // namespace
+}  // namespace gltest
