@@ -395,7 +395,7 @@ void BuildPictureTexels() {
       if (map->tileEntries && cell.tileEntry < map->tileEntryCount && map->tileEntries[cell.tileEntry].shape)
         kind = map->tileEntries[cell.tileEntry].shape->kind;
       const std::uint16_t value = kind == 4 ? kRadarBackground : kind == 3 ? kRadarTerrain3 : kRadarLand;
-      const int col = s_mapping.offX + x, row = 255 - s_mapping.offZ - z;
+      const int col = s_mapping.offX + x, row = 254 - s_mapping.offZ - z;
       if (row >= 0 && row < kRadarPictureSize && col < kRadarPictureSize) s_picture[row * kRadarPictureSize + col] = value;
     }
   // Bridges are marked on their cell.
@@ -408,7 +408,7 @@ void BuildPictureTexels() {
     const float fc = std::trunc(p.x / kRadarWorldPerTexel), fr = std::trunc(p.z / kRadarWorldPerTexel);
     if (!std::isfinite(fc) || !std::isfinite(fr)) continue;
     const int col = s_mapping.offX + int(std::clamp(fc, -1000.0f, 1000.0f));
-    const int row = 255 - s_mapping.offZ - int(std::clamp(fr, -1000.0f, 1000.0f));
+    const int row = 254 - s_mapping.offZ - int(std::clamp(fr, -1000.0f, 1000.0f));
     if (col >= 0 && col < kRadarPictureSize && row >= 0 && row < kRadarPictureSize)
       s_picture[row * kRadarPictureSize + col] = kRadarBridge;
   }

@@ -30,8 +30,9 @@ inline constexpr std::uint16_t kRadarLand = 0x03C5;
 inline constexpr std::uint16_t kRadarBridge = 0x0000;
 
 RadarMapping RadarMappingOf(const MapData* map);
-// The picture column and row of world x and z (row 255 - offZ - z / 48; every map
-// row, bridge mark and icon position uses this one mapping).
+// The picture column and row of world x and z: column offX + x / 48, row 255 -
+// (offZ + z / 48). Map cell (x, z) is the texel column offX + x, row 254 - offZ - z,
+// the texel these positions fall in; bridge marks and icons use the same mapping.
 float RadarColumn(const RadarMapping& m, float x);
 float RadarRow(const RadarMapping& m, float z);
 

@@ -123,6 +123,10 @@ int ScanRadarIconToken(RadarScanner& scanner);
 // The kind of a NAME word (any case), 0 for none.
 int RadarIconKindOfWord(const std::string& word);
 
+// Where the parser's messages go (the console once the module runs; null: nowhere).
+using RadarIconPrintFn = void (*)(const char* format, ...);
+inline RadarIconPrintFn g_radarIconPrint = nullptr;
+
 // Reads the icons of a text of `length` bytes into the table (any earlier icons
 // are forgotten) and marks them loaded. Malformed statements print "Radar icon
 // parse error"; a file that breaks off or overruns the tables is read as far as it

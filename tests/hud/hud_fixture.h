@@ -150,6 +150,8 @@ class ModuleTest : public testsupport::TempHomeTest {
     return px;
   }
 
+
+ public:
   static std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) {
     return px[std::size_t(y) * 640 + std::size_t(x)];
   }
@@ -161,6 +163,7 @@ class ModuleTest : public testsupport::TempHomeTest {
     return n;
   }
 
+ protected:
   FileService* files_ = nullptr;
   ScreenHost host_{};
   WorldSettings world_{};

@@ -74,7 +74,9 @@ TEST_F(RadarIconParse, SharedKindsTakeTheLaterObjectAndUnknownNamesAreDropped) {
   EXPECT_EQ(Icon(kIconJeepBunker).pointCount, 2);
   EXPECT_FLOAT_EQ(g_radarIcons.points[Icon(kIconJeepBunker).firstPoint][0], 5.0f);
   for (int k = 0; k < kRadarIconKinds; ++k)
-    if (k != kIconJeepBunker && k != kIconArrow) EXPECT_FALSE(Icon(k).defined) << k;
+    if (k != kIconJeepBunker && k != kIconArrow) {
+      EXPECT_FALSE(Icon(k).defined) << k;
+    }
   EXPECT_FLOAT_EQ(Icon(kIconArrow).scaleUp, 2.5f);
   EXPECT_FLOAT_EQ(Icon(kIconArrow).scaleMid, 1.0f);
   EXPECT_FLOAT_EQ(Icon(kIconArrow).scaleDown, 0.25f);
@@ -154,7 +156,9 @@ TEST_F(RadarIconParse, ScannerTokens) {
     s.cursor = text.data();
     s.end = text.data() + text.size();
     EXPECT_EQ(ScanRadarIconToken(s), c.token) << c.text;
-    if (*c.word) EXPECT_EQ(s.text, c.word) << c.text;
+    if (*c.word) {
+      EXPECT_EQ(s.text, c.word) << c.text;
+    }
   }
 }
 

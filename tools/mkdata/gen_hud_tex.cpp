@@ -59,10 +59,8 @@ void Sprites(TgaPicture& p) {
   Fill(p, 141, 132, 16, 4, Rgb(240, 220, 40));
   Fill(p, 124, 132, 16, 4, Rgb(230, 50, 30));
   Fill(p, 124, 127, 16, 4, Rgb(70, 70, 80));
-  // The altimeter's ground strip (row 133 of the low band) stays in its colour; the
-  // air strip is row 128 of the high band.
-  Fill(p, 124, 133, 16, 1, Rgb(150, 90, 40));
-  Fill(p, 141, 128, 16, 1, Rgb(90, 160, 230));
+  // The altimeter's strips are rows of these cells: the ground strip row 133 of the
+  // low band, the air strip row 128 of the high band, the marker the middle band.
   // Gauge icons by index.
   Icon(p, 123, 139, 18, 'A', Rgb(255, 200, 80));  // 7 and 10
   Icon(p, 123, 158, 18, 'T', Rgb(120, 220, 255)); // 15
