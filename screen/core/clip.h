@@ -9,6 +9,9 @@
 // after it), tmu[1] the camera-space position.
 #pragma once
 
+#include <cstdint>
+
+#include "common/math_types.h"
 #include "common/view_camera.h"
 #include "screen/core/device.h"
 
@@ -35,12 +38,50 @@ void SetClipInterpolator(ClipInterpolator interpolate);
 // null-terminated list; vertices made by clipping live until the next call.
 int ClipPolygon(ClipVertex** list, int count, ClipVertex*** result);
 
-// Projects every vertex not yet projected, then turns s and t into s/w and t/w and
-// copies r into g and b.
 // Projects a clipped vertex once with the camera's projection matrix P (screen x, y
 // and 1/w) and scales its texture coordinates by 1/w.
 void ProjectClipVertex(ClipVertex& v, const float* P);
+// Projects every vertex not yet projected, then turns s and t into s/w and t/w and
+// copies r into g and b. Callers set s and t afresh before projecting a shared vertex.
 void ProjectClippedVertices(ClipVertex** list, int count);
 
 // Camera position, shade, alpha, s and t interpolated; the new vertex not projected.
+// When b is 0 the edge lies in the plane: `from` is returned and `out` left alone.
 ClipVertex* InterpolateClipVertex(ClipVertex* out, ClipVertex* from, ClipVertex* to, double a, double b);
+
+// Clips the polygon against the active planes, projects what is left and draws it as
+// a fan of triangles (first, k, k + 1); the number of vertices drawn (0 below 3).
+int DrawClippedFan(ClipVertex** list, int count);
+
+// ---- The general vertex pool
+// 1152 vertices, each with a world-position slot of three floats: entries 0 .. 639
+// serve the callers that build polygons (the screen rectangle uses 0 .. 3, the
+// terrain's subdivided cells 4 and up), entries 640 .. 895 and 896 .. 1151 are the
+// terrain's two row buffers of 256 vertices. A vertex's world slot is found from its
+// place in the pool.
+inline constexpr int kClipGeneralPoolSize = 1152;
+inline constexpr int kClipPolygonEntries = 640;
+inline constexpr int kClipRowEntries = 256;
+// The largest polygon ClipPolygon takes; a longer one is not drawn.
+inline constexpr int kClipMaxPolygon = 256;
+
+ClipVertex* ClipGeneralPool();
+// The terrain's row buffer 0 or 1 (kClipRowEntries vertices) and its world positions.
+ClipVertex* ClipRowBuffer(int which);
+float (*ClipRowWorld(int which))[3];
+// The world position slot of a general-pool vertex; null for any other vertex.
+float* ClipWorldPosition(const ClipVertex* v);
+// The vertex's index in the general pool, or -1.
+int ClipPoolIndex(const ClipVertex* v);
+
+// One polygon of world points with their (s, t) pairs in texels and a shade 0..255,
+// through the current view's world-to-camera matrix: clipped, projected and drawn as
+// a fan. Returns the vertices drawn, 0 when fewer than 3 remain (or count is outside
+// 3 .. kClipPolygonEntries).
+int DrawWorldPolygon(const Vec3* points, const float (*st)[2], int count, float shade);
+// All `count` points go into the general pool once; then every polygon of the index
+// string is drawn: a run of 2-byte entries (the first byte indexes both the point and
+// its (s, t) pair) ended by 0xFF, the string ended by a further 0xFF. A polygon with
+// an index at or past `count` is skipped. `shade` is every vertex's shade.
+void DrawWorldPolygons(const Vec3* points, const float (*st)[2], int count, const std::uint8_t* indices,
+                       float shade = 255.0f);

@@ -21,8 +21,6 @@
 #include "screen/core/texture_store.h"
 #include "screen/core/views.h"
 
-ScreenModuleState g_screen;
-
 namespace {
 
 // The sky fog table of the cloud layer: 60 entries 0, then four 255.

@@ -40,3 +40,10 @@ void DrawTerrain(TileRegion* region);
 // 0 after the radar path, 2 after the panel path or when a HUD texture is missing.
 int DrawHud(LocalPlayer* player, View* view);
 void DrawCrosshair(LocalPlayer* player, View* view);
+
+// ---- Map screen, over a stage view in its map mode
+// The picture, grid, panel, vehicle column and roster for the player of the view.
+void DrawStagePanel(View* view);
+// The icons of what `team` may see over (x, y, w, h) pixels of the view; w = h = 0:
+// over the map picture of the last panel.
+void DrawStageMap(View* view, int team, float x, float y, float w, float h);

@@ -261,6 +261,14 @@ TEST_F(ModelDrawingTest, DetailDistancesComeFromTheDatabaseOrTheRadius) {
   View* view = MakeView({0, 5, 0}, {0, 0, 15});
   ASSERT_EQ(g_screenApi.ViewSetWorld(view), kResultOk);
   g_screenApi.ViewOn(view, 1);
+  // The world's own cloud layer and sea come first in every frame: the model's
+  // triangles are those beyond a frame with an empty draw list.
+  g_screenHost.getDrawList = [](View*, int, const ModelBox*) -> ModelInstance* { return nullptr; };
+  G::SetRecording(true);
+  G::ClearRecording();
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  G::SetRecording(false);
+  const int sky = TrianglesDrawn();
   g_screenHost.getDrawList = SingleList;
   // The plate is two triangles; the box's faces towards the eye are more.
   constexpr int kPlate = 2, kBox = -1;
@@ -285,9 +293,9 @@ TEST_F(ModelDrawingTest, DetailDistancesComeFromTheDatabaseOrTheRadius) {
     ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
     G::SetRecording(false);
     if (c.triangles == kBox) {
-      EXPECT_GT(TrianglesDrawn(), kPlate) << "model " << c.model << " at " << c.z;
+      EXPECT_GT(TrianglesDrawn() - sky, kPlate) << "model " << c.model << " at " << c.z;
     } else {
-      EXPECT_EQ(TrianglesDrawn(), c.triangles) << "model " << c.model << " at " << c.z;
+      EXPECT_EQ(TrianglesDrawn() - sky, c.triangles) << "model " << c.model << " at " << c.z;
     }
   }
   g_screenHost.getDrawList = GetDrawList;
@@ -361,6 +369,9 @@ TEST_F(ModelDrawingTest, StageViewShowsLitOwnerTintedTanksWithTranslucentParts) 
   BuildScene(tank_, 0);
   View* view = MakeView({0, 6, 0}, {0, 1, 15});
   ASSERT_EQ(g_screenApi.ViewSetStage(view, StageScene, this, 0xFF203040), kResultOk);
+  // A new stage shows the map screen; "R-" switches it to its object list (and, like
+  // every mode command, answers as an unknown one).
+  EXPECT_EQ(g_screenApi.ViewSetData(view, "R-", nullptr), kResultFail);
   // Sunlight from above, behind the eye's right shoulder.
   float ambient = 0.2f, sun = 0.8f, shine[3] = {-0.4f, -0.8f, 0.45f};
   ASSERT_EQ(g_screenApi.ViewSetData(view, "A", &ambient), kResultOk);
