@@ -123,7 +123,7 @@ DeviceVertex Pixel(float x, float y) {
 // A rectangle outline in view pixels, opaque.
 void Outline(float x0, float y0, float x1, float y1, std::uint32_t colour) {
   FlatState(colour, false);
-  const float ox = float(g_hud.viewX), oy = float(g_hud.viewY);
+  const float ox = float(g_currentView.x0), oy = float(g_currentView.y0);
   const DeviceVertex a = Pixel(x0 + ox, y0 + oy), b = Pixel(x1 + ox, y0 + oy);
   const DeviceVertex c = Pixel(x1 + ox, y1 + oy), d = Pixel(x0 + ox, y1 + oy);
   const ScreenDevice& dev = Device();
@@ -138,8 +138,8 @@ void Outline(float x0, float y0, float x1, float y1, std::uint32_t colour) {
 void DrawGauge(int index, float x, float y, float v, int n) {
   if (v < -100.0f || std::isnan(v)) return;
   if (v < 0.0f) v = 0.0f;
-  const float s = g_hud.scale;
-  const float H = float(g_hud.viewHeight);
+  const float s = g_hudScale;
+  const float H = HudViewHeight();
   int filled = int(std::fmin(float(n) * v, float(n)));
   filled = std::max(0, filled);
   const int u = v > 0.6f ? 141 : v > 0.3f ? 141 : 124;
@@ -167,7 +167,7 @@ void DrawWarningFrame(bool blinking) {
   if (blinking && GameTime() % 250 >= 151) return;
   FlatState(kWarningColour, true);
   HudClipToView();
-  const float W = float(g_hud.viewWidth), H = float(g_hud.viewHeight), e = 8.0f * g_hud.scale;
+  const float W = HudViewWidth(), H = HudViewHeight(), e = 8.0f * g_hudScale;
   FillRect(0, 0, W, e);
   FillRect(0, H - e, W, H);
   FillRect(0, e, e, H - e);
@@ -193,7 +193,7 @@ void DrawRotatedPicture(float x, float y, float w, float h, float q, float u, fl
   const CurrentView& cv = g_currentView;
   const ScreenHost* host = Host();
   const float screenW = host ? float(host->screenWidth) : 640.0f, screenH = host ? float(host->screenHeight) : 480.0f;
-  const float X = x + float(g_hud.viewX), Y = y + float(g_hud.viewY);
+  const float X = x + float(g_currentView.x0), Y = y + float(g_currentView.y0);
   if (X + w < 0.0f || Y + h < 0.0f || X >= screenW || Y >= screenH) return;
   (void)cv;
   float corners[4][2] = {{u, v}, {u + su, v}, {u + su, v + sv}, {u, v + sv}};
@@ -313,8 +313,8 @@ void DrawChevrons(float x, float y) {
 
 // The marker of another vehicle at its projected point (screen x, y and w).
 void DrawTargetMarker(const char* name, const float point[3], int colour, int team, int locked) {
-  const float W = float(g_hud.viewWidth), H = float(g_hud.viewHeight);
-  float x = point[0] - float(g_hud.viewX), y = point[1] - float(g_hud.viewY);
+  const float W = HudViewWidth(), H = HudViewHeight();
+  float x = point[0] - float(g_currentView.x0), y = point[1] - float(g_currentView.y0);
   const float w = point[2];
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || W <= 42.0f || H <= 42.0f) return;
   bool edge = false;
@@ -495,19 +495,19 @@ void DrawLight(float x, float y, int icon, int colour, int team, int direction) 
 }
 
 void DrawPanelPath(GameObject* vehicle) {
-  const float s = g_hud.scale;
-  const float W = float(g_hud.viewWidth), H = float(g_hud.viewHeight);
-  const HudLayout& l = g_hud.layout;
+  const float s = g_hudScale;
+  const float W = HudViewWidth(), H = HudViewHeight();
+  const HudLayout& l = g_hudLayout;
   const float x0 = float(int(W - float(l.rightMargin + 32) * s)), x1 = float(int(W - float(l.rightMargin) * s));
   const float y0 = float(int(H - float(l.bottomMargin + 64) * s)), y1 = float(int(H - float(l.bottomMargin) * s));
   FlatState(kPanelFill, true);
-  const float ox = float(g_hud.viewX), oy = float(g_hud.viewY);
+  const float ox = float(g_currentView.x0), oy = float(g_currentView.y0);
   const DeviceVertex corners[4] = {Pixel(x0 + ox, y0 + oy), Pixel(x1 + ox, y0 + oy), Pixel(x1 + ox, y1 + oy),
                                    Pixel(x0 + ox, y1 + oy)};
   const int order[4] = {0, 1, 2, 3};
   Device().DrawPolygon(4, order, corners);
   Outline(x0, y0, x1, y1, kOutline);
-  HudLayout& L = g_hud.layout;
+  HudLayout& L = g_hudLayout;
   L.rightMargin = int(float(L.rightMargin) * s);
   L.bottomMargin = int(float(L.bottomMargin) * s);
   L.radarWidth = int(float(L.radarWidth) * s);
@@ -602,7 +602,7 @@ void DrawNorthMarker(float heading) {
   HudClipToRadar();
   if (!ClipLineToWindow(&x1, &y1, &x2, &y2)) return;
   const float cx = std::clamp(x2, 5.0f, 123.0f), cy = std::clamp(y2, 5.0f, 123.0f);
-  g_hud.colour = ColorPalette[25];
+  g_hudLineColour = ColorPalette[25];
   DrawRadarLine(cx - 4, cy - 4, cx + 4, cy - 4);
   DrawRadarLine(cx + 4, cy - 4, cx + 4, cy + 4);
   DrawRadarLine(cx + 4, cy + 4, cx - 4, cy + 4);
@@ -614,8 +614,8 @@ void DrawNorthMarker(float heading) {
 
 void DrawRadarPath(LocalPlayer* player, View* view, Vehicle* vehicle) {
   ScreenHost* host = Host();
-  const float s = g_hud.scale;
-  const float W = float(g_hud.viewWidth), H = float(g_hud.viewHeight);
+  const float s = g_hudScale;
+  const float W = HudViewWidth(), H = HudViewHeight();
   const Mat34& m = *vehicle->GetMatrix();
   const Vec3 P{m[9], m[10], m[11]};
   const float heading = Heading(m);
@@ -631,7 +631,7 @@ void DrawRadarPath(LocalPlayer* player, View* view, Vehicle* vehicle) {
   f.playerY = P.y;
   f.ownColour = ownInstance ? ownInstance->colour : kNoColour;
 
-  HudLayout& L = g_hud.layout;
+  HudLayout& L = g_hudLayout;
   L.rightMargin = int(float(L.rightMargin) * s);
   L.bottomMargin = int(float(L.bottomMargin) * s);
   L.radarWidth = int(float(L.radarWidth) * s);
@@ -679,7 +679,7 @@ void DrawRadarPath(LocalPlayer* player, View* view, Vehicle* vehicle) {
     Vec3 world{om[9], om[10], om[11]}, eye{};
     FrameTransformPoint(camera.frame.inverse, &eye, world);
     float point[3] = {eye.x, eye.y, eye.z};
-    ProjectPoint(camera, point);
+    ProjectPoint(point);
     const char* name = host->participantName ? host->participantName(inst->colour) : nullptr;
     DrawTargetMarker(name, point, inst->colour, inst->team, locked ? 1 : 0);
     IconState();
@@ -713,9 +713,7 @@ void DrawRadarPath(LocalPlayer* player, View* view, Vehicle* vehicle) {
 
 int DrawHud(LocalPlayer* player, View* view) {
   if (!player || !view) return 0;
-  g_hud.layout = HudLayout{};
-  HudSetView(view);
-  g_hud.scale = HudScaleOf(g_hud.viewWidth, g_hud.viewHeight);
+  ResetHudLayout();
   HudClipToView();
   ScreenHost* host = Host();
   if (!host || !host->objectByHandle) return 0;
@@ -724,7 +722,7 @@ int DrawHud(LocalPlayer* player, View* view) {
   // Every object of types 13..18 is a vehicle.
   auto* vehicle = static_cast<Vehicle*>(object);
   const std::uint32_t type = vehicle->type;
-  if (type == kObjectHeli || type == kObjectJet) g_hud.layout.rightMargin = 40;
+  if (type == kObjectHeli || type == kObjectJet) g_hudLayout.rightMargin = 40;
 
   if (!StillLoaded(s_textures[kHudRadar])) {
     for (Texture*& t : s_textures)
@@ -738,7 +736,7 @@ int DrawHud(LocalPlayer* player, View* view) {
 
   // Gauges.
   float x = 45.0f;
-  const float y = float(g_hud.viewHeight) - 28.0f;
+  const float y = HudViewHeight() - 28.0f;
   int n = 24;
   for (int index = 4; index <= 11; ++index) {
     const float v = vehicle->GaugeValue(index);

@@ -337,19 +337,16 @@ void DrawStageMap(View* view, int team, float x, float y, float w, float h) {
     h = g_mapScreenRect.maxY - g_mapScreenRect.minY;
   }
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return;
-  HudSetView(view);
-  const float W = float(g_hud.viewWidth), H = float(g_hud.viewHeight);
-  g_hud.scale = W / 640.0f;
-  if (!(g_hud.scale > 0.0f)) return;
-  g_hud.layout.rightMargin = int(W - std::trunc(w));
-  g_hud.layout.radarWidth = int(std::trunc(w));
-  g_hud.layout.bottomMargin = int(H - std::trunc(h) + std::trunc(g_hud.scale * g_mapPanelOffsetY));
-  g_hud.layout.radarHeight = int(std::trunc(h));
-  const float vx = float(g_hud.viewX), vy = float(g_hud.viewY);
-  g_hud.clip[0] = std::max(0.0f, std::min(vx, x));
-  g_hud.clip[1] = std::max(0.0f, std::min(vy, y));
-  g_hud.clip[2] = std::max(W, x + w);
-  g_hud.clip[3] = std::max(H, y + h);
+  const float W = HudViewWidth(), H = HudViewHeight();
+  g_hudScale = W / 640.0f;
+  if (!(g_hudScale > 0.0f)) return;
+  g_hudLayout.rightMargin = int(W - std::trunc(w));
+  g_hudLayout.radarWidth = int(std::trunc(w));
+  g_hudLayout.bottomMargin = int(H - std::trunc(h) + std::trunc(g_hudScale * g_mapPanelOffsetY));
+  g_hudLayout.radarHeight = int(std::trunc(h));
+  const float vx = float(g_currentView.x0), vy = float(g_currentView.y0);
+  g_hudClipWindow = {std::max(0.0f, std::min(vx, x)), std::max(0.0f, std::min(vy, y)), std::max(W, x + w),
+                     std::max(H, y + h)};
   const ScreenDevice& dev = Device();
   dev.AlphaSource(kDevAlphaSourceConstant);
   dev.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
@@ -358,7 +355,7 @@ void DrawStageMap(View* view, int team, float x, float y, float w, float h) {
   if (!host) return;
 
   const RadarMapping& m = HudRadarMapping();
-  const float s = g_hud.scale;
+  const float s = g_hudScale;
   auto rx = [&](float X) { return RadarColumn(m, X) + x / s; };
   auto ry = [&](float Z) { return RadarRow(m, Z) + y / s; };
   auto complexSeen = [&](Complex* c) { return host->complexVisibleToTeam && host->complexVisibleToTeam(c, team) > 0; };

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "screen/core/world_passes.h"
+
 struct View;
 struct TeamList;
 
@@ -24,10 +26,7 @@ struct MapDesignSpace {
 };
 MapDesignSpace MapDesignSpaceOf(int width, int height);
 
-void DrawStagePanel(View* view);
-// Icons over the rectangle (x, y, w, h) relative to the view; w = h = 0 means the map
-// picture of the last panel drawn.
-void DrawStageMap(View* view, int team, float x, float y, float w, float h);
+// DrawStagePanel and DrawStageMap are declared with the world frame's passes.
 
 // qsort order of team records by captured flags, most first.
 int CompareTeamsByFlags(const void* a, const void* b);

@@ -66,7 +66,7 @@ bool DrawOwnBorderMark(float x, float y, int colour, float rotation, bool crosse
   const float bx = std::fmin(std::fmax(kRadarCentre + dx, 3.0f), 125.0f);
   const float by = std::fmin(std::fmax(kRadarCentre + dy, 3.0f), 125.0f);
   const int cx = int(bx), cy = int(by);
-  g_hud.colour = OwnerColour(colour);
+  g_hudLineColour = OwnerColour(colour);
   const float X = float(cx), Y = float(cy);
   DrawRadarIconLine(X, Y - 3, X + 3, Y);
   DrawRadarIconLine(X + 3, Y, X, Y + 3);
@@ -83,7 +83,7 @@ bool DrawOwnBorderMark(float x, float y, int colour, float rotation, bool crosse
 void DrawFixedMark(float x, float y, float rotation, std::uint32_t colour, const float (*lines)[4], int count) {
   TurnAboutCentre(&x, &y, rotation);
   const float X = std::floor(x), Y = std::floor(y);
-  g_hud.colour = colour;
+  g_hudLineColour = colour;
   for (int i = 0; i < count; ++i)
     DrawRadarIconLine(X + lines[i][0], Y + lines[i][1], X + lines[i][2], Y + lines[i][3]);
 }
@@ -135,12 +135,12 @@ void DrawRadarIcon(float x, float y, float height, float heading, int colour, in
     work[i][1] += kRadarCentre;
   }
   const int* idx = set.indexes + icon->firstIndex;
-  g_hud.colour = TeamColour(team);
+  g_hudLineColour = TeamColour(team);
   for (int i = 0; i + 1 < icon->indexCount; ++i) {
     const int a = idx[i], b = idx[i + 1];
-    if (a == kIconPlayerList) g_hud.colour = OwnerColour(colour);
-    else if (a == kIconBlackList) g_hud.colour = kBlack;
-    else if (a == kIconEndList) g_hud.colour = TeamColour(team);
+    if (a == kIconPlayerList) g_hudLineColour = OwnerColour(colour);
+    else if (a == kIconBlackList) g_hudLineColour = kBlack;
+    else if (a == kIconEndList) g_hudLineColour = TeamColour(team);
     if (a >= 0 && b >= 0 && a < n && b < n) DrawRadarIconLine(work[a][0], work[a][1], work[b][0], work[b][1]);
   }
 }

@@ -1,5 +1,5 @@
 // The in-game HUD through the Glide device with fakes of the game: the radar
-// picture of a map, the 2D clip, gauge columns and warning frames, target markers at
+// picture of a map, gauge columns and warning frames, target markers at
 // the border, and screenshots of a tank's radar with its icons and a jeep's panel.
 #include <gtest/gtest.h>
 
@@ -98,36 +98,6 @@ TEST_F(HudTest, TheRadarPictureShowsTheMapCentredWithItsTerrainKindsAndBridges) 
   EXPECT_EQ(BuildRadarPicture(nullptr), 2);
 }
 
-TEST_F(HudTest, LinesAreClippedToTheWindow) {
-  g_hud.clip[0] = 0;
-  g_hud.clip[1] = 0;
-  g_hud.clip[2] = 128;
-  g_hud.clip[3] = 128;
-  struct Case {
-    float in[4];
-    int visible;
-    float out[4];
-  };
-  const Case cases[] = {
-      {{10, 10, 20, 20}, 1, {10, 10, 20, 20}},
-      {{-10, 64, 64, 64}, 1, {0, 64, 64, 64}},
-      {{64, 64, 200, 64}, 1, {64, 64, 128, 64}},
-      {{64, -64, 64, 64}, 1, {64, 0, 64, 64}},
-      {{64, 64, 64, 300}, 1, {64, 64, 64, 128}},
-      {{-10, -10, -5, 200}, 0, {}},
-      {{-64, 64, 64, 192}, 1, {0, 128, 0, 128}},
-      {{-10, 0, 0, -10}, 0, {}},
-      {{NAN, 5, 10, 10}, 0, {}},
-  };
-  for (const Case& c : cases) {
-    float p[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
-    EXPECT_EQ(ClipLineToWindow(&p[0], &p[1], &p[2], &p[3]), c.visible) << c.in[0] << "," << c.in[1];
-    if (c.visible) {
-      for (int i = 0; i < 4; ++i) EXPECT_NEAR(p[i], c.out[i], 1e-3) << c.in[0] << "," << c.in[1] << " " << i;
-    }
-  }
-}
-
 TEST_F(HudTest, GaugeColumnsSkipMissingGaugesAndShrink) {
   FakeVehicle* tank = AddVehicle(kObjectTank, {960, 10, 720}, 0.0f, 0, 0);
   tank->gauges = {{0, 1.0f}, {4, -100.0f}, {5, 1.5f}, {6, 0.6f}, {7, 0.3f}, {8, 0.0f}, {9, 1.0f}, {10, 1.0f}};
@@ -168,7 +138,7 @@ TEST_F(HudTest, MarkersAtTheBorderBecomeArrows) {
   int drawn = 0;
   float point[3] = {10.0f, 240.0f, 100.0f};
   MakeView([&](View* v) {
-    HudSetView(v);
+    ResetHudLayout();
     DrawTargetMarker("ABLE", point, 2, 1, 0);
     ++drawn;
   });

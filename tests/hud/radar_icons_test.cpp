@@ -173,13 +173,13 @@ TEST_F(RadarIconDrawing, ListsTakeTheirColoursAndTheHeightPicksTheScale) {
   ParseRadarIcons(text.data(), text.size());
   float height = 0.0f;
   MakeView([&](View* view) {
-    HudSetView(view);
-    g_hud.layout = HudLayout{};
-    g_hud.layout.rightMargin = 256;
-    g_hud.layout.bottomMargin = 176;
-    g_hud.layout.radarWidth = 128;
-    g_hud.layout.radarHeight = 128;
-    g_hud.scale = 2.0f;  // radar space (0, 0) at pixel (256, 176), 2 pixels a unit
+    (void)view;
+    g_hudLayout = HudLayout{};
+    g_hudLayout.rightMargin = 256;
+    g_hudLayout.bottomMargin = 176;
+    g_hudLayout.radarWidth = 128;
+    g_hudLayout.radarHeight = 128;
+    g_hudScale = 2.0f;  // radar space (0, 0) at pixel (256, 176), 2 pixels a unit
     HudClipToView();
     Device().ColorCombineFunction(kDevColorFormConstant);
     Device().AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
