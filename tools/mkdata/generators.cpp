@@ -13,6 +13,7 @@ const Generator kGenerators[] = {
     {"cdmanifest", GenerateCdManifest},
     {"cdtrack", GenerateCdTrack},
     {"glidetex", GenerateGlideTexture},
+    {"hudtex", GenerateHudTexture},
     {"mmg", GenerateMmg},
     {"modeltex", GenerateModelTexture},
 };

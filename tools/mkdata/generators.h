@@ -51,6 +51,7 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdManifest(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateCdTrack(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateHudTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out);
 
