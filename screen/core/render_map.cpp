@@ -14,6 +14,7 @@
 #include "interface/screen_exports.h"
 #include "interface/world_settings.h"
 #include "screen/core/contents.h"
+#include "screen/core/hud.h"
 #include "screen/core/module_state.h"
 #include "screen/core/normal_table.h"
 #include "screen/core/texture_store.h"
@@ -126,8 +127,8 @@ Result RenderMapOpen(MapData* map) {
   SetLineWindowMap(map);
   const float cloudHeight = g_screen.world ? g_screen.world->world.cloud_height : 1000.0f;
   SetCloudPlanes(cloudHeight, map->cellSize, map);
-  // The radar picture and the radar icons come with the map screen.
-  return kResultOk;
+  // The radar picture and icons; the map stays bound when the picture cannot be made.
+  return BuildRadarPicture(map) == 0 ? kResultOk : kResultFail;
 }
 
 void RenderMapClose() {
@@ -135,4 +136,5 @@ void RenderMapClose() {
   TerrainSetMap(nullptr);
   s_boundMap = nullptr;
   SetLineWindowMap(nullptr);
+  ForgetRadarMap();
 }

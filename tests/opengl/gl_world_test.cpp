@@ -311,7 +311,7 @@ TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
 }
 
 // The same frame through both modules, where both draw the same things: the tanks
-// over a plain sky (above the clouds, looking up, so that no plane shows), with the
+// over a plain sky (above the clouds, looking up), with the
 // OpenGL camera given the view's own angle and distances.
 TEST_F(GlWorldTest, ModelsMatchTheGlideModulesPictureOfTheSameFrame) {
   std::vector<std::uint32_t> shots[2];
@@ -345,8 +345,9 @@ TEST_F(GlWorldTest, ModelsMatchTheGlideModulesPictureOfTheSameFrame) {
   EXPECT_NEAR(gl.redY1, glide.redY1, 6);
   EXPECT_NEAR(gl.red, glide.red, glide.red / 4);
   EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4);
-  // The sky is the same colour in both.
-  EXPECT_EQ(shots[0][5 * 640 + 5] & 0xF8FCF8, shots[1][5 * 640 + 5] & 0xF8FCF8);
+  // The sky is the same colour in both where the board module's cloud box does not
+  // reach (it draws the box's inside above the camera; the OpenGL frame draws planes).
+  EXPECT_EQ(shots[0][470 * 640 + 5] & 0xF8FCF8, shots[1][470 * 640 + 5] & 0xF8FCF8);
 }
 
 // The small map's terrain with the tanks on it, looked down on from near (no fog,

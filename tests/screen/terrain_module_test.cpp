@@ -366,12 +366,14 @@ TEST_F(TerrainModuleTest, SoftModuleKeepsTheMapsTextureUnits) {
   const std::string previous = plat::CurrentFolder();
   ASSERT_TRUE(plat::SetCurrentFolder(kGameDir));
   const Result started = StartScreenModule(kSoft.c_str());
-  plat::SetCurrentFolder(previous);
   ASSERT_EQ(started, kResultOk);
   MapBuilder b(2, 2, 8.0f);
   b.AddTexCoord(0.25f, 0.5f);
   MapData* map = b.Build();
-  ASSERT_EQ(g_screenApi.RenderMapOpen(map), kResultOk);
+  // Its pictures, the HUD's too, are read there as well.
+  const Result opened = g_screenApi.RenderMapOpen(map);
+  plat::SetCurrentFolder(previous);
+  ASSERT_EQ(opened, kResultOk);
   EXPECT_FLOAT_EQ(map->texCoords[0].u, 0.25f);
   EXPECT_FLOAT_EQ(map->texCoords[0].v, 0.5f);
   // Lit as in every module: straight up under the default sun (0.15 + sin 40 x 0.85).

@@ -422,6 +422,12 @@ TEST_F(TextureModuleTest, SchemeLettersPickTheVariantAndMapStartsReloadIt) {
   Put("Plain.tga", EncodeTga(Solid(64, 64, 0xFFFF00)));
   g_worldSettings.world.scheme = 'S';
   Start();
+  // A first map start loads the HUD's own textures, so that the counts below see only
+  // the scheme's reloads.
+  MapBuilder builder(2, 2, 16.0f);
+  MapData& map = *builder.Build();
+  ASSERT_EQ(g_screenApi.RenderMapOpen(&map), kResultOk);
+  s_lines.clear();
   Texture* grass = Add("grassd1");  // the default letter in either case
   Add("RoadD2");
   Add("Plain");
@@ -439,20 +445,17 @@ TEST_F(TextureModuleTest, SchemeLettersPickTheVariantAndMapStartsReloadIt) {
   // Back to the default scheme: a map start reloads the grass as named; the others
   // already have the default letter and are not touched.
   g_worldSettings.world.scheme = 'D';
-  MapBuilder builder(2, 2, 16.0f);
-  MapData& map = *builder.Build();
   s_lines.clear();
   ASSERT_EQ(g_screenApi.RenderMapOpen(&map), kResultOk);
   EXPECT_EQ(CountPrinted("Converting \"grassD1\""), 1);
   EXPECT_EQ(CountPrinted("Converting"), 1);
-  // The block still holds the old texels until the texture is downloaded again.
-  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-  EXPECT_EQ(Pixel(320, 240), Rgb565(0x00FF00));
+  // The map start clears the texture cache (the HUD's radar picture is new), so the
+  // next selection sends the reloaded texels.
   G::SetRecording(true);
-  EXPECT_EQ(g_screenApi.TextureUpdateSelect(grass), kResultOk);
-  EXPECT_EQ(Calls("TexDownloadMipMap").size(), 1u);
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  EXPECT_GE(Calls("TexDownloadMipMap").size(), 1u);
   EXPECT_EQ(Pixel(320, 240), Rgb565(0xFF0000));
+  G::SetRecording(false);
 
   // S again: the grass comes from its cache without converting; the road has no S
   // variant and the plain name no scheme digit: neither is read.

@@ -55,8 +55,10 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
   const std::string art = params.Text("art", "");
+  // from=hud: the HUD's and map screen's pictures, else the board module's textures.
+  const bool hud = params.Text("from", "") == "hud";
   std::vector<std::uint8_t> tga;
-  if (!GenerateGlideTexture(params, tga)) return false;
+  if (!(hud ? GenerateHudTexture(params, tga) : GenerateGlideTexture(params, tga))) return false;
   int width = 0, height = 0;
   std::vector<std::uint32_t> rgb;
   if (!DecodeTga(tga, width, height, rgb)) {
