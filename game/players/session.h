@@ -7,63 +7,9 @@
 
 #include <cstdint>
 
-struct View;
-struct TeamList;
-
 #include "game/players/game_session.h"
 
-class Player;
-
-// The record of one colour of the game, with the per-participant switches that the
-// console commands set and the vehicles read.
-struct Participant {
-  std::uint8_t colour = 16;        // 16: none
-  Player* controller = nullptr;    // null when nobody at this machine controls it
-  std::uint8_t godMode = 0;        // nonzero: no damage, no fuel use, no drowning
-  std::uint8_t jetControl = 0;     // 0 pro, 1 easy
-  std::uint8_t heliControl = 1;    // 1 classic, 3 airplane
-  std::uint8_t turretCentring = 0; // 0 on, 1 off
-};
-
-// A player object: a human at this machine or the computer opponent.
-class Player {
- public:
-  virtual ~Player() = default;
-  // Takes the player into the current game; its state afterwards tells how it went
-  // (9 and above: it failed). Without a game nothing changes.
-  virtual void JoinGame();
-  // Nonzero for a human player, 0 for the computer player.
-  virtual int IsHuman() const { return 1; }
-
-  Participant* participant = nullptr;
-  std::int32_t state = 0;       // 0..9; 3 is choosing a vehicle
-  std::int32_t cameraMode = 2;  // 1 sky, 2 chase, 3 inside
-  std::uint8_t hud = 1;         // the HUD is drawn while nonzero
-  std::uint8_t colour = 255;    // asked for at creation: 0..19, 255 none
-  std::uint8_t team = 16;       // asked for at creation: 0..3, 16 none
-};
-
-// A human player at this machine in one split-screen slot; it keeps the handle of its
-// view. Deleting it frees its slot.
-class LocalPlayer : public Player {
- public:
-  LocalPlayer() = default;
-  explicit LocalPlayer(int slotIndex) : slot(slotIndex) {}
-  ~LocalPlayer() override;
-
-  // Camera mode 1 sky, 2 chase, 3 inside.
-  virtual void LocalPlayerSetCameraMode(int mode) { cameraMode = mode; }
-  // A fire button pressed or released; weapon 0..3, -1 the selected weapon.
-  virtual void LocalPlayerSetFire(int pressed, int weapon) {
-    (void)pressed;
-    (void)weapon;
-  }
-  // Chooses a vehicle kind 13..18 while the player chooses one (state 3).
-  virtual void LocalPlayerChooseVehicle(int kind) { (void)kind; }
-
-  View* view = nullptr;
-  std::int32_t slot = -1;
-};
+#include "interface/player.h"
 
 // The computer opponent; it takes local slot 3 and registers itself as the one
 // computer player.

@@ -3,10 +3,12 @@
 // built with the world objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "common/math_types.h"
+#include "interface/complex_head.h"
 #include "interface/map_data.h"
 #include "interface/map_object.h"
 
@@ -25,13 +27,18 @@ class ComplexKind {
 // A map complex: its placement head (the model instance the layout walkers read; its
 // model index is the complex's first building), its world box, its info record, its
 // kind and the game object attached to it (turret, SAM site, gun tower; or null).
+// The head and the flag byte are laid out as the screen modules read them.
 struct Complex {
   MapObject object;
+  std::uint8_t flags;  // kComplexOffRadar; the level in the top two bits
   ModelBox box;
   const ComplexInfo* info;
   ComplexKind* kind;
   GameObject* attached;
 };
+
+static_assert(offsetof(Complex, object) == offsetof(ComplexHead, object));
+static_assert(offsetof(Complex, flags) == offsetof(ComplexHead, flags));
 
 // Damages a building of the complex through its kind; 0. Nothing happens for a
 // complex without a kind.

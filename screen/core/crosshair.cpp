@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "common/view_camera.h"
+#include "interface/camera.h"
+#include "interface/player.h"
 #include "interface/screen_host.h"
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
 #include "screen/core/device.h"
-#include "screen/core/draw2d.h"
+#include "screen/core/hud_draw.h"
 #include "screen/core/module_commands.h"
 #include "screen/core/module_state.h"
 #include "screen/core/views.h"
@@ -23,7 +25,6 @@ constexpr float kPi = 3.14159265f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kDiagonal = 0.70710677f;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kLockOnRed = 0x80FF0000u;
 
 struct Segment {
   float x0, y0, x1, y1;
@@ -43,80 +44,27 @@ constexpr Segment kJetBombLines[] = {{0.05f, 0, 0.15f, 0}, {0.05f, -0.01667f, 0.
 constexpr Segment kJetCockpit = {0.01575f, 0, 0.03825f, 0};
 constexpr Segment kLockOnCorner[] = {{0.02575f, 0.02575f, 0.01f, 0.02575f}, {0.02575f, 0.02575f, 0.02575f, 0.01f}};
 
-// ---- The view's 2D primitives: positions in pixels from the view's top-left corner.
-
-struct ViewOrigin {
-  float x = 0, y = 0, w = 0, h = 0;
-} s_view;
-
-std::uint32_t CrosshairColour() { return g_screen.world ? g_screen.world->radar.xhair_color : 0x8000FF00u; }
-std::uint32_t BraceColour() { return g_screen.world ? g_screen.world->radar.xhair_brace_color : 0x4000FF00u; }
-
-void BeginFlat(std::uint32_t colour) {
-  const ScreenDevice& dev = Device();
-  dev.ConstantColorValue(colour);
-  dev.AlphaSource(kDevAlphaSourceConstant);
-  dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
-  dev.ChromakeyMode(kDevChromaOff);
-  dev.ColorCombineFunction(kDevColorFormConstant);
+// The crosshair's colours go through the HUD's line and brace states; the PT boat's
+// marks are an opaque red on the line state.
+void BeginLines() { BeginCrosshairLines(0); }
+void BeginRedLines(std::uint32_t colour) {
+  BeginCrosshairLines(1);
+  Device().ConstantColorValue(colour);
 }
 
-void EndFlat() {
-  Device().AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
-}
-
-DeviceVertex At(float x, float y) {
-  DeviceVertex v{};
-  v.x = SnapToGrid(x + s_view.x);
-  v.y = SnapToGrid(y + s_view.y);
-  v.a = 255.0f;
-  v.oow = 1.0f;
-  v.tmu[0].oow = 1.0f;
-  return v;
-}
-
-// A line clipped to the view (Liang-Barsky), then drawn.
-void ViewLine(float x0, float y0, float x1, float y1) {
-  float t0 = 0.0f, t1 = 1.0f;
-  const float dx = x1 - x0, dy = y1 - y0;
-  const float p[4] = {-dx, dx, -dy, dy};
-  const float q[4] = {x0, s_view.w - 1.0f - x0, y0, s_view.h - 1.0f - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0f) {
-      if (q[i] < 0.0f) return;
-      continue;
-    }
-    const float r = q[i] / p[i];
-    if (p[i] < 0.0f) {
-      if (r > t1) return;
-      if (r > t0) t0 = r;
-    } else {
-      if (r < t0) return;
-      if (r < t1) t1 = r;
-    }
-  }
-  const DeviceVertex a = At(x0 + t0 * dx, y0 + t0 * dy), b = At(x0 + t1 * dx, y0 + t1 * dy);
-  Device().DrawLine(&a, &b);
-}
-
+void ViewLine(float x0, float y0, float x1, float y1) { DrawViewLine(x0, y0, x1, y1); }
 void ViewTriangle(float ax, float ay, float bx, float by, float cx, float cy) {
-  const DeviceVertex a = At(ax, ay), b = At(bx, by), c = At(cx, cy);
-  Device().DrawTriangleWithClip(&a, &b, &c);
-  ++g_screen.triangleCounter;
+  DrawViewTriangle(ax, ay, bx, by, cx, cy);
 }
 
-// Camera-space point to view pixels; false when it lies at the eye's plane.
+// A world point in view pixels (from the view's top-left corner).
 void ProjectToView(const ViewCamera& cam, const Vec3& world, float* x, float* y) {
   Vec3 c{};
   FrameTransformPoint(cam.frame.inverse, &c, world);
-  float z = c.z;
-  if (z > -0.001f && z < 0.001f) z = z < 0.0f ? -0.001f : 0.001f;
-  const float* P = cam.projection;
-  const float w = P[11] * z;
-  float sx = (c.x * P[0] + z * P[8]) / w, sy = (c.y * P[5] + z * P[9]) / w;
-  if (w < 0.0f) sx = -sx, sy = -sy;
-  *x = sx - float(cam.left);
-  *y = sy - float(cam.top);
+  float p[3] = {c.x, c.y, c.z};
+  ProjectPoint(cam, p);
+  *x = p[0] - float(cam.left);
+  *y = p[1] - float(cam.top);
 }
 
 struct Reticle {
@@ -138,10 +86,10 @@ float PitchFraction(float pitch, float pitchMin, float pitchMax) {
 }
 
 void DrawTank(const Reticle& r) {
-  BeginFlat(CrosshairColour());
+  BeginLines();
   Lines(r, kTankLines, 3, float(r.cx), float(r.cy), true);
   const int o = int(0.15f * r.m);
-  BeginFlat(BraceColour());
+  BeginBraceFill();
   DrawBrace(0.0f, r.cx + o, r.cy, 0.5f * r.m);
   DrawBrace(0.0f, r.cx - o, r.cy, -0.5f * r.m);
 }
@@ -152,24 +100,24 @@ void DrawAsv(const Reticle& r, const CrosshairSubject& s) {
   const float pmin = ws ? ws->obj_asv.gun_pitch_min : 0.0f, pmax = ws ? ws->obj_asv.gun_pitch_max : 0.0f;
   const int u = int((PitchFraction(s.gunPitch, pmin, pmax) * 0.42f - 0.22f) * r.m);
   const int y = r.cy - u;
-  BeginFlat(CrosshairColour());
+  BeginLines();
   Lines(r, kAsvLines, 4, float(r.cx), float(y), false);
   const int o = int(0.15f * r.m);
-  BeginFlat(BraceColour());
+  BeginBraceFill();
   DrawBrace(0.0f, r.cx + o, y, 0.5f * r.m);
   DrawBrace(0.0f, r.cx - o, y, -0.5f * r.m);
 }
 
 void DrawHeli(const Reticle& r) {
   const float k = kDiagonal * r.m;
-  BeginFlat(CrosshairColour());
+  BeginLines();
   for (const Segment& s : kHeliLines) {
     const float ax = s.x0 - s.y0, ay = s.x0 + s.y0, bx = s.x1 - s.y1, by = s.x1 + s.y1;
     ViewLine(r.cx + k * ax, r.cy + k * ay, r.cx + k * bx, r.cy + k * by);
     ViewLine(r.cx - k * ax, r.cy + k * ay, r.cx - k * bx, r.cy + k * by);
   }
   const int q = int(kDiagonal * 0.15f * r.m);
-  BeginFlat(BraceColour());
+  BeginBraceFill();
   DrawBrace(-2.3561945f, r.cx - q, r.cy + q, 0.3f * r.m);
   DrawBrace(-0.7853982f, r.cx + q, r.cy + q, 0.3f * r.m);
 }
@@ -179,16 +127,17 @@ void DrawPtBoat(const Reticle& r, const CrosshairSubject& s) {
   const WorldSettings* ws = g_screen.world;
   const float pmin = ws ? ws->obj_ptboat.gun_pitch_min : 0.0f, pmax = ws ? ws->obj_ptboat.gun_pitch_max : 0.0f;
   const int t = int(PitchFraction(s.gunPitch, pmin, pmax) * r.m * 0.1205f);
-  BeginFlat(kRed);
+  BeginRedLines(kRed);
   Lines(r, kPtCentreLines, 2, float(r.cx), float(r.cy), false);
   for (const Rung& rung : kPtLadder) {
     const float d = r.m * rung.t - float(t);
-    BeginFlat(std::fabs(d) < 0.0055f * r.m ? kRed : CrosshairColour());
+    if (std::fabs(d) < 0.0055f * r.m) BeginRedLines(kRed);
+    else BeginLines();
     const float y = float(r.cy) + d;
     ViewLine(r.cx + 0.0125f * r.m, y, r.cx + rung.w * r.m, y);
     ViewLine(r.cx - 0.0125f * r.m, y, r.cx - rung.w * r.m, y);
   }
-  BeginFlat(BraceColour());
+  BeginBraceFill();
   DrawBrace(kQuarterTurn, r.cx, r.cy - t - int(0.0375f * r.m), -0.5f * r.m);
 }
 
@@ -201,18 +150,18 @@ void DrawLockOnBox(const Reticle& r, Vehicle* jet) {
   if (host->objectByHandle(jet->sitsOn)) return;
   const LockOnRef* lock = jet->LockOnRecord();
   if (!lock) return;
-  const std::uint32_t now = ws->gameTimeMs;
-  if (!(now < lock->lockTimeMs) || lock->lockTimeMs - now >= 750u) return;
+  const std::int64_t now = ws->gameTimeMs, due = lock->lockTime;
+  if (!(now < due) || due - now >= 750) return;
   GameObject* target = host->objectByHandle(lock->target);
   if (!target) return;
   const Mat34* tm = target->GetMatrix();
   if (!tm) return;
   float px = 0.0f, py = 0.0f;
   ProjectToView(*g_currentView.camera, tm->Translation(), &px, &py);
-  const float o = float(lock->lockTimeMs - now) * 0.0013333333f;
+  const float o = float(due - now) * 0.0013333333f;
   const float size = r.m * (15.6f * o + 1.0f);
   float a = o * kPi + kPi / 4.0f;
-  BeginFlat(kLockOnRed);
+  BeginCrosshairLines(1);
   for (int corner = 0; corner < 4; ++corner, a += kPi / 2.0f) {
     const float sa = std::sin(a), ca = std::cos(a);
     auto rx = [&](float u, float v) { return px + size * (u * sa - v * ca); };
@@ -224,7 +173,7 @@ void DrawLockOnBox(const Reticle& r, Vehicle* jet) {
 void DrawJet(const Reticle& r, const CrosshairSubject& s) {
   if (!s.vehicle) return;
   if (s.cameraMode == 6) {
-    BeginFlat(CrosshairColour());
+    BeginLines();
     for (const Segment& g : kJetBombLines) {
       const float m = r.m;
       ViewLine(r.cx + m * g.x0, r.cy + m * g.y0, r.cx + m * g.x1, r.cy + m * g.y1);
@@ -234,14 +183,14 @@ void DrawJet(const Reticle& r, const CrosshairSubject& s) {
     }
     const int f = int(0.175f * r.m);
     const float k = 0.75f * r.m;
-    BeginFlat(BraceColour());
+    BeginBraceFill();
     DrawBrace(0.0f, r.cx + f, r.cy, k);
     DrawBrace(0.0f, r.cx - f, r.cy, -k);
     DrawBrace(kQuarterTurn, r.cx, r.cy + f, k);
     DrawBrace(kQuarterTurn, r.cx, r.cy - f, -k);
     return;
   }
-  BeginFlat(CrosshairColour());
+  BeginLines();
   const float k = kDiagonal * r.m;
   for (int sx = -1; sx <= 1; sx += 2)
     for (int sy = -1; sy <= 1; sy += 2)
@@ -249,7 +198,7 @@ void DrawJet(const Reticle& r, const CrosshairSubject& s) {
                r.cy + sy * k * kJetCockpit.x1);
   const int K = int(0.2f * r.m);
   const float b = 0.5f * r.m;
-  BeginFlat(BraceColour());
+  BeginBraceFill();
   DrawBrace(-2.3561945f, r.cx - K, r.cy + K, b);
   DrawBrace(-0.7853982f, r.cx + K, r.cy + K, b);
   DrawBrace(0.7853982f, r.cx + K, r.cy - K, b);
@@ -283,17 +232,37 @@ void DrawCrosshairFor(const CrosshairSubject& subject, View* view) {
   const ViewCamera& cam = view->camera;
   const int w = cam.right - cam.left + 1, h = cam.bottom - cam.top + 1;
   if (w <= 0 || h <= 0) return;
-  s_view = ViewOrigin{float(cam.left), float(cam.top), float(w), float(h)};
+  HudSetView(view);
   const Reticle r{float(w < h ? w : h), w / 2, h / 2};
   switch (subject.vehicleKind) {
-    case kTypeTank: DrawTank(r); break;
-    case kTypeAsv: DrawAsv(r, subject); break;
-    case kTypeHeli: DrawHeli(r); break;
-    case kTypePtBoat: DrawPtBoat(r, subject); break;
-    case kTypeJet: DrawJet(r, subject); break;
+    case kObjectTank: DrawTank(r); break;
+    case kObjectAsv: DrawAsv(r, subject); break;
+    case kObjectHeli: DrawHeli(r); break;
+    case kObjectPtBoat: DrawPtBoat(r, subject); break;
+    case kObjectJet: DrawJet(r, subject); break;
     default: return;  // the jeep and anything else: no reticle
   }
-  EndFlat();
+  EndHudPrimitives();
+}
+
+bool ReadCrosshairSubject(LocalPlayer* player, CrosshairSubject* out) {
+  if (!player || !player->camera || !out) return false;
+  *out = CrosshairSubject{};
+  out->vehicleKind = player->vehicleKind;
+  out->cameraMode = player->camera->mode;
+  ScreenHost* host = g_screen.host;
+  GameObject* object = host && host->objectByHandle && player->vehicle ? host->objectByHandle(player->vehicle) : nullptr;
+  // Only a vehicle of the kind the player holds is read as one.
+  if (object && object->type == std::uint32_t(out->vehicleKind) && object->type >= kObjectHeli &&
+      object->type <= kObjectAsv)
+    out->vehicle = static_cast<Vehicle*>(object);
+  if (out->vehicle && out->vehicleKind == kObjectAsv) {
+    out->gunPitch = AsvGunPitch(out->vehicle);
+    out->asvMode = AsvModeByte(out->vehicle);
+  } else if (out->vehicle && out->vehicleKind == kObjectPtBoat) {
+    out->gunPitch = PtBoatGunPitch(out->vehicle);
+  }
+  return true;
 }
 
 void DrawCrosshair(LocalPlayer* player, View* view) {

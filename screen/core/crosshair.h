@@ -22,9 +22,15 @@ struct CrosshairSubject {
   int asvMode = 0;
 };
 
-// Reads the subject of a local player: false when there is no player, it has no
-// camera, or nothing about it can be read.
+// Reads the subject of a local player: false when there is no player or it has no
+// camera.
 bool ReadCrosshairSubject(LocalPlayer* player, CrosshairSubject* out);
+
+// The current gun pitch of an ASV and its mode byte (5 hides its reticle), and the
+// gun pitch of a PT boat.
+float AsvGunPitch(Vehicle* asv);
+int AsvModeByte(Vehicle* asv);
+float PtBoatGunPitch(Vehicle* boat);
 
 // Draws the reticle of the subject in the view (nothing unless the camera mode is 3
 // or 6 and the kind has one).

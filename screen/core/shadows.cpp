@@ -91,10 +91,10 @@ void CollectShadowCasters() {
   s_shadow.count = 0;
   ScreenHost* host = g_screen.host;
   if (!host || !host->firstObjectOfType || !host->nextObjectOfType) return;
-  for (GameObject* o = host->firstObjectOfType(kTypeVehicleRoster); o && s_shadow.count < kMaxShadowCasters;
+  for (GameObject* o = host->firstObjectOfType(kObjectVehicleList); o && s_shadow.count < kMaxShadowCasters;
        o = host->nextObjectOfType(o)) {
     // Only the six vehicle kinds are vehicles; anything else in the walk is skipped.
-    if (o->type < kTypeHeli || o->type > kTypeAsv) continue;
+    if (o->type < kObjectHeli || o->type > kObjectAsv) continue;
     auto* vehicle = static_cast<Vehicle*>(o);
     if (!vehicle->CastsShadow()) continue;
     ModelInstance* instance = vehicle->GetInstance();

@@ -8,6 +8,7 @@
 #include "screen/core/module_info.h"
 #include "screen/core/module_state.h"
 #include "screen/core/texture_store.h"
+#include "screen/core/texture_texels.h"
 #include "screen/opengl/gl_display.h"
 #include "screen/opengl/gl_textures.h"
 
@@ -71,6 +72,8 @@ void SetTextureFilter(Texture* texture, int minFilter, int magFilter) {
 void SetMipMapMode(int) {}
 // A texture loads the world scheme's picture when it is next selected.
 void ReloadSchemeTextures() {}
+// This module draws its radar from its own pictures: no 16-bit texels to rewrite.
+std::uint16_t* TextureTexels565(Texture*, int*, int*) { return nullptr; }
 
 namespace {
 

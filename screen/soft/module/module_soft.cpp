@@ -14,6 +14,7 @@
 #include "screen/core/render_models.h"
 #include "screen/core/text.h"
 #include "screen/core/texture_store.h"
+#include "screen/core/texture_texels.h"
 #include "screen/core/views.h"
 #include "screen/soft/message_picture.h"
 #include "screen/soft/overlay.h"
@@ -79,6 +80,8 @@ void SetTextureFilter(Texture*, int, int) {}
 void SetMipMapMode(int) {}
 // A texture loads the world scheme's picture when it is next selected.
 void ReloadSchemeTextures() {}
+// This module draws its radar from its own pictures: no 16-bit texels to rewrite.
+std::uint16_t* TextureTexels565(Texture*, int*, int*) { return nullptr; }
 
 Result RegisterModuleCommands() { return RegisterSoftCommands(); }
 

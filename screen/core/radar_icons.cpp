@@ -1,0 +1,548 @@
+// The radar icon file's scanner and parser, the icon table and the icon drawing.
+#include "screen/core/radar_icons.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "game/core/file_service.h"
+#include "interface/screen_host.h"
+#include "interface/world_settings.h"
+#include "screen/core/colour_entries.h"
+#include "screen/core/hud_draw.h"
+#include "screen/core/module_state.h"
+
+RadarIconSet g_radarIcons;
+
+namespace {
+
+constexpr const char* kIconFileName = "RADARICO.TXT";
+constexpr std::size_t kMaxTokenLength = 255;
+constexpr float kPi = 3.14159265358979323846f;
+
+struct Keyword {
+  const char* word;
+  int token;
+};
+constexpr Keyword kKeywords[] = {
+    {"NAME", kRtName},           {"LINES", kRtLines},
+    {"RADAROBJECT", kRtRadarObject}, {"SCALEFACTORUP", kRtScaleUp},
+    {"SCALEFACTORMID", kRtScaleMid}, {"SCALEFACTORDOWN", kRtScaleDown},
+    {"LINESPLAYER", kRtLinesPlayer}, {"LINESBLACK", kRtLinesBlack},
+    {"TRANSPARENT", kRtTransparent},
+};
+
+struct KindWord {
+  const char* word;
+  int kind;
+};
+constexpr KindWord kKindWords[] = {
+    {"BUNKER", kIconBunker}, {"CARRIER", kIconCarrier},   {"TURRET", kIconTurret},
+    {"SAM", kIconSam},       {"FLAGTOWER", kIconFlagTower}, {"GATE", kIconGate},
+    {"ROCKET", kIconRocket}, {"MISSILE", kIconMissile},   {"MORTAR", kIconMortar},
+    {"MINE", kIconMine},     {"TORPEDO", kIconTorpedo},   {"JEEPBUNKER", kIconJeepBunker},
+    {"VEHICLE", kIconJeepBunker}, {"HELI", kIconHeli},    {"JET", kIconJet},
+    {"PTBOAT", kIconPtBoat}, {"TANK", kIconTank},         {"JEEP", kIconJeep},
+    {"ASV", kIconAsv},       {"MAN", kIconMan},           {"FLAG", kIconFlag},
+    {"ARROW", kIconArrow},   {"HULK", kIconArrow},
+};
+
+int SingleCharToken(char c) {
+  switch (c) {
+    case '{': return kRtOpenBrace;
+    case '}': return kRtCloseBrace;
+    case '(': return kRtOpenParen;
+    case ')': return kRtCloseParen;
+    case ',': return kRtComma;
+    case ';': return kRtSemicolon;
+    case '=': return kRtEquals;
+    default: return 0;
+  }
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void SkipBlanks(RadarScanner& s) {
+  while (s.cursor < s.end) {
+    const char c = *s.cursor;
+    if (c == '\n') ++s.line;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+    ++s.cursor;
+  }
+}
+
+// ---- Parser ------------------------------------------------------------------------
+
+void ParseError() { ModulePrint("Radar icon parse error\n"); }
+
+// Why parsing stopped early, for the warning.
+struct ParseState {
+  RadarScanner scanner;
+  bool full = false;  // a table limit was reached
+};
+
+bool AppendIndex(ParseState& p, int value) {
+  RadarIconSet& set = g_radarIcons;
+  if (set.indexCount >= kRadarIconPoolIndexes) {
+    p.full = true;
+    return false;
+  }
+  set.indexes[set.indexCount++] = value;
+  return true;
+}
+
+bool AppendPoint(ParseState& p, RadarIcon& icon, float x, float y) {
+  RadarIconSet& set = g_radarIcons;
+  const int inIcon = set.pointCount - icon.firstPoint;
+  // The point's index entry must fit beside the list's closing marker.
+  if (set.pointCount >= kRadarIconPoolPoints || inIcon >= kRadarIconMaxPoints ||
+      set.indexCount + 2 > kRadarIconPoolIndexes) {
+    p.full = true;
+    return false;
+  }
+  set.points[set.pointCount][0] = x;
+  set.points[set.pointCount][1] = y;
+  ++set.pointCount;
+  set.indexes[set.indexCount++] = inIcon;
+  return true;
+}
+
+bool IsNumber(int token) { return token == kRtInteger || token == kRtFloat; }
+
+// "= { point* }" of a line list; false when the body must end at the token just read.
+bool ParseLineList(ParseState& p, RadarIcon& icon) {
+  RadarScanner& s = p.scanner;
+  int t = ScanRadarIconToken(s);
+  if (t != kRtEquals) {
+    ParseError();
+    return t != kRtCloseBrace && t != kRtEnd;
+  }
+  t = ScanRadarIconToken(s);
+  if (t != kRtOpenBrace) {
+    ParseError();
+    return t != kRtCloseBrace && t != kRtEnd;
+  }
+  bool bodyGoesOn = true;
+  for (;;) {
+    t = ScanRadarIconToken(s);
+    if (t == kRtComment) continue;
+    if (t == kRtCloseBrace) break;
+    if (!IsNumber(t)) {
+      ParseError();
+      bodyGoesOn = t != kRtEnd;
+      break;
+    }
+    const float x = float(s.value);
+    t = ScanRadarIconToken(s);
+    if (t != kRtComma) {
+      ParseError();
+      bodyGoesOn = t != kRtEnd;
+      break;
+    }
+    t = ScanRadarIconToken(s);
+    if (!IsNumber(t)) {
+      ParseError();
+      bodyGoesOn = t != kRtEnd;
+      break;
+    }
+    const float y = float(s.value);
+    t = ScanRadarIconToken(s);
+    if (t == kRtCloseBrace) break;  // a point closed by the brace is not stored
+    if (t != kRtSemicolon) {
+      ParseError();
+      bodyGoesOn = t != kRtEnd;
+      break;
+    }
+    if (!AppendPoint(p, icon, x, y)) return false;
+  }
+  // The list ends here whatever was read, so that its colour ends with it.
+  if (!AppendIndex(p, kIconEndList)) return false;
+  return bodyGoesOn;
+}
+
+// "= value ;" of a number statement; false when the body must end.
+bool ParseNumberStatement(ParseState& p, bool integerOnly, double* value, bool* stored) {
+  RadarScanner& s = p.scanner;
+  *stored = false;
+  int t = ScanRadarIconToken(s);
+  if (t != kRtEquals) {
+    ParseError();
+    return t != kRtCloseBrace && t != kRtEnd;
+  }
+  t = ScanRadarIconToken(s);
+  if (integerOnly ? t != kRtInteger : !IsNumber(t)) {
+    ParseError();
+    return t != kRtCloseBrace && t != kRtEnd;
+  }
+  *value = s.value;
+  *stored = true;
+  t = ScanRadarIconToken(s);
+  if (t != kRtSemicolon) {
+    ParseError();
+    return t != kRtCloseBrace && t != kRtEnd;
+  }
+  return true;
+}
+
+bool IsNameWord(int token) {
+  return token == kRtWord || (token >= kRtName && token <= kRtScaleDown) ||
+         (token >= kRtLinesPlayer && token <= kRtTransparent);
+}
+
+void ParseRadarObjectBody(ParseState& p, RadarIcon& icon) {
+  RadarScanner& s = p.scanner;
+  int t = ScanRadarIconToken(s);
+  if (t != kRtOpenBrace) {
+    ParseError();
+    return;
+  }
+  for (;;) {
+    if (p.full) return;
+    t = ScanRadarIconToken(s);
+    switch (t) {
+      case kRtComment: break;
+      case kRtName: {
+        t = ScanRadarIconToken(s);
+        if (t != kRtEquals) {
+          ParseError();
+          if (t == kRtCloseBrace || t == kRtEnd) return;
+          break;
+        }
+        t = ScanRadarIconToken(s);
+        if (!IsNameWord(t)) {
+          ParseError();
+          if (t == kRtCloseBrace || t == kRtEnd) return;
+          break;
+        }
+        const int kind = RadarIconKindOfWord(s.text);
+        t = ScanRadarIconToken(s);
+        if (t != kRtSemicolon) {
+          ParseError();
+          if (t == kRtCloseBrace || t == kRtEnd) return;
+          break;
+        }
+        icon.kind = kind;
+        break;
+      }
+      case kRtLines:
+      case kRtLinesPlayer:
+      case kRtLinesBlack:
+        if (t != kRtLines && !AppendIndex(p, t == kRtLinesPlayer ? kIconPlayerList : kIconBlackList)) return;
+        if (!ParseLineList(p, icon)) return;
+        break;
+      case kRtScaleUp:
+      case kRtScaleMid:
+      case kRtScaleDown: {
+        double v = 0.0;
+        bool stored = false;
+        const bool goesOn = ParseNumberStatement(p, false, &v, &stored);
+        if (stored) (t == kRtScaleUp ? icon.scaleUp : t == kRtScaleMid ? icon.scaleMid : icon.scaleDown) = float(v);
+        if (!goesOn) return;
+        break;
+      }
+      case kRtTransparent: {
+        double v = 0.0;
+        bool stored = false;
+        const bool goesOn = ParseNumberStatement(p, true, &v, &stored);
+        if (stored && !AppendIndex(p, v != 0.0 ? kIconTransparentOn : kIconTransparentOff)) return;
+        if (!goesOn) return;
+        break;
+      }
+      default: return;  // "}" or any other token ends the body
+    }
+  }
+}
+
+// ---- Drawing -----------------------------------------------------------------------
+
+std::uint32_t TeamColour(int team) {
+  return TeamColorTable[team >= 0 && team < kColorEntryCount ? team : kColorEntryCount - 1].value;
+}
+std::uint32_t OwnerColour(int colour) {
+  return PlayerColorTable[colour >= 0 && colour < kColorEntryCount ? colour : kColorEntryCount - 1].value;
+}
+constexpr std::uint32_t kBlack = 0x000000;  // palette colour 25
+
+const RadarIcon* DefinedIcon(int kind) {
+  if (kind <= 0 || kind >= kRadarIconKinds) return nullptr;
+  const RadarIcon& icon = g_radarIcons.table[kind];
+  return icon.defined ? &icon : nullptr;
+}
+
+void TurnAboutCentre(float* x, float* y, float rotation) {
+  float p[2] = {*x - kRadarCentre, *y - kRadarCentre};
+  RotatePoints2D(p, 1, rotation);
+  *x = p[0] + kRadarCentre;
+  *y = p[1] + kRadarCentre;
+}
+
+// The diamond of an own carrier or bunker off the radar; false when the point is on it.
+bool DrawOwnBorderMark(float x, float y, int colour, float rotation, bool crossed) {
+  float p[2] = {x - kRadarCentre, y - kRadarCentre};
+  RotatePoints2D(p, 1, rotation);
+  float dx = p[0], dy = p[1];
+  bool scaled = false;
+  if (std::fabs(dx) > 64.0f) {
+    const float k = 64.0f / std::fabs(dx);
+    dx *= k;
+    dy *= k;
+    scaled = true;
+  }
+  if (std::fabs(dy) > 64.0f) {
+    const float k = 64.0f / std::fabs(dy);
+    dx *= k;
+    dy *= k;
+    scaled = true;
+  }
+  if (!scaled) return false;
+  const float bx = std::fmin(std::fmax(kRadarCentre + dx, 3.0f), 125.0f);
+  const float by = std::fmin(std::fmax(kRadarCentre + dy, 3.0f), 125.0f);
+  const int cx = int(bx), cy = int(by);
+  g_hud.colour = OwnerColour(colour);
+  const float X = float(cx), Y = float(cy);
+  DrawRadarIconLine(X, Y - 3, X + 3, Y);
+  DrawRadarIconLine(X + 3, Y, X, Y + 3);
+  DrawRadarIconLine(X, Y + 3, X - 3, Y);
+  DrawRadarIconLine(X - 3, Y, X, Y - 3);
+  if (crossed) {
+    DrawRadarIconLine(X, Y - 3, X, Y + 3);
+    DrawRadarIconLine(X + 3, Y, X - 3, Y);
+  }
+  return true;
+}
+
+// The fixed marks: lines between the given offsets at the turned, whole-unit point.
+void DrawFixedMark(float x, float y, float rotation, std::uint32_t colour, const float (*lines)[4], int count) {
+  TurnAboutCentre(&x, &y, rotation);
+  const float X = std::floor(x), Y = std::floor(y);
+  g_hud.colour = colour;
+  for (int i = 0; i < count; ++i)
+    DrawRadarIconLine(X + lines[i][0], Y + lines[i][1], X + lines[i][2], Y + lines[i][3]);
+}
+
+}  // namespace
+
+int ScanRadarIconToken(RadarScanner& s) {
+  s.text.clear();
+  s.value = 0.0;
+  // Blanks and characters of no meaning are skipped before a token starts.
+  for (;;) {
+    if (s.cursor >= s.end || *s.cursor == '\0') return kRtEnd;
+    const char c = *s.cursor;
+    if (IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '#' || SingleCharToken(c)) break;
+    if (c == '\n') ++s.line;
+    ++s.cursor;
+  }
+  const char first = *s.cursor;
+  if (first == '#') {
+    while (s.cursor < s.end && *s.cursor != '\0' && *s.cursor != '\r' && *s.cursor != '\n') ++s.cursor;
+    SkipBlanks(s);
+    return kRtComment;
+  }
+  if (const int single = SingleCharToken(first)) {
+    s.text.assign(1, first);
+    ++s.cursor;
+    SkipBlanks(s);
+    return single;
+  }
+  const bool word = IsLetter(first);
+  bool isFloat = first == '.';
+  bool error = false;
+  if (first == '.') s.text.push_back('0');
+  s.text.push_back(first);
+  ++s.cursor;
+  // The token runs to a blank, a one-character token, a comment or the end; other
+  // characters inside it are skipped.
+  while (s.cursor < s.end && *s.cursor != '\0') {
+    const char c = *s.cursor;
+    if (c == ' ' || c == '#' || SingleCharToken(c)) break;
+    ++s.cursor;
+    if (c == '\n') ++s.line;
+    if (IsLetter(c)) {
+      if (!word) error = true;  // a letter right after a number
+    } else if (IsDigit(c)) {
+    } else if (c == '-') {
+      error = true;
+    } else if (c == '.') {
+      if (word || isFloat) error = true;
+      isFloat = true;
+    } else {
+      continue;
+    }
+    if (s.text.size() >= kMaxTokenLength) error = true;
+    else s.text.push_back(c);
+  }
+  SkipBlanks(s);
+  if (error) return kRtError;
+  if (word) {
+    for (const Keyword& k : kKeywords)
+      if (strcasecmp(k.word, s.text.c_str()) == 0) return k.token;
+    return kRtWord;
+  }
+  errno = 0;
+  char* stop = nullptr;
+  const double v = std::strtod(s.text.c_str(), &stop);
+  if (stop == s.text.c_str() || *stop != '\0' || errno == ERANGE || !(std::fabs(v) <= 3.0e38)) return kRtError;
+  if (!isFloat && std::fabs(v) > 2147483647.0) return kRtError;
+  s.value = v;
+  return isFloat ? kRtFloat : kRtInteger;
+}
+
+int RadarIconKindOfWord(const std::string& word) {
+  for (const KindWord& k : kKindWords)
+    if (strcasecmp(k.word, word.c_str()) == 0) return k.kind;
+  return 0;
+}
+
+void ForgetRadarIcons() { g_radarIcons = RadarIconSet{}; }
+
+void ParseRadarIcons(const char* text, std::size_t length) {
+  RadarIconSet& set = g_radarIcons;
+  for (RadarIcon& icon : set.table) icon = RadarIcon{};
+  set.pointCount = 0;
+  set.indexCount = 0;
+  ParseState p;
+  p.scanner.cursor = text;
+  p.scanner.end = text + length;
+  SkipBlanks(p.scanner);
+  for (;;) {
+    const int line = p.scanner.line;
+    const int t = ScanRadarIconToken(p.scanner);
+    if (t == kRtComment) continue;
+    if (t != kRtRadarObject && t != kRtWord) {
+      if (t != kRtEnd)
+        ModulePrint("Warning: %s line %d: the icons from here on are left out\n", kIconFileName, line);
+      break;
+    }
+    RadarIcon icon;
+    icon.firstPoint = set.pointCount;
+    icon.firstIndex = set.indexCount;
+    ParseRadarObjectBody(p, icon);
+    icon.pointCount = set.pointCount - icon.firstPoint;
+    icon.indexCount = set.indexCount - icon.firstIndex;
+    if (p.full) {
+      // The object that does not fit is left out whole; those before it stay.
+      set.pointCount = icon.firstPoint;
+      set.indexCount = icon.firstIndex;
+      ModulePrint("Warning: %s line %d: more icon points than the radar takes (%d in all, %d in one icon); the "
+                  "icons from here on are left out\n",
+                  kIconFileName, line, kRadarIconPoolPoints, kRadarIconMaxPoints);
+      break;
+    }
+    if (t == kRtRadarObject && icon.kind != 0) {
+      icon.defined = 1;
+      set.table[icon.kind] = icon;
+    } else {
+      // Nothing refers to what a dropped object read: give it back to the pools.
+      set.pointCount = icon.firstPoint;
+      set.indexCount = icon.firstIndex;
+    }
+  }
+  set.loaded = 1;
+}
+
+int LoadRadarIcons() {
+  if (g_radarIcons.loaded) return 0;
+  for (RadarIcon& icon : g_radarIcons.table) icon = RadarIcon{};
+  ScreenHost* host = g_screen.host;
+  if (!host || !host->fileService) return 2;
+  char path[300];
+  if (std::snprintf(path, sizeof path, "%s\\%s", host->graphicsFolder ? host->graphicsFolder : "Graphics",
+                    kIconFileName) >= int(sizeof path))
+    return 2;
+  void* data = nullptr;
+  std::uint32_t size = 0;
+  if (host->fileService->FileServiceLoad(path, kFileRead, &data, &size) != kResultOk || !data) return 2;
+  // The text is read whole, its last character included.
+  ParseRadarIcons(static_cast<const char*>(data), size);
+  host->fileService->FileServiceFree(data);
+  return 0;
+}
+
+void DrawRadarIcon(float x, float y, float height, float heading, int colour, int team, float rotation, int kind) {
+  const RadarIcon* icon = DefinedIcon(kind);
+  if (!icon) return;
+  const RadarIconSet& set = g_radarIcons;
+  float s = icon->scaleMid;
+  if (icon->scaleByHeight) {
+    if (height < icon->lowerHeight) s = icon->scaleDown;
+    else if (height <= icon->upperHeight) s = icon->scaleMid;
+    else s = icon->scaleUp;
+  }
+  float work[kRadarIconMaxPoints][2];
+  const int n = icon->pointCount < kRadarIconMaxPoints ? icon->pointCount : kRadarIconMaxPoints;
+  for (int i = 0; i < n; ++i) {
+    work[i][0] = set.points[icon->firstPoint + i][0] * s;
+    work[i][1] = set.points[icon->firstPoint + i][1] * s;
+  }
+  RotatePoints2D(&work[0][0], n, heading);
+  for (int i = 0; i < n; ++i) {
+    work[i][0] += x - kRadarCentre;
+    work[i][1] += y - kRadarCentre;
+  }
+  RotatePoints2D(&work[0][0], n, rotation);
+  for (int i = 0; i < n; ++i) {
+    work[i][0] += kRadarCentre;
+    work[i][1] += kRadarCentre;
+  }
+  const int* idx = set.indexes + icon->firstIndex;
+  g_hud.colour = TeamColour(team);
+  for (int i = 0; i + 1 < icon->indexCount; ++i) {
+    const int a = idx[i], b = idx[i + 1];
+    if (a == kIconPlayerList) g_hud.colour = OwnerColour(colour);
+    else if (a == kIconBlackList) g_hud.colour = kBlack;
+    else if (a == kIconEndList) g_hud.colour = TeamColour(team);
+    if (a >= 0 && b >= 0 && a < n && b < n) DrawRadarIconLine(work[a][0], work[a][1], work[b][0], work[b][1]);
+  }
+}
+
+void DrawVehicleIcon(int kind, float x, float y, float height, float heading, int colour, int team, float rotation) {
+  if (kind < kIconHeli || kind > kIconAsv) return;
+  DrawRadarIcon(x, y, height, heading, colour, team, rotation, kind);
+}
+
+void DrawCarrierIcon(float x, float y, float height, float heading, int colour, int team, float rotation, int own) {
+  if (!DefinedIcon(kIconCarrier)) return;
+  if (own && DrawOwnBorderMark(x, y, colour, rotation, false)) return;
+  DrawRadarIcon(x, y, height, heading, colour, team, rotation, kIconCarrier);
+}
+
+void DrawBunkerIcon(float x, float y, float height, int colour, int team, float rotation, int own) {
+  if (!DefinedIcon(kIconBunker)) return;
+  if (own && DrawOwnBorderMark(x, y, colour, rotation, true)) return;
+  DrawRadarIcon(x, y, height, -rotation, colour, team, rotation, kIconBunker);
+}
+
+void DrawFlagIcon(float x, float y, float height, int team, float rotation) {
+  const std::uint32_t time = g_screen.world ? g_screen.world->gameTimeMs : 0;
+  if (time % 1000 >= 501) return;
+  DrawRadarIcon(x, y, height, -rotation, team, team, rotation, kIconFlag);
+}
+
+void DrawFlagTowerIcon(float x, float y, float height, int team, float rotation) {
+  DrawRadarIcon(x, y, height, -rotation, team, team, rotation, kIconFlagTower);
+}
+
+void DrawFuelMark(float x, float y, float, int team, float rotation) {
+  static const float kLines[][4] = {{-2, -1, 1, -1}, {1, -1, 1, 1}, {1, 1, -1, 1}, {-1, 1, -2, -1}, {1, -1, -1, 1}};
+  DrawFixedMark(x, y, rotation, TeamColour(team), kLines, 5);
+}
+
+void DrawAmmoMark(float x, float y, float, int team, float rotation) {
+  static const float kLines[][4] = {{-2, -1, 1, -1}, {1, -1, 1, 1}, {1, 1, -1, 1}, {-1, 1, -2, -1}};
+  DrawFixedMark(x, y, rotation, TeamColour(team), kLines, 4);
+}
+
+void DrawSamMark(float x, float y, float, int team, float rotation) {
+  static const float kLines[][4] = {{1, 0, -2, 0}, {0, -2, 0, 0}};
+  DrawFixedMark(x, y, rotation, TeamColour(team), kLines, 2);
+}
+
+void DrawMunitionMark(float x, float y, float, int colour, float rotation) {
+  static const float kLines[][4] = {{-1, 0, 2, 0}, {0, -1, 0, 2}};
+  DrawFixedMark(x, y, rotation, OwnerColour(colour), kLines, 2);
+}
