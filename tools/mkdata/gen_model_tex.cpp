@@ -7,7 +7,10 @@
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
 // concrete: grey blocks, all plain shading;
-// glow: an orange flame fading out towards its edges.
+// glow: an orange flame fading out towards its edges;
+// sun: a white-yellow disc with a soft halo on black (black is keyed out);
+// flaredisc, flarering, flarehex: lens-flare elements, a soft disc, a thin ring and a
+//   hexagon, pale on black, opacity in the alpha channel.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -76,6 +79,48 @@ void Glow(TgaPicture& p) {
     }
 }
 
+// Opacity f (0..1) of a colour on black: black where nothing shows, so that the
+// chroma key drops it.
+std::uint32_t OnBlack(double f, int r, int g, int b) {
+  if (f <= 0.02) return 0;
+  f = std::min(1.0, f);
+  return Argb(int(255 * f), int(r * f), int(g * f), int(b * f));
+}
+
+void Sun(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
+      const double f = d < 0.35 ? 1.0 : std::max(0.0, 1.0 - (d - 0.35) / 0.65);
+      p.Set(x, y, OnBlack(f * f, 255, 250, d < 0.35 ? 235 : 170));
+    }
+}
+
+void FlareDisc(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
+      p.Set(x, y, OnBlack(std::sqrt(std::max(0.0, 1.0 - d)), 170, 210, 255));
+    }
+}
+
+void FlareRing(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
+      p.Set(x, y, OnBlack(1.0 - std::fabs(d - 0.8) * 6.0, 255, 200, 130));
+    }
+}
+
+void FlareHex(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double dx = std::fabs(x - 31.5) / 32.0, dy = std::fabs(y - 31.5) / 32.0;
+      const double e = std::max(dy, dx * 0.8660254 + dy * 0.5);
+      p.Set(x, y, OnBlack(e < 0.85 ? 0.8 + 0.2 * (1.0 - e) : 0.0, 200, 255, 190));
+    }
+}
+
 }  // namespace
 
 bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
@@ -89,8 +134,12 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "tread") Tread(p);
   else if (art == "concrete") Concrete(p);
   else if (art == "glow") Glow(p);
+  else if (art == "sun") Sun(p);
+  else if (art == "flaredisc") FlareDisc(p);
+  else if (art == "flarering") FlareRing(p);
+  else if (art == "flarehex") FlareHex(p);
   else {
-    params.error = "art=" + art + " is none of skin, skinmask, glass, tread, concrete, glow";
+    params.error = "art=" + art + " is none of skin, skinmask, glass, tread, concrete, glow, sun, flaredisc, flarering, flarehex";
     return false;
   }
   out = EncodeTga(p);
