@@ -414,7 +414,8 @@ TEST_F(ModelDrawingTest, WorldViewDrawsDecalMainTranslucentAndForegroundPasses) 
     if (c.name == "DepthMask" && c.args == "0") ++depthMaskOff;
   }
   EXPECT_EQ(compareToBias, 2);
-  EXPECT_EQ(depthMaskOff, 1) << "one translucent list";
+  // The two sky passes (behind the scene and in front) write no depth either.
+  EXPECT_EQ(depthMaskOff, 1 + 2) << "one translucent list";
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   const auto px = Shot("world");
   const Census left = Count(px, 0, 320), right = Count(px, 320, 640);
