@@ -112,10 +112,13 @@ int TextContent::Draw(View* view) {
     const int shown = visible > 0 ? (length - firstShown < visible ? length - firstShown : visible) : 0;
     float x = 0.0f, yy = y;
     DrawText(&x, &yy, start + firstShown, shown, gw, gh);
-    const char mark[3] = {2, 'y', char(16 + (plat::TimeMs() / 125) % 8)};
+    // The animated cursor glyph in palette colour 'y'. The text service honours a
+    // colour code only with two characters after its letter, so the colour is popped
+    // behind the glyph (code 6): without it the letter would show as text.
+    const char mark[4] = {2, 'y', char(16 + (plat::TimeMs() / 125) % 8), 6};
     x = float(cursor - firstShown) * gw;
     yy = y;
-    DrawText(&x, &yy, mark, 3, gw, gh);
+    DrawText(&x, &yy, mark, 4, gw, gh);
     y -= gh;
   }
   if (ring_ && lineStart_ && LineCount() > 0) {
