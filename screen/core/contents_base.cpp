@@ -261,17 +261,7 @@ void SetLogo(float* logoX, float* logoY, float x, float y) {
 void DrawLogo(float x, float y) {
   if (!logoEnabled || !s_logo) return;
   const ScreenDevice& dev = Device();
-  dev.ColorCombineFunction(kDevColorFormTexture);
-  dev.AlphaCombine(kDevCombineFuncLocal, kDevCombineFactorOne, kDevCombineLocalConstant, kDevCombineOtherConstant,
-                   false);
-  dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
-  dev.TexCombineFunction(0, kDevTexCombineDecal);
-  dev.ChromakeyMode(kDevChromaOn);
-  dev.ChromakeyValue(0);
-  dev.CullMode(kDevCullOff);
-  dev.DepthBufferFunction(kDevCmpAlways);
-  dev.ConstantColorValue(0x80FFFFFF);
-  TextureSelect(s_logo);
+  BeginScreenPicture(s_logo, true, 0x80FFFFFF);
   DrawScreenRect(x, y, 64.0f, 64.0f, 1.0f, 0.0f, 0.0f, 256.0f, 256.0f);
   dev.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
   dev.ChromakeyMode(kDevChromaOff);

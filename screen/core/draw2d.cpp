@@ -3,11 +3,39 @@
 #include <algorithm>
 #include <cmath>
 
+#include "interface/screen_exports.h"
 #include "screen/core/device.h"
 #include "screen/core/draw2d.h"
 #include "screen/core/module_state.h"
 #include "interface/world_settings.h"
+#include "screen/core/texture_store.h"
 #include "screen/core/views.h"
+
+DeviceVertex ScreenPixelVertex(float x, float y) {
+  DeviceVertex v{};
+  v.x = SnapToGrid(x);
+  v.y = SnapToGrid(y);
+  v.r = v.g = v.b = v.a = 255.0f;
+  v.oow = 1.0f;
+  v.tmu[0].oow = 1.0f;
+  return v;
+}
+
+void BeginScreenPicture(Texture* texture, bool blended, std::uint32_t constant) {
+  const ScreenDevice& dev = Device();
+  if (texture) TextureSelect(texture);
+  dev.ColorCombineFunction(kDevColorFormTexture);
+  dev.AlphaCombine(kDevCombineFuncLocal, kDevCombineFactorOne, kDevCombineLocalConstant, kDevCombineOtherConstant,
+                   false);
+  if (blended) dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
+  else dev.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
+  dev.TexCombineFunction(0, kDevTexCombineDecal);
+  dev.ChromakeyMode(kDevChromaOn);
+  dev.ChromakeyValue(0);
+  dev.CullMode(kDevCullOff);
+  dev.DepthBufferFunction(kDevCmpAlways);
+  dev.ConstantColorValue(constant);
+}
 
 namespace {
 
@@ -110,15 +138,7 @@ int OutCode(float x, float y) {
   return code;
 }
 
-DeviceVertex LineVertex(float x, float y) {
-  DeviceVertex v{};
-  v.x = SnapToGrid(x);
-  v.y = SnapToGrid(y);
-  v.r = v.g = v.b = v.a = 255.0f;
-  v.oow = 1.0f;
-  v.tmu[0].oow = 1.0f;
-  return v;
-}
+DeviceVertex LineVertex(float x, float y) { return ScreenPixelVertex(x, y); }
 
 void LineState(std::uint32_t colour, bool blended) {
   const ScreenDevice& dev = Device();

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "screen/core/device.h"
+
+struct Texture;
+
 // Snaps a screen coordinate to 1/16 pixel, in single precision.
 inline float SnapToGrid(float v) {
   float t = v + 786432.0f;
@@ -18,6 +22,14 @@ void DrawScreenRect(float x, float y, float w, float h, float rw, float s, float
 // A black overlay over the screen rectangle {x0, y0, x1, y1} with opacity `level`
 // (below 1.0), linear or eased, optionally darker at the edges than the centre.
 void DrawFadeOverlay(const int rect[4], float level, float depth, int linear, int centred);
+
+// A vertex at (x, y) pixels, snapped to the grid, white and opaque, at w 1.
+DeviceVertex ScreenPixelVertex(float x, float y);
+
+// The state of a 2D picture: the texture as a decal whose black texels are
+// transparent, no culling, no depth test, blended by its alpha or drawn opaque, with
+// the constant colour `constant`. Selects `texture` first unless it is null.
+void BeginScreenPicture(Texture* texture, bool blended, std::uint32_t constant);
 
 // ---- 2D primitives of the HUD, crosshair, radar icons, map screen and tally
 // Positions are pixels relative to the view's top-left corner unless radar space is

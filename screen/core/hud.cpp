@@ -84,20 +84,7 @@ float WrapAngle(float a) {
 
 // ---- Drawing states ------------------------------------------------------------------
 
-void ArtState(Texture* texture) {
-  const ScreenDevice& dev = Device();
-  TextureSelect(texture);
-  dev.ColorCombineFunction(kDevColorFormTexture);
-  dev.AlphaCombine(kDevCombineFuncLocal, kDevCombineFactorOne, kDevCombineLocalConstant, kDevCombineOtherConstant,
-                   false);
-  dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
-  dev.TexCombineFunction(0, kDevTexCombineDecal);
-  dev.ChromakeyMode(kDevChromaOn);
-  dev.ChromakeyValue(0);
-  dev.CullMode(kDevCullOff);
-  dev.DepthBufferFunction(kDevCmpAlways);
-  dev.ConstantColorValue(kHudArtColour);
-}
+void ArtState(Texture* texture) { BeginScreenPicture(texture, true, kHudArtColour); }
 
 // Constant-colour drawing, blended or opaque.
 void FlatState(std::uint32_t colour, bool blend) {
@@ -110,15 +97,7 @@ void FlatState(std::uint32_t colour, bool blend) {
   dev.ConstantColorValue(colour);
 }
 
-DeviceVertex Pixel(float x, float y) {
-  DeviceVertex v{};
-  v.x = SnapToGrid(x);
-  v.y = SnapToGrid(y);
-  v.r = v.g = v.b = v.a = 255.0f;
-  v.oow = 1.0f;
-  v.tmu[0].oow = 1.0f;
-  return v;
-}
+DeviceVertex Pixel(float x, float y) { return ScreenPixelVertex(x, y); }
 
 // A rectangle outline in view pixels, opaque.
 void Outline(float x0, float y0, float x1, float y1, std::uint32_t colour) {

@@ -134,20 +134,7 @@ void DrawMapPicture(float x, float y, float w, float h, float u, float v, float 
   }
 }
 
-void PictureState(Texture* texture) {
-  const ScreenDevice& dev = Device();
-  TextureSelect(texture);
-  dev.ColorCombineFunction(kDevColorFormTexture);
-  dev.AlphaCombine(kDevCombineFuncLocal, kDevCombineFactorOne, kDevCombineLocalConstant, kDevCombineOtherConstant,
-                   false);
-  dev.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
-  dev.TexCombineFunction(0, kDevTexCombineDecal);
-  dev.ChromakeyMode(kDevChromaOn);
-  dev.ChromakeyValue(0);
-  dev.CullMode(kDevCullOff);
-  dev.DepthBufferFunction(kDevCmpAlways);
-  dev.ConstantColorValue(0x80FFFFFF);
-}
+void PictureState(Texture* texture) { BeginScreenPicture(texture, false, 0x80FFFFFF); }
 
 std::uint32_t TeamValue(int team) { return TeamColorTable[std::clamp(team, 0, kColorEntryCount - 1)].value; }
 
