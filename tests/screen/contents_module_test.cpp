@@ -133,10 +133,11 @@ TEST_F(ContentsModuleTest, ConsoleScrollsAndEditsOverTheTiledBackdrop) {
     }
   EXPECT_GT(changedEdit, 20);
   EXPECT_EQ(changedAbove, 0);
-  // Behind the 16 typed characters the cursor is a glyph in the cursor's colour, not
-  // the colour code's letter drawn as white text.
+  // Behind the 16 typed characters stands the blinking cursor (an underline in its
+  // bottom rows, or nothing), not the colour code's letter drawn as text: nothing
+  // white above the underline's rows.
   const int cursorX = x0 + 16 * glyph;
-  EXPECT_EQ(Count(typed, cursorX, y1 - glyph - 2, cursorX + glyph, y1, White), 0);
+  EXPECT_EQ(Count(typed, cursorX, y1 - glyph - 2, cursorX + glyph, y1 - 3, White), 0);
   // "U" scrolls one line back: the text above the edit line moves, and new text does
   // not bring it back until "B".
   g_screenApi.ViewSetData(g_consoleView, "U", nullptr);
