@@ -541,11 +541,18 @@ TEST_F(GlWorldTest, FoggedWorldViewMatchesTheGlideModulesPicture) {
     g_screenApi.TextureRelease(grass, 0);
     StopScreenModule();
   }
-  std::printf("differing rows 0-100 %d, 100-200 %d, 200-480 %d\n", Differing(shots[0], shots[1], 40, 0, 100),
-              Differing(shots[0], shots[1], 40, 100, 200), Differing(shots[0], shots[1], 40, 200, 480));
-  const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
-  std::printf("green %d %d red %d %d blue %d %d fog %d %d\n", gl.green, glide.green, gl.red, glide.red, gl.blue,
-              glide.blue, gl.fog, glide.fog);
+  // Both draw the near cloud plane at the top, and the terrain, the lake and the tanks
+  // from below the horizon down. Between them the board module shows its cloud box's
+  // open side (the clear colour) and its own fog colour at the horizon, the OpenGL
+  // frame its fogged cloud plane down to the sea plane beyond the map.
+  EXPECT_LT(Differing(shots[0], shots[1], 24, 0, 40), 640 * 40 / 10) << "the cloud plane";
+  EXPECT_LT(Differing(shots[0], shots[1], 24, 150, 480), 640 * 330 / 100) << "terrain, lake and tanks";
+  const Census gl = Count(shots[0], 0, 640, 150, 480), glide = Count(shots[1], 0, 640, 150, 480);
+  EXPECT_NEAR(gl.green, glide.green, glide.green / 20);
+  EXPECT_NEAR(gl.red, glide.red, glide.red / 4);
+  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4);
+  // The OpenGL frame's fog over its cloud plane down to the horizon.
+  EXPECT_GT(Count(shots[0], 0, 640, 60, 125).fog, 30000);
 }
 
 }  // namespace
