@@ -624,8 +624,9 @@ void ModuleBeginObjectPass(int viewKind, int) {
   s_pass.view = &cam;
   s_pass.camera.toCamera = cam.frame.inverse;
   s_pass.camera.eye = cam.frame.matrix.Translation();
-  s_stageAtlas = s_stageAtlas ? s_stageAtlas : reinterpret_cast<Texture*>(GlTextureFind("CiCityD1"));
-  s_stageRadar = s_stageRadar ? s_stageRadar : reinterpret_cast<Texture*>(GlTextureFind("Radar05"));
+  // Looked up every pass: the core's stage pass has just found (or loaded) them.
+  s_stageAtlas = reinterpret_cast<Texture*>(GlTextureFind("CiCityD1"));
+  s_stageRadar = reinterpret_cast<Texture*>(GlTextureFind("Radar05"));
   ResetTranslucentListGl();
   glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT |
                GL_VIEWPORT_BIT | GL_CURRENT_BIT);
