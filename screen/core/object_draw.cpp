@@ -461,6 +461,8 @@ Texture* FindPicture(Texture* have, const char* name) { return have ? have : Tex
 }  // namespace
 
 __attribute__((weak)) bool ModuleDrawPart(const PartDrawContext&, const Mat34&) { return false; }
+__attribute__((weak)) void ModuleBeginObjectPass(int, int) {}
+__attribute__((weak)) void ModuleEndObjectPass(int) {}
 
 void BeginObjectPass(int viewKind, int pass) {
   s_state.combineMode = kNoMode;
@@ -477,6 +479,7 @@ void BeginObjectPass(int viewKind, int pass) {
     s_atlasTexture = FindPicture(s_atlasTexture, "CiCityD1");
     s_radarTexture = FindPicture(s_radarTexture, "Radar05");
   }
+  ModuleBeginObjectPass(viewKind, pass);
 }
 
 void DrawMapObject(ModelInstance* instance) {
@@ -488,6 +491,7 @@ void DrawMapObject(ModelInstance* instance) {
 }
 
 void EndObjectPass() {
+  ModuleEndObjectPass(s_state.viewKind);
   s_state.combineMode = kNoMode;
   const ScreenDevice& dev = Device();
   dev.AlphaControlsITRGBLighting(false);

@@ -62,6 +62,12 @@ struct PartDrawContext {
 // `view` is the part's camera-space matrix.
 bool ModuleDrawPart(const PartDrawContext& context, const Mat34& view);
 
+// A module whose part drawer queues into batches of its own (gfx_opengl's stage views)
+// sets up its pass when an object pass begins and draws what it queued when the pass
+// ends; the core's weak versions do nothing.
+void ModuleBeginObjectPass(int viewKind, int pass);
+void ModuleEndObjectPass(int viewKind);
+
 void BeginObjectPass(int viewKind, int pass);
 void DrawMapObject(ModelInstance* instance);
 void EndObjectPass();

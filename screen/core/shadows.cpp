@@ -28,6 +28,8 @@ struct ShadowState {
   ClipVertex pieceVertices[kShadowClipPoints];
   ClipVertex* pieceList[kShadowClipPoints + 1];
   float clipped[kShadowClipPoints * 2];
+  ShadowPieceSink sink = nullptr;
+  void* sinkUser = nullptr;
 };
 ShadowState s_shadow;
 
@@ -82,6 +84,10 @@ Vec3 WorldOf(ClipVertex& v) {
 int ShadowCasterCount() { return s_shadow.count; }
 const ShadowCaster* ShadowCasterAt(int index) {
   return index >= 0 && index < s_shadow.count ? &s_shadow.casters[index] : nullptr;
+}
+void SetShadowPieceSink(ShadowPieceSink sink, void* user) {
+  s_shadow.sink = sink;
+  s_shadow.sinkUser = sink ? user : nullptr;
 }
 void SetShadowSwitch(int on) { s_shadow.switchOn = on ? 1 : 0; }
 int ShadowSwitch() { return s_shadow.switchOn; }
@@ -183,7 +189,8 @@ int DrawTriangleShadows(ClipVertex* a, ClipVertex* b, ClipVertex* c) {
   if (!ShadowsDrawn() || s_shadow.count == 0 || !a || !b || !c || !g_currentView.camera) return 0;
   const ScreenDevice& dev = Device();
   const ViewCamera& cam = *g_currentView.camera;
-  dev.DepthBiasLevel(g_screen.depthBias[kBiasShadow]);
+  const ShadowPieceSink sink = s_shadow.sink;
+  if (!sink) dev.DepthBiasLevel(g_screen.depthBias[kBiasShadow]);
   ClipVertex* corners[3] = {a, b, c};
   float T[3][5];
   for (int i = 0; i < 3; ++i) {
@@ -232,6 +239,10 @@ int DrawTriangleShadows(ClipVertex* a, ClipVertex* b, ClipVertex* c) {
         s_shadow.pieceList[i] = &v;
       }
       s_shadow.pieceList[n] = nullptr;
+      if (sink) {
+        sink(s_shadow.pieceList, n, s_shadow.sinkUser);
+        continue;
+      }
       ClipVertex** list = nullptr;
       const int m = ClipPolygon(s_shadow.pieceList, n, &list);
       if (m < 3 || !list) continue;
@@ -242,6 +253,6 @@ int DrawTriangleShadows(ClipVertex* a, ClipVertex* b, ClipVertex* c) {
       }
     }
   }
-  dev.DepthBiasLevel(g_screen.depthBias[kBiasMap]);
+  if (!sink) dev.DepthBiasLevel(g_screen.depthBias[kBiasMap]);
   return 0;
 }

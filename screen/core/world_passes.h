@@ -28,6 +28,12 @@ void CollectShadowCasters();
 int CellHasShadow(ClipVertex* a, ClipVertex* b, ClipVertex* c, ClipVertex* d);
 // Draws the shadow pieces that fall on one terrain triangle; returns 0.
 int DrawTriangleShadows(ClipVertex* a, ClipVertex* b, ClipVertex* c);
+// A module that batches its own terrain (gfx_opengl) takes the shadow pieces instead of
+// the device: each piece as `count` corners in camera space (ClipCamX/Y/Z, depth
+// positive ahead), s and t in texels in tmu[0] and the shadow shade in r, wound as
+// the terrain triangles the device draws. Null sends the pieces to the device again.
+using ShadowPieceSink = void (*)(ClipVertex* const* corners, int count, void* user);
+void SetShadowPieceSink(ShadowPieceSink sink, void* user);
 
 // ---- Terrain
 // The visible cell range of the camera and the box it covers (six floats: minimum x,

@@ -22,6 +22,8 @@
 #include "game/core/screen_binding.h"
 #include "gl_test_support.h"
 #include "interface/model.h"
+#include "interface/vehicle.h"
+#include "game/frontend/ui_data.h"
 #include "tests/support/map_builder.h"
 
 namespace gltest {
@@ -74,6 +76,18 @@ struct Tank {
 
 Tank s_red, s_blue;
 ModelInstance* TankList(View*, int kind, const ModelBox*) { return kind == 2 ? s_red.instance() : nullptr; }
+ModelInstance* StageTanks(void*, View*, ViewCamera*) { return s_red.instance(); }
+
+// A tank the game would list among its vehicles, casting its shadow or not.
+struct ShadowTank : Vehicle {
+  ModelInstance* GetInstance() override { return tank.instance(); }
+  int CastsShadow() override { return casts; }
+  Tank tank;
+  int casts = 1;
+};
+ShadowTank* s_caster = nullptr;
+GameObject* FirstVehicle(int type) { return type == kObjectVehicleList ? s_caster : nullptr; }
+GameObject* NextVehicle(GameObject*) { return nullptr; }
 
 // Green grass with darker tufts.
 Picture GrassPicture() {
@@ -147,6 +161,9 @@ class GlWorldTest : public testsupport::TempHomeTest {
   }
   void TearDown() override {
     g_screenHost.getDrawList = GetDrawList;
+    g_screenHost.firstObjectOfType = saved_first_;
+    g_screenHost.nextObjectOfType = saved_next_;
+    s_caster = nullptr;
     StopScreenModule();
     SetConsoleOutputHook(nullptr, nullptr);
     if (g_fileService) g_fileService->Release();
@@ -234,7 +251,22 @@ class GlWorldTest : public testsupport::TempHomeTest {
 
   std::unique_ptr<MapBuilder> builder_;
   int tank_ = 0;
+  GameObject* (*saved_first_)(int) = g_screenHost.firstObjectOfType;
+  GameObject* (*saved_next_)(GameObject*) = g_screenHost.nextObjectOfType;
 };
+
+// Pixels that differ by more than `tolerance` in some channel.
+int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int tolerance, int y0 = 0,
+              int y1 = 480) {
+  int n = 0;
+  for (std::size_t i = std::size_t(y0) * 640; i < std::size_t(y1) * 640; ++i) {
+    int worst = 0;
+    for (int shift : {0, 8, 16})
+      worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+    n += worst > tolerance;
+  }
+  return n;
+}
 
 TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
   g_worldSettings.world.cloud_height = 120.0f;
@@ -390,6 +422,137 @@ TEST_F(GlWorldTest, TerrainAndTanksMatchTheGlideModulesPicture) {
   EXPECT_NEAR(gl.green, glide.green, glide.green / 10);
   EXPECT_NEAR(gl.red, glide.red, glide.red / 4 + 50);
   EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4 + 50);
+}
+
+// A hovering tank's shadow on the grass: the terrain below it gets the darker shadow
+// pieces in both modules, and none when the tank casts no shadow.
+TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
+  int dark[2][2] = {};
+  std::vector<std::uint32_t> shots[2];
+  // The player's shadow detail at full (its top third turns shadows on).
+  const std::int32_t savedShadow = g_pUiData ? g_pUiData->shadowDetail : 0;
+  if (g_pUiData) g_pUiData->shadowDetail = 100;
+  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
+  for (int m = 0; m < 2; ++m) {
+    g_worldSettings = WorldSettings{};
+    g_worldSettings.world.cloud_height = 1000.0f;
+    Start(modules[m]);
+    Texture* grass = nullptr;
+    ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
+    ASSERT_EQ(g_screenApi.RenderMapOpen(BuildMap(grass)), kResultOk);
+    ShadowTank caster;
+    caster.type = kObjectTank;
+    caster.handle = 100;
+    caster.tank.Build(tank_, 4, 0.35f, {384, 14, 70}, 0.0f);
+    s_caster = &caster;
+    g_screenHost.firstObjectOfType = FirstVehicle;
+    g_screenHost.nextObjectOfType = NextVehicle;
+    g_screenHost.getDrawList = [](View*, int, const ModelBox*) -> ModelInstance* { return nullptr; };
+    View* view = MakeView({384, 45, 30}, {384, 2, 78});
+    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
+    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    for (int casts = 1; casts >= 0; --casts) {
+      caster.casts = casts;
+      const auto px = Frame(std::string("shadow_") + (casts ? "on_" : "off_") + modules[m]);
+      if (casts) shots[m] = px;
+      for (int y = 150; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+          dark[m][casts] += Gr(p) < 60 && Gr(p) > 8;
+        }
+    }
+    EXPECT_FALSE(ConsoleSaid("ERROR")) << modules[m];
+    g_screenHost.getDrawList = GetDrawList;
+    g_screenApi.RenderMapClose();
+    g_screenApi.TextureRelease(grass, 0);
+    StopScreenModule();
+    s_caster = nullptr;
+  }
+  if (g_pUiData) g_pUiData->shadowDetail = savedShadow;
+  for (int m = 0; m < 2; ++m) {
+    EXPECT_GT(dark[m][1], 1500) << modules[m] << ": the shadow";
+    EXPECT_LT(dark[m][0], dark[m][1] / 10) << modules[m] << ": no caster, no shadow";
+  }
+  EXPECT_NEAR(dark[0][1], dark[1][1], dark[1][1] / 4) << "the shadow covers about as much in both";
+  EXPECT_LT(Differing(shots[0], shots[1], 24), 640 * 480 / 20);
+}
+
+// A stage view (the vehicle picture of the menus) draws the tanks' source polygons
+// through the OpenGL batches: the same picture as the Glide module's stage.
+TEST_F(GlWorldTest, StageViewShowsTheTanksAsTheGlideModuleDoes) {
+  std::vector<std::uint32_t> shots[2];
+  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
+  for (int m = 0; m < 2; ++m) {
+    g_worldSettings = WorldSettings{};
+    Start(modules[m]);
+    s_red.Build(tank_, 4, 0.35f, {-3.8f, -1, 16}, -0.6f);
+    s_blue.Build(tank_, 7, -0.5f, {3.8f, -1, 18}, 0.5f);
+    s_red.record.next = s_blue.instance();
+    s_blue.record.next = nullptr;
+    View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
+    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    cam->frame.matrix = kMat34Identity;
+    cam->frame.matrix.SetTranslation({0, 3, 0});
+    MatrixLookAt(&cam->frame.matrix, {0, 0, 17}, {0, 1, 0});
+    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
+    ASSERT_EQ(g_screenApi.ViewSetStage(view, StageTanks, nullptr, 0x00204030), kResultOk);
+    g_screenApi.ViewOn(view, 1);
+    shots[m] = Frame(std::string("stage_") + modules[m]);
+    EXPECT_FALSE(ConsoleSaid("ERROR")) << modules[m];
+    StopScreenModule();
+  }
+  const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
+  ASSERT_GT(glide.red, 1000);
+  ASSERT_GT(glide.blue, 1000);
+  EXPECT_NEAR(gl.redX0, glide.redX0, 6);
+  EXPECT_NEAR(gl.redX1, glide.redX1, 6);
+  EXPECT_NEAR(gl.redY0, glide.redY0, 6);
+  EXPECT_NEAR(gl.redY1, glide.redY1, 6);
+  EXPECT_NEAR(gl.red, glide.red, glide.red / 5);
+  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 5);
+  EXPECT_LT(Differing(shots[0], shots[1], 40), 640 * 480 / 25);
+}
+
+// The small map's world view below the clouds with fog, the cloud plane and the sea
+// through both modules, where both draw the same things.
+TEST_F(GlWorldTest, FoggedWorldViewMatchesTheGlideModulesPicture) {
+  std::vector<std::uint32_t> shots[2];
+  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
+  for (int m = 0; m < 2; ++m) {
+    g_worldSettings = WorldSettings{};
+    g_worldSettings.world.cloud_height = 120.0f;
+    Start(modules[m]);
+    Texture* grass = nullptr;
+    ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
+    ASSERT_EQ(g_screenApi.RenderMapOpen(BuildMap(grass)), kResultOk);
+    s_red.Build(tank_, 4, 0.35f, {374, 3.5f, 74}, -0.6f);
+    s_blue.Build(tank_, 7, -0.5f, {394, 3.5f, 80}, 0.5f);
+    s_red.record.next = s_blue.instance();
+    s_blue.record.next = nullptr;
+    g_screenHost.getDrawList = TankList;
+    View* view = MakeView({384, 15, 44}, {384, 4, 100});
+    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
+    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    shots[m] = Frame(std::string("compare_fog_") + modules[m]);
+    g_screenHost.getDrawList = GetDrawList;
+    g_screenApi.RenderMapClose();
+    g_screenApi.TextureRelease(grass, 0);
+    StopScreenModule();
+  }
+  // Both draw the near cloud plane at the top, and the terrain, the lake and the tanks
+  // from below the horizon down. Between them the board module shows its cloud box's
+  // open side (the clear colour) and its own fog colour at the horizon, the OpenGL
+  // frame its fogged cloud plane down to the sea plane beyond the map.
+  EXPECT_LT(Differing(shots[0], shots[1], 24, 0, 40), 640 * 40 / 10) << "the cloud plane";
+  EXPECT_LT(Differing(shots[0], shots[1], 24, 150, 480), 640 * 330 / 100) << "terrain, lake and tanks";
+  const Census gl = Count(shots[0], 0, 640, 150, 480), glide = Count(shots[1], 0, 640, 150, 480);
+  EXPECT_NEAR(gl.green, glide.green, glide.green / 20);
+  EXPECT_NEAR(gl.red, glide.red, glide.red / 4);
+  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4);
+  // The OpenGL frame's fog over its cloud plane down to the horizon.
+  EXPECT_GT(Count(shots[0], 0, 640, 60, 125).fog, 30000);
 }
 
 }  // namespace

@@ -23,9 +23,11 @@
 #include "screen/core/object_draw.h"
 #include "screen/core/render_map.h"
 #include "screen/core/render_models.h"
+#include "screen/core/shadows.h"
 #include "screen/core/terrain_draw.h"
 #include "screen/core/terrain_visibility.h"
 #include "screen/core/views.h"
+#include "screen/core/world_content.h"
 #include "screen/core/world_passes.h"
 #include "screen/opengl/gl_batches.h"
 #include "screen/opengl/gl_display.h"
@@ -97,6 +99,9 @@ struct GlPassState {
   GlTexture* texture = nullptr;
 };
 GlPassState s_pass;
+
+// The pass state every world and stage pass starts from.
+void PassState();
 
 }  // namespace
 
@@ -401,8 +406,265 @@ void DrawConvertedPart(const PartDrawContext& c, const Mat34& view) {
 
 }  // namespace
 
+// ---- The polygon path (stage views) -------------------------------------------------
+
+namespace {
+
+// The camera-space corners of the part being drawn on the polygon path.
+Vec3 s_polygonPoints[kMaxDetailVertices];
+
+struct PolygonPartState {
+  TextureBatchEntry* partEntry = nullptr;  // the part texture's entry
+  TextureBatchEntry* flatEntry = nullptr;  // untextured geometry (texture object 0)
+  bool alphaTexture = false;
+  std::uint32_t passState = 0;  // kBatchDecal in the decal pass
+  bool decalPass = false;
+  float intensity = 0.0f;
+  float lit[3] = {0, 0, 0};  // the intensity times the owner or team colour
+};
+
+void DrawBatchNow(TextureBatchEntry* entry, TextureBatch* b, TextureBatch* second) {
+  glBindTexture(GL_TEXTURE_2D, entry->glTexture);
+  DrawTextureBatch(b, b->state);
+  if (second) DrawTextureBatch(second, second->state);
+}
+
+// One polygon's corners in the order the GL winding wants (0, 2, 1).
+constexpr int kCornerOrder[3] = {0, 2, 1};
+
+void PutFlatTriangle(TextureBatchEntry* entry, std::uint32_t state, const Vec3* p[3], const std::uint8_t rgba[4]) {
+  TextureBatch* b = FindBatchInEntry(entry, state, GL_TRIANGLES);
+  if (!b) return;
+  for (int i : kCornerOrder) {
+    VertexC4ubV3f v{rgba[0], rgba[1], rgba[2], rgba[3], p[i]->x, p[i]->y, -p[i]->z};
+    std::memcpy(b->Cursor(), &v, sizeof v);
+    ++b->count, --b->room;
+  }
+  if (b->room < 1) DrawBatchNow(entry, b, nullptr);
+}
+
+// A textured triangle into the batch of `state`, and with `tinted` the same corners
+// again into the batch of `tintState` in the colour `tint`.
+void PutTexturedTriangle(TextureBatchEntry* entry, std::uint32_t state, const Vec3* p[3], const float st[3][2],
+                         const std::uint8_t rgba[4], std::uint32_t tintState, const std::uint8_t* tint) {
+  TextureBatch* b = FindBatchInEntry(entry, state, GL_TRIANGLES);
+  if (!b) return;
+  TextureBatch* b2 = tint ? FindBatchInEntry(entry, tintState, GL_TRIANGLES) : nullptr;
+  if (tint && !b2) return;
+  for (int i : kCornerOrder) {
+    VertexT2fC4ubV3f v{st[i][0], st[i][1], rgba[0], rgba[1], rgba[2], rgba[3], p[i]->x, p[i]->y, -p[i]->z};
+    std::memcpy(b->Cursor(), &v, sizeof v);
+    ++b->count, --b->room;
+    if (b2) {
+      v.r = tint[0], v.g = tint[1], v.b = tint[2], v.a = tint[3];
+      std::memcpy(b2->Cursor(), &v, sizeof v);
+      ++b2->count, --b2->room;
+    }
+  }
+  if (b->room < 1 || (b2 && b2->room < 1)) DrawBatchNow(entry, b, b2);
+}
+
+void QueueTranslucentPolygon(const Vec3* p[3], const float st[3][2], std::uint8_t grey) {
+  GlTranslucentVertex v[3];
+  for (int k = 0; k < 3; ++k) {
+    const int i = kCornerOrder[k];
+    v[k] = GlTranslucentVertex{p[i]->x, p[i]->y, p[i]->z, grey, grey, grey, s_pass.partAlpha, st[i][0], st[i][1]};
+  }
+  TranslucentListAddGl(v, 9);
+}
+
+Texture* s_stageAtlas = nullptr;  // the map screen's city picture
+Texture* s_stageRadar = nullptr;  // the radar picture
+
+void DrawPolygonOf(const RModelDetail& d, const RModelPolygon& poly, PolygonPartState& ps) {
+  const int kind = PolygonKindOf(poly.kind);
+  if (kind > kPolyStagePicture2) return;
+  const std::size_t n = d.vertices.size();
+  if (poly.a >= n || poly.b >= n || poly.c >= n) return;
+  const Vec3* p[3] = {&s_polygonPoints[poly.a], &s_polygonPoints[poly.b], &s_polygonPoints[poly.c]};
+  float st[3][2] = {};
+  if (PolygonKindIsTextured(kind)) {
+    float ds = 0.0f, dt = 0.0f;
+    if (poly.kind == kKindScrollA) ds = s_pass.offsetA[0], dt = s_pass.offsetA[1];
+    if (poly.kind == kKindScrollB) ds = s_pass.offsetB[0], dt = s_pass.offsetB[1];
+    for (int i = 0; i < 3; ++i) {
+      const std::size_t at = 2 * std::size_t(poly.st[i]);
+      if (at + 1 >= d.texCoords.size()) return;
+      st[i][0] = d.texCoords[at] / 256.0f + ds;
+      st[i][1] = d.texCoords[at + 1] / 256.0f + dt;
+    }
+  }
+  const std::uint8_t grey = Byte(ps.intensity);
+  const std::uint8_t lit[4] = {Byte(ps.lit[0]), Byte(ps.lit[1]), Byte(ps.lit[2]), 255};
+  const std::uint8_t intensity[4] = {grey, grey, grey, 255};
+  switch (kind) {
+    case kPolyFlat:
+      if (ps.flatEntry) PutFlatTriangle(ps.flatEntry, ps.passState, p, lit);
+      return;
+    case kPolyTranslucentPlain1:
+    case kPolyTranslucentPlain2:
+    case kPolyTranslucentPlain3:
+      if (ps.decalPass) {
+        const std::uint8_t faded[4] = {lit[0], lit[1], lit[2], s_pass.partAlpha};
+        if (ps.flatEntry) PutFlatTriangle(ps.flatEntry, kBatchBlend | kBatchDecal, p, faded);
+      } else {
+        QueueTranslucentPolygon(p, st, 255);
+      }
+      return;
+    case kPolyTextured: {
+      if (!ps.partEntry) return;
+      const std::uint8_t tint[4] = {lit[0], lit[1], lit[2], 255};
+      PutTexturedTriangle(ps.partEntry, ps.passState | kBatchTextured, p, st, intensity,
+                          ps.passState | kBatchTextured | kBatchAlphaTest, ps.alphaTexture ? tint : nullptr);
+      return;
+    }
+    case kPolyTranslucentShaded:
+    case kPolyTranslucentColoured:
+    case kPolyTranslucentColoured2:
+      if (ps.decalPass) {
+        const std::uint8_t faded[4] = {grey, grey, grey, s_pass.partAlpha};
+        if (ps.partEntry)
+          PutTexturedTriangle(ps.partEntry, kBatchTextured | kBatchBlend | kBatchDecal, p, st, faded, 0, nullptr);
+      } else {
+        QueueTranslucentPolygon(p, st, kind == kPolyTranslucentShaded ? grey : 255);
+      }
+      return;
+    case kPolyStagePicture:
+    case kPolyStagePicture2: {
+      if (!g_stageDrawing) return;
+      GlTexture* t = Gl(poly.kind > 31 ? s_stageAtlas : s_stageRadar);
+      if (!t) return;
+      if (TextureBatchEntry* e = FindBatchEntry(t->glTexture))
+        PutTexturedTriangle(e, ps.passState | kBatchTextured, p, st, intensity, 0, nullptr);
+      return;
+    }
+    default:
+      return;  // kinds 5 to 7 are not drawn
+  }
+}
+
+void DrawPolygonPart(const PartDrawContext& c, const Mat34& view) {
+  const RModelPart& part = *c.part;
+  const ViewCamera& cam = *s_pass.view;
+  const Vec3 origin = view.Translation();
+  if ((c.cullMask & 0x3F) && !(c.cullMask & 0x40) && ViewCameraSphereCodes(cam, origin, part.radius) == -1) return;
+  // A stage view always shows the near detail; a world view chooses as the converted path.
+  const float z = origin.z;
+  int chosen = 0;
+  if (c.viewKind != kObjectViewStage) {
+    float nearDist = part.nearDist;
+    if (!(c.flags & kInstanceFixedDetail)) nearDist *= g_screen.detail.objectFactor;
+    if (z < nearDist) chosen = 0;
+    else if (z < part.midDist || c.partNumber == 3) chosen = 1;
+    else if (z >= part.farDist) return;
+    else chosen = 2;
+  }
+  const RModelDetail* d = part.detail[chosen];
+  if (!d || d->vertices.empty() || d->vertices.size() > std::size_t(kMaxDetailVertices)) return;
+  Mat34 m = view;
+  if (chosen == 2 && d != part.detail[0] && d != part.detail[1] && !(c.flags & kInstanceKeepFarAxes)) {
+    m = Mat34{{0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0}};
+    m.SetTranslation(origin);
+  }
+  for (std::size_t i = 0; i < d->vertices.size(); ++i) {
+    const Vec3& v = d->vertices[i];
+    s_polygonPoints[i] = {v.x * m[0] + v.y * m[3] + v.z * m[6] + m[9], v.x * m[1] + v.y * m[4] + v.z * m[7] + m[10],
+                          v.x * m[2] + v.y * m[5] + v.z * m[8] + m[11]};
+  }
+  // The light and the eye in the part's own frame.
+  const Vec3 lightView{g_currentView.lightDirection[0], g_currentView.lightDirection[1],
+                       g_currentView.lightDirection[2]};
+  Vec3 light, eye;
+  for (int j = 0; j < 3; ++j) {
+    const Vec3 row = m.Row(j);
+    light[j] = Vec3Dot(lightView, row);
+    eye[j] = -Vec3Dot(m.Translation(), row);
+  }
+  const float len = std::sqrt(Vec3Dot(light, light));
+  if (len > 1e-6f) light = Vec3{light.x / len, light.y / len, light.z / len};
+  const Vec3 toPart = Vec3Normalize(Vec3Negate(eye));
+  if (g_screen.host) g_screen.host->currentTexture = part.texture;
+  GlTexture* texture = Gl(part.texture);
+  s_pass.texture = texture;
+  PolygonPartState ps;
+  ps.partEntry = texture ? FindBatchEntry(texture->glTexture) : nullptr;
+  ps.flatEntry = FindBatchEntry(0);
+  ps.alphaTexture = texture && texture->hasAlpha;
+  ps.decalPass = c.pass == kObjectPassDecal;
+  ps.passState = ps.decalPass ? std::uint32_t(kBatchDecal) : 0u;
+  const float* rgb = c.colour ? c.colour->rgb : nullptr;
+  // A part small on the screen skips the surfaces turned away as a whole; a large or
+  // near one looks at every polygon (the batches' culling drops its back faces).
+  const bool wholeGroups = part.radius <= z * cam.kx;
+  for (const RModelGroup& g : d->groups) {
+    if (wholeGroups && Vec3Dot(toPart, g.normal) >= 0.2f) continue;
+    ps.intensity = Intensity(&g.normal.x, light);
+    for (int j = 0; j < 3; ++j) ps.lit[j] = rgb ? ps.intensity * rgb[j] : ps.intensity;
+    if (std::size_t(g.first) + g.count > d->polygons.size()) continue;
+    for (std::uint32_t i = 0; i < g.count; ++i) {
+      const RModelPolygon& poly = d->polygons[g.first + i];
+      if (!wholeGroups && poly.a < d->vertices.size() &&
+          Vec3Dot(Vec3Sub(eye, d->vertices[poly.a]), g.normal) < 0.0f)
+        continue;
+      DrawPolygonOf(*d, poly, ps);
+    }
+  }
+}
+
+// The stage view's pass: its own viewport and projection from the view's camera,
+// the batches and the module's translucent list drawn when the pass ends.
+bool s_stagePass = false;
+
+}  // namespace
+
+void ModuleBeginObjectPass(int viewKind, int) {
+  if (viewKind != kObjectViewStage || s_pass.inWorldFrame || !g_currentView.camera || s_stagePass) return;
+  const ViewCamera& cam = *g_currentView.camera;
+  s_stagePass = true;
+  s_pass.view = &cam;
+  s_pass.camera.toCamera = cam.frame.inverse;
+  s_pass.camera.eye = cam.frame.matrix.Translation();
+  // Looked up every pass: the core's stage pass has just found (or loaded) them.
+  s_stageAtlas = reinterpret_cast<Texture*>(GlTextureFind("CiCityD1"));
+  s_stageRadar = reinterpret_cast<Texture*>(GlTextureFind("Radar05"));
+  ResetTranslucentListGl();
+  glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT |
+               GL_VIEWPORT_BIT | GL_CURRENT_BIT);
+  const int w = cam.right - cam.left + 1, h = cam.bottom - cam.top + 1;
+  const int screenH = g_screen.host ? g_screen.host->screenHeight : g_gl.clientHeight;
+  glViewport(cam.left, screenH - cam.top - h, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  // The view's own frustum, so that the stage shows what the board's projection shows.
+  const double n = cam.near > 0.0f ? cam.near : 1.0;
+  const double f = cam.far > cam.near ? cam.far : n + 1.0;
+  glFrustum(-n * cam.kx, n * cam.kx, -n * cam.ky, n * cam.ky, n, f);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glDisable(GL_FOG);
+  PassState();
+}
+
+void ModuleEndObjectPass(int viewKind) {
+  if (viewKind != kObjectViewStage || !s_stagePass) return;
+  FlushTextureBatches();
+  DrawTranslucentListGl();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+  s_stagePass = false;
+  s_pass.view = nullptr;
+}
+
 bool ModuleDrawPart(const PartDrawContext& c, const Mat34& view) {
-  if (!s_pass.inWorldFrame || c.viewKind != kObjectViewWorld || !c.part || !s_pass.view) return false;
+  if (!c.part || !s_pass.view) return false;
+  const bool stage = s_stagePass && c.viewKind == kObjectViewStage;
+  if (!stage && (!s_pass.inWorldFrame || c.viewKind != kObjectViewWorld)) return false;
   s_groupWanted = !(c.flags & kInstanceSortEach);
   s_translucent.open = false;  // every part opens its own group
   const std::uint8_t a = c.effect;
@@ -412,7 +674,9 @@ bool ModuleDrawPart(const PartDrawContext& c, const Mat34& view) {
   s_pass.offsetA[1] = (a & 0x80) ? -8.0f / 256.0f : 0.0f;
   s_pass.offsetB[0] = a ? float(a & 7) / 256.0f : 0.0f;
   s_pass.offsetB[1] = (a & 0x08) ? -8.0f / 256.0f : 0.0f;
-  DrawConvertedPart(c, view);
+  // The stage content draws the source polygons, the world content the converted parts.
+  if (g_stageDrawing) DrawPolygonPart(c, view);
+  else DrawConvertedPart(c, view);
   return true;
 }
 
@@ -480,6 +744,59 @@ void DrawIfFull(TextureBatch* b, GLuint texture, TextureBatch* decal) {
 
 bool InWaterArea(float u, float v) { return u > 224.0f && u < 255.0f && v > 129.0f && v < 191.0f; }
 
+// Where the core's shadow projector puts the shadow pieces of the terrain triangle
+// being queued: the decal batch of that triangle's texture, drawn after its own batch.
+struct ShadowTarget {
+  TextureBatch* batch = nullptr;  // the triangle's own batch (drawn first when full)
+  TextureBatch* decal = nullptr;
+  GLuint texture = 0;
+};
+ShadowTarget s_shadowTarget;
+
+void QueueShadowPiece(ClipVertex* const* corners, int count, void*) {
+  TextureBatch* b = s_shadowTarget.decal;
+  if (!b || count < 3) return;
+  for (int f = 1; f + 1 < count; ++f) {
+    // Pieces come wound as the board's terrain; GL's front faces wind the other way.
+    for (int i : {0, f + 1, f}) {
+      ClipVertex& c = *corners[i];
+      PutTerrainVertex(b, c.tmu[0].sow / 256.0f, c.tmu[0].tow / 256.0f, c.r,
+                       Vec3{ClipCamX(c), ClipCamY(c), -ClipCamZ(c)});
+    }
+    if (b->room < 1) {
+      glBindTexture(GL_TEXTURE_2D, s_shadowTarget.texture);
+      if (s_shadowTarget.batch) DrawTextureBatch(s_shadowTarget.batch, s_shadowTarget.batch->state);
+      DrawTextureBatch(b, b->state);
+    }
+  }
+}
+
+// Hands one finished terrain triangle (corners in the board's order, s and t in
+// texels) to the core's shadow projector, which finds the world positions from the
+// camera-space corners.
+void ShadowTriangle(const RowVertex* const v[3], const float s[3], const float t[3], TextureBatch* batch,
+                    TextureBatch* decal, GLuint texture) {
+  if (!decal) return;
+  ClipVertex c[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    ClipCamX(c[i]) = v[i]->cam.x;
+    ClipCamY(c[i]) = v[i]->cam.y;
+    ClipCamZ(c[i]) = v[i]->depth;
+    c[i].tmu[0].sow = s[i];
+    c[i].tmu[0].tow = t[i];
+    c[i].r = v[i]->light;
+    ClipSetProjected(c[i], false);
+  }
+  s_shadowTarget = {batch, decal, texture};
+  SetShadowPieceSink(QueueShadowPiece, nullptr);
+  DrawTriangleShadows(&c[0], &c[1], &c[2]);
+  SetShadowPieceSink(nullptr, nullptr);
+  s_shadowTarget = {};
+}
+
+// The tile of one cell into the texture batches; with `shadows` (a shadow falls on
+// the cell) every triangle also goes to the core's shadow projector, whose pieces go
+// into the textured decal batch of the same texture.
 void QueueTile(const MapData& map, const TileEntry& entry, const RowVertex* corners[4], float detailDistance,
                bool shadows) {
   const TileShape* shape = entry.shape;
@@ -498,22 +815,27 @@ void QueueTile(const MapData& map, const TileEntry& entry, const RowVertex* corn
     for (int k = 0; k < 2; ++k) {
       const TexCoord* st = shape->texCoords + 3 * k;
       TextureBatch* target = batch;
+      TextureBatch* targetDecal = decal;
       GLuint bound = GlId(texture);
-      if (shape->kind == 4 && !shadows) {
+      if (shape->kind == 4) {
         const float mu = (st[0].u + st[1].u + st[2].u) / 3.0f, mv = (st[0].v + st[1].v + st[2].v) / 3.0f;
         if (InWaterArea(mu, mv)) {
           GlTexture* water = WaterTexture();
           if (TextureBatchEntry* we = FindBatchEntry(GlId(water))) {
-            if (TextureBatch* wb = FindBatchInEntry(we, kBatchTextured, GL_TRIANGLES)) target = wb, bound = GlId(water);
+            if (TextureBatch* wb = FindBatchInEntry(we, kBatchTextured, GL_TRIANGLES)) {
+              target = wb, bound = GlId(water);
+              targetDecal = shadows ? FindBatchInEntry(we, kBatchTextured | kBatchDecal, GL_TRIANGLES) : nullptr;
+            }
           }
         }
       }
+      const RowVertex* v[3];
+      float s[3], t[3];
+      for (int i = 0; i < 3; ++i) v[i] = corners[order[k][i]], s[i] = st[i].u, t[i] = st[i].v;
       // GL's front faces wind the other way round from the board's.
-      for (int i : {0, 2, 1}) {
-        const RowVertex& c = *corners[order[k][i]];
-        PutTerrainVertex(target, st[i].u / 256.0f, st[i].v / 256.0f, c.light, c.cam);
-      }
-      DrawIfFull(target, bound, target == batch ? decal : nullptr);
+      for (int i : {0, 2, 1}) PutTerrainVertex(target, s[i] / 256.0f, t[i] / 256.0f, v[i]->light, v[i]->cam);
+      if (shadows) ShadowTriangle(v, s, t, target, targetDecal, bound);
+      DrawIfFull(target, bound, targetDecal);
     }
     return;
   }
@@ -547,13 +869,27 @@ void QueueTile(const MapData& map, const TileEntry& entry, const RowVertex* corn
         break;
       }
       v[i] = point < 4 ? corners[point] : &extra[point];
-      s[i] = map.texCoords[coord].u / 256.0f;
-      tt[i] = map.texCoords[coord].v / 256.0f;
+      s[i] = map.texCoords[coord].u;
+      tt[i] = map.texCoords[coord].v;
     }
     if (!ok) continue;
-    for (int i : {0, 2, 1}) PutTerrainVertex(batch, s[i], tt[i], v[i]->light, v[i]->cam);
+    for (int i : {0, 2, 1}) PutTerrainVertex(batch, s[i] / 256.0f, tt[i] / 256.0f, v[i]->light, v[i]->cam);
+    if (shadows) ShadowTriangle(v, s, tt, batch, decal, GlId(texture));
     DrawIfFull(batch, GlId(texture), decal);
   }
+}
+
+// 1 when no shadow of this frame touches the cell of the four corners (the core's
+// test on their camera-space positions).
+bool CellHasNoShadow(const RowVertex* const corners[4]) {
+  if (ShadowCasterCount() == 0) return true;
+  ClipVertex c[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    ClipCamX(c[i]) = corners[i]->cam.x;
+    ClipCamY(c[i]) = corners[i]->cam.y;
+    ClipCamZ(c[i]) = corners[i]->depth;
+  }
+  return CellHasShadow(&c[0], &c[1], &c[2], &c[3]) != 0;
 }
 
 }  // namespace
@@ -584,7 +920,7 @@ void QueueTerrainTiles(const TileRegion& region, const MapData& map, const ViewC
       const MapCell& cell = map.cells[index];
       if (cell.tileEntry >= map.tileEntryCount || !map.tileEntries) continue;
       const RowVertex* corners[4] = {&above[x - x0], &above[x + 1 - x0], &below[x + 1 - x0], &below[x - x0]};
-      QueueTile(map, map.tileEntries[cell.tileEntry], corners, detailDistance, false);
+      QueueTile(map, map.tileEntries[cell.tileEntry], corners, detailDistance, !CellHasNoShadow(corners));
     }
   }
   FlushTextureBatches();
@@ -743,12 +1079,15 @@ int DrawWorldContentGl(View* view, const WorldFrameContent& content) {
     glDisable(GL_BLEND);
     glDepthFunc(GL_LEQUAL);
   }
-  // 13.
-  if (host && host->playerOfView) {
-    if (LocalPlayer* player = host->playerOfView(view)) {
-      DrawHud(player, view);
-      if (!crosshairsHidden) DrawCrosshair(player, view);
-    }
+  // 13. Under the core's own conditions: a player whose camera is on and not in a
+  // mode without overlays; the HUD (with the in-game map overlay when the player's map
+  // is shown) first, then the reticle.
+  LocalPlayer* player = host && host->playerOfView ? host->playerOfView(view) : nullptr;
+  PlayerOverlays overlays;
+  if (player && ReadPlayerOverlays(player, &overlays) && overlays.hasCamera && overlays.cameraState != 2 &&
+      overlays.cameraMode != 4 && overlays.cameraMode != 5) {
+    if (overlays.hud) DrawHud(player, view);
+    if (!crosshairsHidden) DrawCrosshair(player, view);
   }
   return 0;
 }
