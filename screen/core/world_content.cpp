@@ -140,7 +140,12 @@ bool WorldContent::DrawCloudLayer(const ViewCamera& camera) {
   dev.DepthBufferFunction(kDevCmpAlways);
   dev.FogTable(SkyFogTable());
   dev.FogMode(kDevFogWithTable);
+  // Above the clouds the sky colour fills what the cloud plane leaves. Below them the
+  // cloud box's walls stand far beyond a short far plane, which cuts them away: what
+  // they leave is the fog colour, as fully fogged distance, not the black of the
+  // frame's clear.
   if (!below) dev.BufferClear(keys ? keys->sky_color : 0, 0, 0xFFFF);
+  else dev.BufferClear(keys ? keys->fog_color : 0, 0, 0xFFFF);
   dev.ColorCombineFunction(kDevColorFormTexture);
   dev.TexCombineFunction(0, kDevTexCombineDecal);
   TextureSelect(NamedTexture("NaclouD1"));

@@ -239,6 +239,16 @@ TEST_F(ContentsModuleTest, WorldViewShowsSkyCloudsAndSeaUnderFog) {
     if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
   }
   EXPECT_GT(seen.size(), 3u);
+  // With the view's own far distance the cloud box's walls lie beyond it: the sky
+  // they leave is the fog colour, never black.
+  g_screenApi.ViewSetFar(view, 1000.0f);
+  Frames(2);
+  const Pixels shortFar = Shot("world_below_far1000");
+  EXPECT_EQ(Count(shortFar, 0, 0, 640, 480, Black), 0);
+  int foggedSky = 0;
+  for (int x = 0; x < 640; x += 4) foggedSky += near(shortFar[std::size_t(200) * 640 + std::size_t(x)], fog, 24);
+  EXPECT_GT(foggedSky, 100);
+  g_screenApi.ViewSetFar(view, 200000.0f);
 
   // Above the clouds: the sky colour and the cloud roof below, a border of width 3
   // and a tint that darkens the edges more than the centre.
