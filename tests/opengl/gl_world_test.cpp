@@ -25,6 +25,7 @@
 #include "interface/vehicle.h"
 #include "game/frontend/ui_data.h"
 #include "tests/support/map_builder.h"
+#include "tests/support/screenshot_pixels.h"
 
 namespace gltest {
 namespace {
@@ -227,20 +228,7 @@ class GlWorldTest : public testsupport::TempHomeTest {
     const auto file = home_.path() / "Data" / "ScreenShots" / (name + ".bmp");
     std::filesystem::copy_file(file, std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
                                std::filesystem::copy_options::overwrite_existing);
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::uint32_t> px(640 * 480, 0);
-    if (bmp.size() != 54 + 640 * 480 * 3) {
-      ADD_FAILURE() << "screenshot size " << bmp.size();
-      return px;
-    }
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) {
-        const std::size_t at = 54 + std::size_t(479 - y) * 640 * 3 + std::size_t(x) * 3;
-        px[std::size_t(y) * 640 + std::size_t(x)] =
-            std::uint32_t(bmp[at + 2]) << 16 | std::uint32_t(bmp[at + 1]) << 8 | bmp[at];
-      }
-    return px;
+    return testsupport::ReadScreenshot(file, name);
   }
 
   std::vector<std::uint32_t> Frame(const std::string& name) {

@@ -22,6 +22,7 @@
 #include "interface/model.h"
 #include "platform/glide.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/screenshot_pixels.h"
 
 namespace {
 
@@ -126,23 +127,7 @@ class ModelDrawingTest : public testsupport::TempHomeTest {
   std::vector<std::uint32_t> Shot(const std::string& name) {
     const std::string path = "ScreenShots\\" + name + ".bmp";
     EXPECT_EQ(g_screenApi.ScreenShot(path.c_str()), kResultOk);
-    const auto file = home_.path() / "Data" / "ScreenShots" / (name + ".bmp");
-    if (const char* keep = std::getenv("TARVEX_KEEP_SCREENSHOT_DIR"))
-      std::filesystem::copy_file(file, std::filesystem::path(keep) / (name + ".bmp"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::uint32_t> px(640 * 480, 0);
-    if (bmp.size() != 54 + 640 * 480 * 3) {
-      ADD_FAILURE() << "screenshot size " << bmp.size();
-      return px;
-    }
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) {
-        const std::size_t at = 54 + std::size_t(479 - y) * 640 * 3 + std::size_t(x) * 3;
-        px[std::size_t(y) * 640 + std::size_t(x)] = std::uint32_t(bmp[at + 2]) << 16 | std::uint32_t(bmp[at + 1]) << 8 | bmp[at];
-      }
-    return px;
+    return testsupport::ReadScreenshot(home_.path() / "Data" / "ScreenShots" / (name + ".bmp"), name);
   }
 
   int tank_ = 0;

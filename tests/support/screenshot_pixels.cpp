@@ -1,0 +1,36 @@
+#include "tests/support/screenshot_pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace testsupport {
+
+std::vector<std::uint32_t> ReadScreenshot(const std::filesystem::path& file, const std::string& name) {
+  if (const char* keep = std::getenv("TARVEX_KEEP_SCREENSHOT_DIR")) {
+    std::error_code ignored;
+    std::filesystem::copy_file(file, std::filesystem::path(keep) / (name + ".bmp"),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+  }
+  constexpr int kWidth = 640, kHeight = 480;
+  constexpr std::size_t kHeader = 54;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint32_t> px(std::size_t(kWidth) * kHeight, 0);
+  if (bmp.size() != kHeader + std::size_t(kWidth) * kHeight * 3) {
+    ADD_FAILURE() << "screenshot " << name << ": " << bmp.size() << " bytes";
+    return px;
+  }
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      // Rows are stored bottom-up, each pixel as blue, green, red.
+      const std::size_t at = kHeader + std::size_t(kHeight - 1 - y) * kWidth * 3 + std::size_t(x) * 3;
+      px[std::size_t(y) * kWidth + std::size_t(x)] =
+          std::uint32_t(bmp[at + 2]) << 16 | std::uint32_t(bmp[at + 1]) << 8 | bmp[at];
+    }
+  return px;
+}
+
+}  // namespace testsupport

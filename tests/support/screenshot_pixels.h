@@ -1,0 +1,17 @@
+// Reading back the screenshots the screen modules write (640 x 480, 24-bit BMP) for
+// the tests that look at pixels.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The pixels of the screenshot at `file` as 0xRRGGBB, row 0 at the top. A file of
+// another size adds a test failure and gives black pixels. With
+// TARVEX_KEEP_SCREENSHOT_DIR set, a copy named `name`.bmp is kept in that folder.
+std::vector<std::uint32_t> ReadScreenshot(const std::filesystem::path& file, const std::string& name);
+
+}  // namespace testsupport
