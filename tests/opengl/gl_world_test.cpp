@@ -189,6 +189,35 @@ class GlWorldTest : public testsupport::TempHomeTest {
     return view;
   }
 
+  // The red and the blue tank (owners 4 and 7) at `red` and `blue`, turned as every
+  // comparison places them; with `drawList` they are the world's draw list.
+  void PlaceTanks(Vec3 red, Vec3 blue, bool drawList = true) {
+    s_red.Build(tank_, 4, 0.35f, red, -0.6f);
+    s_blue.Build(tank_, 7, -0.5f, blue, 0.5f);
+    s_red.record.next = s_blue.instance();
+    s_blue.record.next = nullptr;
+    if (drawList) g_screenHost.getDrawList = TankList;
+  }
+
+  // The OpenGL camera takes the view's own field of view, so that both modules draw
+  // the same picture (the board module has no camera setting of its own).
+  void MatchFieldOfView(View* view) {
+    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
+    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+  }
+
+  // Opens the small map with its grass texture; CloseSmallMap gives both back.
+  void OpenSmallMap() {
+    ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass_, 0), kResultOk);
+    ASSERT_EQ(g_screenApi.RenderMapOpen(BuildMap(grass_)), kResultOk);
+  }
+  void CloseSmallMap() {
+    g_screenApi.RenderMapClose();
+    g_screenApi.TextureRelease(grass_, 0);
+    grass_ = nullptr;
+  }
+
   // The small map: 24 x 24 cells of 32 units, low hills, grass tiles and a lake of
   // water tiles in the middle.
   MapData* BuildMap(Texture* grass) {
@@ -238,6 +267,7 @@ class GlWorldTest : public testsupport::TempHomeTest {
   }
 
   std::unique_ptr<MapBuilder> builder_;
+  Texture* grass_ = nullptr;
   int tank_ = 0;
   GameObject* (*saved_first_)(int) = g_screenHost.firstObjectOfType;
   GameObject* (*saved_next_)(GameObject*) = g_screenHost.nextObjectOfType;
@@ -263,11 +293,7 @@ TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
   ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
   MapData* map = BuildMap(grass);
   ASSERT_EQ(g_screenApi.RenderMapOpen(map), kResultOk);
-  s_red.Build(tank_, 4, 0.35f, {374, 3.5f, 74}, -0.6f);
-  s_blue.Build(tank_, 7, -0.5f, {394, 3.5f, 80}, 0.5f);
-  s_red.record.next = s_blue.instance();
-  s_blue.record.next = nullptr;
-  g_screenHost.getDrawList = TankList;
+  PlaceTanks({374, 3.5f, 74}, {394, 3.5f, 80});
   MakeView({384, 15, 44}, {384, 4, 100});
   const auto px = Frame("gl_world");
   EXPECT_FALSE(ConsoleSaid("ERROR"));
@@ -341,15 +367,9 @@ TEST_F(GlWorldTest, ModelsMatchTheGlideModulesPictureOfTheSameFrame) {
     g_worldSettings.world.cloud_height = -1000.0f;
     g_worldSettings.world.sky_color = 0x304860;
     Start(modules[m]);
-    s_red.Build(tank_, 4, 0.35f, {-3.8f, 6, 16}, -0.6f);
-    s_blue.Build(tank_, 7, -0.5f, {3.8f, 7, 18}, 0.5f);
-    s_red.record.next = s_blue.instance();
-    s_blue.record.next = nullptr;
-    g_screenHost.getDrawList = TankList;
+    PlaceTanks({-3.8f, 6, 16}, {3.8f, 7, 18});
     View* view = MakeView({0, 0, 0}, {0, 6.5f, 13});
-    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
-    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    MatchFieldOfView(view);
     shots[m] = Frame(std::string("compare_world_") + modules[m]);
     g_screenHost.getDrawList = GetDrawList;
     StopScreenModule();
@@ -379,22 +399,13 @@ TEST_F(GlWorldTest, TerrainAndTanksMatchTheGlideModulesPicture) {
     g_worldSettings = WorldSettings{};
     g_worldSettings.world.cloud_height = 1000.0f;
     Start(modules[m]);
-    Texture* grass = nullptr;
-    ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
-    ASSERT_EQ(g_screenApi.RenderMapOpen(BuildMap(grass)), kResultOk);
-    s_red.Build(tank_, 4, 0.35f, {374, 3.5f, 74}, -0.6f);
-    s_blue.Build(tank_, 7, -0.5f, {394, 3.5f, 80}, 0.5f);
-    s_red.record.next = s_blue.instance();
-    s_blue.record.next = nullptr;
-    g_screenHost.getDrawList = TankList;
+    ASSERT_NO_FATAL_FAILURE(OpenSmallMap());
+    PlaceTanks({374, 3.5f, 74}, {394, 3.5f, 80});
     View* view = MakeView({384, 45, 30}, {384, 2, 78});
-    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
-    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    MatchFieldOfView(view);
     shots[m] = Frame(std::string("compare_terrain_") + modules[m]);
     g_screenHost.getDrawList = GetDrawList;
-    g_screenApi.RenderMapClose();
-    g_screenApi.TextureRelease(grass, 0);
+    CloseSmallMap();
     StopScreenModule();
   }
   int differing = 0;
@@ -425,9 +436,7 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
     g_worldSettings = WorldSettings{};
     g_worldSettings.world.cloud_height = 1000.0f;
     Start(modules[m]);
-    Texture* grass = nullptr;
-    ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
-    ASSERT_EQ(g_screenApi.RenderMapOpen(BuildMap(grass)), kResultOk);
+    ASSERT_NO_FATAL_FAILURE(OpenSmallMap());
     ShadowTank caster;
     caster.type = kObjectTank;
     caster.handle = 100;
@@ -437,9 +446,7 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
     g_screenHost.nextObjectOfType = NextVehicle;
     g_screenHost.getDrawList = [](View*, int, const ModelBox*) -> ModelInstance* { return nullptr; };
     View* view = MakeView({384, 45, 30}, {384, 2, 78});
-    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
-    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    MatchFieldOfView(view);
     for (int casts = 1; casts >= 0; --casts) {
       caster.casts = casts;
       const auto px = Frame(std::string("shadow_") + (casts ? "on_" : "off_") + modules[m]);
@@ -452,8 +459,7 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
     }
     EXPECT_FALSE(ConsoleSaid("ERROR")) << modules[m];
     g_screenHost.getDrawList = GetDrawList;
-    g_screenApi.RenderMapClose();
-    g_screenApi.TextureRelease(grass, 0);
+    CloseSmallMap();
     StopScreenModule();
     s_caster = nullptr;
   }
@@ -474,10 +480,7 @@ TEST_F(GlWorldTest, StageViewShowsTheTanksAsTheGlideModuleDoes) {
   for (int m = 0; m < 2; ++m) {
     g_worldSettings = WorldSettings{};
     Start(modules[m]);
-    s_red.Build(tank_, 4, 0.35f, {-3.8f, -1, 16}, -0.6f);
-    s_blue.Build(tank_, 7, -0.5f, {3.8f, -1, 18}, 0.5f);
-    s_red.record.next = s_blue.instance();
-    s_blue.record.next = nullptr;
+    PlaceTanks({-3.8f, -1, 16}, {3.8f, -1, 18}, false);  // the stage's callback lists them
     View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
     ViewCamera* cam = g_screenApi.ViewGetMVView(view);
     cam->frame.matrix = kMat34Identity;
@@ -511,22 +514,13 @@ TEST_F(GlWorldTest, FoggedWorldViewMatchesTheGlideModulesPicture) {
     g_worldSettings = WorldSettings{};
     g_worldSettings.world.cloud_height = 120.0f;
     Start(modules[m]);
-    Texture* grass = nullptr;
-    ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
-    ASSERT_EQ(g_screenApi.RenderMapOpen(BuildMap(grass)), kResultOk);
-    s_red.Build(tank_, 4, 0.35f, {374, 3.5f, 74}, -0.6f);
-    s_blue.Build(tank_, 7, -0.5f, {394, 3.5f, 80}, 0.5f);
-    s_red.record.next = s_blue.instance();
-    s_blue.record.next = nullptr;
-    g_screenHost.getDrawList = TankList;
+    ASSERT_NO_FATAL_FAILURE(OpenSmallMap());
+    PlaceTanks({374, 3.5f, 74}, {394, 3.5f, 80});
     View* view = MakeView({384, 15, 44}, {384, 4, 100});
-    const ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    const float fov = 2.0f * std::atan(cam->ky) * 180.0f / 3.14159265f;
-    ExecuteCommandLine(("gl_camera_fov " + std::to_string(fov)).c_str());
+    MatchFieldOfView(view);
     shots[m] = Frame(std::string("compare_fog_") + modules[m]);
     g_screenHost.getDrawList = GetDrawList;
-    g_screenApi.RenderMapClose();
-    g_screenApi.TextureRelease(grass, 0);
+    CloseSmallMap();
     StopScreenModule();
   }
   // Both draw the near cloud plane at the top, and the terrain, the lake and the tanks
