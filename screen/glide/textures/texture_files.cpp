@@ -63,7 +63,10 @@ int DestinationFormat(int requested, int source) {
   }
 }
 
-TextureImageHeader HeaderOf(const plat::Glide::Info3df& d, std::uint32_t texelBytes) {
+// The cache header of a texture description: the texture kit's (plat::Glide::Info3df)
+// or the device's reading of a ".3df" file (DeviceTextureFile), which share fields.
+template <typename Description>
+TextureImageHeader HeaderOf(const Description& d, std::uint32_t texelBytes) {
   TextureImageHeader h;
   h.width = d.width;
   h.height = d.height;
@@ -118,16 +121,7 @@ std::uint8_t* ConvertTextureFile(FileService* files, const char* name) {
     files->FileServiceFree(buffer);
     return nullptr;
   }
-  TextureImageHeader h;
-  h.width = description.width;
-  h.height = description.height;
-  h.smallLod = description.smallLod;
-  h.largeLod = description.largeLod;
-  h.aspect = description.aspect;
-  h.format = description.format;
-  std::memcpy(h.table, description.table, sizeof h.table);
-  h.texelBytes = description.memRequired;
-  WriteTextureImageHeader(bytes, h);
+  WriteTextureImageHeader(bytes, HeaderOf(description, description.memRequired));
   return bytes;
 }
 
