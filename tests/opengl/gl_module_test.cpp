@@ -17,6 +17,7 @@
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
 #include "game/core/screen_binding.h"
+#include "tests/support/console_capture.h"
 #include "gl_test_support.h"
 #include "interface/module_info.h"
 #include "platform/bitmap_font.h"
@@ -26,14 +27,6 @@ namespace gltest {
 namespace {
 
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
-
-std::vector<std::string> s_console;
-void Capture(const char* text, void*) { s_console.emplace_back(text); }
-bool ConsoleSaid(const std::string& text) {
-  for (const auto& l : s_console)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
 
 // The font: 16 x 16 cells of 16 x 16 texels, white glyphs on black.
 Picture FontPicture() {
@@ -89,12 +82,11 @@ class GlModuleTest : public testsupport::TempHomeTest {
               kResultOk);
     g_worldSettings = WorldSettings{};
     g_quitFlag = 0;
-    s_console.clear();
-    SetConsoleOutputHook(Capture, nullptr);
+    testsupport::CaptureConsole();
   }
   void TearDown() override {
     Stop();
-    SetConsoleOutputHook(nullptr, nullptr);
+    testsupport::StopCapturingConsole();
     if (g_fileService) g_fileService->Release();
     g_fileService = nullptr;
     TempHomeTest::TearDown();
@@ -104,9 +96,7 @@ class GlModuleTest : public testsupport::TempHomeTest {
   }
   void Start(const char* module) {
     const Result r = StartScreenModule((kDllFolder + module + ".so").c_str());
-    std::string said;
-    for (const auto& l : s_console) said += l;
-    ASSERT_EQ(r, kResultOk) << said;
+    ASSERT_EQ(r, kResultOk) << testsupport::ConsoleText();
   }
   void Stop() {
     g_consoleView = nullptr;
@@ -167,14 +157,14 @@ TEST_F(GlModuleTest, RecordSaysOpenGl) {
 TEST_F(GlModuleTest, ShowsBackdropConsoleAndFadeInItsScreenshot) {
   Start("gfx_opengl");
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-  EXPECT_TRUE(ConsoleSaid("Screen size set to 640*480"));
-  EXPECT_TRUE(ConsoleSaid("GL Renderer:"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Screen size set to 640*480"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("GL Renderer:"));
   EXPECT_EQ(g_screenHost.screenWidth, 640);
   const Bmp bmp = ShowSceneAndShoot("opengl_scene");
   ASSERT_EQ(bmp.bytes.size(), 54u + 640u * 480u * 3u);
   EXPECT_EQ(bmp.bytes[0], 'B');
   EXPECT_EQ(LoadU32(&bmp.bytes[2]), bmp.bytes.size());
-  EXPECT_FALSE(ConsoleSaid("ERROR: GL!"));
+  EXPECT_FALSE(testsupport::ConsoleSaid("ERROR: GL!"));
   // The backdrop shows (bluish, never black) under the quarter fade.
   const std::uint32_t back = bmp.Rgb(600, 400);
   EXPECT_GT(back & 0xFF, (back >> 16) & 0xFF);

@@ -24,7 +24,9 @@
 #include "interface/model.h"
 #include "interface/vehicle.h"
 #include "game/frontend/ui_data.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"
+#include "tests/support/sample_tank.h"
 #include "tests/support/screenshot_pixels.h"
 
 namespace gltest {
@@ -33,49 +35,9 @@ namespace {
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
 
-std::vector<std::string> s_console;
-void Capture(const char* text, void*) { s_console.emplace_back(text); }
-bool ConsoleSaid(const std::string& text) {
-  for (const auto& l : s_console)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
+using namespace testsupport;  // the sample tank's parts, handles and placing
 
-enum TankPart { kHull = 0, kTurret = 1, kGun = 2, kStripe = 3, kTracks = 4, kCupola = 5, kLamps = 6 };
-
-std::uint32_t Handle(int model, int part, int effect = 0) {
-  return std::uint32_t(model) | std::uint32_t(part) << 16 | std::uint32_t(effect) << 24;
-}
-
-void Place(ModelPart& p, std::uint32_t model, float yaw, Vec3 at) {
-  p.model = model;
-  Mat34 m = kMat34Identity;
-  MatrixFromAngles(&m, 0.0f, yaw, 0.0f);
-  m.SetTranslation(at);
-  for (int i = 0; i < 9; ++i) p.rot[i] = m[i];
-  for (int i = 0; i < 3; ++i) p.pos[i] = m[9 + i];
-}
-
-struct Tank {
-  ModelInstanceOf<7> record{};
-  void Build(int model, int owner, float yaw, Vec3 at, float turretYaw) {
-    record.layout = "!27^*t(tt)ttt";
-    record.radius = 6.0f;
-    record.colour = std::uint8_t(owner);
-    record.team = 16;
-    record.flags = kInstanceDecalPart3;
-    Place(record.parts[0], Handle(model, kHull), yaw, at);
-    Place(record.parts[1], Handle(model, kTurret), turretYaw, {0, 1.4f, 0.5f});
-    Place(record.parts[2], Handle(model, kGun), 0, {0, 0.45f, -1.4f});
-    Place(record.parts[3], Handle(model, kCupola, 0x50), 0, {0, 0, 0});
-    Place(record.parts[4], Handle(model, kStripe), 0, {0, 0, 0});
-    Place(record.parts[5], Handle(model, kTracks, 0x35), 0, {0, 0, 0});
-    Place(record.parts[6], Handle(model, kLamps), 0, {0, 0, 0});
-  }
-  ModelInstance* instance() { return record.instance(); }
-};
-
-Tank s_red, s_blue;
+SampleTank s_red, s_blue;
 ModelInstance* TankList(View*, int kind, const ModelBox*) { return kind == 2 ? s_red.instance() : nullptr; }
 ModelInstance* StageTanks(void*, View*, ViewCamera*) { return s_red.instance(); }
 
@@ -83,7 +45,7 @@ ModelInstance* StageTanks(void*, View*, ViewCamera*) { return s_red.instance(); 
 struct ShadowTank : Vehicle {
   ModelInstance* GetInstance() override { return tank.instance(); }
   int CastsShadow() override { return casts; }
-  Tank tank;
+  SampleTank tank;
   int casts = 1;
 };
 ShadowTank* s_caster = nullptr;
@@ -157,8 +119,7 @@ class GlWorldTest : public testsupport::TempHomeTest {
     std::ofstream(home_.path() / "Data" / "Graphics" / "GrassD1.tga", std::ios::binary) << Tga(GrassPicture(), 24);
     g_worldSettings = WorldSettings{};
     g_quitFlag = 0;
-    s_console.clear();
-    SetConsoleOutputHook(Capture, nullptr);
+    testsupport::CaptureConsole();
   }
   void TearDown() override {
     g_screenHost.getDrawList = GetDrawList;
@@ -166,7 +127,7 @@ class GlWorldTest : public testsupport::TempHomeTest {
     g_screenHost.nextObjectOfType = saved_next_;
     s_caster = nullptr;
     StopScreenModule();
-    SetConsoleOutputHook(nullptr, nullptr);
+    testsupport::StopCapturingConsole();
     if (g_fileService) g_fileService->Release();
     g_fileService = nullptr;
     TempHomeTest::TearDown();
@@ -296,7 +257,7 @@ TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
   PlaceTanks({374, 3.5f, 74}, {394, 3.5f, 80});
   MakeView({384, 15, 44}, {384, 4, 100});
   const auto px = Frame("gl_world");
-  EXPECT_FALSE(ConsoleSaid("ERROR"));
+  EXPECT_FALSE(testsupport::ConsoleSaid("ERROR"));
   // The tanks below the horizon, each in its owner's colour.
   const Census left = Count(px, 0, 320, 200, 480), right = Count(px, 320, 640, 200, 480);
   EXPECT_GT(left.red, 800) << "the red tank's plates";
@@ -457,7 +418,7 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
           dark[m][casts] += Gr(p) < 60 && Gr(p) > 8;
         }
     }
-    EXPECT_FALSE(ConsoleSaid("ERROR")) << modules[m];
+    EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << modules[m];
     g_screenHost.getDrawList = GetDrawList;
     CloseSmallMap();
     StopScreenModule();
@@ -490,7 +451,7 @@ TEST_F(GlWorldTest, StageViewShowsTheTanksAsTheGlideModuleDoes) {
     ASSERT_EQ(g_screenApi.ViewSetStage(view, StageTanks, nullptr, 0x00204030), kResultOk);
     g_screenApi.ViewOn(view, 1);
     shots[m] = Frame(std::string("stage_") + modules[m]);
-    EXPECT_FALSE(ConsoleSaid("ERROR")) << modules[m];
+    EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << modules[m];
     StopScreenModule();
   }
   const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);

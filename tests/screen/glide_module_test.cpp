@@ -22,6 +22,7 @@
 #include "platform/glide.h"
 #include "platform/module.h"
 #include "platform/window.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -30,15 +31,6 @@ namespace G = plat::Glide;
 
 const std::string kModulePath = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_glide.so";
 const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
-
-std::vector<std::string> s_lines;
-void Capture(const char* text, void*) { s_lines.emplace_back(text); }
-
-bool Printed(const std::string& text) {
-  for (const auto& l : s_lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
 
 std::vector<std::string> Calls(const std::string& name) {
   std::vector<std::string> out;
@@ -69,13 +61,12 @@ class GlideModuleTest : public testsupport::TempHomeTest {
               kResultOk);
     g_worldSettings = WorldSettings{};
     g_quitFlag = 0;
-    s_lines.clear();
-    SetConsoleOutputHook(Capture, nullptr);
+    testsupport::CaptureConsole();
   }
   void TearDown() override {
     g_consoleView = nullptr;
     StopScreenModule();
-    SetConsoleOutputHook(nullptr, nullptr);
+    testsupport::StopCapturingConsole();
     G::SetRecording(false);
     G::ClearRecording();
     G::SetTestControls(G::TestControls{});
@@ -163,17 +154,17 @@ TEST_F(GlideModuleTest, OpensItsScreenAtTheFirstFrameAndRegistersItsCommands) {
 
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   EXPECT_NE(G::FrontBuffer(), nullptr);
-  EXPECT_TRUE(Printed("Screen size set to 640*480"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Screen size set to 640*480"));
 
   // A change of the display mode reopens the screen in it; a second update keeps it.
-  s_lines.clear();
+  testsupport::ClearConsoleLines();
   g_screenHost.displayMode = 5;
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-  EXPECT_TRUE(Printed("Screen size set to 800*600"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Screen size set to 800*600"));
   EXPECT_EQ(g_screenHost.screenWidth, 800);
-  s_lines.clear();
+  testsupport::ClearConsoleLines();
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-  EXPECT_FALSE(Printed("Screen size set"));
+  EXPECT_FALSE(testsupport::ConsoleSaid("Screen size set"));
 
   // A mode the board cannot open falls back to the one in use.
   G::TestControls refuse;
@@ -283,11 +274,11 @@ TEST_F(GlideModuleTest, CommandsSwitchStatsTallyAndTwoMonitorMode) {
   Start();
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   ExecuteCommandLine("stats");
-  EXPECT_TRUE(Printed("Stats window On."));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Stats window On."));
   ExecuteCommandLine("stats");
-  EXPECT_TRUE(Printed("Stats window Off."));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Stats window Off."));
   ExecuteCommandLine("2mon");
-  EXPECT_TRUE(Printed("Two Monitor Mode ON"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Two Monitor Mode ON"));
   EXPECT_EQ(ExecuteCommandLine("+tally off"), kResultOk);
   EXPECT_EQ(ExecuteCommandLine("crosshairs of"), kResultOk);
 

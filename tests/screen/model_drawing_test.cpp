@@ -21,7 +21,9 @@
 #include "game/core/screen_binding.h"
 #include "interface/model.h"
 #include "platform/glide.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/sample_tank.h"
 #include "tests/support/screenshot_pixels.h"
 
 namespace {
@@ -31,50 +33,7 @@ namespace G = plat::Glide;
 const std::string kModulePath = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_glide.so";
 const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
 
-std::vector<std::string> s_lines;
-void Capture(const char* text, void*) { s_lines.emplace_back(text); }
-bool Printed(const std::string& text) {
-  for (const auto& l : s_lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
-
-// Parts of the sample tank, as its description lists them.
-enum TankPart { kHull = 0, kTurret = 1, kGun = 2, kStripe = 3, kTracks = 4, kCupola = 5, kLamps = 6 };
-
-std::uint32_t Handle(int model, int part, int effect = 0) {
-  return std::uint32_t(model) | std::uint32_t(part) << 16 | std::uint32_t(effect) << 24;
-}
-
-void Place(ModelPart& p, std::uint32_t model, float yaw, Vec3 at) {
-  p.model = model;
-  Mat34 m = kMat34Identity;
-  MatrixFromAngles(&m, 0.0f, yaw, 0.0f);
-  m.SetTranslation(at);
-  for (int i = 0; i < 9; ++i) p.rot[i] = m[i];
-  for (int i = 0; i < 3; ++i) p.pos[i] = m[9 + i];
-}
-
-// A tank instance: hull, turret on it, gun and cupola on the turret, stripe, tracks
-// and lamps on the hull.
-struct Tank {
-  ModelInstanceOf<7> record{};
-  void Build(int model, int owner, float yaw, Vec3 at, float turretYaw, std::uint8_t flags) {
-    record.layout = "!27^*t(tt)ttt";
-    record.radius = 6.0f;
-    record.colour = std::uint8_t(owner);
-    record.team = 16;
-    record.flags = flags;
-    Place(record.parts[0], Handle(model, kHull), yaw, at);
-    Place(record.parts[1], Handle(model, kTurret), turretYaw, {0, 1.4f, 0.5f});
-    Place(record.parts[2], Handle(model, kGun), 0, {0, 0.45f, -1.4f});
-    Place(record.parts[3], Handle(model, kCupola, 0x50), 0, {0, 0, 0});
-    Place(record.parts[4], Handle(model, kStripe), 0, {0, 0, 0});
-    Place(record.parts[5], Handle(model, kTracks, 0x35), 0, {0, 0, 0});
-    Place(record.parts[6], Handle(model, kLamps), 0, {0, 0, 0});
-  }
-  ModelInstance* instance() { return record.instance(); }
-};
+using namespace testsupport;  // the sample tank's parts, handles and placing
 
 class ModelDrawingTest : public testsupport::TempHomeTest {
  protected:
@@ -92,14 +51,13 @@ class ModelDrawingTest : public testsupport::TempHomeTest {
                                                   nullptr),
               kResultOk);
     g_worldSettings = WorldSettings{};
-    s_lines.clear();
-    SetConsoleOutputHook(Capture, nullptr);
+    testsupport::CaptureConsole();
     ASSERT_EQ(StartScreenModule(kModulePath.c_str()), kResultOk);
     ASSERT_EQ(g_screenApi.RModelAdd("tank", &tank_), kResultOk);
   }
   void TearDown() override {
     StopScreenModule();
-    SetConsoleOutputHook(nullptr, nullptr);
+    testsupport::StopCapturingConsole();
     G::SetRecording(false);
     G::ClearRecording();
     if (g_fileService) g_fileService->Release();
@@ -290,7 +248,7 @@ TEST_F(ModelDrawingTest, DamagedOrMissingFilesGiveTheErrorModel) {
   int index = -1;
   EXPECT_EQ(g_screenApi.RModelAdd("nosuchmodel", &index), kResultFail);
   EXPECT_EQ(index, 1);
-  EXPECT_FALSE(Printed("nosuchmodel"));
+  EXPECT_FALSE(testsupport::ConsoleSaid("nosuchmodel"));
 
   MmgModel m;
   MmgPart part;
@@ -302,14 +260,14 @@ TEST_F(ModelDrawingTest, DamagedOrMissingFilesGiveTheErrorModel) {
   WriteModel("broken", file);
   EXPECT_EQ(g_screenApi.RModelAdd("broken", &index), kResultFail);
   EXPECT_EQ(index, 1);
-  EXPECT_TRUE(Printed("ERROR: RMODEL \"broken\" is damaged"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("ERROR: RMODEL \"broken\" is damaged"));
 
   file = WriteMmg(m);
   file[3] = '0';
   WriteModel("oldstyle", file);
   EXPECT_EQ(g_screenApi.RModelAdd("oldstyle", &index), kResultFail);
   EXPECT_EQ(index, 0);
-  EXPECT_TRUE(Printed("ERROR: RMODEL \"oldstyle\" Bad Version"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("ERROR: RMODEL \"oldstyle\" Bad Version"));
 
   // A part texture that cannot be had.
   m.parts[0]->texture = "NoSuchTexture";
@@ -321,7 +279,7 @@ TEST_F(ModelDrawingTest, DamagedOrMissingFilesGiveTheErrorModel) {
 
 // ---- Drawing ---------------------------------------------------------------------------
 
-Tank s_red, s_blue;
+SampleTank s_red, s_blue;
 ModelInstanceOf<1> s_err;
 
 ModelInstance* StageScene(void*, View*, ViewCamera*) { return s_red.instance(); }

@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/glide.h"
 #include "screen/core/normal_table.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/screenshot_pixels.h"
@@ -38,14 +39,6 @@ const std::string kGameDir = TARVEX_TEST_GAME_DIR;
 const std::string kGlide = kGameDir + "/Data/DLL/gfx_glide.so";
 const std::string kSoft = kGameDir + "/Data/DLL/gfx_soft.so";
 const std::string kGameData = kGameDir + "/Data";
-
-std::vector<std::string> s_lines;
-void Capture(const char* text, void*) { s_lines.emplace_back(text); }
-bool Printed(const std::string& text) {
-  for (const auto& l : s_lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
 
 // ---- The unit-normal table -----------------------------------------------------------
 
@@ -213,12 +206,11 @@ class TerrainModuleTest : public testsupport::TempHomeTest {
     g_worldSettings.world.sky_color = 0x6080C0;
     savedUi_ = *g_pUiData;
     SetDetail(100, 100);
-    s_lines.clear();
-    SetConsoleOutputHook(Capture, nullptr);
+    testsupport::CaptureConsole();
   }
   void TearDown() override {
     StopScreenModule();
-    SetConsoleOutputHook(nullptr, nullptr);
+    testsupport::StopCapturingConsole();
     g_screenHost.getDrawList = GetDrawList;
     *g_pUiData = savedUi_;
     G::SetRecording(false);
@@ -340,7 +332,7 @@ TEST_F(TerrainModuleTest, OpeningLightsTheMapOnceAndScalesItsTextureCoordinates)
   bad->width = 0;
   bad->cells[0].light = 1;
   EXPECT_EQ(g_screenApi.RenderMapOpen(bad), kResultBadArgument);
-  EXPECT_TRUE(Printed("ERROR: RenderMapOpen"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("ERROR: RenderMapOpen"));
   EXPECT_EQ(bad->cells[0].light, 1);
   EXPECT_EQ(bad->screenPrepared, 0);
 }

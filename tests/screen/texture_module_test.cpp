@@ -22,6 +22,7 @@
 #include "game/core/screen_binding.h"
 #include "interface/map_data.h"
 #include "platform/glide.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -32,15 +33,6 @@ namespace fs = std::filesystem;
 
 const std::string kModulePath = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_glide.so";
 const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
-
-std::vector<std::string> s_lines;
-void Capture(const char* text, void*) { s_lines.emplace_back(text); }
-
-int CountPrinted(const std::string& text) {
-  int n = 0;
-  for (const auto& l : s_lines) n += l.find(text) != std::string::npos;
-  return n;
-}
 
 std::vector<std::string> Calls(const std::string& name) {
   std::vector<std::string> out;
@@ -111,13 +103,12 @@ class TextureModuleTest : public testsupport::TempHomeTest {
                                                   nullptr),
               kResultOk);
     g_worldSettings = WorldSettings{};
-    s_lines.clear();
-    SetConsoleOutputHook(Capture, nullptr);
+    testsupport::CaptureConsole();
   }
   void TearDown() override {
     g_consoleView = nullptr;
     StopScreenModule();
-    SetConsoleOutputHook(nullptr, nullptr);
+    testsupport::StopCapturingConsole();
     G::SetRecording(false);
     G::ClearRecording();
     if (g_fileService) g_fileService->Release();
@@ -127,7 +118,7 @@ class TextureModuleTest : public testsupport::TempHomeTest {
 
   void Start() {
     ASSERT_EQ(StartScreenModule(kModulePath.c_str()), kResultOk);
-    s_lines.clear();
+    testsupport::ClearConsoleLines();
   }
   void Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(graphics_ / name, std::ios::binary | std::ios::trunc);
@@ -229,11 +220,11 @@ TEST_F(TextureModuleTest, PicturesOfEveryKindKeepTheirTexels) {
   G::SetRecording(true);
   for (const Case& c : cases) {
     Put(std::string(c.name) + "." + c.ext, c.file);
-    s_lines.clear();
+    testsupport::ClearConsoleLines();
     G::ClearRecording();
     Texture* t = Add(c.name);
     ASSERT_NE(t, nullptr) << c.name;
-    EXPECT_EQ(CountPrinted("Converting \"" + std::string(c.name) + "\" to 3DFX Format"), 1) << c.name;
+    EXPECT_EQ(testsupport::CountConsoleLines("Converting \"" + std::string(c.name) + "\" to 3DFX Format"), 1) << c.name;
     const std::vector<std::uint8_t> cache = Cache(c.name);
     ASSERT_GT(cache.size(), 1056u) << c.name;
     EXPECT_EQ(LoadU32(&cache[0]), std::uint32_t(c.tw)) << c.name;
@@ -263,7 +254,7 @@ TEST_F(TextureModuleTest, CacheIsWrittenOnceAndReadSilentlyAfterwards) {
   Start();
   Texture* t = Add("Crate");
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(CountPrinted("Converting \"Crate\" to 3DFX Format"), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting \"Crate\" to 3DFX Format"), 1);
   const std::vector<std::uint8_t> first = Cache("Crate");
   ASSERT_EQ(first.size(), 1056u + LoadU32(&first[1052]));
   StopScreenModule();
@@ -273,8 +264,8 @@ TEST_F(TextureModuleTest, CacheIsWrittenOnceAndReadSilentlyAfterwards) {
   Start();
   t = Add("Crate");
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(CountPrinted("Converting"), 0);
-  EXPECT_EQ(CountPrinted("ERROR"), 0);
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting"), 0);
+  EXPECT_EQ(testsupport::CountConsoleLines("ERROR"), 0);
   G::SetRecording(true);
   g_screenApi.TextureSelect(t);
   EXPECT_EQ(Calls("TexDownloadMipMap").size(), 1u);
@@ -283,9 +274,9 @@ TEST_F(TextureModuleTest, CacheIsWrittenOnceAndReadSilentlyAfterwards) {
   Put("Crate.tga", EncodeTga(Pattern(64, 64, 24, true)));
   EXPECT_EQ(g_screenApi.TextureConvert(1), 1);
   g_screenApi.TextureFree(t);
-  s_lines.clear();
+  testsupport::ClearConsoleLines();
   t = Add("Crate");
-  EXPECT_EQ(CountPrinted("Converting \"Crate\""), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting \"Crate\""), 1);
   EXPECT_EQ(Cache("Crate"), first);
   g_screenApi.TextureConvert(0);
 }
@@ -325,11 +316,11 @@ TEST_F(TextureModuleTest, DamagedFilesAreRefusedAndADamagedCacheIsRebuilt) {
   for (const Case& c : cases) {
     Put(c.file, c.bytes);
     const std::string name = fs::path(c.file).stem().string();
-    s_lines.clear();
+    testsupport::ClearConsoleLines();
     Texture* t = reinterpret_cast<Texture*>(1);
     EXPECT_EQ(g_screenApi.TextureAdd(name.c_str(), &t, 0), kResultFail) << c.file;
     EXPECT_EQ(t, nullptr);
-    EXPECT_EQ(CountPrinted("ERROR: "), 1) << c.file;
+    EXPECT_EQ(testsupport::CountConsoleLines("ERROR: "), 1) << c.file;
   }
 
   // A cache whose texel count runs past its end is reported and made again from the
@@ -344,16 +335,16 @@ TEST_F(TextureModuleTest, DamagedFilesAreRefusedAndADamagedCacheIsRebuilt) {
   StoreU32(&cache[1052], 2730);
   Put("Wall.3dx", cache);
   Put("Wall.3df", cases.back().bytes);
-  s_lines.clear();
+  testsupport::ClearConsoleLines();
   ASSERT_NE(Add("Wall"), nullptr);
-  EXPECT_EQ(CountPrinted("ERROR: Texture cache"), 1);
-  EXPECT_EQ(CountPrinted("ERROR: Can't read texture file"), 1);
-  EXPECT_EQ(CountPrinted("Converting \"Wall\""), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("ERROR: Texture cache"), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("ERROR: Can't read texture file"), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting \"Wall\""), 1);
   EXPECT_EQ(Cache("Wall").size(), 1056u + 2736u);  // rounded to the board's 8 bytes
   // Names longer than 63 characters are refused.
-  s_lines.clear();
+  testsupport::ClearConsoleLines();
   EXPECT_EQ(g_screenApi.TextureAdd(std::string(64, 'a').c_str(), nullptr, 0), kResultFail);
-  EXPECT_EQ(CountPrinted("ERROR: "), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("ERROR: "), 1);
 }
 
 // ---- Records ---------------------------------------------------------------------------
@@ -427,12 +418,12 @@ TEST_F(TextureModuleTest, SchemeLettersPickTheVariantAndMapStartsReloadIt) {
   MapBuilder builder(2, 2, 16.0f);
   MapData& map = *builder.Build();
   ASSERT_EQ(g_screenApi.RenderMapOpen(&map), kResultOk);
-  s_lines.clear();
+  testsupport::ClearConsoleLines();
   Texture* grass = Add("grassd1");  // the default letter in either case
   Add("RoadD2");
   Add("Plain");
-  EXPECT_EQ(CountPrinted("Converting \"grassS1\""), 1);
-  EXPECT_EQ(CountPrinted("Converting \"RoadD2\""), 1) << "no S variant: loaded as named";
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting \"grassS1\""), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting \"RoadD2\""), 1) << "no S variant: loaded as named";
   EXPECT_TRUE(fs::exists(graphics_ / "grassS1.3dx"));
   EXPECT_FALSE(fs::exists(graphics_ / "grassd1.3dx"));
   EXPECT_STREQ(g_screenApi.TextureGetName(grass), "grassd1");
@@ -445,10 +436,10 @@ TEST_F(TextureModuleTest, SchemeLettersPickTheVariantAndMapStartsReloadIt) {
   // Back to the default scheme: a map start reloads the grass as named; the others
   // already have the default letter and are not touched.
   g_worldSettings.world.scheme = 'D';
-  s_lines.clear();
+  testsupport::ClearConsoleLines();
   ASSERT_EQ(g_screenApi.RenderMapOpen(&map), kResultOk);
-  EXPECT_EQ(CountPrinted("Converting \"grassD1\""), 1);
-  EXPECT_EQ(CountPrinted("Converting"), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting \"grassD1\""), 1);
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting"), 1);
   // The map start clears the texture cache (the HUD's radar picture is new), so the
   // next selection sends the reloaded texels.
   G::SetRecording(true);
@@ -460,11 +451,11 @@ TEST_F(TextureModuleTest, SchemeLettersPickTheVariantAndMapStartsReloadIt) {
   // S again: the grass comes from its cache without converting; the road has no S
   // variant and the plain name no scheme digit: neither is read.
   g_worldSettings.world.scheme = 'S';
-  s_lines.clear();
+  testsupport::ClearConsoleLines();
   fs::remove(graphics_ / "RoadD2.3dx");
   fs::remove(graphics_ / "Plain.3dx");
   ASSERT_EQ(g_screenApi.RenderMapOpen(&map), kResultOk);
-  EXPECT_EQ(CountPrinted("Converting"), 0);
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting"), 0);
   g_screenApi.TextureCacheClear();
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   EXPECT_EQ(Pixel(320, 240), Rgb565(0x00FF00));
@@ -574,7 +565,7 @@ TEST_F(TextureModuleTest, PalettesAndNccTablesAreSharedAndSentOnlyWhenTheyChange
   Texture* pa = Add("PalA");
   Texture* pb = Add("PalB");
   Texture* pc = Add("PalC");
-  EXPECT_EQ(CountPrinted("Converting"), 0) << "a texture file is taken as it is";
+  EXPECT_EQ(testsupport::CountConsoleLines("Converting"), 0) << "a texture file is taken as it is";
   EXPECT_EQ(Cache("PalA").size(), 1056u + 344u);
   G::SetRecording(true);
   for (Texture* t : {pa, pb, pc, pa}) g_screenApi.TextureSelect(t);
@@ -599,7 +590,7 @@ TEST_F(TextureModuleTest, PalettesAndNccTablesAreSharedAndSentOnlyWhenTheyChange
   Start();
   pa = Add("PalA");
   pb = Add("PalB");
-  EXPECT_EQ(CountPrinted("ERROR"), 0);
+  EXPECT_EQ(testsupport::CountConsoleLines("ERROR"), 0);
   G::SetRecording(true);
   G::ClearRecording();
   for (Texture* t : {pa, pb}) g_screenApi.TextureSelect(t);
