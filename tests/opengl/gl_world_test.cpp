@@ -227,12 +227,47 @@ class GlWorldTest : public testsupport::TempHomeTest {
     return Shot(name);
   }
 
+  // The small map's world view with the two tanks on it, from `eye` towards `at`
+  // under clouds at `cloudHeight`, through one module started for it and stopped
+  // after: the frame's pixels (saved as `name` and the module's name).
+  std::vector<std::uint32_t> SmallMapFrame(const char* module, float cloudHeight, Vec3 red, Vec3 blue, Vec3 eye,
+                                           Vec3 at, const std::string& name) {
+    g_worldSettings = WorldSettings{};
+    g_worldSettings.world.cloud_height = cloudHeight;
+    Start(module);
+    std::vector<std::uint32_t> px;
+    OpenSmallMap();
+    if (!HasFatalFailure()) {
+      PlaceTanks(red, blue);
+      MatchFieldOfView(MakeView(eye, at));
+      px = Frame(name + module);
+      g_screenHost.getDrawList = GetDrawList;
+      CloseSmallMap();
+    }
+    StopScreenModule();
+    return px;
+  }
+
   std::unique_ptr<MapBuilder> builder_;
   Texture* grass_ = nullptr;
   int tank_ = 0;
   GameObject* (*saved_first_)(int) = g_screenHost.firstObjectOfType;
   GameObject* (*saved_next_)(GameObject*) = g_screenHost.nextObjectOfType;
 };
+
+// The red tank's outline agrees within a few pixels, and the owner colours cover
+// about as much of the picture (within a `share` of the Glide module's count).
+void ExpectTanksAgree(const Census& gl, const Census& glide, int share) {
+  EXPECT_NEAR(gl.redX0, glide.redX0, 6);
+  EXPECT_NEAR(gl.redX1, glide.redX1, 6);
+  EXPECT_NEAR(gl.redY0, glide.redY0, 6);
+  EXPECT_NEAR(gl.redY1, glide.redY1, 6);
+  EXPECT_NEAR(gl.red, glide.red, glide.red / share);
+  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / share);
+}
+
+// The two modules every comparison draws through.
+constexpr const char* kModules[2] = {"gfx_opengl", "gfx_glide"};
 
 // Pixels that differ by more than `tolerance` in some channel.
 int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int tolerance, int y0 = 0,
@@ -322,30 +357,22 @@ TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
 // OpenGL camera given the view's own angle and distances.
 TEST_F(GlWorldTest, ModelsMatchTheGlideModulesPictureOfTheSameFrame) {
   std::vector<std::uint32_t> shots[2];
-  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
   for (int m = 0; m < 2; ++m) {
     g_worldSettings = WorldSettings{};
     g_worldSettings.world.cloud_height = -1000.0f;
     g_worldSettings.world.sky_color = 0x304860;
-    Start(modules[m]);
+    Start(kModules[m]);
     PlaceTanks({-3.8f, 6, 16}, {3.8f, 7, 18});
     View* view = MakeView({0, 0, 0}, {0, 6.5f, 13});
     MatchFieldOfView(view);
-    shots[m] = Frame(std::string("compare_world_") + modules[m]);
+    shots[m] = Frame(std::string("compare_world_") + kModules[m]);
     g_screenHost.getDrawList = GetDrawList;
     StopScreenModule();
   }
   const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
   ASSERT_GT(glide.red, 1000);
   ASSERT_GT(gl.red, 1000);
-  // The red tank's outline agrees within a few pixels, and the owner colours cover
-  // about as much of the picture.
-  EXPECT_NEAR(gl.redX0, glide.redX0, 6);
-  EXPECT_NEAR(gl.redX1, glide.redX1, 6);
-  EXPECT_NEAR(gl.redY0, glide.redY0, 6);
-  EXPECT_NEAR(gl.redY1, glide.redY1, 6);
-  EXPECT_NEAR(gl.red, glide.red, glide.red / 4);
-  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 4);
+  ExpectTanksAgree(gl, glide, 4);
   // The sky is the same colour in both where the board module's cloud box does not
   // reach (it draws the box's inside above the camera; the OpenGL frame draws planes).
   EXPECT_EQ(shots[0][470 * 640 + 5] & 0xF8FCF8, shots[1][470 * 640 + 5] & 0xF8FCF8);
@@ -355,28 +382,12 @@ TEST_F(GlWorldTest, ModelsMatchTheGlideModulesPictureOfTheSameFrame) {
 // clouds or sea in sight), through both modules: the same picture within a tolerance.
 TEST_F(GlWorldTest, TerrainAndTanksMatchTheGlideModulesPicture) {
   std::vector<std::uint32_t> shots[2];
-  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
   for (int m = 0; m < 2; ++m) {
-    g_worldSettings = WorldSettings{};
-    g_worldSettings.world.cloud_height = 1000.0f;
-    Start(modules[m]);
-    ASSERT_NO_FATAL_FAILURE(OpenSmallMap());
-    PlaceTanks({374, 3.5f, 74}, {394, 3.5f, 80});
-    View* view = MakeView({384, 45, 30}, {384, 2, 78});
-    MatchFieldOfView(view);
-    shots[m] = Frame(std::string("compare_terrain_") + modules[m]);
-    g_screenHost.getDrawList = GetDrawList;
-    CloseSmallMap();
-    StopScreenModule();
+    shots[m] = SmallMapFrame(kModules[m], 1000.0f, {374, 3.5f, 74}, {394, 3.5f, 80}, {384, 45, 30}, {384, 2, 78},
+                             "compare_terrain_");
+    ASSERT_FALSE(HasFatalFailure());
   }
-  int differing = 0;
-  for (std::size_t i = 0; i < shots[0].size(); ++i) {
-    int worst = 0;
-    for (int shift : {0, 8, 16})
-      worst = std::max(worst, std::abs(int((shots[0][i] >> shift) & 0xFF) - int((shots[1][i] >> shift) & 0xFF)));
-    differing += worst > 24;
-  }
-  EXPECT_LT(differing, 640 * 480 / 20) << "pixels that differ by more than 24 in a channel";
+  EXPECT_LT(Differing(shots[0], shots[1], 24), 640 * 480 / 20) << "pixels that differ by more than 24 in a channel";
   const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
   EXPECT_GT(glide.green, 100000);
   EXPECT_NEAR(gl.green, glide.green, glide.green / 10);
@@ -392,11 +403,10 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
   // The player's shadow detail at full (its top third turns shadows on).
   const std::int32_t savedShadow = g_pUiData ? g_pUiData->shadowDetail : 0;
   if (g_pUiData) g_pUiData->shadowDetail = 100;
-  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
   for (int m = 0; m < 2; ++m) {
     g_worldSettings = WorldSettings{};
     g_worldSettings.world.cloud_height = 1000.0f;
-    Start(modules[m]);
+    Start(kModules[m]);
     ASSERT_NO_FATAL_FAILURE(OpenSmallMap());
     ShadowTank caster;
     caster.type = kObjectTank;
@@ -410,7 +420,7 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
     MatchFieldOfView(view);
     for (int casts = 1; casts >= 0; --casts) {
       caster.casts = casts;
-      const auto px = Frame(std::string("shadow_") + (casts ? "on_" : "off_") + modules[m]);
+      const auto px = Frame(std::string("shadow_") + (casts ? "on_" : "off_") + kModules[m]);
       if (casts) shots[m] = px;
       for (int y = 150; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
@@ -418,7 +428,7 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
           dark[m][casts] += Gr(p) < 60 && Gr(p) > 8;
         }
     }
-    EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << modules[m];
+    EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << kModules[m];
     g_screenHost.getDrawList = GetDrawList;
     CloseSmallMap();
     StopScreenModule();
@@ -426,8 +436,8 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
   }
   if (g_pUiData) g_pUiData->shadowDetail = savedShadow;
   for (int m = 0; m < 2; ++m) {
-    EXPECT_GT(dark[m][1], 1500) << modules[m] << ": the shadow";
-    EXPECT_LT(dark[m][0], dark[m][1] / 10) << modules[m] << ": no caster, no shadow";
+    EXPECT_GT(dark[m][1], 1500) << kModules[m] << ": the shadow";
+    EXPECT_LT(dark[m][0], dark[m][1] / 10) << kModules[m] << ": no caster, no shadow";
   }
   EXPECT_NEAR(dark[0][1], dark[1][1], dark[1][1] / 4) << "the shadow covers about as much in both";
   EXPECT_LT(Differing(shots[0], shots[1], 24), 640 * 480 / 20);
@@ -437,10 +447,9 @@ TEST_F(GlWorldTest, AShadowFallsOnTheTerrainUnderATankInBothModules) {
 // through the OpenGL batches: the same picture as the Glide module's stage.
 TEST_F(GlWorldTest, StageViewShowsTheTanksAsTheGlideModuleDoes) {
   std::vector<std::uint32_t> shots[2];
-  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
   for (int m = 0; m < 2; ++m) {
     g_worldSettings = WorldSettings{};
-    Start(modules[m]);
+    Start(kModules[m]);
     PlaceTanks({-3.8f, -1, 16}, {3.8f, -1, 18}, false);  // the stage's callback lists them
     View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
     ViewCamera* cam = g_screenApi.ViewGetMVView(view);
@@ -450,19 +459,14 @@ TEST_F(GlWorldTest, StageViewShowsTheTanksAsTheGlideModuleDoes) {
     MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
     ASSERT_EQ(g_screenApi.ViewSetStage(view, StageTanks, nullptr, 0x00204030), kResultOk);
     g_screenApi.ViewOn(view, 1);
-    shots[m] = Frame(std::string("stage_") + modules[m]);
-    EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << modules[m];
+    shots[m] = Frame(std::string("stage_") + kModules[m]);
+    EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << kModules[m];
     StopScreenModule();
   }
   const Census gl = Count(shots[0], 0, 640), glide = Count(shots[1], 0, 640);
   ASSERT_GT(glide.red, 1000);
   ASSERT_GT(glide.blue, 1000);
-  EXPECT_NEAR(gl.redX0, glide.redX0, 6);
-  EXPECT_NEAR(gl.redX1, glide.redX1, 6);
-  EXPECT_NEAR(gl.redY0, glide.redY0, 6);
-  EXPECT_NEAR(gl.redY1, glide.redY1, 6);
-  EXPECT_NEAR(gl.red, glide.red, glide.red / 5);
-  EXPECT_NEAR(gl.blue, glide.blue, glide.blue / 5);
+  ExpectTanksAgree(gl, glide, 5);
   EXPECT_LT(Differing(shots[0], shots[1], 40), 640 * 480 / 25);
 }
 
@@ -470,19 +474,10 @@ TEST_F(GlWorldTest, StageViewShowsTheTanksAsTheGlideModuleDoes) {
 // through both modules, where both draw the same things.
 TEST_F(GlWorldTest, FoggedWorldViewMatchesTheGlideModulesPicture) {
   std::vector<std::uint32_t> shots[2];
-  const char* modules[2] = {"gfx_opengl", "gfx_glide"};
   for (int m = 0; m < 2; ++m) {
-    g_worldSettings = WorldSettings{};
-    g_worldSettings.world.cloud_height = 120.0f;
-    Start(modules[m]);
-    ASSERT_NO_FATAL_FAILURE(OpenSmallMap());
-    PlaceTanks({374, 3.5f, 74}, {394, 3.5f, 80});
-    View* view = MakeView({384, 15, 44}, {384, 4, 100});
-    MatchFieldOfView(view);
-    shots[m] = Frame(std::string("compare_fog_") + modules[m]);
-    g_screenHost.getDrawList = GetDrawList;
-    CloseSmallMap();
-    StopScreenModule();
+    shots[m] = SmallMapFrame(kModules[m], 120.0f, {374, 3.5f, 74}, {394, 3.5f, 80}, {384, 15, 44}, {384, 4, 100},
+                             "compare_fog_");
+    ASSERT_FALSE(HasFatalFailure());
   }
   // Both draw the near cloud plane at the top, and the terrain, the lake and the tanks
   // from below the horizon down. Between them the board module shows its cloud box's
