@@ -26,6 +26,7 @@
 #include "game/frontend/ui_data.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"
+#include "tests/support/screen_module_fixture.h"
 #include "tests/support/sample_tank.h"
 #include "tests/support/screenshot_pixels.h"
 
@@ -33,7 +34,6 @@ namespace gltest {
 namespace {
 
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
-const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
 
 using namespace testsupport;  // the sample tank's parts, handles and placing
 
@@ -104,33 +104,19 @@ double FogLevel(const std::vector<std::uint32_t>& px, int y0, int y1) {
   return sum / n;
 }
 
-class GlWorldTest : public testsupport::TempHomeTest {
+class GlWorldTest : public testsupport::ScreenModuleTest {
  protected:
   void SetUp() override {
-    TempHomeTest::SetUp();
-    std::filesystem::create_directories(home_.path() / "Data" / "Graphics");
-    std::filesystem::create_directories(home_.path() / "Data" / "ScreenShots");
-    g_fileService = CreateFileService();
-    ASSERT_NE(g_fileService, nullptr);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder(kGameData.c_str(), nullptr, kFolderMustExist, nullptr), kResultOk);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder((home_.path() / "Data").string().c_str(), nullptr, kFolderMustExist,
-                                                  nullptr),
-              kResultOk);
-    std::ofstream(home_.path() / "Data" / "Graphics" / "GrassD1.tga", std::ios::binary) << Tga(GrassPicture(), 24);
-    g_worldSettings = WorldSettings{};
-    g_quitFlag = 0;
-    testsupport::CaptureConsole();
+    ScreenModuleTest::SetUp();
+    std::filesystem::create_directories(HomeData() / "Graphics");
+    std::ofstream(HomeData() / "Graphics" / "GrassD1.tga", std::ios::binary) << Tga(GrassPicture(), 24);
   }
   void TearDown() override {
     g_screenHost.getDrawList = GetDrawList;
     g_screenHost.firstObjectOfType = saved_first_;
     g_screenHost.nextObjectOfType = saved_next_;
     s_caster = nullptr;
-    StopScreenModule();
-    testsupport::StopCapturingConsole();
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    TempHomeTest::TearDown();
+    ScreenModuleTest::TearDown();
   }
   void Start(const char* module) {
     ASSERT_EQ(StartScreenModule((kDllFolder + module + ".so").c_str()), kResultOk);
@@ -139,12 +125,7 @@ class GlWorldTest : public testsupport::TempHomeTest {
   }
 
   View* MakeView(Vec3 eye, Vec3 target) {
-    View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
-    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    cam->frame.matrix = kMat34Identity;
-    cam->frame.matrix.SetTranslation(eye);
-    MatrixLookAt(&cam->frame.matrix, target, {0, 1, 0});
-    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
+    View* view = MakeCameraView(eye, target);
     g_screenApi.ViewSetWorld(view);
     g_screenApi.ViewOn(view, 1);
     return view;
@@ -212,13 +193,13 @@ class GlWorldTest : public testsupport::TempHomeTest {
     return b.Build();
   }
 
+  // The screenshot, kept beside the test program as well for a look.
   std::vector<std::uint32_t> Shot(const std::string& name) {
-    const std::string path = "ScreenShots\\" + name + ".bmp";
-    EXPECT_EQ(g_screenApi.ScreenShot(path.c_str()), kResultOk);
-    const auto file = home_.path() / "Data" / "ScreenShots" / (name + ".bmp");
-    std::filesystem::copy_file(file, std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
+    std::vector<std::uint32_t> px = ScreenModuleTest::Shot(name);
+    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
+                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
                                std::filesystem::copy_options::overwrite_existing);
-    return testsupport::ReadScreenshot(file, name);
+    return px;
   }
 
   std::vector<std::uint32_t> Frame(const std::string& name) {

@@ -20,7 +20,7 @@
 #include "game/core/file_service.h"
 #include "game/core/screen_binding.h"
 #include "platform/glide.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/screen_module_fixture.h"
 #include "tests/support/screenshot_pixels.h"
 
 namespace {
@@ -28,47 +28,26 @@ namespace {
 namespace G = plat::Glide;
 
 const std::string kModulePath = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_glide.so";
-const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
-
-void Quiet(const char*, void*) {}
 
 using Pixels = std::vector<std::uint32_t>;  // 0xRRGGBB, row 0 at the top
 
-class ContentsModuleTest : public testsupport::TempHomeTest {
+class ContentsModuleTest : public testsupport::ScreenModuleTest {
  protected:
   void SetUp() override {
-    TempHomeTest::SetUp();
-    G::SetTestControls(G::TestControls{});
-    std::filesystem::create_directories(home_.path() / "Data");
-    g_fileService = CreateFileService();
-    ASSERT_NE(g_fileService, nullptr);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder(kGameData.c_str(), nullptr, kFolderMustExist, nullptr), kResultOk);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder((home_.path() / "Data").string().c_str(), nullptr, kFolderMustExist,
-                                                  nullptr),
-              kResultOk);
-    g_worldSettings = WorldSettings{};
-    SetConsoleOutputHook(Quiet, nullptr);
+    ScreenModuleTest::SetUp();
     ASSERT_EQ(ConsoleInit(), kResultOk);
     ASSERT_EQ(StartScreenModule(kModulePath.c_str()), kResultOk);
   }
   void TearDown() override {
+    // The module goes before the console whose view it draws.
     g_consoleView = nullptr;
     StopScreenModule();
     ConsoleShutdown();
-    SetConsoleOutputHook(nullptr, nullptr);
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    TempHomeTest::TearDown();
+    ScreenModuleTest::TearDown();
   }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-  }
-
-  Pixels Shot(const std::string& name) {
-    const std::string path = "ScreenShots\\" + name + ".bmp";
-    EXPECT_EQ(g_screenApi.ScreenShot(path.c_str()), kResultOk);
-    return testsupport::ReadScreenshot(home_.path() / "Data" / "ScreenShots" / (name + ".bmp"), name);
   }
 
   static int Count(const Pixels& px, int x0, int y0, int x1, int y1, bool (*match)(std::uint32_t)) {

@@ -23,14 +23,13 @@
 #include "platform/module.h"
 #include "platform/window.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/screen_module_fixture.h"
 
 namespace {
 
 namespace G = plat::Glide;
 
 const std::string kModulePath = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_glide.so";
-const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
 
 std::vector<std::string> Calls(const std::string& name) {
   std::vector<std::string> out;
@@ -45,35 +44,8 @@ std::uint16_t Rgb565(std::uint32_t rgb) {
 
 // The game's file service over a fresh "Data" folder (written first) and the program
 // folder's data set (read).
-class GlideModuleTest : public testsupport::TempHomeTest {
+class GlideModuleTest : public testsupport::ScreenModuleTest {
  protected:
-  void SetUp() override {
-    TempHomeTest::SetUp();
-    G::SetTestControls(G::TestControls{});
-    G::SetRecording(false);
-    G::ClearRecording();
-    std::filesystem::create_directories(home_.path() / "Data");
-    g_fileService = CreateFileService();
-    ASSERT_NE(g_fileService, nullptr);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder(kGameData.c_str(), nullptr, kFolderMustExist, nullptr), kResultOk);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder((home_.path() / "Data").string().c_str(), nullptr, kFolderMustExist,
-                                                  nullptr),
-              kResultOk);
-    g_worldSettings = WorldSettings{};
-    g_quitFlag = 0;
-    testsupport::CaptureConsole();
-  }
-  void TearDown() override {
-    g_consoleView = nullptr;
-    StopScreenModule();
-    testsupport::StopCapturingConsole();
-    G::SetRecording(false);
-    G::ClearRecording();
-    G::SetTestControls(G::TestControls{});
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    TempHomeTest::TearDown();
-  }
 
   void Start() { ASSERT_EQ(StartScreenModule(kModulePath.c_str()), kResultOk); }
 

@@ -22,7 +22,7 @@
 #include "interface/model.h"
 #include "platform/glide.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/screen_module_fixture.h"
 #include "tests/support/sample_tank.h"
 #include "tests/support/screenshot_pixels.h"
 
@@ -31,61 +31,23 @@ namespace {
 namespace G = plat::Glide;
 
 const std::string kModulePath = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_glide.so";
-const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
 
 using namespace testsupport;  // the sample tank's parts, handles and placing
 
-class ModelDrawingTest : public testsupport::TempHomeTest {
+class ModelDrawingTest : public testsupport::ScreenModuleTest {
  protected:
   void SetUp() override {
-    TempHomeTest::SetUp();
-    G::SetTestControls(G::TestControls{});
-    G::SetRecording(false);
-    std::filesystem::create_directories(home_.path() / "Data" / "Models");
-    g_fileService = CreateFileService();
-    ASSERT_NE(g_fileService, nullptr);
-    // The test's own folder goes in front (it is searched first and written to), so
-    // that its damaged models are found there.
-    ASSERT_EQ(g_fileService->FileServiceAddFolder(kGameData.c_str(), nullptr, kFolderMustExist, nullptr), kResultOk);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder((home_.path() / "Data").string().c_str(), nullptr, kFolderMustExist,
-                                                  nullptr),
-              kResultOk);
-    g_worldSettings = WorldSettings{};
-    testsupport::CaptureConsole();
+    // The test's own folder is searched first (and written to), so that its damaged
+    // models are found there.
+    ScreenModuleTest::SetUp();
+    std::filesystem::create_directories(HomeData() / "Models");
     ASSERT_EQ(StartScreenModule(kModulePath.c_str()), kResultOk);
     ASSERT_EQ(g_screenApi.RModelAdd("tank", &tank_), kResultOk);
-  }
-  void TearDown() override {
-    StopScreenModule();
-    testsupport::StopCapturingConsole();
-    G::SetRecording(false);
-    G::ClearRecording();
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    TempHomeTest::TearDown();
   }
 
   void WriteModel(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(home_.path() / "Data" / "Models" / (name + ".mmg"), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-
-  // A full-screen view whose camera stands at `eye` looking at `target`.
-  View* MakeView(Vec3 eye, Vec3 target) {
-    View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
-    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    cam->frame.matrix = kMat34Identity;
-    cam->frame.matrix.SetTranslation(eye);
-    MatrixLookAt(&cam->frame.matrix, target, {0, 1, 0});
-    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
-    return view;
-  }
-
-  // The screenshot's pixels as 0xRRGGBB, row 0 at the top.
-  std::vector<std::uint32_t> Shot(const std::string& name) {
-    const std::string path = "ScreenShots\\" + name + ".bmp";
-    EXPECT_EQ(g_screenApi.ScreenShot(path.c_str()), kResultOk);
-    return testsupport::ReadScreenshot(home_.path() / "Data" / "ScreenShots" / (name + ".bmp"), name);
   }
 
   int tank_ = 0;
@@ -201,7 +163,7 @@ TEST_F(ModelDrawingTest, DetailDistancesComeFromTheDatabaseOrTheRadius) {
   int fromDb = 0, fromRadius = 0;
   ASSERT_EQ(g_screenApi.RModelAdd("cube", &fromDb), kResultOk);
   ASSERT_EQ(g_screenApi.RModelAdd("plain", &fromRadius), kResultOk);
-  View* view = MakeView({0, 5, 0}, {0, 0, 15});
+  View* view = MakeCameraView({0, 5, 0}, {0, 0, 15});
   ASSERT_EQ(g_screenApi.ViewSetWorld(view), kResultOk);
   g_screenApi.ViewOn(view, 1);
   // The world's own cloud layer and sea come first in every frame: the model's
@@ -310,7 +272,7 @@ Census Count(const std::vector<std::uint32_t>& px, int x0, int x1) {
 
 TEST_F(ModelDrawingTest, StageViewShowsLitOwnerTintedTanksWithTranslucentParts) {
   BuildScene(tank_, 0);
-  View* view = MakeView({0, 6, 0}, {0, 1, 15});
+  View* view = MakeCameraView({0, 6, 0}, {0, 1, 15});
   ASSERT_EQ(g_screenApi.ViewSetStage(view, StageScene, this, 0xFF203040), kResultOk);
   // A new stage shows the map screen; "R-" switches it to its object list (and, like
   // every mode command, answers as an unknown one).
@@ -343,7 +305,7 @@ TEST_F(ModelDrawingTest, WorldViewDrawsDecalMainTranslucentAndForegroundPasses) 
   Place(s_err.parts[0], Handle(1, 0), 0.4f, {0, 2.5f, 9});
   s_blue.record.next = s_err.instance();
   g_screenHost.getDrawList = WorldList;
-  View* view = MakeView({0, 7, 2}, {0, 1, 15});
+  View* view = MakeCameraView({0, 7, 2}, {0, 1, 15});
   ASSERT_EQ(g_screenApi.ViewSetWorld(view), kResultOk);
   g_screenApi.ViewOn(view, 1);
   G::SetRecording(true);

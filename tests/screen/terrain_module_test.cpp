@@ -28,7 +28,7 @@
 #include "screen/core/normal_table.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/screen_module_fixture.h"
 #include "tests/support/screenshot_pixels.h"
 
 namespace {
@@ -38,7 +38,6 @@ namespace G = plat::Glide;
 const std::string kGameDir = TARVEX_TEST_GAME_DIR;
 const std::string kGlide = kGameDir + "/Data/DLL/gfx_glide.so";
 const std::string kSoft = kGameDir + "/Data/DLL/gfx_soft.so";
-const std::string kGameData = kGameDir + "/Data";
 
 // ---- The unit-normal table -----------------------------------------------------------
 
@@ -186,38 +185,22 @@ struct SampleTerrain {
   }
 };
 
-class TerrainModuleTest : public testsupport::TempHomeTest {
+class TerrainModuleTest : public testsupport::ScreenModuleTest {
  protected:
   void SetUp() override {
-    TempHomeTest::SetUp();
-    G::SetTestControls(G::TestControls{});
-    G::SetRecording(false);
-    std::filesystem::create_directories(home_.path() / "Data");
-    g_fileService = CreateFileService();
-    ASSERT_NE(g_fileService, nullptr);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder(kGameData.c_str(), nullptr, kFolderMustExist, nullptr), kResultOk);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder((home_.path() / "Data").string().c_str(), nullptr,
-                                                  kFolderMustExist, nullptr),
-              kResultOk);
-    g_worldSettings = WorldSettings{};
+    ScreenModuleTest::SetUp();
     g_worldSettings.world.fog_near = 60.0f;
     g_worldSettings.world.fog_far = 420.0f;
     g_worldSettings.world.fog_color = 0xB0B8C8;
     g_worldSettings.world.sky_color = 0x6080C0;
     savedUi_ = *g_pUiData;
     SetDetail(100, 100);
-    testsupport::CaptureConsole();
   }
   void TearDown() override {
     StopScreenModule();
-    testsupport::StopCapturingConsole();
     g_screenHost.getDrawList = GetDrawList;
     *g_pUiData = savedUi_;
-    G::SetRecording(false);
-    G::ClearRecording();
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    TempHomeTest::TearDown();
+    ScreenModuleTest::TearDown();
   }
 
   static void SetDetail(int terrain, int lineOfSight) {
@@ -238,22 +221,10 @@ class TerrainModuleTest : public testsupport::TempHomeTest {
   }
 
   View* MakeWorldView(Vec3 eye, Vec3 target) {
-    View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
-    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    cam->frame.matrix = kMat34Identity;
-    cam->frame.matrix.SetTranslation(eye);
-    MatrixLookAt(&cam->frame.matrix, target, {0, 1, 0});
-    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
+    View* view = MakeCameraView(eye, target);
     EXPECT_EQ(g_screenApi.ViewSetWorld(view), kResultOk);
     g_screenApi.ViewOn(view, 1);
     return view;
-  }
-
-  // The screenshot's pixels as 0xRRGGBB, row 0 at the top.
-  std::vector<std::uint32_t> Shot(const std::string& name) {
-    const std::string path = "ScreenShots\\" + name + ".bmp";
-    EXPECT_EQ(g_screenApi.ScreenShot(path.c_str()), kResultOk);
-    return testsupport::ReadScreenshot(home_.path() / "Data" / "ScreenShots" / (name + ".bmp"), name);
   }
 
   SampleTerrain terrain_;

@@ -24,7 +24,7 @@
 #include "platform/glide.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/screen_module_fixture.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ namespace G = plat::Glide;
 namespace fs = std::filesystem;
 
 const std::string kModulePath = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_glide.so";
-const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
 
 std::vector<std::string> Calls(const std::string& name) {
   std::vector<std::string> out;
@@ -87,33 +86,12 @@ TgaPicture Solid(int w, int h, std::uint32_t rgb) {
   return p;
 }
 
-class TextureModuleTest : public testsupport::TempHomeTest {
+class TextureModuleTest : public testsupport::ScreenModuleTest {
  protected:
   void SetUp() override {
-    TempHomeTest::SetUp();
-    G::SetTestControls(G::TestControls{});
-    G::SetRecording(false);
-    G::ClearRecording();
-    graphics_ = home_.path() / "Data" / "Graphics";
+    ScreenModuleTest::SetUp();
+    graphics_ = HomeData() / "Graphics";
     fs::create_directories(graphics_);
-    g_fileService = CreateFileService();
-    ASSERT_NE(g_fileService, nullptr);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder(kGameData.c_str(), nullptr, kFolderMustExist, nullptr), kResultOk);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder((home_.path() / "Data").string().c_str(), nullptr, kFolderMustExist,
-                                                  nullptr),
-              kResultOk);
-    g_worldSettings = WorldSettings{};
-    testsupport::CaptureConsole();
-  }
-  void TearDown() override {
-    g_consoleView = nullptr;
-    StopScreenModule();
-    testsupport::StopCapturingConsole();
-    G::SetRecording(false);
-    G::ClearRecording();
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    TempHomeTest::TearDown();
   }
 
   void Start() {
