@@ -170,6 +170,39 @@ bool SurfaceReady() { return g_surfaceLock.locked && g_surfaceLock.desc.pixels; 
 std::uint8_t* PixelRow(int row) { return g_surfaceLock.desc.pixels + std::size_t(row) * g_surfaceLock.desc.pitch; }
 float* DepthRow(int row) { return g_depthBuffer.depth.data() + std::size_t(row) * g_depthBuffer.width; }
 
+// Walks the triangle's texture affinely with the depth test: `put` writes each
+// texel that passes (not transparent, owner colour resolved) through the fog row of
+// its span and answers whether its depth is stored.
+template <class Put>
+void ScanAffine(int a, int b, int c, Put put) {
+  const TextureLevel* level = ActiveLevel();
+  if (!level || !SurfaceReady()) return;
+  Triangle tri;
+  std::optional<AffineTexture> tex;
+  Plane z;
+  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
+    if (!tex) {
+      tex.emplace(*level, tri);
+      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
+    }
+    const double px = c0 + 0.5, py = row + 0.5;
+    std::uint32_t S, T;
+    tex->Start(px, py, S, T);
+    float depth = float(z.At(px, py));
+    const float dz = float(z.dx);
+    const std::uint8_t* fog = FogTable[FogRow(depth)];
+    std::uint8_t* out = PixelRow(row);
+    float* stored = DepthRow(row);
+    for (int x = c0; x <= c1; ++x, S += tex->stepS, T += tex->stepT, depth += dz) {
+      if (!(depth < stored[x])) continue;
+      std::uint8_t texel = tex->Texel(S, T);
+      if (texel == kTexelTransparent) continue;
+      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
+      if (put(out[x], texel, fog)) stored[x] = depth;
+    }
+  });
+}
+
 }  // namespace
 
 void ResetFillWorkAreas() {
@@ -211,35 +244,11 @@ void FillDepthTextured(int a, int b, int c, int d) {
   UnlockSurface();
 }
 
-void FillAffine(int a, int b, int c, int d) {
-  const TextureLevel* level = ActiveLevel();
-  if (!level || !SurfaceReady()) return;
-  Triangle tri;
-  std::optional<AffineTexture> tex;
-  Plane z;
-  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
-    if (!tex) {
-      tex.emplace(*level, tri);
-      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
-    }
-    const double px = c0 + 0.5, py = row + 0.5;
-    std::uint32_t S, T;
-    tex->Start(px, py, S, T);
-    float depth = float(z.At(px, py));
-    const float dz = float(z.dx);
-    const std::uint8_t* fog = FogTable[FogRow(depth)];
-    std::uint8_t* out = PixelRow(row);
-    float* stored = DepthRow(row);
-    for (int x = c0; x <= c1; ++x, S += tex->stepS, T += tex->stepT, depth += dz) {
-      if (!(depth < stored[x])) continue;
-      std::uint8_t texel = tex->Texel(S, T);
-      if (texel == kTexelTransparent) continue;
-      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
-      out[x] = fog[ShadeTable[0][texel]];
-      stored[x] = depth;
-    }
+void FillAffine(int a, int b, int c, int) {
+  ScanAffine(a, b, c, [](std::uint8_t& px, std::uint8_t texel, const std::uint8_t* fog) {
+    px = fog[ShadeTable[0][texel]];
+    return true;
   });
-  (void)d;
 }
 
 void FillPerspective(int a, int b, int c, int d) {
@@ -282,35 +291,13 @@ void FillPerspective(int a, int b, int c, int d) {
   (void)d;
 }
 
-void FillTranslucent(int a, int b, int c, int d) {
-  const TextureLevel* level = ActiveLevel();
-  if (!level || !SurfaceReady()) return;
+// Blends over what is there and leaves the depth buffer as it is.
+void FillTranslucent(int a, int b, int c, int) {
   const std::uint8_t* constant = BlendTable[g_raster.constantIndex];
-  Triangle tri;
-  std::optional<AffineTexture> tex;
-  Plane z;
-  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
-    if (!tex) {
-      tex.emplace(*level, tri);
-      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
-    }
-    const double px = c0 + 0.5, py = row + 0.5;
-    std::uint32_t S, T;
-    tex->Start(px, py, S, T);
-    float depth = float(z.At(px, py));
-    const float dz = float(z.dx);
-    const std::uint8_t* fog = FogTable[FogRow(depth)];
-    std::uint8_t* out = PixelRow(row);
-    const float* stored = DepthRow(row);
-    for (int x = c0; x <= c1; ++x, S += tex->stepS, T += tex->stepT, depth += dz) {
-      if (!(depth < stored[x])) continue;
-      std::uint8_t texel = tex->Texel(S, T);
-      if (texel == kTexelTransparent) continue;
-      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
-      out[x] = fog[BlendTable[out[x]][constant[texel]]];
-    }
+  ScanAffine(a, b, c, [constant](std::uint8_t& px, std::uint8_t texel, const std::uint8_t* fog) {
+    px = fog[BlendTable[px][constant[texel]]];
+    return false;
   });
-  (void)d;
 }
 
 void FillPlain(int a, int b, int c, int d) {
