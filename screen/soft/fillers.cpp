@@ -170,37 +170,47 @@ bool SurfaceReady() { return g_surfaceLock.locked && g_surfaceLock.desc.pixels; 
 std::uint8_t* PixelRow(int row) { return g_surfaceLock.desc.pixels + std::size_t(row) * g_surfaceLock.desc.pitch; }
 float* DepthRow(int row) { return g_depthBuffer.depth.data() + std::size_t(row) * g_depthBuffer.width; }
 
-// Walks the triangle's texture affinely with the depth test: `put` writes each
+// Scans the triangle with its texture walked affinely: `row` gets each span's row
+// and columns, the texture walk, its position and the depth (and depth step) at the
+// span's first pixel centre.
+template <class Row>
+void AffineRows(const TextureLevel& level, int a, int b, int c, Row row) {
+  Triangle tri;
+  std::optional<AffineTexture> tex;
+  Plane z;
+  ScanTriangle(a, b, c, tri, [&](int y, int c0, int c1) {
+    if (!tex) {
+      tex.emplace(level, tri);
+      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
+    }
+    const double px = c0 + 0.5, py = y + 0.5;
+    std::uint32_t S, T;
+    tex->Start(px, py, S, T);
+    row(y, c0, c1, *tex, S, T, float(z.At(px, py)), float(z.dx));
+  });
+}
+
+// The affine walk with the depth test into the locked surface: `put` writes each
 // texel that passes (not transparent, owner colour resolved) through the fog row of
 // its span and answers whether its depth is stored.
 template <class Put>
 void ScanAffine(int a, int b, int c, Put put) {
   const TextureLevel* level = ActiveLevel();
   if (!level || !SurfaceReady()) return;
-  Triangle tri;
-  std::optional<AffineTexture> tex;
-  Plane z;
-  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
-    if (!tex) {
-      tex.emplace(*level, tri);
-      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
-    }
-    const double px = c0 + 0.5, py = row + 0.5;
-    std::uint32_t S, T;
-    tex->Start(px, py, S, T);
-    float depth = float(z.At(px, py));
-    const float dz = float(z.dx);
-    const std::uint8_t* fog = FogTable[FogRow(depth)];
-    std::uint8_t* out = PixelRow(row);
-    float* stored = DepthRow(row);
-    for (int x = c0; x <= c1; ++x, S += tex->stepS, T += tex->stepT, depth += dz) {
-      if (!(depth < stored[x])) continue;
-      std::uint8_t texel = tex->Texel(S, T);
-      if (texel == kTexelTransparent) continue;
-      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
-      if (put(out[x], texel, fog)) stored[x] = depth;
-    }
-  });
+  AffineRows(*level, a, b, c,
+             [&](int row, int c0, int c1, const AffineTexture& tex, std::uint32_t S, std::uint32_t T, float depth,
+                 float dz) {
+               const std::uint8_t* fog = FogTable[FogRow(depth)];
+               std::uint8_t* out = PixelRow(row);
+               float* stored = DepthRow(row);
+               for (int x = c0; x <= c1; ++x, S += tex.stepS, T += tex.stepT, depth += dz) {
+                 if (!(depth < stored[x])) continue;
+                 std::uint8_t texel = tex.Texel(S, T);
+                 if (texel == kTexelTransparent) continue;
+                 if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
+                 if (put(out[x], texel, fog)) stored[x] = depth;
+               }
+             });
 }
 
 }  // namespace
@@ -347,32 +357,21 @@ void FillFlatSpans(int a, int b, int c, int d) {
   (void)d;
 }
 
-void FillTexturedSpans(int a, int b, int c, int d) {
+void FillTexturedSpans(int a, int b, int c, int) {
   const TextureLevel* level = ActiveLevel();
   if (!level) return;
-  Triangle tri;
-  std::optional<AffineTexture> tex;
-  Plane z;
-  ScanTriangle(a, b, c, tri, [&](int row, int c0, int c1) {
-    if (!tex) {
-      tex.emplace(*level, tri);
-      z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
-    }
-    const double px = c0 + 0.5, py = row + 0.5;
-    std::uint32_t S, T;
-    tex->Start(px, py, S, T);
-    float depth = float(z.At(px, py));
-    const float dz = float(z.dx);
-    for (int x = c0; x <= c1; x += kSpanMax) {
-      const int n = std::min(kSpanMax, c1 - x + 1);
-      for (int i = 0; i < n; ++i, S += tex->stepS, T += tex->stepT, depth += dz) {
-        g_spanColours[i] = tex->Texel(S, T);  // the owner colour is not put in on this path
-        g_spanDepths[i] = depth;
-      }
-      SpanOutput(n, x, row, g_spanDepths, g_spanColours, kGlPolygon);
-    }
-  });
-  (void)d;
+  AffineRows(*level, a, b, c,
+             [](int row, int c0, int c1, const AffineTexture& tex, std::uint32_t S, std::uint32_t T, float depth,
+                float dz) {
+               for (int x = c0; x <= c1; x += kSpanMax) {
+                 const int n = std::min(kSpanMax, c1 - x + 1);
+                 for (int i = 0; i < n; ++i, S += tex.stepS, T += tex.stepT, depth += dz) {
+                   g_spanColours[i] = tex.Texel(S, T);  // the owner colour is not put in on this path
+                   g_spanDepths[i] = depth;
+                 }
+                 SpanOutput(n, x, row, g_spanDepths, g_spanColours, kGlPolygon);
+               }
+             });
 }
 
 void DrawQuadPlain(const QuadVertex vertices[4]) {
