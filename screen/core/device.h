@@ -212,3 +212,11 @@ enum : int { kDevFilterPoint = 0, kDevFilterBilinear = 1 };
 enum : int { kDevMipMapNearest = 1, kDevMipMapNearestDither = 2 };
 enum : int { kDevTableNcc0 = 0, kDevTableNcc1 = 1, kDevTablePalette = 2 };
 enum : int { kDevEvenOddBoth = 3 };
+
+// Blends what is drawn over the frame by the constant colour's alpha, with the texel
+// colour under it (translucent model and sky polygons).
+inline void BlendByConstantAlpha(const ScreenDevice& dev) {
+  dev.AlphaCombine(kDevCombineFuncScaleOther, kDevCombineFactorOneMinusLocalAlpha, kDevCombineLocalConstant,
+                   kDevCombineOtherTexture, false);
+  dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
+}

@@ -115,16 +115,12 @@ void SetKindState(int kind) {
       break;
     case kPolyTranslucentShaded:
       dev.ColorCombineFunction(kDevColorFormTextureTimesIterated);
-      dev.AlphaCombine(kDevCombineFuncScaleOther, kDevCombineFactorOneMinusLocalAlpha, kDevCombineLocalConstant,
-                       kDevCombineOtherTexture, false);
-      dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
+      BlendByConstantAlpha(dev);
       break;
     case kPolyTranslucentColoured:
     case kPolyTranslucentColoured2:
       dev.ColorCombineFunction(kDevColorFormTextureTimesConstant);
-      dev.AlphaCombine(kDevCombineFuncScaleOther, kDevCombineFactorOneMinusLocalAlpha, kDevCombineLocalConstant,
-                       kDevCombineOtherTexture, false);
-      dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
+      BlendByConstantAlpha(dev);
       dev.TexCombineFunction(0, kDevTexCombineDecal);
       break;
     default:
@@ -335,22 +331,14 @@ void DrawModelPart(const RModelPart& part, const Mat34& view) {
   SetClipPlanes(mask & 0x3F, nullptr);
 
   const float depth = origin.z;
-  int chosen = 0;
-  if (s_state.viewKind != kObjectViewStage) {
-    float nearDist = part.nearDist;
-    if (!(s_state.flags & kInstanceFixedDetail)) nearDist *= g_screen.detail.objectFactor;
-    if (depth < nearDist) chosen = 0;
-    else if (depth < part.midDist || s_state.partNumber == 3) chosen = 1;
-    else if (depth >= part.farDist) chosen = -1;
-    else chosen = 2;
-  }
+  const int chosen = ChoosePartDetail(part, depth, s_state.viewKind, s_state.flags, s_state.partNumber);
   const RModelDetail* d = chosen >= 0 ? part.detail[chosen] : nullptr;
   if (!d || d->vertices.empty()) {
     s_state.instanceMask = saved;
     return;
   }
   Mat34 m = view;
-  if (chosen == 2 && d != part.detail[0] && d != part.detail[1] && !(s_state.flags & kInstanceKeepFarAxes)) {
+  if (FarDetailFacesCamera(part, chosen, s_state.flags)) {
     m = s_state.billboard;
     m.SetTranslation(origin);
   }
@@ -364,15 +352,8 @@ void DrawModelPart(const RModelPart& part, const Mat34& view) {
   }
   TextureSelect(part.texture);
   s_state.partTexture = part.texture;
-  // The light and the eye in the part's own frame.
-  const Vec3 lightView{g_currentView.lightDirection[0], g_currentView.lightDirection[1],
-                       g_currentView.lightDirection[2]};
   Vec3 light, eye;
-  for (int j = 0; j < 3; ++j) {
-    const Vec3 row = m.Row(j);
-    light[j] = Vec3Dot(lightView, row);
-    eye[j] = -Vec3Dot(m.Translation(), row);
-  }
+  PartFrameLightAndEye(m, &light, &eye);
   const Vec3 toPart = Vec3Normalize(Vec3Negate(eye));
   const bool wholeGroups = part.radius <= depth * cam.kx;
   const float* rgb = s_state.colour ? s_state.colour->rgb : nullptr;
@@ -463,6 +444,31 @@ Texture* FindPicture(Texture* have, const char* name) { return have ? have : Tex
 __attribute__((weak)) bool ModuleDrawPart(const PartDrawContext&, const Mat34&) { return false; }
 __attribute__((weak)) void ModuleBeginObjectPass(int, int) {}
 __attribute__((weak)) void ModuleEndObjectPass(int) {}
+
+int ChoosePartDetail(const RModelPart& part, float depth, int viewKind, int instanceFlags, int partNumber) {
+  if (viewKind == kObjectViewStage) return 0;
+  float nearDist = part.nearDist;
+  if (!(instanceFlags & kInstanceFixedDetail)) nearDist *= g_screen.detail.objectFactor;
+  if (depth < nearDist) return 0;
+  if (depth < part.midDist || partNumber == 3) return 1;
+  if (depth >= part.farDist) return -1;
+  return 2;
+}
+
+bool FarDetailFacesCamera(const RModelPart& part, int chosen, int instanceFlags) {
+  const RModelDetail* d = chosen == 2 ? part.detail[2] : nullptr;
+  return d && d != part.detail[0] && d != part.detail[1] && !(instanceFlags & kInstanceKeepFarAxes);
+}
+
+void PartFrameLightAndEye(const Mat34& m, Vec3* light, Vec3* eye) {
+  const Vec3 lightView{g_currentView.lightDirection[0], g_currentView.lightDirection[1],
+                       g_currentView.lightDirection[2]};
+  for (int j = 0; j < 3; ++j) {
+    const Vec3 row = m.Row(j);
+    (*light)[j] = Vec3Dot(lightView, row);
+    (*eye)[j] = -Vec3Dot(m.Translation(), row);
+  }
+}
 
 void BeginObjectPass(int viewKind, int pass) {
   s_state.combineMode = kNoMode;

@@ -21,6 +21,7 @@ struct Texture;
 struct ColorEntry;
 struct RModelPart;
 struct Mat34;
+struct Vec3;
 
 inline constexpr int kObjectViewWorld = 2;
 inline constexpr int kObjectViewStage = 4;
@@ -57,6 +58,18 @@ struct PartDrawContext {
   int viewKind;              // kObjectViewWorld or kObjectViewStage
   int cullMask;              // frustum planes the instance crosses (0x40: skip the part's test)
 };
+// The detail record a view draws of a part whose origin lies at camera depth `depth`:
+// 0 near, 1 middle, 2 far, or -1 beyond the far distance (nothing drawn). A stage
+// view always takes the near one; part 3 never goes past the middle one; the object
+// detail setting scales the near distance unless the instance fixes its detail.
+int ChoosePartDetail(const RModelPart& part, float depth, int viewKind, int instanceFlags, int partNumber);
+// Whether the far detail `chosen` of a part is a flat model to be turned to face the
+// camera (a far record of its own, and the instance does not keep its axes).
+bool FarDetailFacesCamera(const RModelPart& part, int chosen, int instanceFlags);
+// The view's light direction and the camera's position in the frame of the part
+// matrix `m` (camera space to part space through its rows).
+void PartFrameLightAndEye(const Mat34& m, Vec3* light, Vec3* eye);
+
 // A module that draws parts its own way answers true here (gfx_opengl's world views);
 // the core's weak version answers false and the part is drawn polygon by polygon.
 // `view` is the part's camera-space matrix.

@@ -202,16 +202,12 @@ void SkyObject::Draw() {
         switch (kind) {
           case 2: case 3: case 10: case 11:
             dev.ColorCombineFunction(kDevColorFormTextureTimesConstant);
-            dev.AlphaCombine(kDevCombineFuncScaleOther, kDevCombineFactorOneMinusLocalAlpha, kDevCombineLocalConstant,
-                             kDevCombineOtherTexture, false);
-            dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
+            BlendByConstantAlpha(dev);
             dev.TexCombineFunction(0, kDevTexCombineDecal);
             break;
           case 0: case 1: case 4: case 8: case 9: case 12:
             dev.ColorCombineFunction(kDevColorFormTextureTimesIterated);
-            dev.AlphaCombine(kDevCombineFuncScaleOther, kDevCombineFactorOneMinusLocalAlpha, kDevCombineLocalConstant,
-                             kDevCombineOtherTexture, false);
-            dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);
+            BlendByConstantAlpha(dev);
             break;
           default:
             break;  // other kinds keep the state

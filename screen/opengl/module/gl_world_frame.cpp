@@ -352,26 +352,22 @@ void QueuePodTriangles(const Pod& pod, TextureBatchEntry* entry, std::uint32_t d
 
 namespace {
 
+// The axes of a far record that is a flat model: it always shows the camera the same
+// face.
+const Mat34 kFarFacingAxes{{0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0}};
+
 void DrawConvertedPart(const PartDrawContext& c, const Mat34& view) {
   const RModelPart& part = *c.part;
   const ViewCamera& cam = *s_pass.view;
   const Vec3 origin = view.Translation();
   if ((c.cullMask & 0x3F) && !(c.cullMask & 0x40) && ViewCameraSphereCodes(cam, origin, part.radius) == -1) return;
-  // Detail: near, middle, far, or nothing beyond the far distance (part 3 never goes far).
-  const float z = origin.z;
-  float nearDist = part.nearDist;
-  if (!(c.flags & kInstanceFixedDetail)) nearDist *= g_screen.detail.objectFactor;
-  int chosen;
-  if (z < nearDist) chosen = 0;
-  else if (z < part.midDist || c.partNumber == 3) chosen = 1;
-  else if (z >= part.farDist) return;
-  else chosen = 2;
+  const int chosen = ChoosePartDetail(part, origin.z, c.viewKind, c.flags, c.partNumber);
+  if (chosen < 0) return;
   const RModelDetail* mesh = part.detail[chosen];
   if (!mesh || !mesh->moduleData) return;
   Mat34 m = view;
-  if (chosen == 2 && mesh != part.detail[0] && mesh != part.detail[1] && !(c.flags & kInstanceKeepFarAxes)) {
-    // The far record is a flat model that always shows the camera the same face.
-    m = Mat34{{0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0}};
+  if (FarDetailFacesCamera(part, chosen, c.flags)) {
+    m = kFarFacingAxes;
     m.SetTranslation(origin);
   }
   const Vec3 lightView{g_currentView.lightDirection[0], g_currentView.lightDirection[1],
@@ -548,22 +544,13 @@ void DrawPolygonPart(const PartDrawContext& c, const Mat34& view) {
   const ViewCamera& cam = *s_pass.view;
   const Vec3 origin = view.Translation();
   if ((c.cullMask & 0x3F) && !(c.cullMask & 0x40) && ViewCameraSphereCodes(cam, origin, part.radius) == -1) return;
-  // A stage view always shows the near detail; a world view chooses as the converted path.
-  const float z = origin.z;
-  int chosen = 0;
-  if (c.viewKind != kObjectViewStage) {
-    float nearDist = part.nearDist;
-    if (!(c.flags & kInstanceFixedDetail)) nearDist *= g_screen.detail.objectFactor;
-    if (z < nearDist) chosen = 0;
-    else if (z < part.midDist || c.partNumber == 3) chosen = 1;
-    else if (z >= part.farDist) return;
-    else chosen = 2;
-  }
+  const int chosen = ChoosePartDetail(part, origin.z, c.viewKind, c.flags, c.partNumber);
+  if (chosen < 0) return;
   const RModelDetail* d = part.detail[chosen];
   if (!d || d->vertices.empty() || d->vertices.size() > std::size_t(kMaxDetailVertices)) return;
   Mat34 m = view;
-  if (chosen == 2 && d != part.detail[0] && d != part.detail[1] && !(c.flags & kInstanceKeepFarAxes)) {
-    m = Mat34{{0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0}};
+  if (FarDetailFacesCamera(part, chosen, c.flags)) {
+    m = kFarFacingAxes;
     m.SetTranslation(origin);
   }
   for (std::size_t i = 0; i < d->vertices.size(); ++i) {
@@ -571,15 +558,8 @@ void DrawPolygonPart(const PartDrawContext& c, const Mat34& view) {
     s_polygonPoints[i] = {v.x * m[0] + v.y * m[3] + v.z * m[6] + m[9], v.x * m[1] + v.y * m[4] + v.z * m[7] + m[10],
                           v.x * m[2] + v.y * m[5] + v.z * m[8] + m[11]};
   }
-  // The light and the eye in the part's own frame.
-  const Vec3 lightView{g_currentView.lightDirection[0], g_currentView.lightDirection[1],
-                       g_currentView.lightDirection[2]};
   Vec3 light, eye;
-  for (int j = 0; j < 3; ++j) {
-    const Vec3 row = m.Row(j);
-    light[j] = Vec3Dot(lightView, row);
-    eye[j] = -Vec3Dot(m.Translation(), row);
-  }
+  PartFrameLightAndEye(m, &light, &eye);
   const float len = std::sqrt(Vec3Dot(light, light));
   if (len > 1e-6f) light = Vec3{light.x / len, light.y / len, light.z / len};
   const Vec3 toPart = Vec3Normalize(Vec3Negate(eye));
@@ -595,7 +575,7 @@ void DrawPolygonPart(const PartDrawContext& c, const Mat34& view) {
   const float* rgb = c.colour ? c.colour->rgb : nullptr;
   // A part small on the screen skips the surfaces turned away as a whole; a large or
   // near one looks at every polygon (the batches' culling drops its back faces).
-  const bool wholeGroups = part.radius <= z * cam.kx;
+  const bool wholeGroups = part.radius <= origin.z * cam.kx;
   for (const RModelGroup& g : d->groups) {
     if (wholeGroups && Vec3Dot(toPart, g.normal) >= 0.2f) continue;
     ps.intensity = Intensity(&g.normal.x, light);
