@@ -505,26 +505,22 @@ void DrawPanelPath(GameObject* vehicle) {
   const float bunkerOut = ws ? ws->radar.jeep_light_angle_bunker_out : 0.5f;
   const float bunkerIn = ws ? ws->radar.jeep_light_angle_bunker_in : 0.17f;
 
-  if (host->firstObjectOfType && host->nextObjectOfType) {
-    GameObject* best = nullptr;
-    float bestDistance = 500000.0f, bestBearing = 0.0f;
-    int guard = 0;
-    for (GameObject* f = host->firstObjectOfType(kObjectFlag); f && guard < kObjectTableSize;
-         f = host->nextObjectOfType(f), ++guard) {
-      const Mat34& fm = *f->GetMatrix();
-      float bearing = 0.0f, d = 0.0f;
-      if (!Bearing(m, fm[9], fm[11], &bearing, &d)) continue;
-      if (d < bestDistance && bearing > -flagOut && bearing < flagOut) {
-        best = f;
-        bestDistance = d;
-        bestBearing = bearing;
-      }
+  GameObject* best = nullptr;
+  float bestDistance = 500000.0f, bestBearing = 0.0f;
+  ForEachObject(host, kObjectFlag, [&](GameObject* f) {
+    const Mat34& fm = *f->GetMatrix();
+    float bearing = 0.0f, d = 0.0f;
+    if (!Bearing(m, fm[9], fm[11], &bearing, &d)) return;
+    if (d < bestDistance && bearing > -flagOut && bearing < flagOut) {
+      best = f;
+      bestDistance = d;
+      bestBearing = bearing;
     }
-    if (best) {
-      const ModelInstance* fi = best->GetInstance();
-      const int colour = fi ? fi->colour : kNoColour;
-      DrawLight(112, 80, kIconFlag, kNoColour, colour, Direction(bestBearing, flagIn));
-    }
+  });
+  if (best) {
+    const ModelInstance* fi = best->GetInstance();
+    const int colour = fi ? fi->colour : kNoColour;
+    DrawLight(112, 80, kIconFlag, kNoColour, colour, Direction(bestBearing, flagIn));
   }
   if (host->firstComplexOfKind && host->nextComplex) {
     int guard = 0;
@@ -556,22 +552,6 @@ struct RadarFrame {
 void IconState() {
   FlatState(0, true);
   HudClipToRadar();
-}
-
-template <typename F>
-void ForEachObject(ScreenHost* host, int type, F f) {
-  if (!host->firstObjectOfType || !host->nextObjectOfType) return;
-  int guard = 0;
-  for (GameObject* o = host->firstObjectOfType(type); o && guard < kObjectTableSize;
-       o = host->nextObjectOfType(o), ++guard)
-    f(o);
-}
-
-template <typename F>
-void ForEachComplex(ScreenHost* host, int kind, F f) {
-  if (!host->firstComplexOfKind || !host->nextComplex) return;
-  int guard = 0;
-  for (Complex* c = host->firstComplexOfKind(kind); c && guard < 65536; c = host->nextComplex(c), ++guard) f(c);
 }
 
 void DrawNorthMarker(float heading) {

@@ -4,6 +4,8 @@
 // crosshairs include them through this header.
 #pragma once
 
+#include "interface/game_object.h"
+#include "interface/screen_host.h"
 #include "screen/core/draw2d.h"
 #include "screen/core/views.h"
 
@@ -14,3 +16,22 @@ inline constexpr float kRadarCentre = 64.0f;
 // The pixel size of the view being drawn.
 inline float HudViewWidth() { return float(g_currentView.x1 - g_currentView.x0 + 1); }
 inline float HudViewHeight() { return float(g_currentView.y1 - g_currentView.y0 + 1); }
+
+// Calls `f` with each of the game's objects of a type, and each complex of a kind,
+// as the host lists them; nothing when the host has no lists, and a bounded walk
+// should a list loop.
+template <typename F>
+void ForEachObject(ScreenHost* host, int type, F f) {
+  if (!host->firstObjectOfType || !host->nextObjectOfType) return;
+  int guard = 0;
+  for (GameObject* o = host->firstObjectOfType(type); o && guard < kObjectTableSize;
+       o = host->nextObjectOfType(o), ++guard)
+    f(o);
+}
+
+template <typename F>
+void ForEachComplex(ScreenHost* host, int kind, F f) {
+  if (!host->firstComplexOfKind || !host->nextComplex) return;
+  int guard = 0;
+  for (Complex* c = host->firstComplexOfKind(kind); c && guard < 65536; c = host->nextComplex(c), ++guard) f(c);
+}

@@ -196,22 +196,6 @@ void DrawRosterRow(const TeamList& T, float x0, float y, float q, int slots, boo
   }
 }
 
-template <typename F>
-void ForEachComplex(ScreenHost* host, int kind, F f) {
-  if (!host->firstComplexOfKind || !host->nextComplex) return;
-  int guard = 0;
-  for (Complex* c = host->firstComplexOfKind(kind); c && guard < 65536; c = host->nextComplex(c), ++guard) f(c);
-}
-
-template <typename F>
-void ForEachObject(ScreenHost* host, int type, F f) {
-  if (!host->firstObjectOfType || !host->nextObjectOfType) return;
-  int guard = 0;
-  for (GameObject* o = host->firstObjectOfType(type); o && guard < kObjectTableSize;
-       o = host->nextObjectOfType(o), ++guard)
-    f(o);
-}
-
 }  // namespace
 
 MapDesignSpace MapDesignSpaceOf(int width, int height) {

@@ -265,14 +265,18 @@ int WorldContent::Draw(View* view) {
   // 15.
   DrawLogo(logoX, logoY);
   // 16. The HUD and crosshair of the view's player.
-  LocalPlayer* player = host->playerOfView ? host->playerOfView(view) : nullptr;
+  DrawPlayerOverlays(host, view, crosshairsHidden);
+  return 0;
+}
+
+void DrawPlayerOverlays(ScreenHost* host, View* view, bool crosshairsHidden) {
+  LocalPlayer* player = host && host->playerOfView ? host->playerOfView(view) : nullptr;
   PlayerOverlays overlays;
   if (player && ReadPlayerOverlays(player, &overlays) && overlays.hasCamera && overlays.cameraState != 2 &&
       overlays.cameraMode != 4 && overlays.cameraMode != 5) {
     if (overlays.hud) DrawHud(player, view);
     if (!crosshairsHidden) DrawCrosshair(player, view);
   }
-  return 0;
 }
 
 Result WorldContent::SetData(View*, const char* command, void* value) {

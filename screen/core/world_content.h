@@ -48,6 +48,12 @@ struct PlayerOverlays {
 // False when nothing is known of the player.
 bool ReadPlayerOverlays(LocalPlayer* player, PlayerOverlays* out);
 
+// The last step of a world frame: the HUD (when the player's HUD byte is set) and,
+// unless `crosshairsHidden`, the reticle of the view's player, when it has a camera
+// that is on and not in a mode without overlays.
+struct ScreenHost;
+void DrawPlayerOverlays(ScreenHost* host, View* view, bool crosshairsHidden);
+
 // The cloud box at `cloudHeight` and the sea's texture coordinates for the map's
 // texture scale; the sea shade is the light byte of the map's cell (0, 0), which is
 // also copied into every cell of the map's edge rows and columns so that the map's

@@ -1062,13 +1062,7 @@ int DrawWorldContentGl(View* view, const WorldFrameContent& content) {
   // 13. Under the core's own conditions: a player whose camera is on and not in a
   // mode without overlays; the HUD (with the in-game map overlay when the player's map
   // is shown) first, then the reticle.
-  LocalPlayer* player = host && host->playerOfView ? host->playerOfView(view) : nullptr;
-  PlayerOverlays overlays;
-  if (player && ReadPlayerOverlays(player, &overlays) && overlays.hasCamera && overlays.cameraState != 2 &&
-      overlays.cameraMode != 4 && overlays.cameraMode != 5) {
-    if (overlays.hud) DrawHud(player, view);
-    if (!crosshairsHidden) DrawCrosshair(player, view);
-  }
+  DrawPlayerOverlays(host, view, crosshairsHidden);
   return 0;
 }
 
