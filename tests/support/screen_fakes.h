@@ -32,11 +32,12 @@ inline void SetPart(ModelPart& part, const Mat34& m) {
   for (int i = 0; i < 3; ++i) part.pos[i] = m[9 + i];
 }
 
-// A world object of a type with one part.
-class FakeObject : public GameObject {
+// A game object of a type with one part, placed in the world.
+template <class Base>
+class PlacedFake : public Base {
  public:
-  FakeObject(std::uint32_t objectType, Vec3 at, float heading, int colour, int teamNumber) {
-    type = objectType;
+  PlacedFake(std::uint32_t objectType, Vec3 at, float heading, int colour, int teamNumber) {
+    this->type = objectType;
     instance_.colour = std::uint8_t(colour);
     instance_.team = std::uint8_t(teamNumber);
     Place(at, heading);
@@ -49,18 +50,16 @@ class FakeObject : public GameObject {
   ModelInstanceOf<1> instance_{};
 };
 
-// A vehicle with the gauges it answers (others kNoGauge) and an optional lock-on.
-class FakeVehicle : public Vehicle {
+// A world object of a type with one part.
+class FakeObject : public PlacedFake<GameObject> {
  public:
-  FakeVehicle(std::uint32_t kind, Vec3 at, float heading, int colour, int teamNumber) {
-    type = kind;
-    instance_.colour = std::uint8_t(colour);
-    instance_.team = std::uint8_t(teamNumber);
-    Place(at, heading);
-  }
-  void Place(Vec3 at, float heading) { SetPart(instance_.parts[0], Placement(at, heading)); }
-  ModelInstance* GetInstance() override { return instance_.instance(); }
-  Mat34* GetMatrix() override { return reinterpret_cast<Mat34*>(instance_.parts[0].rot); }
+  using PlacedFake::PlacedFake;
+};
+
+// A vehicle with the gauges it answers (others kNoGauge) and an optional lock-on.
+class FakeVehicle : public PlacedFake<Vehicle> {
+ public:
+  using PlacedFake::PlacedFake;
   float GaugeValue(int kind) override {
     auto it = gauges.find(kind);
     return it == gauges.end() ? kNoGauge : it->second;
@@ -70,9 +69,6 @@ class FakeVehicle : public Vehicle {
   std::map<int, float> gauges;
   bool hasLock = false;
   LockOnRef lock{};
-
- private:
-  ModelInstanceOf<1> instance_{};
 };
 
 // A complex of a kind at a world position.
