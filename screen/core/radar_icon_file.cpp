@@ -71,6 +71,13 @@ void ParseError() {
   if (g_radarIconPrint) g_radarIconPrint("Radar icon parse error\n");
 }
 
+// Reports an unexpected token `t` in a statement: whether the body goes on after it
+// (not when it closed the body or ended the file).
+bool StatementError(int t) {
+  ParseError();
+  return t != kRtCloseBrace && t != kRtEnd;
+}
+
 // Why parsing stopped early, for the warning.
 struct ParseState {
   RadarScanner scanner;
@@ -109,15 +116,9 @@ bool IsNumber(int token) { return token == kRtInteger || token == kRtFloat; }
 bool ParseLineList(ParseState& p, RadarIcon& icon) {
   RadarScanner& s = p.scanner;
   int t = ScanRadarIconToken(s);
-  if (t != kRtEquals) {
-    ParseError();
-    return t != kRtCloseBrace && t != kRtEnd;
-  }
+  if (t != kRtEquals) return StatementError(t);
   t = ScanRadarIconToken(s);
-  if (t != kRtOpenBrace) {
-    ParseError();
-    return t != kRtCloseBrace && t != kRtEnd;
-  }
+  if (t != kRtOpenBrace) return StatementError(t);
   bool bodyGoesOn = true;
   for (;;) {
     t = ScanRadarIconToken(s);
@@ -161,22 +162,13 @@ bool ParseNumberStatement(ParseState& p, bool integerOnly, double* value, bool* 
   RadarScanner& s = p.scanner;
   *stored = false;
   int t = ScanRadarIconToken(s);
-  if (t != kRtEquals) {
-    ParseError();
-    return t != kRtCloseBrace && t != kRtEnd;
-  }
+  if (t != kRtEquals) return StatementError(t);
   t = ScanRadarIconToken(s);
-  if (integerOnly ? t != kRtInteger : !IsNumber(t)) {
-    ParseError();
-    return t != kRtCloseBrace && t != kRtEnd;
-  }
+  if (integerOnly ? t != kRtInteger : !IsNumber(t)) return StatementError(t);
   *value = s.value;
   *stored = true;
   t = ScanRadarIconToken(s);
-  if (t != kRtSemicolon) {
-    ParseError();
-    return t != kRtCloseBrace && t != kRtEnd;
-  }
+  if (t != kRtSemicolon) return StatementError(t);
   return true;
 }
 
