@@ -198,18 +198,7 @@ void DrawPanelPieceGl(float x, float y, float w, float h, std::uint32_t fill, st
   const int py = int(std::lround(y / scale + g_glView.originY + offsetY));
   const int pw = int(std::lround(w / scale));
   const int ph = int(std::lround(h / scale));
-  BlendOn();
-  GlTextureSelect(nullptr);
-  glColor4ub(Red(fill), Green(fill), Blue(fill), 128);
-  glRecti(px, py, px + pw, py + ph);
-  glDisable(GL_BLEND);
-  glColor3ub(Red(line), Green(line), Blue(line));
-  glBegin(GL_LINE_LOOP);
-  glVertex2i(px, py);
-  glVertex2i(px, py + ph);
-  glVertex2i(px + pw, py + ph);
-  glVertex2i(px + pw, py);
-  glEnd();
+  DrawPanelRectGl(px, py, pw, ph, fill, line);
 }
 
 void DrawTexturedQuadGl(float x, float y, float w, float h, float u, float v, float du, float dv, float scale) {
