@@ -93,7 +93,7 @@ void NetBufferBegin(NetMessageBuffer* buffer, std::uint8_t type) {
   buffer->cursor = buffer->begin;
   CloseBitByte(buffer);
   ResetMarks(buffer);
-  PackU8(buffer, type);
+  NetWriteU8(buffer, type);
 }
 
 void NetBufferCopy(NetMessageBuffer* buffer, const NetMessageBuffer* source, std::uint32_t count) {
@@ -184,27 +184,27 @@ const std::uint8_t* NetBufferReadAt(NetMessageBuffer* buffer, std::uint32_t coun
   return at;
 }
 
-void PackU8(NetMessageBuffer* buffer, std::uint8_t value) {
+void NetWriteU8(NetMessageBuffer* buffer, std::uint8_t value) {
   if (std::uint8_t* p = NetBufferWriteAt(buffer, 1)) *p = value;
 }
-void PackU16(NetMessageBuffer* buffer, std::uint16_t value) {
+void NetWriteU16(NetMessageBuffer* buffer, std::uint16_t value) {
   if (std::uint8_t* p = NetBufferWriteAt(buffer, 2)) StoreU16(p, value);
 }
-void PackU24(NetMessageBuffer* buffer, std::uint32_t value) {
+void NetWriteU24(NetMessageBuffer* buffer, std::uint32_t value) {
   if (std::uint8_t* p = NetBufferWriteAt(buffer, 3)) {
     StoreU16(p, std::uint16_t(value));
     p[2] = std::uint8_t(value >> 16);
   }
 }
-void PackU32(NetMessageBuffer* buffer, std::uint32_t value) {
+void NetWriteU32(NetMessageBuffer* buffer, std::uint32_t value) {
   if (std::uint8_t* p = NetBufferWriteAt(buffer, 4)) StoreU32(p, value);
 }
-void PackF32(NetMessageBuffer* buffer, float value) {
+void NetWriteF32(NetMessageBuffer* buffer, float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, 4);
-  PackU32(buffer, bits);
+  NetWriteU32(buffer, bits);
 }
-void PackBytes(NetMessageBuffer* buffer, const void* data, std::uint32_t count) {
+void NetWriteBytes(NetMessageBuffer* buffer, const void* data, std::uint32_t count) {
   if (std::uint8_t* p = NetBufferWriteAt(buffer, count)) {
     if (count) std::memcpy(p, data, count);
   }
@@ -216,32 +216,32 @@ void PackString(NetMessageBuffer* buffer, const char* text) {
     buffer->failed = 1;
     return;
   }
-  PackBytes(buffer, text, std::uint32_t(length + 1));
+  NetWriteBytes(buffer, text, std::uint32_t(length + 1));
 }
 
-std::uint8_t UnpackU8(NetMessageBuffer* buffer) {
+std::uint8_t NetReadU8(NetMessageBuffer* buffer) {
   const std::uint8_t* p = NetBufferReadAt(buffer, 1);
   return p ? *p : 0;
 }
-std::uint16_t UnpackU16(NetMessageBuffer* buffer) {
+std::uint16_t NetReadU16(NetMessageBuffer* buffer) {
   const std::uint8_t* p = NetBufferReadAt(buffer, 2);
   return p ? LoadU16(p) : 0;
 }
-std::uint32_t UnpackU24(NetMessageBuffer* buffer) {
+std::uint32_t NetReadU24(NetMessageBuffer* buffer) {
   const std::uint8_t* p = NetBufferReadAt(buffer, 3);
   return p ? std::uint32_t(LoadU16(p)) | (std::uint32_t(p[2]) << 16) : 0;
 }
-std::uint32_t UnpackU32(NetMessageBuffer* buffer) {
+std::uint32_t NetReadU32(NetMessageBuffer* buffer) {
   const std::uint8_t* p = NetBufferReadAt(buffer, 4);
   return p ? LoadU32(p) : 0;
 }
-float UnpackF32(NetMessageBuffer* buffer) {
-  const std::uint32_t bits = UnpackU32(buffer);
+float NetReadF32(NetMessageBuffer* buffer) {
+  const std::uint32_t bits = NetReadU32(buffer);
   float value;
   std::memcpy(&value, &bits, 4);
   return value;
 }
-void UnpackBytes(NetMessageBuffer* buffer, void* out, std::uint32_t count) {
+void NetReadBytes(NetMessageBuffer* buffer, void* out, std::uint32_t count) {
   const std::uint8_t* p = NetBufferReadAt(buffer, count);
   if (!count) return;
   if (p)

@@ -25,7 +25,8 @@
 #include "common/list.h"
 #include "common/result.h"
 
-struct NetMessageBuffer {
+class NetMessageBuffer {
+ public:
   std::uint8_t* begin = nullptr;    // first byte of the data
   std::uint8_t* end = nullptr;      // begin + capacity
   std::uint8_t* cursor = nullptr;   // next byte to write or to read
@@ -105,6 +106,9 @@ inline std::uint32_t NetBufferLength(const NetMessageBuffer* buffer) {
   return std::uint32_t(buffer->cursor - buffer->begin);
 }
 inline bool NetBufferFailed(const NetMessageBuffer* buffer) { return buffer->failed != 0; }
+// Marks the buffer failed: the rest of its message is not to be read (a record found
+// bad by its reader) or not to be sent.
+inline void NetBufferFail(NetMessageBuffer* buffer) { buffer->failed = 1; }
 // The type byte of the message (0 for a buffer without data).
 inline std::uint8_t NetBufferType(const NetMessageBuffer* buffer) {
   return buffer->begin != buffer->end ? buffer->begin[0] : 0;
@@ -116,22 +120,22 @@ inline std::uint8_t NetBufferType(const NetMessageBuffer* buffer) {
 bool NetBufferReadyToSend(NetMessageBuffer* buffer);
 
 // Plain fields at the cursor, little-endian.
-void PackU8(NetMessageBuffer* buffer, std::uint8_t value);
-void PackU16(NetMessageBuffer* buffer, std::uint16_t value);
-void PackU24(NetMessageBuffer* buffer, std::uint32_t value);  // the low 24 bits
-void PackU32(NetMessageBuffer* buffer, std::uint32_t value);
-void PackF32(NetMessageBuffer* buffer, float value);
-void PackBytes(NetMessageBuffer* buffer, const void* data, std::uint32_t count);
+void NetWriteU8(NetMessageBuffer* buffer, std::uint8_t value);
+void NetWriteU16(NetMessageBuffer* buffer, std::uint16_t value);
+void NetWriteU24(NetMessageBuffer* buffer, std::uint32_t value);  // the low 24 bits
+void NetWriteU32(NetMessageBuffer* buffer, std::uint32_t value);
+void NetWriteF32(NetMessageBuffer* buffer, float value);
+void NetWriteBytes(NetMessageBuffer* buffer, const void* data, std::uint32_t count);
 // The text's bytes and its terminating 0 byte (all or nothing).
 void PackString(NetMessageBuffer* buffer, const char* text);
 
-std::uint8_t UnpackU8(NetMessageBuffer* buffer);
-std::uint16_t UnpackU16(NetMessageBuffer* buffer);
-std::uint32_t UnpackU24(NetMessageBuffer* buffer);
-std::uint32_t UnpackU32(NetMessageBuffer* buffer);
-float UnpackF32(NetMessageBuffer* buffer);
+std::uint8_t NetReadU8(NetMessageBuffer* buffer);
+std::uint16_t NetReadU16(NetMessageBuffer* buffer);
+std::uint32_t NetReadU24(NetMessageBuffer* buffer);
+std::uint32_t NetReadU32(NetMessageBuffer* buffer);
+float NetReadF32(NetMessageBuffer* buffer);
 // Copies `count` bytes out; on failure `out` is zeroed.
-void UnpackBytes(NetMessageBuffer* buffer, void* out, std::uint32_t count);
+void NetReadBytes(NetMessageBuffer* buffer, void* out, std::uint32_t count);
 // The text at the cursor, inside the buffer, and the cursor moved behind its 0 byte.
 // A text whose 0 byte is not inside the message is refused: "" and the buffer failed.
 const char* UnpackString(NetMessageBuffer* buffer);

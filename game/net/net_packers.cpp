@@ -190,12 +190,12 @@ void NetMatrixAngles(const Mat34& m, float* pitch, float* heading, float* roll) 
 void PackQuaternion(NetMessageBuffer* buffer, const Quaternion& q) {
   std::uint8_t f[4];
   QuaternionFields(q, f);
-  PackBytes(buffer, f, 4);
+  NetWriteBytes(buffer, f, 4);
 }
 void PackQuaternionQuantize(NetMessageBuffer* buffer, Quaternion* q) {
   std::uint8_t f[4];
   QuaternionFields(*q, f);
-  PackBytes(buffer, f, 4);
+  NetWriteBytes(buffer, f, 4);
   *q = QuaternionFromFields(f);
 }
 void UnpackQuaternion(NetMessageBuffer* buffer, Quaternion* out) {
@@ -303,24 +303,24 @@ std::uint32_t NetRangeField(float value, float min, float max, float steps) {
   return std::uint32_t(TruncateTo32(scaled));
 }
 void PackRange8(NetMessageBuffer* buffer, float value, float min, float max) {
-  PackU8(buffer, std::uint8_t(NetRangeField(value, min, max, kNetRange8Steps)));
+  NetWriteU8(buffer, std::uint8_t(NetRangeField(value, min, max, kNetRange8Steps)));
 }
 void PackRange16(NetMessageBuffer* buffer, float value, float min, float max) {
-  PackU16(buffer, std::uint16_t(NetRangeField(value, min, max, kNetRange16Steps)));
+  NetWriteU16(buffer, std::uint16_t(NetRangeField(value, min, max, kNetRange16Steps)));
 }
 void PackRange24(NetMessageBuffer* buffer, float value, float min, float max) {
-  PackU24(buffer, NetRangeField(value, min, max, kNetRange24Steps));
+  NetWriteU24(buffer, NetRangeField(value, min, max, kNetRange24Steps));
 }
-std::uint32_t UnpackRange8(NetMessageBuffer* buffer) { return UnpackU8(buffer); }
-std::uint32_t UnpackRange16(NetMessageBuffer* buffer) { return UnpackU16(buffer); }
-std::uint32_t UnpackRange24(NetMessageBuffer* buffer) { return UnpackU24(buffer); }
+std::uint32_t UnpackRange8(NetMessageBuffer* buffer) { return NetReadU8(buffer); }
+std::uint32_t UnpackRange16(NetMessageBuffer* buffer) { return NetReadU16(buffer); }
+std::uint32_t UnpackRange24(NetMessageBuffer* buffer) { return NetReadU24(buffer); }
 
 // --- Angle groups ---
 
-void PackAnglePair12(NetMessageBuffer* buffer, float a, float b) { PackU24(buffer, AnglePair12Word(a, b)); }
+void PackAnglePair12(NetMessageBuffer* buffer, float a, float b) { NetWriteU24(buffer, AnglePair12Word(a, b)); }
 void PackAnglePair12Quantize(NetMessageBuffer* buffer, float* a, float* b) {
   const std::uint32_t w = AnglePair12Word(*a, *b);
-  PackU24(buffer, w);
+  NetWriteU24(buffer, w);
   AnglePair12Values(w, a, b);
 }
 void UnpackAnglePair12(NetMessageBuffer* buffer, float* a, float* b) {
@@ -333,11 +333,11 @@ void UnpackAnglePair12(NetMessageBuffer* buffer, float* a, float* b) {
 }
 
 void PackPitchHeading16(NetMessageBuffer* buffer, float pitch, float heading) {
-  PackU16(buffer, std::uint16_t(PitchHeading16Word(pitch, heading)));
+  NetWriteU16(buffer, std::uint16_t(PitchHeading16Word(pitch, heading)));
 }
 void PackPitchHeading16Quantize(NetMessageBuffer* buffer, float* pitch, float* heading) {
   const std::uint32_t w = PitchHeading16Word(*pitch, *heading);
-  PackU16(buffer, std::uint16_t(w));
+  NetWriteU16(buffer, std::uint16_t(w));
   PitchHeading16Values(w, pitch, heading);
 }
 void UnpackPitchHeading16(NetMessageBuffer* buffer, float* pitch, float* heading) {
@@ -351,7 +351,7 @@ void UnpackPitchHeading16(NetMessageBuffer* buffer, float* pitch, float* heading
 
 void PackAngles24Quantize(NetMessageBuffer* buffer, float* pitch, float* heading, float* roll) {
   const std::uint32_t w = Angles24Word(*pitch, *heading, *roll);
-  PackU24(buffer, w);
+  NetWriteU24(buffer, w);
   Angles24Values(w, pitch, heading, roll);
 }
 void UnpackAngles24(NetMessageBuffer* buffer, float* pitch, float* heading, float* roll) {
@@ -364,11 +364,11 @@ void UnpackAngles24(NetMessageBuffer* buffer, float* pitch, float* heading, floa
 }
 
 void PackAngles32(NetMessageBuffer* buffer, float pitch, float heading, float roll) {
-  PackU32(buffer, Angles32Word(pitch, heading, roll));
+  NetWriteU32(buffer, Angles32Word(pitch, heading, roll));
 }
 void PackAngles32Quantize(NetMessageBuffer* buffer, float* pitch, float* heading, float* roll) {
   const std::uint32_t w = Angles32Word(*pitch, *heading, *roll);
-  PackU32(buffer, w);
+  NetWriteU32(buffer, w);
   Angles32Values(w, pitch, heading, roll);
 }
 void UnpackAngles32(NetMessageBuffer* buffer, float* pitch, float* heading, float* roll) {
@@ -400,10 +400,10 @@ void UnpackFrame32(NetMessageBuffer* buffer, Mat34* out) { ReadFrame(buffer, kFr
 
 // --- Direction ---
 
-void PackDirection16(NetMessageBuffer* buffer, const Vec3& v) { PackU32(buffer, Direction16Word(v)); }
+void PackDirection16(NetMessageBuffer* buffer, const Vec3& v) { NetWriteU32(buffer, Direction16Word(v)); }
 void PackDirection16Quantize(NetMessageBuffer* buffer, Vec3* v) {
   const std::uint32_t w = Direction16Word(*v);
-  PackU32(buffer, w);
+  NetWriteU32(buffer, w);
   *v = Direction16Value(w);
 }
 void UnpackDirection16(NetMessageBuffer* buffer, Vec3* out) {

@@ -18,15 +18,15 @@ bool Zero3(const Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 bool Read(NetMessageBuffer* b, std::uint8_t op, NetCursorState* saved) {
   const std::uint8_t arg = std::uint8_t(op >> 5);
   switch (op % 26) {
-    case 0: return UnpackU8(b) == 0;
-    case 1: return UnpackU16(b) == 0;
-    case 2: return UnpackU24(b) == 0;
-    case 3: return UnpackU32(b) == 0;
-    case 4: return UnpackF32(b) == 0.0f;
+    case 0: return NetReadU8(b) == 0;
+    case 1: return NetReadU16(b) == 0;
+    case 2: return NetReadU24(b) == 0;
+    case 3: return NetReadU32(b) == 0;
+    case 4: return NetReadF32(b) == 0.0f;
     case 5: {
       std::uint8_t out[8];
       std::memset(out, 0xAA, sizeof out);
-      UnpackBytes(b, out, arg + 1u);
+      NetReadBytes(b, out, arg + 1u);
       for (unsigned i = 0; i <= arg; ++i)
         if (out[i]) return false;
       return true;

@@ -53,7 +53,7 @@ TEST(NetBuffer, BeginWritesTheTypeAndClosesTheBitByte) {
   NetBufferBegin(&b, 0x0F);
   EXPECT_EQ(b.bitByte, nullptr);
   PackBit(&b, 1);
-  PackU16(&b, 0x1234);
+  NetWriteU16(&b, 0x1234);
   EXPECT_EQ(Written(b), (std::vector<std::uint8_t>{0x0F, 0x80, 0x34, 0x12}));
 }
 
@@ -61,10 +61,10 @@ TEST(NetBuffer, PlainFieldsAreLittleEndianAndStringsEndInZero) {
   NetMessageBuffer b;
   ASSERT_EQ(NetBufferInit(&b, 32), kResultOk);
   NetBufferBegin(&b, 0x05);
-  PackU16(&b, 0xBEEF);
-  PackU24(&b, 0xFF123456);
-  PackU32(&b, 0x01020304);
-  PackF32(&b, 1.0f);
+  NetWriteU16(&b, 0xBEEF);
+  NetWriteU24(&b, 0xFF123456);
+  NetWriteU32(&b, 0x01020304);
+  NetWriteF32(&b, 1.0f);
   PackString(&b, "ABCD");
   PackString(&b, "");
   EXPECT_EQ(Written(b), (std::vector<std::uint8_t>{0x05, 0xEF, 0xBE, 0x56, 0x34, 0x12, 0x04, 0x03, 0x02, 0x01,
@@ -72,11 +72,11 @@ TEST(NetBuffer, PlainFieldsAreLittleEndianAndStringsEndInZero) {
   std::vector<std::uint8_t> bytes = Written(b);
   NetMessageBuffer r;
   NetBufferAttach(&r, bytes.data(), std::uint32_t(bytes.size()));
-  EXPECT_EQ(UnpackU8(&r), 0x05);
-  EXPECT_EQ(UnpackU16(&r), 0xBEEF);
-  EXPECT_EQ(UnpackU24(&r), 0x123456u);
-  EXPECT_EQ(UnpackU32(&r), 0x01020304u);
-  EXPECT_EQ(UnpackF32(&r), 1.0f);
+  EXPECT_EQ(NetReadU8(&r), 0x05);
+  EXPECT_EQ(NetReadU16(&r), 0xBEEF);
+  EXPECT_EQ(NetReadU24(&r), 0x123456u);
+  EXPECT_EQ(NetReadU32(&r), 0x01020304u);
+  EXPECT_EQ(NetReadF32(&r), 1.0f);
   EXPECT_STREQ(UnpackString(&r), "ABCD");
   EXPECT_STREQ(UnpackString(&r), "");
   EXPECT_FALSE(NetBufferFailed(&r));
@@ -90,12 +90,12 @@ TEST(NetBuffer, RestoredCursorGoesOnFillingTheSameBitByte) {
   NetCursorState saved;
   NetBufferSaveCursor(&b, &saved);
   EXPECT_EQ(saved.bitPosition, 4);
-  PackU8(&b, 0x77);
+  NetWriteU8(&b, 0x77);
   PackBits(&b, 0xFF, 5);  // closes the first bit byte
   NetBufferRestoreCursor(&b, saved);
   EXPECT_EQ(b.bitMask, 0x10);
   PackBit(&b, 1);
-  PackU8(&b, 0x99);
+  NetWriteU8(&b, 0x99);
   // The bits written before the restore stay in the bit byte; the cursor is back
   // behind it.
   EXPECT_EQ(Written(b), (std::vector<std::uint8_t>{0x20, 0xBF, 0x99}));
@@ -116,7 +116,7 @@ TEST(NetBuffer, CopyTakesTheMessageAndItsAddresses) {
   ASSERT_EQ(NetBufferInit(&source, 8), kResultOk);
   ASSERT_EQ(NetBufferInit(&copy, 8), kResultOk);
   NetBufferBegin(&source, 0x1F);
-  PackU32(&source, 0xAABBCCDD);
+  NetWriteU32(&source, 0xAABBCCDD);
   NetBufferReceived(&source, 5, 0x111, 0x222);
   PackBit(&copy, 1);
   NetBufferCopy(&copy, &source, 100);  // at most the source's capacity
@@ -125,13 +125,13 @@ TEST(NetBuffer, CopyTakesTheMessageAndItsAddresses) {
   EXPECT_EQ(copy.size, 5u);
   EXPECT_EQ(copy.bitByte, nullptr);
   EXPECT_EQ(copy.cursor, copy.begin);
-  EXPECT_EQ(UnpackU8(&copy), 0x1F);
-  EXPECT_EQ(UnpackU32(&copy), 0xAABBCCDDu);
+  EXPECT_EQ(NetReadU8(&copy), 0x1F);
+  EXPECT_EQ(NetReadU32(&copy), 0xAABBCCDDu);
 
   // A partial copy holds only what was copied.
   NetBufferCopy(&copy, &source, 3);
   EXPECT_EQ(copy.size, 3u);
-  UnpackU32(&copy);
+  NetReadU32(&copy);
   EXPECT_TRUE(NetBufferFailed(&copy));
 
   // A destination too small takes nothing.
@@ -148,11 +148,11 @@ TEST(NetBuffer, WriterThatWouldPassTheEndWritesNothingAndTheMessageIsNotSent) {
   NetMessageBuffer b;
   ASSERT_EQ(NetBufferInit(&b, 8), kResultOk);
   NetBufferBegin(&b, 0x2A);
-  PackU32(&b, 0x01010101);
+  NetWriteU32(&b, 0x01010101);
   PackPosition(&b, {1.0f, 2.0f, 3.0f});  // 9 bytes do not fit in the 3 left
   EXPECT_TRUE(NetBufferFailed(&b));
   EXPECT_EQ(NetBufferLength(&b), 5u);
-  PackU8(&b, 0xEE);  // fits, but the message is already spoilt
+  NetWriteU8(&b, 0xEE);  // fits, but the message is already spoilt
   PackBit(&b, 1);
   EXPECT_EQ(NetBufferLength(&b), 5u);
   EXPECT_EQ(b.begin[5], 0);
@@ -163,13 +163,13 @@ TEST(NetBuffer, WriterThatWouldPassTheEndWritesNothingAndTheMessageIsNotSent) {
   // The next message starts clean, and its failure is reported again.
   NetBufferBegin(&b, 0x2B);
   EXPECT_TRUE(NetBufferReadyToSend(&b));
-  PackBytes(&b, "12345678", 8);
+  NetWriteBytes(&b, "12345678", 8);
   EXPECT_FALSE(NetBufferReadyToSend(&b));
   EXPECT_EQ(testsupport::CountConsoleLines("ERROR: Net: message 0x2b too long"), 1);
 
   // Bits need a byte only when a new bit byte opens.
   NetBufferBegin(&b, 0x01);
-  PackBytes(&b, "123456", 6);
+  NetWriteBytes(&b, "123456", 6);
   PackBits(&b, 0xFF, 8);
   EXPECT_FALSE(NetBufferFailed(&b));
   PackBits(&b, 0x03, 2);  // would open a ninth byte
@@ -188,10 +188,10 @@ struct Reader {
 std::vector<Reader> AllReaders() {
   auto zero3 = [](const Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; };
   return {
-      {"u8", 1, [](NetMessageBuffer* b) { return UnpackU8(b) == 0; }},
-      {"u16", 2, [](NetMessageBuffer* b) { return UnpackU16(b) == 0; }},
-      {"u24", 3, [](NetMessageBuffer* b) { return UnpackU24(b) == 0; }},
-      {"u32", 4, [](NetMessageBuffer* b) { return UnpackU32(b) == 0; }},
+      {"u8", 1, [](NetMessageBuffer* b) { return NetReadU8(b) == 0; }},
+      {"u16", 2, [](NetMessageBuffer* b) { return NetReadU16(b) == 0; }},
+      {"u24", 3, [](NetMessageBuffer* b) { return NetReadU24(b) == 0; }},
+      {"u32", 4, [](NetMessageBuffer* b) { return NetReadU32(b) == 0; }},
       {"bit", 1, [](NetMessageBuffer* b) { return UnpackBit(b) == 0; }},
       {"bits", 1, [](NetMessageBuffer* b) { return UnpackBits(b, 7) == 0; }},
       {"string", 1, [](NetMessageBuffer* b) { return *UnpackString(b) == 0; }},
@@ -261,7 +261,7 @@ TEST(NetBuffer, ReaderThatWouldPassTheMessageReadsNothingAndGivesZero) {
     // A new receive clears the mark.
     NetBufferReceived(&b, 16, 7, 8);
     EXPECT_FALSE(NetBufferFailed(&b));
-    EXPECT_EQ(UnpackU8(&b), 0xFF);
+    EXPECT_EQ(NetReadU8(&b), 0xFF);
   }
 }
 

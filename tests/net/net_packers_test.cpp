@@ -97,7 +97,7 @@ TEST(NetPackers, ReadTheTabledValuesBack) {
   EXPECT_EQ(v.x, 0.0f);
   EXPECT_EQ(v.y, -0.0f);
   EXPECT_FLOAT_EQ(v.z, 0.99220264f);
-  EXPECT_EQ(UnpackU8(&unit.buffer), 0xAB);
+  EXPECT_EQ(NetReadU8(&unit.buffer), 0xAB);
 
   // A zero length ends the vector after two bytes: the next byte is the next field.
   Received zero({0x00, 0x00, 0xAB});
@@ -106,7 +106,7 @@ TEST(NetPackers, ReadTheTabledValuesBack) {
   EXPECT_EQ(v.x, 0.0f);
   EXPECT_EQ(v.y, 0.0f);
   EXPECT_EQ(v.z, 0.0f);
-  EXPECT_EQ(UnpackU8(&zero.buffer), 0xAB);
+  EXPECT_EQ(NetReadU8(&zero.buffer), 0xAB);
 
   Received bits({0xA0});
   EXPECT_EQ(UnpackBits(&bits.buffer, 3), 5u);
@@ -134,7 +134,7 @@ TEST(NetPackers, PositionsWrapAndXZKeepsY) {
   NetBufferBegin(&b, 0x20);
   PackPositionXZ(&b, {3.0f, 9.0f, -4.0f});
   Received xz(Written(b));
-  UnpackU8(&xz.buffer);
+  NetReadU8(&xz.buffer);
   v = {0.0f, 42.5f, 0.0f};
   UnpackPositionXZ(&xz.buffer, &v);
   EXPECT_EQ(v.x, 3.0f);
