@@ -41,7 +41,7 @@ class NetMessageBuffer {
   std::uint8_t failed = 0;          // a writer passed `end` or a reader passed `size`
   std::uint8_t failureReported = 0;  // the "too long" line of this message was printed
 
-  NetMessageBuffer() = default;
+  NetMessageBuffer() { link.owner = this; }
   NetMessageBuffer(const NetMessageBuffer&) = delete;
   NetMessageBuffer& operator=(const NetMessageBuffer&) = delete;
   ~NetMessageBuffer();
