@@ -398,13 +398,7 @@ void BuildPictureTexels() {
 int BuildRadarTexture(Texture* radar) {
   if (!radar) return 2;
   BuildPictureTexels();
-  int w = 0, h = 0;
-  if (std::uint16_t* texels = TextureTexels565(radar, &w, &h)) {
-    for (int y = 0; y < std::min(h, kRadarPictureSize); ++y)
-      for (int x = 0; x < std::min(w, kRadarPictureSize); ++x)
-        texels[y * w + x] = s_picture[y * kRadarPictureSize + x];
-    TextureCacheClear();
-  }
+  if (TextureWrite565(radar, s_picture, kRadarPictureSize, kRadarPictureSize)) TextureCacheClear();
   return 0;
 }
 

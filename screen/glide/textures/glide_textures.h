@@ -118,6 +118,9 @@ void ReloadSchemeTextures();
 bool TextureInStore(const Texture* texture);
 
 std::uint8_t* TextureTexels(Texture* texture);  // null for null
+// The largest level's 16-bit RGB565 texels with its size, for rewriting in place;
+// null unless the texture is the store's and holds such a level.
+std::uint16_t* TextureTexels565(Texture* texture, int* width, int* height);
 int TextureFormat(Texture* texture);            // 255 for null
 int TextureWidth(Texture* texture);             // 1 for null
 int TextureHeight(Texture* texture);            // 1 for null

@@ -72,8 +72,9 @@ void SetTextureFilter(Texture* texture, int minFilter, int magFilter) {
 void SetMipMapMode(int) {}
 // A texture loads the world scheme's picture when it is next selected.
 void ReloadSchemeTextures() {}
-// This module draws its radar from its own pictures: no 16-bit texels to rewrite.
-std::uint16_t* TextureTexels565(Texture*, int*, int*) { return nullptr; }
+bool TextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height) {
+  return GlTextureWrite565(Gl(texture), texels, width, height);
+}
 
 namespace {
 

@@ -80,8 +80,9 @@ void SetTextureFilter(Texture*, int, int) {}
 void SetMipMapMode(int) {}
 // A texture loads the world scheme's picture when it is next selected.
 void ReloadSchemeTextures() {}
-// This module draws its radar from its own pictures: no 16-bit texels to rewrite.
-std::uint16_t* TextureTexels565(Texture*, int*, int*) { return nullptr; }
+bool TextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height) {
+  return SoftTextureWrite565(texture, texels, width, height);
+}
 
 Result RegisterModuleCommands() { return RegisterSoftCommands(); }
 
