@@ -11,6 +11,7 @@
 // and refuses to start with an "ERROR: " line naming the missing entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/math3d.h"
@@ -67,17 +68,21 @@ struct ScreenBackEnd {
   bool (*DrawWorldFrame)(View* view, const WorldFrameContent& content, int* result);
   // The export ViewSetMessage: a full-view picture for the message screens.
   Result (*ViewSetMessage)(View* view, const char* name, int texWidth, int texHeight, int redraw);
+  // Whether ViewSetBackdrop loads the backdrop's texture (a back end that only clears
+  // the view has no use for it).
+  bool backdropLoadsTexture;
   // The backdrop's Draw: the view's content flags (kDrawNothingNew, ...).
   int (*DrawBackdrop)(BackdropContent* content, View* view);
-  // The stats line: its text (a printf form of frames per second, averaged frames per
-  // second, the frame's triangles and triangles per second) and its glyph size.
-  const char* statsFormat;
+  // The stats line: its text from frames per second, the game's averaged frames per
+  // second, the frame's triangles and triangles per second, and its glyph size.
+  void (*FormatStats)(char* line, std::size_t size, double fps, double averageFps, int triangles,
+                      int trianglesPerSecond);
   int statsGlyphWidth, statsGlyphHeight;
 
   // ---- Console commands
   // Registers and removes the module's console command table through the host.
-  Result (*RegisterCommands)();
-  Result (*UnregisterCommands)();
+  Result (*RegisterModuleCommands)();
+  Result (*UnregisterModuleCommands)();
 };
 
 // Installs the module's table; each back end calls it once, when its module is loaded.
@@ -96,8 +101,11 @@ const char* BackEndMissingEntry(const ScreenBackEnd& table);
 Result CoreViewSetMessage(View* view, const char* name, int texWidth, int texHeight, int redraw);
 // The backdrop tiled with its texture over the view, at the far depth.
 int CoreDrawBackdrop(BackdropContent* content, View* view);
-// The core's stats line text, drawn in 8 x 12 glyphs.
-inline constexpr char kCoreStatsFormat[] = "fps:%5.1f afps:%5.1f tri:%8d, tps:%7d";
+// The core's stats line text ("fps:  60.0 afps:  59.9 tri:     123, tps:   7380"),
+// drawn in 8 x 12 glyphs.
+void CoreFormatStats(char* line, std::size_t size, double fps, double averageFps, int triangles,
+                     int trianglesPerSecond);
+inline constexpr int kCoreStatsGlyphWidth = 8, kCoreStatsGlyphHeight = 12;
 // Meshes stay the core's: nothing to convert or free.
 int CoreConvertModelParts(RModelPart* part);
 void CoreFreeModelParts(RModelPart* part);

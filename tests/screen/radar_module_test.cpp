@@ -2,7 +2,8 @@
 // the test builds is opened, a local player's tank stands in its middle, and the
 // radar at the bottom right of the world view shows the map's cells in its colours
 // (land green, a strip of terrain kind 3 pale blue, the lake and the outside the
-// background's dark blue) instead of the file's plain blue picture.
+// background's dark blue) instead of the file's plain blue picture. The HUD follows
+// the player's record: hidden while its HUD byte is 0 or its camera watches a wreck.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +55,7 @@ class RadarModuleTest : public testsupport::ScreenModuleTest, public ::testing::
   std::string previousFolder_;
 };
 
-TEST_P(RadarModuleTest, TheRadarShowsTheOpenedMapsCells) {
+TEST_P(RadarModuleTest, TheRadarShowsTheOpenedMapsCellsWhileThePlayersHudIsOn) {
   const std::string module = GetParam();
   ASSERT_EQ(StartScreenModule((kGameDir + "/Data/DLL/" + module + ".so").c_str()), kResultOk);
 
@@ -115,6 +116,24 @@ TEST_P(RadarModuleTest, TheRadarShowsTheOpenedMapsCells) {
   EXPECT_LT(stripColumns.back(), 556) << module;
   EXPECT_GT(stripColumns.front(), 536) << module;
   EXPECT_LE(stripColumns.size(), 6u) << module;
+
+  // The module reads the player's record: with its HUD byte cleared, or its camera
+  // watching a wreck, no radar is drawn.
+  auto radarPixels = [&](const std::string& name) {
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    const std::vector<std::uint32_t> shot = Shot(name);
+    int n = 0;
+    for (int y = 336; y < 464 && shot.size() == 640u * 480u; ++y)
+      for (int x = 492; x < 620; ++x) n += Land(shot[std::size_t(y) * 640 + std::size_t(x)]);
+    return n;
+  };
+  player.hud = 0;
+  EXPECT_EQ(radarPixels("radar_hud_off_" + module), 0) << module;
+  player.hud = 1;
+  camera.mode = 5;
+  EXPECT_EQ(radarPixels("radar_wreck_camera_" + module), 0) << module;
+  camera.mode = 3;
+  EXPECT_GT(radarPixels("radar_hud_on_again_" + module), 128 * 128 / 2) << module;
   game.viewPlayer = nullptr;
 }
 

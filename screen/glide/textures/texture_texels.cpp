@@ -1,6 +1,4 @@
 // The 16-bit texels of a texture, read and rewritten in place.
-#include "screen/core/texture_texels.h"
-
 #include <algorithm>
 
 #include "screen/glide/textures/glide_textures.h"
@@ -14,7 +12,7 @@ std::uint16_t* TextureTexels565(Texture* texture, int* width, int* height) {
   return reinterpret_cast<std::uint16_t*>(texture->texels);
 }
 
-bool TextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height) {
+bool GlideTextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height) {
   int w = 0, h = 0;
   std::uint16_t* to = TextureTexels565(texture, &w, &h);
   if (!to || !texels) return false;
