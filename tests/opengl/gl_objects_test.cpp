@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/db_schema.h"
 #include "game/core/screen_binding.h"
 #include "game/world/objects/object_table.h"
 #include "tests/support/console_capture.h"

@@ -229,6 +229,7 @@ Result ObjectPoolBuild(ObjectManager* manager, int count, ObjectMaker make, void
 GameObject* ManagerIdleObject(ObjectManager* manager) { return manager ? manager->idle.FirstOwner<GameObject>() : nullptr; }
 
 void ObjectEnterPlay(GameObject* object) {
+  if (!object || !object->manager) return;
   ListNodeUnlink(&object->managerLink);
   object->manager->active.AddTail(&object->managerLink);
   object->awake = 1;
@@ -236,12 +237,14 @@ void ObjectEnterPlay(GameObject* object) {
 }
 
 void ObjectSleep(GameObject* object) {
+  if (!object || !object->manager) return;
   ListNodeUnlink(&object->managerLink);
   object->manager->dormant.AddTail(&object->managerLink);
   object->awake = 0;
 }
 
 void ObjectWake(GameObject* object) {
+  if (!object || !object->manager) return;
   ListNodeUnlink(&object->managerLink);
   object->manager->active.AddTail(&object->managerLink);
   object->awake = 1;

@@ -2,6 +2,7 @@
 // with their position, radius and a byte of flags (mines, station pads, gates).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/list.h"
@@ -26,6 +27,11 @@ struct TriggerZone {
   ModelBox box{};              // world units
   void* owner = nullptr;       // handed to the callback
 };
+// The fields in their order; the record holds pointers, so its size is the 64-bit one.
+static_assert(offsetof(TriggerZone, counter) == sizeof(ListNode));
+static_assert(offsetof(TriggerZone, callback) > offsetof(TriggerZone, noneOf));
+static_assert(offsetof(TriggerZone, box) > offsetof(TriggerZone, callback));
+static_assert(offsetof(TriggerZone, owner) > offsetof(TriggerZone, box));
 
 // Every zone, in descending order of the boxes' minimum x; its destructor at program
 // exit frees the zones still in it.
