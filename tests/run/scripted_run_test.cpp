@@ -99,6 +99,9 @@ TEST(ScriptedRunTest, TwoRunsOfOneScriptLogTheSame) {
       "t400 con echo at 400\n"
       "f20 con version\n"
       "f25 quit\n";
+  // A first start converts the textures into the user's cache and says so; the two
+  // runs compared come after it and both find the cache.
+  ASSERT_EQ(program.Run(script).result.exitCode, 0);
   const ScriptRun first = program.Run(script);
   const ScriptRun second = program.Run(script);
   ASSERT_EQ(first.result.exitCode, 0) << first.result.out;
