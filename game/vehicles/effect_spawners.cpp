@@ -4,6 +4,7 @@
 
 #include "game/world/effects/explosion_pyros.h"
 #include "game/world/effects/pyro_list.h"
+#include "game/world/effects/debris_pyro.h"
 #include "game/world/effects/smoke_pyros.h"
 
 void SpawnFireExplosionPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
@@ -26,4 +27,19 @@ void SpawnDelayedBlastPyro(const Vec3& point, float scale, int delay, GameObject
 
 void SpawnSmall2Pyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
   if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall2(point, scale, lifetime, object));
+}
+
+void SpawnGlowPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmokeSource(point, scale, lifetime, object));
+}
+
+void SpawnDebrisPyro(const Vec3& point, const Vec3& direction, float scale, float speed, int kind) {
+  if (DebrisModelCount(kind) == 0) return;
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroDebris(point, direction, scale, speed, kind));
+}
+
+void SpawnLaunchSmokePyro(const Vec3& point, float scale, float endScale, int lifetime, float dx, float dy,
+                          float dz, float speed, GameObject* object) {
+  if (PyroListHasRoom())
+    PyroListAdd(new (std::nothrow) PyroSmokeJetSource(point, scale, endScale, lifetime, dx, dy, dz, speed, object));
 }
