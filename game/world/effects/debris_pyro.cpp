@@ -99,7 +99,7 @@ void PyroDebris::Start(const Vec3& direction) {
   if (modelIndex_ < 0) return;  // a kind without models makes no piece
   LiftOntoGround(model, scale);
   part(0)->model = std::uint32_t(model);
-  model_.radius = (g_screenApi.RModelRadius ? g_screenApi.RModelRadius(model) : 0.0f) * scale;
+  model_.radius = PyroModelRadius(model) * scale;
   PlacePart0();
   Launch(direction);
   for (int i = 0; i < 3; ++i) tumble[i] = tumbleRate[i];
@@ -173,7 +173,7 @@ int PyroDebris::Update() {
 int PyroDebris::PrepareDraw(const ViewCamera*) {
   Mat34 m = kMat34Identity;
   MatrixFromAngles(&m, tumble[0], tumble[1], tumble[2]);
-  for (int k = 0; k < 9; ++k) part(0)->rot[k] = m[k] * scale;
+  PyroSetRotation(part(0), m, scale);
   model_.flags |= kInstanceNoPartCull;
   return 1;
 }

@@ -183,11 +183,6 @@ std::int16_t FramesOf(const std::int16_t* frames, int keys) {
   return std::int16_t(std::clamp<int>(*frames, 0, keys));
 }
 
-float Radius(ModelHandle model) { return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(model) : 0.0f; }
-
-void SetRotation(ModelPart* part, const Mat34& m, float scale) {
-  for (int i = 0; i < 9; ++i) part->rot[i] = m[i] * scale;
-}
 
 Mat34 AnglesMatrix(float pitch, float heading, float roll) {
   Mat34 m = kMat34Identity;
@@ -242,11 +237,11 @@ int PyroExplosion::Update() {
   part(0)->model = models_[0];
   if (k.scales) partScale[0] = *k.scales[std::min(i, k.modelKeys - 1)] * scale;
   switch (k.radius) {
-    case ExplosionRadius::kScaled: model_.radius = Radius(model) * scale; break;
-    case ExplosionRadius::kFlak: model_.radius = Radius(model) * scale * 10.0f; break;
-    case ExplosionRadius::kDouble: model_.radius = 2.0f * Radius(model) * scale; break;
-    case ExplosionRadius::kUnscaled: model_.radius = Radius(model); break;
-    case ExplosionRadius::kShock: model_.radius = Radius(model) * partScale[0]; break;
+    case ExplosionRadius::kScaled: model_.radius = PyroModelRadius(model) * scale; break;
+    case ExplosionRadius::kFlak: model_.radius = PyroModelRadius(model) * scale * 10.0f; break;
+    case ExplosionRadius::kDouble: model_.radius = 2.0f * PyroModelRadius(model) * scale; break;
+    case ExplosionRadius::kUnscaled: model_.radius = PyroModelRadius(model); break;
+    case ExplosionRadius::kShock: model_.radius = PyroModelRadius(model) * partScale[0]; break;
   }
   if (!k.topModels) return 0;
 
@@ -258,9 +253,9 @@ int PyroExplosion::Update() {
   part(1)->model = models_[1];
   if (k.topScales) partScale[1] = *k.topScales[std::min(j, k.topModelKeys - 1)] * scale;
   if (k.radius == ExplosionRadius::kShock)
-    model_.radius = std::max(model_.radius, Radius(top) * partScale[1]);
+    model_.radius = std::max(model_.radius, PyroModelRadius(top) * partScale[1]);
   else if (k.radius != ExplosionRadius::kDouble)
-    model_.radius = std::max(model_.radius, Radius(top) * scale);
+    model_.radius = std::max(model_.radius, PyroModelRadius(top) * scale);
   return 0;
 }
 
@@ -275,7 +270,7 @@ int PyroExplosion::PrepareDraw(const ViewCamera* camera) {
     if (!PyroDirectionVisible(c, drawn_, direction)) return 0;
     Mat34 m = kMat34Identity;
     MatrixFromDirection(&m, direction);
-    SetRotation(part(0), m, k.facing == ExplosionFacing::kShock ? partScale[0] : scale);
+    PyroSetRotation(part(0), m, k.facing == ExplosionFacing::kShock ? partScale[0] : scale);
     part(1)->model = 0;
   } else {
     float heading = 0, pitch = 0;
@@ -285,13 +280,13 @@ int PyroExplosion::PrepareDraw(const ViewCamera* camera) {
         // From the side the upright sprite shows, from steeply above or below the flat one.
         if (pitch > -kPi / 4 && pitch < kPi / 4) part(1)->model = 0;
         else part(0)->model = 0;
-        SetRotation(part(0), AnglesMatrix(0, heading, 0), scale);
+        PyroSetRotation(part(0), AnglesMatrix(0, heading, 0), scale);
         break;
       case ExplosionFacing::kFullBillboard:
-        SetRotation(part(0), AnglesMatrix(pitch, heading, 0), ownScale);
+        PyroSetRotation(part(0), AnglesMatrix(pitch, heading, 0), ownScale);
         break;
       case ExplosionFacing::kShock:
-        SetRotation(part(0), AnglesMatrix(0, heading, 0), partScale[0]);
+        PyroSetRotation(part(0), AnglesMatrix(0, heading, 0), partScale[0]);
         break;
     }
   }
@@ -301,7 +296,7 @@ int PyroExplosion::PrepareDraw(const ViewCamera* camera) {
     // The second part lies flat under the first; the shock ring faces the camera from
     // whichever side it is seen.
     const float tilt = (k.facing == ExplosionFacing::kShock && drawn_.y > c[10]) ? kPi / 2 : -kPi / 2;
-    SetRotation(part(1), AnglesMatrix(tilt, 0, 0), 1.0f);
+    PyroSetRotation(part(1), AnglesMatrix(tilt, 0, 0), 1.0f);
     part(1)->pos[0] = part(1)->pos[1] = part(1)->pos[2] = 0.0f;
   }
   return 1;

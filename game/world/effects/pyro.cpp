@@ -61,8 +61,12 @@ bool PyroDirectionVisible(const Mat34& c, const Vec3& position, const Vec3& dire
   return cosine >= std::cos(kPi / 4.0f);
 }
 
-void PyroScaleRotation(ModelPart* part, float scale) {
-  for (float& r : part->rot) r *= scale;
+void PyroSetRotation(ModelPart* part, const Mat34& m, float scale) {
+  for (int i = 0; i < 9; ++i) part->rot[i] = m[i] * scale;
+}
+
+float PyroModelRadius(ModelHandle model) {
+  return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(model) : 0.0f;
 }
 
 void PyroLiftOntoGround(Pyro* pyro, ModelHandle model, float factor) {

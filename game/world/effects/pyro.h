@@ -71,8 +71,10 @@ std::int32_t PyroNow();
 void PyroBillboardAngles(const Mat34& camera, float* heading, float* pitch);
 // A directional effect is seen only from within 45 degrees of its direction.
 bool PyroDirectionVisible(const Mat34& camera, const Vec3& position, const Vec3& direction);
-// Multiplies the nine rotation elements of a part by `scale`.
-void PyroScaleRotation(ModelPart* part, float scale);
+// The part's rotation: the matrix's rotation times `scale`.
+void PyroSetRotation(ModelPart* part, const Mat34& m, float scale);
+// A model's bounding radius as the screen module reports it (0 without a module).
+float PyroModelRadius(ModelHandle model);
 
 // An effect that draws an N-part model ("*" or "*t": the second part is a child of the
 // first and inherits its matrix and scale).

@@ -62,7 +62,7 @@ int PyroSmoke::Update() {
   const int i = FrameIndex(now);
   if (i < 0) return 1;
   const ModelHandle model = SmokeModel(i);
-  model_.radius = (g_screenApi.RModelRadius ? g_screenApi.RModelRadius(model) : 0.0f) * endScale * 1000.0f;
+  model_.radius = PyroModelRadius(model) * endScale * 1000.0f;
   std::uint32_t alpha = 0;
   if (now > fadeStart && endTime > fadeStart)
     alpha = std::uint32_t(std::min<std::int64_t>(255, std::int64_t(now - fadeStart) * 255 / (endTime - fadeStart)));
@@ -81,19 +81,6 @@ int PyroSmoke::Update() {
   return 0;
 }
 
-int PyroSmoke::PrepareDraw(const ViewCamera* camera) {
-  const std::int32_t now = PyroNow();
-  const float progress = endTime > startTime ? float(now - startTime) / float(endTime - startTime) : 1.0f;
-  const float s = scale + (endScale - scale) * progress;
-  float bbHeading = 0, bbPitch = 0;
-  PyroBillboardAngles(camera->frame.matrix, &bbHeading, &bbPitch);
-  Mat34 m = kMat34Identity;
-  MatrixFromAngles(&m, bbPitch, bbHeading, spinAngle);
-  for (int k = 0; k < 9; ++k) part(0)->rot[k] = m[k] * s;
-  PlacePart0();
-  model_.flags |= kInstanceNoPartCull;
-  return 1;
-}
 
 namespace {
 
@@ -127,7 +114,6 @@ std::uint32_t FadeAlpha(std::int32_t now, std::int32_t fadeStart, std::int32_t e
   return std::uint32_t(std::min<std::int64_t>(255, std::int64_t(now - fadeStart) * 255 / (endTime - fadeStart)));
 }
 
-float RadiusOf(ModelHandle model) { return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(model) : 0.0f; }
 
 // A growing sprite's part: the billboard with its spin, scaled, at its translation.
 void DrawSpinningSprite(ModelPart* part, const ViewCamera* camera, float s, float spinAngle) {
@@ -135,7 +121,7 @@ void DrawSpinningSprite(ModelPart* part, const ViewCamera* camera, float s, floa
   PyroBillboardAngles(camera->frame.matrix, &heading, &pitch);
   Mat34 m = kMat34Identity;
   MatrixFromAngles(&m, pitch, heading, spinAngle);
-  for (int k = 0; k < 9; ++k) part->rot[k] = m[k] * s;
+  PyroSetRotation(part, m, s);
 }
 
 float Progress(const Pyro& p, std::int32_t now) {
@@ -145,6 +131,13 @@ float Progress(const Pyro& p, std::int32_t now) {
 bool ObjectGone(const Pyro& p) { return p.attachedHandle != 0 && !ObjectByHandle(p.attachedHandle); }
 
 }  // namespace
+
+int PyroSmoke::PrepareDraw(const ViewCamera* camera) {
+  DrawSpinningSprite(part(0), camera, scale + (endScale - scale) * Progress(*this, PyroNow()), spinAngle);
+  PlacePart0();
+  model_.flags |= kInstanceNoPartCull;
+  return 1;
+}
 
 const char* SparkLayout(unsigned shade) { return kSparkLayouts[std::min(shade >> 3, 31u)]; }
 
@@ -209,7 +202,7 @@ int PyroSmokeJet::Update() {
   const int i = FrameIndex(now);
   if (i < 0) return 1;
   const ModelHandle model = SmokeModel(i);
-  model_.radius = RadiusOf(model) * endScale * 10.0f;
+  model_.radius = PyroModelRadius(model) * endScale * 10.0f;
   part(0)->model = (std::uint32_t(model) & kModelHandleMask) | (FadeAlpha(now, fadeStart, endTime) << 24);
   const float d = dt * speed * 0.001f;
   part(0)->pos[0] += direction.x * d;
@@ -283,7 +276,7 @@ PyroFlameSpark::PyroFlameSpark(const Vec3& point, float startScale, float end, i
   part(0)->model = std::uint32_t(model);
   position = point;
   PlacePart0();
-  model_.radius = RadiusOf(model) * endScale * 10.0f;
+  model_.radius = PyroModelRadius(model) * endScale * 10.0f;
 }
 
 int PyroFlameSpark::Update() {
