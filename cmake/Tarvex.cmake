@@ -1,9 +1,13 @@
-# tarvex_area(<target> <folder> [DEPS <targets>...])
-# One static library per code folder, built from every .cpp in it. A folder without
+# tarvex_area(<target> <folder> [RECURSE] [DEPS <targets>...])
+# One static library per code folder, built from every .cpp in it (and, with RECURSE, in its subfolders). A folder without
 # sources yet becomes an interface library, so that others can already link it.
 function(tarvex_area target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
