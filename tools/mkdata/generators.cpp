@@ -16,6 +16,8 @@ const Generator kGenerators[] = {
     {"hudtex", GenerateHudTexture},
     {"mmg", GenerateMmg},
     {"modeltex", GenerateModelTexture},
+    {"map", GenerateMap},
+    {"building", GenerateBuilding},
 };
 
 }  // namespace

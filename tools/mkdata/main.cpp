@@ -62,6 +62,7 @@ bool RunDescription(const std::filesystem::path& outRoot, const std::string& fil
     const mkdata::Generator* generator = mkdata::FindGenerator(kind);
     if (!generator) return Fail(where, "unknown kind \"" + kind + "\"");
     mkdata::Params params(std::move(values));
+    params.folder = std::filesystem::path(file).parent_path().string();
     std::vector<std::uint8_t> bytes;
     if (!generator->generate(params, bytes)) return Fail(where, params.error);
     if (const auto unused = params.Unused(); !unused.empty())
