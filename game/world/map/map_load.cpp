@@ -439,7 +439,7 @@ Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
       if (textureOffset) {
         std::uint32_t texture;
         if (!rd.Index(kMapChunkTxid, textureOffset, 4, &texture))
-          return rd.Fault("tile \"%s\" names texture entry %u, not one of the map's", t.name, unsigned(textureOffset));
+          return rd.Fault("tile \"%s\" names the texture entry at offset %u, not one of the map's", t.name, unsigned(textureOffset));
         t.texture = s.textures[texture];
       }
       auto tree = [&](std::uint32_t offset, const TerrainRegionNode** out) {
@@ -496,7 +496,7 @@ Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
       const std::uint32_t tileOffset = r.U32(), heightOffset = r.U32(), lightOffset = r.U32();
       std::uint32_t tile;
       if (!rd.Index(kMapChunkTile, tileOffset, kTileBytes, &tile))
-        return rd.Fault("tile entry %u names tile %u, not one of the map's", unsigned(i), unsigned(tileOffset));
+        return rd.Fault("tile entry %u names the tile at offset %u, not one of the map's", unsigned(i), unsigned(tileOffset));
       TileEntry& e = s.entries[i];
       e.shape = &s.tiles[tile];
       const std::uint32_t extra = e.shape->vertexCount > 4 ? e.shape->vertexCount - 4u : 0u;
@@ -678,7 +678,7 @@ Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
       c.object.team = 16;
       std::uint32_t info;
       if (!rd.Index(kMapChunkCinf, c.object.info, kComplexInfoBytes, &info))
-        return rd.Fault("complex %u names complex info %d, not one of the map's", unsigned(i), int(c.object.info));
+        return rd.Fault("complex %u names the complex info at offset %d, not one of the map's", unsigned(i), int(c.object.info));
       c.info = &s.complexInfos[info];
       const char* name = c.info->name;
       if (c.object.colour > 16) return rd.Fault("complex %u (\"%s\") has colour %d", unsigned(i), name, int(c.object.colour));
