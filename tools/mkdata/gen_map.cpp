@@ -14,8 +14,9 @@
 //   players <n>   teamorder <n>          the bytes at 0x86 and 0x87
 //   colour <c> heading=<q> team=<t> three=<0|1> four=<0|1>   a colour's header entry
 //   texture <name>                       a "TXID" texture
-//   tile <name> texture=<name> surface=<k> [kind=<k>] [attribute=<a>] [raise=<units>]
-//                                        a plain tile, or with raise= a tile whose
+//   tile <name> texture=<name> surface=<k> [kind=<k>] [attribute=<a>] [coords=u0,v0,u1,v1]
+//        [raise=<units>]                 a plain tile showing that part of its texture
+//                                        (default all), or with raise= a tile whose
 //                                        centre rises that far above its first corner
 //   legend <char> <tile> [level=<n>]     a grid character: its tile and corner level
 //   row <characters>                     the grid, one row per line from z = 0
@@ -269,7 +270,19 @@ bool MapDescription::Line(const std::vector<std::string>& all, const std::string
     if (ok && raise.empty()) {
       t.regions.push_back(MapFileRegion{});
       t.regions[0].kind = std::uint8_t(surface);
-      t.texCoords = {{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}};
+      // coords=u0,v0,u1,v1: the part of the texture the cell shows (default all).
+      float c[4] = {0, 0, 1, 1};
+      const std::string coords = take("coords", "");
+      if (!coords.empty()) {
+        std::stringstream list(coords);
+        std::string item;
+        for (float& v : c) {
+          double d = 0;
+          if (!std::getline(list, item, ',') || !Number(item, &d)) return Fail("coords=" + coords + " is not u0,v0,u1,v1");
+          v = float(d);
+        }
+      }
+      t.texCoords = {{c[0], c[1]}, {c[2], c[3]}, {c[2], c[1]}, {c[0], c[1]}, {c[0], c[3]}, {c[2], c[3]}};
     } else if (ok) {
       // Four triangles around a raised centre; the tree splits the cell along both
       // diagonals (v = u, then v = 1 - u).
