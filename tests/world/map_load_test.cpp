@@ -298,14 +298,14 @@ TEST_F(MapLoadTest, DefaultsFollowEachFieldsRule) {
     const int got = c.wide ? int(std::int16_t(LoadU16(&header[c.at]))) : int(header[c.at]);
     EXPECT_EQ(got, c.expected) << c.what;
   }
-  // With flag bit 2, an offset outside the chunk is cleared; one inside stays.
+  // The header's offsets stay offsets, whatever they hold (their readers check them).
   std::vector<std::uint8_t> header(0x90, 0);
   header[0x30] = 4;
   StoreU32(&header[0x0C], 0x8C);
   StoreU32(&header[0x10], 0x1000);
   MapApplyDefaults(header.data(), header.size());
   EXPECT_EQ(LoadU32(&header[0x0C]), 0x8Cu);
-  EXPECT_EQ(LoadU32(&header[0x10]), 0u);
+  EXPECT_EQ(LoadU32(&header[0x10]), 0x1000u);
   // Too short for the block: untouched.
   std::vector<std::uint8_t> shortHeader(0x40, 0);
   MapApplyDefaults(shortHeader.data(), shortHeader.size());
@@ -360,12 +360,9 @@ TEST_F(MapLoadTest, DamagedFilesAreRefusedWithNothingLeft) {
       {"no cell chunk", described([](MapFile& f) { f.omitChunks = 1u << kMapChunkMcel; }), "\"MCEL\" chunk is missing"},
       {"wrong version", described([](MapFile& f) { f.version = 8; }), "Map \"Small Title\" is wrong version."},
       {"console edition", described([](MapFile& f) { f.flags |= 1; }), "Map \"Fix\" is a PSX map"},
-      {"title outside the header",
-       patched([](Bytes& b) {
-         maptest::Patch32(b, "MAP", 0x30, 0);
-         maptest::Patch32(b, "MAP", 0x0C, 0x4000);
-       }),
-       "title offset"},
+      {"title outside the header", patched([](Bytes& b) { maptest::Patch32(b, "MAP", 0x0C, 0x4000); }), "title offset"},
+      {"an unread header offset outside the header",
+       patched([](Bytes& b) { maptest::Patch32(b, "MAP", 0x88, 0x4000); }), "offset at 0x88"},
       {"width 0", described([](MapFile& f) { f.width = 0; }), "0 x 4 cells"},
       {"width 257", patched([](Bytes& b) { maptest::Patch16(b, "MAP", 0x18, 257); }), "257 x 4 cells"},
       {"height -1", patched([](Bytes& b) { maptest::Patch16(b, "MAP", 0x1A, 0xFFFF); }), "4 x -1 cells"},

@@ -17,8 +17,6 @@ enum ParamOffset : std::size_t {
   kMines = 0x42,
   kBlockEnd = 0x44,
 };
-constexpr std::size_t kFlagsField = 0x30;
-constexpr std::uint32_t kOffsetsStored = 0x04;
 
 void SetI16(std::uint8_t* p, std::int16_t v) { StoreU16(p, std::uint16_t(v)); }
 std::int16_t GetI16(const std::uint8_t* p) { return std::int16_t(LoadU16(p)); }
@@ -27,13 +25,9 @@ std::int16_t GetI16(const std::uint8_t* p) { return std::int16_t(LoadU16(p)); }
 
 void MapApplyDefaults(std::uint8_t* header, std::size_t size) {
   if (!header || size < kBlockEnd) return;
-  if (LoadU32(header + kFlagsField) & kOffsetsStored) {
-    for (std::size_t field : {std::size_t(0x0C), std::size_t(0x10), std::size_t(0x14), std::size_t(0x88)}) {
-      if (field + 4 > size) continue;
-      const std::uint32_t offset = LoadU32(header + field);
-      if (offset != 0 && (offset < 8 || offset >= size)) StoreU32(header + field, 0);
-    }
-  }
+  // The offsets at 0x0c, 0x10, 0x14 and 0x88 stay offsets (with flag bit 2 they hold
+  // for this chunk alone): a 64-bit pointer does not fit their words, and each reader
+  // checks the one it follows against the chunk.
   const auto& db = g_worldSettings.map;
   if (header[kFlagPercent] == 0) header[kFlagPercent] = db.flag_percent;
   if (header[kSeason] == 0) header[kSeason] = db.season;

@@ -304,7 +304,8 @@ Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
     s.title = rd.Text(kMapChunkMap, titleOffset);
     if (!s.title) return rd.Fault("the title offset %u lies outside the header or has no end", unsigned(titleOffset));
   }
-  for (std::size_t field : {std::size_t(0x10), std::size_t(0x14)}) {
+  for (std::size_t field : {std::size_t(0x10), std::size_t(0x14), std::size_t(0x88)}) {
+    if (field == 0x88 && !(LoadU32(header + 0x30) & 0x04u)) continue;  // only held under flag bit 2
     const std::uint32_t offset = LoadU32(header + field);
     if (offset && (offset < 8 || offset >= head.size))
       return rd.Fault("the header offset at 0x%zx (%u) lies outside the header", field, unsigned(offset));
