@@ -17,6 +17,8 @@ namespace {
 
 const char s_aliasTag = 0;
 int s_execDepth = 0;
+int s_aliasDepth = 0;              // aliases running inside each other
+bool s_recursionReported = false;  // this outermost alias run has said that it recursed
 
 // An alias carries the alias tag, or none while it runs.
 bool IsAlias(const ConsoleCommand* c) { return c->ownerTag == &s_aliasTag || c->handler == RunAlias; }
@@ -80,12 +82,22 @@ Result AliasCommand(const char* name, const char* args, std::uintptr_t user, Con
 }
 
 Result RunAlias(const char* name, const char* args, std::uintptr_t user, ConsoleCommand* command) {
-  if (!command->ownerTag) return kResultAliasRecursion;
+  if (!command->ownerTag) {
+    // Said once per outermost alias run, however often the body comes back to it.
+    if (!s_recursionReported) {
+      ConsolePrintf("ERROR: The alias \"%s\" runs itself; it was stopped there.", name);
+      s_recursionReported = true;
+    }
+    return kResultAliasRecursion;
+  }
+  if (s_aliasDepth == 0) s_recursionReported = false;
+  ++s_aliasDepth;
   std::uint32_t generation = CommandRegistryGeneration();
   command->ownerTag = nullptr;
   Result r = ButtonCommandDown(command->body);
   // The body may have removed commands: only touch the record when it is still there.
   if (generation == CommandRegistryGeneration() || StillRegistered(command)) command->ownerTag = &s_aliasTag;
+  --s_aliasDepth;
   return r;
 }
 

@@ -83,6 +83,18 @@ TEST_F(ScriptTest, AliasThatRunsItselfStopsAtTheSecondEntry) {
   EXPECT_EQ(FindCommand("ping")->ownerTag, AliasTag());  // the tag is back after the run
 }
 
+TEST_F(ScriptTest, AliasThatRunsItselfSaysSoOnceNamingIt) {
+  ASSERT_EQ(ExecuteCommandLine("alias twice \"twice; twice\""), kResultOk);
+  ASSERT_EQ(ExecuteCommandLine("alias ping \"pong\"; alias pong \"ping\""), kResultOk);
+  g_lines.clear();
+  EXPECT_EQ(ExecuteCommandLine("twice"), kResultAliasRecursion);
+  EXPECT_EQ(ExecuteCommandLine("ping"), kResultAliasRecursion);
+  EXPECT_EQ(ExecuteCommandLine("twice"), kResultAliasRecursion);
+  EXPECT_EQ(g_lines, (Lines{"ERROR: The alias \"twice\" runs itself; it was stopped there.",
+                            "ERROR: The alias \"ping\" runs itself; it was stopped there.",
+                            "ERROR: The alias \"twice\" runs itself; it was stopped there."}));
+}
+
 TEST_F(ScriptTest, AliasBodyMayRedefineItsOwnAlias) {
   ASSERT_EQ(ExecuteCommandLine("alias cycle \"a; alias cycle b; c\""), kResultOk);
   EXPECT_EQ(ExecuteCommandLine("cycle"), kResultOk);  // the old body finishes its run
