@@ -358,9 +358,9 @@ Result StartUp(const char* commandLine) {
   // once here, not by a warning for every model and sound the database would name.
   const bool settingsFound = InSearchFolders("TarvexII.dat");
   if (!settingsFound)
-    ReportMissingDataFile("The settings database", "TarvexII.dat", "the game runs on its built-in values");
+    ReportMissingDataFile("the settings database", "TarvexII.dat", "the game runs on its built-in values");
   DbLoadFile("TarvexII.dat", nullptr);
-  if (!InSearchFolders("objfxstr.dat")) ReportMissingDataFile("The effect strings", "objfxstr.dat", nullptr);
+  if (!InSearchFolders("objfxstr.dat")) ReportMissingDataFile("the effect strings", "objfxstr.dat", nullptr);
   if (!MustSucceed(ObjectEffectStringsLoad("objfxstr.dat"), "loading the effect strings \"objfxstr.dat\"") ||
       !MustSucceed(ConsoleInit(), "starting the console") || !MustSucceed(ChatInit(), "starting the chat") ||
       !MustSucceed(StartScreenModule(g_screenModulePath), ModuleStep().c_str()) ||

@@ -168,7 +168,7 @@ bool InSearchFolders(const char* name) {
 
 void ReportMissingDataFile(const char* what, const char* name, const char* then) {
   char line[1024];
-  std::snprintf(line, sizeof line, "ERROR: %s \"%s\" is missing: it is in none of the folders searched (%s)%s%s.",
+  std::snprintf(line, sizeof line, "ERROR: Can't find %s \"%s\" in the folders searched (%s)%s%s.",
                 what, name ? name : "", SearchFolderNames().c_str(), then ? "; " : "", then ? then : "");
   ConsolePrintf("%s", line);
   std::fprintf(stderr, "%s\n", line);

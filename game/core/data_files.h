@@ -40,7 +40,7 @@ std::string SearchFolderNames();
 // True when a regular file `name` lies below one of the search folders.
 bool InSearchFolders(const char* name);
 // Prints (on the console and on standard error) that the data file `name` is
-// missing, naming every folder searched; `what` says what the file is ("The
+// missing, naming every folder searched; `what` says what the file is ("the
 // settings database"), `then` (or null) what the game does without it.
 void ReportMissingDataFile(const char* what, const char* name, const char* then);
 
