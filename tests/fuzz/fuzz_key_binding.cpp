@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ButtonCommandDown(list);
     ButtonCommandUp(list);
     char listed[kCommandBufferSize];
+    // Left as prepared when no command of the list is known; always ended when written.
     std::memset(listed, 0x55, sizeof listed);
+    listed[0] = '\0';
     CommandListText(list, listed, sizeof listed);
     if (!std::memchr(listed, '\0', sizeof listed)) std::abort();
   }

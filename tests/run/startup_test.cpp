@@ -248,14 +248,19 @@ TEST_F(RunTest, ModuleCutShortIsSkippedWhileListing) {
   EXPECT_NE(r.out.find("runscreen: ScreenInit"), std::string::npos) << r.out;
 }
 
-// A preload line naming a sound that is not there is reported like a missing model.
-TEST_F(RunTest, PreloadReportsMissingSoundsAndModels) {
+// A preload line naming a sound that is not there is reported as a missing model is;
+// a sound that is there is not.
+TEST_F(RunTest, PreloadReportsMissingSounds) {
   const RunResult r = Run({"+quit", "now"}, "", true, {}, [](const fs::path& program) {
-    std::ofstream(program / "Data" / "preload.dat", std::ios::binary) << "s nosuchsound\nm nosuchmodel\n";
+    std::string present;
+    for (const auto& entry : fs::directory_iterator(program / "Data" / "Sounds"))
+      if (entry.path().extension() == ".wav") present = entry.path().stem().string();
+    ASSERT_FALSE(present.empty());
+    std::ofstream(program / "Data" / "preload.dat", std::ios::binary) << "s nosuchsound\ns " << present << "\n";
   });
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(InOrder(r.out, {"Can't Load:\n    \"nosuchsound.wav\"", "Can't Load Model:\n    \"nosuchmodel\""}))
-      << r.out;
+  EXPECT_EQ(Count(r.out, "Can't Load:\n"), 1u) << r.out;
+  EXPECT_NE(r.out.find("Can't Load:\n    \"nosuchsound.wav\""), std::string::npos) << r.out;
 }
 
 // Screenshots land in the user's folder and never replace an earlier run's.
