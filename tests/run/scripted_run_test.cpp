@@ -20,7 +20,10 @@ namespace {
 std::vector<std::string> Repeatable(const std::vector<std::string>& lines) {
   std::vector<std::string> kept;
   for (const std::string& line : lines)
-    if (line.find("ms real time") == std::string::npos) kept.push_back(line);
+    // The first run of a copied program folder may convert textures that the second
+    // finds in the cache: what was cached depends on the build folder, not the script.
+    if (line.find("ms real time") == std::string::npos && line.find("to 3DFX Format") == std::string::npos)
+      kept.push_back(line);
   return kept;
 }
 
