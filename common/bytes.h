@@ -63,6 +63,11 @@ class ByteReader {
     return v;
   }
   std::int32_t I32() { return std::int32_t(U32()); }
+  std::uint64_t U64() {
+    if (!Need(8)) return 0;
+    std::uint64_t lo = U32(), hi = U32();
+    return lo | (hi << 32);
+  }
   float F32() {
     std::uint32_t bits = U32();
     float f;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,38 @@ std::string Join(const std::string& folder, std::string_view component) {
   if (folder.empty()) return std::string(component);
   if (folder == "/") return "/" + std::string(component);
   return folder + "/" + std::string(component);
+}
+
+// True when `text` is all decimal digits (at least one).
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the temporary files "<name>.tmp<pid>_<n>" beside `target` that a process
+// which no longer runs left behind (killed between writing and renaming). Files of a
+// running process, this one included, may still be in use and are kept.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(dir)) {
+    std::string_view entry(e->d_name);
+    if (!entry.starts_with(prefix)) continue;
+    std::string_view rest = entry.substr(prefix.size());
+    const std::size_t bar = rest.find('_');
+    if (bar == std::string_view::npos || !AllDigits(rest.substr(0, bar)) || !AllDigits(rest.substr(bar + 1)) ||
+        bar > 9)
+      continue;
+    const long pid = std::stol(std::string(rest.substr(0, bar)));
+    if (pid <= 0 || pid == long(::getpid())) continue;
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    stale.push_back(Join(folder, entry));
+  }
+  ::closedir(dir);
+  for (const std::string& path : stale) ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -144,6 +177,7 @@ MappedFile::~MappedFile() {
 bool WriteFileAtomic(std::string_view name, const void* data, std::size_t size) {
   static std::atomic<unsigned> serial{0};
   const std::string target = ResolvePath(name);
+  RemoveStaleTemporaries(target);
   const std::string temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

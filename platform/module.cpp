@@ -1,7 +1,11 @@
 #include "platform/module.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 
+#include <vector>
+
+#include "common/bytes.h"
 #include "platform/files.h"
 
 namespace plat {
@@ -14,6 +18,70 @@ bool EndsWithDll(std::string_view name) {
   std::string_view ext = name.substr(name.size() - 4);
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
   return ext[0] == '.' && lower(ext[1]) == 'd' && lower(ext[2]) == 'l' && lower(ext[3]) == 'l';
+}
+
+// The machine the program runs on, as an ELF header names it.
+constexpr std::uint16_t kThisMachine =
+#if defined(__x86_64__)
+    EM_X86_64;
+#elif defined(__aarch64__)
+    EM_AARCH64;
+#elif defined(__riscv)
+    EM_RISCV;
+#else
+#error "name this machine's ELF machine number"
+#endif
+
+static_assert(sizeof(void*) == 8, "modules are checked as 64-bit ELF files");
+
+// True when [offset, offset + size) lies inside a file of `fileSize` bytes.
+bool Inside(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize) {
+  return offset <= fileSize && size <= fileSize - offset;
+}
+
+// Checks that the file is a whole 64-bit little-endian ELF shared object for this
+// machine: its header, its program headers and every loadable segment lie inside the
+// file. The system loader maps the file and touches those pages; a file cut short
+// would fault inside it instead of failing. "" when sound, else why not.
+std::string CheckModuleFile(const std::string& path) {
+  auto file = MappedFile::Open(path);
+  if (!file) return "cannot open " + path;
+  const std::uint64_t size = file->size();
+  ByteReader r(file->data(), file->size());
+  const std::uint8_t magic[4] = {r.U8(), r.U8(), r.U8(), r.U8()};
+  if (!r.ok() || magic[0] != 0x7F || magic[1] != 'E' || magic[2] != 'L' || magic[3] != 'F')
+    return path + " is not an ELF file";
+  const std::uint8_t elfClass = r.U8(), dataOrder = r.U8();
+  if (elfClass != ELFCLASS64 || dataOrder != ELFDATA2LSB) return path + " is not a 64-bit little-endian ELF file";
+  r.Seek(16);
+  const std::uint16_t type = r.U16(), machine = r.U16();
+  r.U32();  // version
+  r.U64();  // entry
+  const std::uint64_t phoff = r.U64();
+  r.U64();  // section headers
+  r.U32();  // flags
+  const std::uint16_t ehsize = r.U16(), phentsize = r.U16(), phnum = r.U16();
+  if (!r.ok() || ehsize < 64) return path + " is cut short inside its ELF header";
+  if (type != ET_DYN) return path + " is not a shared object";
+  if (machine != kThisMachine) return path + " is built for another machine";
+  if (phnum == 0 || phentsize < 56) return path + " has no program headers";
+  if (!Inside(phoff, std::uint64_t(phnum) * phentsize, size)) return path + " is cut short inside its program headers";
+  int loadable = 0;
+  for (std::uint16_t i = 0; i < phnum; ++i) {
+    r.Seek(std::size_t(phoff + std::uint64_t(i) * phentsize));
+    const std::uint32_t segmentType = r.U32();
+    r.U32();  // flags
+    const std::uint64_t offset = r.U64();
+    r.U64();  // virtual address
+    r.U64();  // physical address
+    const std::uint64_t fileSize = r.U64();
+    if (!r.ok()) return path + " is cut short inside its program headers";
+    if (segmentType != PT_LOAD) continue;
+    ++loadable;
+    if (!Inside(offset, fileSize, size)) return path + " is cut short: a loadable segment ends past the file's end";
+  }
+  if (loadable == 0) return path + " has no loadable segment";
+  return {};
 }
 
 }  // namespace
@@ -33,6 +101,10 @@ Module* ModuleLoad(std::string_view name) {
     return nullptr;
   }
   std::string path = ModuleFileName(name);
+  if (std::string why = CheckModuleFile(path); !why.empty()) {
+    t_lastError = why;
+    return nullptr;
+  }
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = ::dlerror();

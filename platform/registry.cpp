@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 
 #include "common/ascii.h"
 #include "platform/files.h"
@@ -160,23 +161,31 @@ LoadResult LoadLines(std::vector<Line>& lines) {
   return LoadResult::Ok;
 }
 
-// Values of one key out of the loaded lines.
-std::vector<RegistryKey::Entry> ValuesOf(const std::vector<Line>& lines, std::string_view subkey) {
-  std::vector<RegistryKey::Entry> values;
+// The name a value is found by: ASCII case folded.
+std::string FoldedName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+// Values of one key out of the loaded lines (a later line of the same name replaces
+// the earlier one), and the index of each folded name in them.
+void ValuesOf(const std::vector<Line>& lines, std::string_view subkey, std::vector<RegistryKey::Entry>& values,
+              std::unordered_map<std::string, std::size_t>& index) {
+  values.clear();
+  index.clear();
   bool in = false;
   for (const Line& l : lines) {
     if (l.kind == Line::Section) in = EqualsIgnoringCase(l.section, subkey);
     if (in && l.kind == Line::Value) {
-      bool replaced = false;
-      for (auto& v : values)
-        if (EqualsIgnoringCase(v.name, l.entry.name)) {
-          v = l.entry;
-          replaced = true;
-        }
-      if (!replaced) values.push_back(l.entry);
+      auto [at, added] = index.try_emplace(FoldedName(l.entry.name), values.size());
+      if (added) {
+        values.push_back(l.entry);
+      } else {
+        values[at->second] = l.entry;
+      }
     }
   }
-  return values;
 }
 
 bool HasSection(const std::vector<Line>& lines, std::string_view subkey) {
@@ -228,6 +237,19 @@ bool FolderWritable(const std::string& folder) {
 
 std::string RegistryFilePath() { return ConfigFolder() + "/registry.txt"; }
 
+std::string RegistryProblem() {
+  const std::string path = RegistryFilePath();
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    std::vector<std::uint8_t> bytes;
+    if (!S_ISREG(st.st_mode) || !ReadWholeFile(path, bytes)) return "The settings file " + path + " cannot be read";
+  } else if (errno != ENOENT) {
+    return "The settings file " + path + " cannot be read";
+  }
+  if (!FolderWritable(ConfigFolder())) return "The settings folder " + ConfigFolder() + " cannot be written";
+  return {};
+}
+
 std::unique_ptr<RegistryKey> RegistryKey::Open(std::string_view subkey, RegAccess access) {
   std::vector<Line> lines;
   LoadResult loaded;
@@ -253,18 +275,18 @@ std::unique_ptr<RegistryKey> RegistryKey::Open(std::string_view subkey, RegAcces
     if (loaded == LoadResult::Missing && !std::filesystem::is_directory(ConfigFolder())) return nullptr;
   }
   std::unique_ptr<RegistryKey> key(new RegistryKey(std::string(subkey), access));
-  key->values_ = ValuesOf(lines, subkey);
+  ValuesOf(lines, subkey, key->values_, key->index_);
   return key;
 }
 
 bool RegistryKey::Query(std::string_view name, RegValue& out) const {
-  for (const auto& v : values_)
-    if (EqualsIgnoringCase(v.name, name)) {
-      out = v.value;
-      return true;
-    }
-  out = RegValue{};
-  return false;
+  auto at = index_.find(FoldedName(name));
+  if (at == index_.end()) {
+    out = RegValue{};
+    return false;
+  }
+  out = values_[at->second].value;
+  return true;
 }
 
 bool RegistryKey::Store(std::string_view name, const RegValue* value) {
@@ -315,7 +337,7 @@ bool RegistryKey::Store(std::string_view name, const RegValue* value) {
     return false;
   }
   if (!SaveLines(lines)) return false;
-  values_ = ValuesOf(lines, subkey_);
+  ValuesOf(lines, subkey_, values_, index_);
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -61,9 +62,14 @@ class RegistryKey {
   std::string subkey_;
   RegAccess access_;
   std::vector<Entry> values_;
+  std::unordered_map<std::string, std::size_t> index_;  // folded name -> position in values_
 };
 
 // Host path of the store file.
 std::string RegistryFilePath();
+
+// Why values cannot be read from or kept in the store ("The settings file ... cannot
+// be read", "The settings folder ... cannot be written"), or "" when they can.
+std::string RegistryProblem();
 
 }  // namespace plat

@@ -45,6 +45,13 @@ std::string ConfigFolder() {
   return ".tarvexii";
 }
 
+std::string UserDataFolder() {
+  if (auto home = GetEnv("TARVEX_HOME"); home && !home->empty()) return *home;
+  if (auto xdg = GetEnv("XDG_DATA_HOME"); xdg && !xdg->empty()) return *xdg + "/tarvexii";
+  if (auto home = GetEnv("HOME"); home && !home->empty()) return *home + "/.local/share/tarvexii";
+  return ".tarvexii";
+}
+
 bool HasDisplay() {
   auto driver = GetEnv("SDL_VIDEODRIVER");
   if (driver && (*driver == "offscreen" || *driver == "dummy")) return false;

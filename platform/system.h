@@ -23,6 +23,11 @@ const std::string& ProgramFolder();
 // else ~/.config/tarvexii. Not created here.
 std::string ConfigFolder();
 
+// The user's folder for what the program writes (screenshots and the like):
+// $TARVEX_HOME, else $XDG_DATA_HOME/tarvexii, else ~/.local/share/tarvexii. Not
+// created here.
+std::string UserDataFolder();
+
 // True when a real display is there to show windows on (not the offscreen or
 // dummy video drivers, and DISPLAY or WAYLAND_DISPLAY set).
 bool HasDisplay();

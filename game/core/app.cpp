@@ -45,6 +45,7 @@
 #include "platform/screen_saver.h"
 #include "platform/system.h"
 #include "platform/keys.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 
 std::int32_t g_quitFlag = 0;
@@ -177,8 +178,13 @@ bool ChooseModule(const char* commandLine) {
     ChooseScreenModule();
     name = RegGetString("GfxDLL", nullptr);
     if (!name) {
-      ConsolePrintf("ERROR: There is no Graphics DLL specified.");
-      plat::MessageBox("Tarvex II", "There is no Graphics DLL specified.", plat::kMbOk | plat::kMbIconError);
+      // A module may have been chosen but not kept: then the settings store is the trouble.
+      const std::string problem = plat::RegistryProblem();
+      const std::string text =
+          problem.empty() ? std::string("There is no Graphics DLL specified.")
+                          : problem + ": the screen module to start with cannot be kept.";
+      ConsolePrintf("ERROR: %s", text.c_str());
+      plat::MessageBox("Tarvex II", text, plat::kMbOk | plat::kMbIconError);
       return false;
     }
   }
@@ -353,7 +359,13 @@ Result StartUp(const char* commandLine) {
       !MustSucceed(BindKey("ESC", "quit"), "binding ESC to \"quit\"") ||
       !MustSucceed(DbInit(), "starting the settings database"))
     return kResultFail;
+  // Without its settings database the game runs on its built-in values; that is said
+  // once here, not by a warning for every model and sound the database would name.
+  const bool settingsFound = InSearchFolders("TarvexII.dat");
+  if (!settingsFound)
+    ReportMissingDataFile("the settings database", "TarvexII.dat", "the game runs on its built-in values");
   DbLoadFile("TarvexII.dat", nullptr);
+  if (!InSearchFolders("objfxstr.dat")) ReportMissingDataFile("the effect strings", "objfxstr.dat", nullptr);
   if (!MustSucceed(ObjectEffectStringsLoad("objfxstr.dat"), "loading the effect strings \"objfxstr.dat\"") ||
       !MustSucceed(ConsoleInit(), "starting the console") || !MustSucceed(ChatInit(), "starting the chat") ||
       !MustSucceed(StartScreenModule(g_screenModulePath), ModuleStep().c_str()) ||
@@ -368,7 +380,8 @@ Result StartUp(const char* commandLine) {
       !MustSucceed(LoadLanguageFile("Data\\UIArt\\English.lng"), "loading the language file \"Data\\UIArt\\English.lng\""))
     return kResultFail;
   PreloadResources();
-  if (!MustSucceed(LoadBoundResources() ? kResultOk : kResultFail, "loading the models and sounds of the settings") ||
+  if (!MustSucceed(!settingsFound || LoadBoundResources() ? kResultOk : kResultFail,
+                   "loading the models and sounds of the settings") ||
       !MustSucceed(NetSetWindowAndApp(g_mainWindow, kApplicationGuid), "setting up the network connection"))
     return kResultFail;
   LoadActionWords();
@@ -562,10 +575,12 @@ void Shutdown() {
 
 int WinMain(const char* commandLine) {
   ScriptedRunConfigure();
-  if (StartUp(commandLine) == kResultOk) {
+  // A start that failed has said why; its exit status says that it failed.
+  const bool started = StartUp(commandLine) == kResultOk;
+  if (started) {
     MainLoop();
     ScriptedRunFinish();
   }
   Shutdown();
-  return g_exitLaunch;
+  return started ? g_exitLaunch : 1;
 }

@@ -17,12 +17,28 @@ void* s_hookUser = nullptr;
 
 void SendLine() {
   if (g_consoleView && g_screenApi.ViewSendText) g_screenApi.ViewSendText(g_consoleView, s_consoleLine);
-  std::fputs(s_consoleLine, stdout);
+  std::fputs(TerminalSafeText(s_consoleLine).c_str(), stdout);
   std::fflush(stdout);
   if (s_hook) s_hook(s_consoleLine, s_hookUser);
 }
 
 }  // namespace
+
+std::string TerminalSafeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
 
 const char* ConsoleLineBuffer() { return s_consoleLine; }
 

@@ -7,6 +7,8 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "common/result.h"
 
@@ -39,3 +41,8 @@ void SetConsoleOutputHook(ConsoleOutputHook hook, void* user);
 // The console line buffer (256 bytes): the last printed text; its address is also the
 // console's owner tag for its commands.
 const char* ConsoleLineBuffer();
+
+// The text as it goes to standard output: control characters other than tab and line
+// feed (escape sequences, carriage returns, bells from scripts and files) become
+// "\xNN", so that they cannot drive the terminal.
+std::string TerminalSafeText(std::string_view text);

@@ -17,6 +17,32 @@ namespace {
 
 const char s_aliasTag = 0;
 int s_execDepth = 0;
+int s_aliasDepth = 0;              // aliases running inside each other
+bool s_recursionReported = false;  // this outermost alias run has said that it recursed
+
+// Aliases and scripts cannot run themselves, but each may run the next many times:
+// a few lines can ask for billions of runs. One outermost alias or script may start
+// this many nested runs; beyond it they are refused (said once).
+constexpr int kNestedRunsMax = 100000;
+int s_nestedRuns = 0;
+bool s_runsReported = false;
+
+constexpr int kScriptRunCost = 100;  // a script is read from disk: at most 1000 of them
+
+// True when one more nested alias or script may run; counts it.
+bool TakeNestedRun(const char* name, int cost) {
+  if (s_aliasDepth == 0 && s_execDepth == 0) {
+    s_nestedRuns = 0;
+    s_runsReported = false;
+  }
+  if (s_nestedRuns >= kNestedRunsMax) {
+    if (!s_runsReported) ConsolePrintf("ERROR: \"%s\" is run too often by nested aliases and scripts; stopped.", name);
+    s_runsReported = true;
+    return false;
+  }
+  s_nestedRuns += cost;
+  return true;
+}
 
 // An alias carries the alias tag, or none while it runs.
 bool IsAlias(const ConsoleCommand* c) { return c->ownerTag == &s_aliasTag || c->handler == RunAlias; }
@@ -80,12 +106,23 @@ Result AliasCommand(const char* name, const char* args, std::uintptr_t user, Con
 }
 
 Result RunAlias(const char* name, const char* args, std::uintptr_t user, ConsoleCommand* command) {
-  if (!command->ownerTag) return kResultAliasRecursion;
+  if (!command->ownerTag) {
+    // Said once per outermost alias run, however often the body comes back to it.
+    if (!s_recursionReported) {
+      ConsolePrintf("ERROR: The alias \"%s\" runs itself; it was stopped there.", name);
+      s_recursionReported = true;
+    }
+    return kResultAliasRecursion;
+  }
+  if (s_aliasDepth == 0) s_recursionReported = false;
+  if (!TakeNestedRun(name, 1)) return kResultFail;
+  ++s_aliasDepth;
   std::uint32_t generation = CommandRegistryGeneration();
   command->ownerTag = nullptr;
   Result r = ButtonCommandDown(command->body);
   // The body may have removed commands: only touch the record when it is still there.
   if (generation == CommandRegistryGeneration() || StillRegistered(command)) command->ownerTag = &s_aliasTag;
+  --s_aliasDepth;
   return r;
 }
 
@@ -103,6 +140,7 @@ Result ExecCommand(const char* name, const char* args, std::uintptr_t user, Cons
     ConsolePrintf("ERROR: Scripts nested too deep running \"%s\".", file);
     return kResultFail;
   }
+  if (!TakeNestedRun(file, kScriptRunCost)) return kResultFail;
 
   void* data = nullptr;
   std::uint32_t size = 0;

@@ -128,6 +128,53 @@ const char* ResolveDataPath(const char* name) {
   return g_resolvedPath.c_str();
 }
 
+namespace {
+
+int AddFolderName(FolderEntry, FileRecord* folder, std::uint32_t, void* user) {
+  auto* names = static_cast<std::string*>(user);
+  if (!names->empty()) *names += ", ";
+  *names += std::string("\"") + folder->path + "\"";
+  return 0;
+}
+
+struct FindRequest {
+  const char* name;
+  bool found;
+};
+
+int FindInFolder(FolderEntry, FileRecord* folder, std::uint32_t, void* user) {
+  auto* request = static_cast<FindRequest*>(user);
+  if (plat::FileExists(std::string(folder->path) + "/" + request->name)) {
+    request->found = true;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string SearchFolderNames() {
+  std::string names;
+  if (g_fileService) g_fileService->FileServiceForEachFolder(AddFolderName, &names);
+  return names.empty() ? std::string("no search folder") : names;
+}
+
+bool InSearchFolders(const char* name) {
+  if (!name || !g_fileService || !DataNameIsSafe(name)) return false;
+  FindRequest request{name, false};
+  g_fileService->FileServiceForEachFolder(FindInFolder, &request);
+  return request.found;
+}
+
+void ReportMissingDataFile(const char* what, const char* name, const char* then) {
+  char line[1024];
+  std::snprintf(line, sizeof line, "ERROR: Can't find %s \"%s\" in the folders searched (%s)%s%s.",
+                what, name ? name : "", SearchFolderNames().c_str(), then ? "; " : "", then ? then : "");
+  ConsolePrintf("%s", line);
+  std::fprintf(stderr, "%s\n", line);
+  std::fflush(stderr);
+}
+
 std::FILE* OpenInSearchFolders(const char* name, const char* mode) {
   if (!name || !mode || !g_fileService) return nullptr;
   if (!DataNameIsSafe(name)) {

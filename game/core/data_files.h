@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct Scene;
 
@@ -33,6 +34,15 @@ const char* GetConfigFolder();
 // runs from it; otherwise the same path on the CD (in a static buffer that the next
 // call overwrites). Null for null.
 const char* ResolveDataPath(const char* name);
+
+// The search folders as one text for messages: "\"/game/Data\", \"/cd/DATA\"".
+std::string SearchFolderNames();
+// True when a regular file `name` lies below one of the search folders.
+bool InSearchFolders(const char* name);
+// Prints (on the console and on standard error) that the data file `name` is
+// missing, naming every folder searched; `what` says what the file is ("the
+// settings database"), `then` (or null) what the game does without it.
+void ReportMissingDataFile(const char* what, const char* name, const char* then);
 
 // A C stream opened on folder\name in the first search folder where it opens, or null.
 std::FILE* OpenInSearchFolders(const char* name, const char* mode);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "interface/map_data.h"
 #include "platform/files.h"
 #include "platform/host_address.h"
+#include "platform/system.h"
 
 std::int32_t g_screenshotCounter = 1;
 std::uint32_t g_selfDestructTimes[4] = {};
@@ -654,9 +656,11 @@ Result CpCamSizeCommand(const char* name, const char* args, std::uintptr_t, Cons
 // Attack modes 1..6 are accepted; the usage text says so (the listing below it
 // describes the first four).
 constexpr int kMaxAttackMode = 6;
+// The usage names the modes the list below explains; 5 and 6 are taken as well.
+constexpr int kListedAttackModes = 4;
 
 void CpModeUsage(const char* name) {
-  ConsolePrintf("usage: %s 1 - %d", name, kMaxAttackMode);
+  ConsolePrintf("usage: %s 1 - %d", name, kListedAttackModes);
   ConsolePrintf("Current mode = %d", g_worldSettings.cp_ctrl.def_mode);
 }
 
@@ -1065,10 +1069,25 @@ Result DetailCommand(const char*, const char* args, std::uintptr_t, ConsoleComma
 // Screenshots, keys and text files
 
 Result ScreenShotCommand(const char*, const char*, std::uintptr_t, ConsoleCommand*) {
+  // Screenshots go below the user's folder, never into the program folder (which may
+  // be read-only and is shared by every user).
+  const std::string folder = plat::UserDataFolder();
+  plat::CreateFolder(folder);
+  // The counter starts at 1 every run: a number whose picture an earlier run left is
+  // passed over, so that no picture is overwritten.
+  constexpr int kMostSkipped = 10000;
   char path[64];
-  std::snprintf(path, sizeof path, "ScreenShots\\Scr%03d.bmp", int(g_screenshotCounter));
-  ++g_screenshotCounter;
+  for (int skipped = 0;; ++skipped) {
+    std::snprintf(path, sizeof path, "ScreenShots\\Scr%03d.bmp", int(g_screenshotCounter));
+    if (g_screenshotCounter < INT32_MAX) ++g_screenshotCounter;
+    if (skipped == kMostSkipped || !plat::FileExists(folder + "/" + path)) break;
+  }
+  // The module writes below the first search folder: the user's folder, for this write.
+  FolderEntry userFolder = nullptr;
+  const bool added = g_fileService && g_fileService->FileServiceAddFolder(folder.c_str(), nullptr, kFolderMustExist,
+                                                                          &userFolder) == kResultOk;
   const Result r = g_screenApi.ScreenShot ? g_screenApi.ScreenShot(path) : kResultFail;
+  if (added) g_fileService->FileServiceRemoveFolder(userFolder);
   if (r == kResultOk)
     ConsolePrintf("Wrote screenshot \"%s\"", path);
   else
@@ -1127,7 +1146,15 @@ Result TypeCommand(const char* name, const char* args, std::uintptr_t, ConsoleCo
     void* data = nullptr;
     std::uint32_t size = 0;
     // Through the file service: only files below its search folders can be read.
-    if (!g_fileService || g_fileService->FileServiceLoad(file.c_str(), kFileRead, &data, &size) != kResultOk) {
+    const Result r = g_fileService ? g_fileService->FileServiceLoad(file.c_str(), kFileRead, &data, &size)
+                                   : kResultFail;
+    if (r == kResultFail && InSearchFolders(file.c_str())) continue;  // there, but empty: nothing to print
+    if (r == kResultAccessDenied && DataNameIsSafe(file.c_str())) {
+      // The name is there but its bytes could not be read (a folder, no permission, a disk error).
+      ConsolePrintf("ERROR: Reading file \"%s\".", file.c_str());
+      return kResultOk;
+    }
+    if (r != kResultOk) {
       ConsolePrintf("ERROR: Can't open file \"%s\".", file.c_str());
       return kResultOk;
     }

@@ -32,8 +32,12 @@ bool LoadOne(char kind, const std::string& name) {
       int index = 0;
       return g_screenApi.RModelAdd && g_screenApi.RModelAdd(name.c_str(), &index) == kResultOk && index != 0;
     }
-    case 's':
-      return g_soundManager.LoadSound(name.c_str()) != nullptr;
+    case 's': {
+      // A sample whose file is missing or damaged is kept without a buffer; with no
+      // sound device no sample gets one, and none is read.
+      const SoundSample* sample = g_soundManager.LoadSound(name.c_str());
+      return sample && (sample->buffer || !g_soundManager.device());
+    }
     default: {
       Texture* texture = nullptr;
       return g_screenApi.TextureAdd && g_screenApi.TextureAdd(name.c_str(), &texture, 0) == kResultOk;

@@ -2,6 +2,7 @@
 
 #include "common/registry.h"
 #include "game/core/console_output.h"
+#include "platform/files.h"
 
 ListHead g_screenModuleList;
 ScreenModuleEntry* g_chosenEntry = nullptr;
@@ -71,6 +72,9 @@ std::intptr_t ChooseModuleDialogProc(plat::Dialog* dialog, std::uint32_t message
 void ChooseScreenModule() {
   SetScreenModuleReport(ReportToConsole);
   g_chosenEntry = ListScreenModules(g_screenModuleList);
+  if (!g_chosenEntry)
+    ConsolePrintf("ERROR: No screen module can be used: no file \"*.so\" in the folder searched (\"%s\") loads.",
+                  plat::ResolvePath(plat::CurrentFolder() + "/" + kScreenModuleFolder).c_str());
   if (g_chosenEntry) {
     std::intptr_t answer = plat::DialogRun(ChooseModuleDialogTemplate(), ChooseModuleDialogProc, 0);
     if (answer == 1 && g_chosenEntry) RegSetString("GfxDLL", g_chosenEntry->fileName.c_str());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,46 @@ TEST_F(ScriptTest, AliasThatRunsItselfStopsAtTheSecondEntry) {
   EXPECT_EQ(ExecuteCommandLine("ping"), kResultAliasRecursion);
   EXPECT_EQ(g_calls, (Lines{"a|", "b|"}));
   EXPECT_EQ(FindCommand("ping")->ownerTag, AliasTag());  // the tag is back after the run
+}
+
+TEST_F(ScriptTest, AliasThatRunsItselfSaysSoOnceNamingIt) {
+  ASSERT_EQ(ExecuteCommandLine("alias twice \"twice; twice\""), kResultOk);
+  ASSERT_EQ(ExecuteCommandLine("alias ping \"pong\"; alias pong \"ping\""), kResultOk);
+  g_lines.clear();
+  EXPECT_EQ(ExecuteCommandLine("twice"), kResultAliasRecursion);
+  EXPECT_EQ(ExecuteCommandLine("ping"), kResultAliasRecursion);
+  EXPECT_EQ(ExecuteCommandLine("twice"), kResultAliasRecursion);
+  EXPECT_EQ(g_lines, (Lines{"ERROR: The alias \"twice\" runs itself; it was stopped there.",
+                            "ERROR: The alias \"ping\" runs itself; it was stopped there.",
+                            "ERROR: The alias \"twice\" runs itself; it was stopped there."}));
+}
+
+// Six aliases that each run the next ten times ask for a million runs; a script that
+// runs itself three times per line level asks for 3^16 scripts. Both stop, once said.
+TEST_F(ScriptTest, NestedAliasesAndScriptsThatMultiplyStop) {
+  std::string define = "alias l1 \"a;a;a;a;a;a;a;a;a;a\"";
+  for (int level = 2; level <= 6; ++level) {
+    const std::string below = "l" + std::to_string(level - 1);
+    define += "; alias l" + std::to_string(level) + " \"";
+    for (int i = 0; i < 10; ++i) define += below + (i < 9 ? ";" : "\"");
+  }
+  ASSERT_EQ(ExecuteCommandLine(define.c_str()), kResultOk);
+  g_lines.clear();
+  ExecuteCommandLine("l6");
+  EXPECT_EQ(g_lines, (Lines{"ERROR: \"l5\" is run too often by nested aliases and scripts; stopped."}));
+  EXPECT_LT(g_calls.size(), 1000001u);
+  g_calls.clear();
+  ExecuteCommandLine("l2");  // a new outermost run starts with a new allowance
+  EXPECT_EQ(g_calls.size(), 100u);
+
+  Local("grow.cfg", "a\nexec grow.cfg\nexec grow.cfg\nexec grow.cfg\n");
+  g_lines.clear();
+  g_calls.clear();
+  ExecuteCommandLine("exec grow.cfg");
+  EXPECT_EQ(g_calls.size(), 1000u);
+  EXPECT_EQ(std::count(g_lines.begin(), g_lines.end(),
+                       "ERROR: \"grow.cfg\" is run too often by nested aliases and scripts; stopped."),
+            1);
 }
 
 TEST_F(ScriptTest, AliasBodyMayRedefineItsOwnAlias) {

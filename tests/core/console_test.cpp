@@ -42,6 +42,15 @@ TEST_F(ConsoleOutputTest, TextsEndWithOneLineFeed) {
   EXPECT_STREQ(ConsoleLineBuffer(), "\n");
 }
 
+// The terminal gets control characters escaped; the console itself keeps the text.
+TEST_F(ConsoleOutputTest, StandardOutputGetsControlCharactersEscaped) {
+  testing::internal::CaptureStdout();
+  ConsolePrintf("%s", "a\x1B[2Jb\rc\td\x07\x7F\x01 \xC3\xA9 end\nnext");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "a\\x1B[2Jb\\x0Dc\td\\x07\\x7F\\x01 \xC3\xA9 end\nnext\n");
+  EXPECT_STREQ(ConsoleLineBuffer(), "a\x1B[2Jb\rc\td\x07\x7F\x01 \xC3\xA9 end\nnext\n");
+}
+
 TEST_F(ConsoleOutputTest, DebugClassesPrintNothing) {
   ConsoleDebugPrintf(0xFFFFFFFFu, "debug %d", 1);
   EXPECT_TRUE(g_lines.empty());

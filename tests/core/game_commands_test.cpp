@@ -109,8 +109,15 @@ Result ConnectStandIn(const char* name, int mode, int kind) {
 }
 void PingStandIn(int n) { Call("ping " + std::to_string(n)); }
 int g_shotsToFail = 0;  // the screenshot number that the stand-in fails to write
+std::string g_shotFolder;  // the first search folder when the stand-in was called
+int FirstFolder(FolderEntry, FileRecord* folder, std::uint32_t, void*) {
+  g_shotFolder = folder->path;
+  return -1;
+}
 Result ScreenShotStandIn(const char* path) {
   Call(std::string("shot ") + path);
+  g_shotFolder.clear();
+  if (g_fileService) g_fileService->FileServiceForEachFolder(FirstFolder, nullptr);
   return std::string(path).find(std::to_string(g_shotsToFail) + ".bmp") != std::string::npos ? kResultFail
                                                                                                 : kResultOk;
 }
@@ -359,7 +366,7 @@ TEST_F(GameCommandsTest, RunsTheComputerPlayer) {
       {"camera size and mode", [](World& w) { w.Game(0), ExecuteCommandLine("cpuplayer on"); },
        {"cpcamsize 0.5", "cpcamsize", "cpcamsize 2", "cpcam", "cpmode 5", "cpmode 7", "cpmode"},
        {"usage: cpcamsize 0 - 1", "Current size = 0.5", "usage: cpcamsize 0 - 1", "Current size = 0.5",
-        "usage: cpmode 1 - 6", "Current mode = 5", "usage: cpmode 1 - 6", "Current mode = 5",
+        "usage: cpmode 1 - 4", "Current mode = 5", "usage: cpmode 1 - 4", "Current mode = 5",
         "M#  AI switches to attack mode when", "1:  Never in attack mode", "2:  Enemy has AI's flag in jeep",
         "3:  Enemy is driving jeep to AI's flag", "4:  AI's flag is exposed"},
        {},
@@ -507,6 +514,24 @@ TEST_F(GameCommandsTest, WritesScreenshotsListsKeysAndTypesFiles) {
        {"Wrote screenshot \"ScreenShots\\Scr001.bmp\"", "ERROR: writing screenshot to \"ScreenShots\\Scr002.bmp\"",
         "Wrote screenshot \"ScreenShots\\Scr003.bmp\""},
        {"shot ScreenShots\\Scr001.bmp", "shot ScreenShots\\Scr002.bmp", "shot ScreenShots\\Scr003.bmp"}},
+      {"screenshots go to the user's folder and pass over the pictures of earlier runs",
+       [this](World&) {
+         home_.Write("ScreenShots/Scr001.bmp", "earlier");
+         home_.Write("ScreenShots/scr003.BMP", "earlier");
+       },
+       {"screenshot", "screenshot"},
+       {"Wrote screenshot \"ScreenShots\\Scr002.bmp\"", "Wrote screenshot \"ScreenShots\\Scr004.bmp\""},
+       {"shot ScreenShots\\Scr002.bmp", "shot ScreenShots\\Scr004.bmp"},
+       [this](World&) {
+         EXPECT_EQ(std::filesystem::path(g_shotFolder), home_.path());
+         EXPECT_EQ(g_screenshotCounter, 5);
+         int folders = 0;
+         fs_->FileServiceForEachFolder([](FolderEntry, FileRecord*, std::uint32_t, void* n) {
+           ++*static_cast<int*>(n);
+           return 0;
+         }, &folders);
+         EXPECT_EQ(folders, 1) << "the user's folder is a search folder only while the picture is written";
+       }},
       {"key bindings", [](World&) {
          ASSERT_EQ(BindKey("F1", "+fire 1"), kResultOk);
          ASSERT_EQ(BindKey("b", "view h"), kResultOk);
@@ -522,6 +547,13 @@ TEST_F(GameCommandsTest, WritesScreenshotsListsKeysAndTypesFiles) {
          EXPECT_EQ(g_printed.back(), "ERROR: Can't open file \"../Data/notes.txt\".");
          for (const std::string& l : g_printed) EXPECT_NE(l, "first line");
        }},
+      {"type tells a file it cannot read from a missing one and prints nothing for an empty one",
+       [this](World&) {
+         std::filesystem::create_directories(root_.path() / "Data" / "folder.txt");
+         root_.Write("Data/empty.txt", "");
+       },
+       {"type empty.txt notes.txt", "type folder.txt notes.txt"},
+       {"first line", "second line", "last without end", "ERROR: Reading file \"folder.txt\"."}, {}},
   });
 }
 

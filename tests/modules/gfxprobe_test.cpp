@@ -290,6 +290,21 @@ TEST_F(GfxprobeTest, TheProgramListsAndChoosesFromATerminal) {
   UnloadScreenModule();
 }
 
+TEST_F(GfxprobeTest, TheProgramListsPastAModuleCutShort) {
+  InstallThree();
+  InstallCut("fixture_soft", "gfx_cut", 300);
+  InstallCut("fixture_soft", "gfx_most", LoadedSize("fixture_soft") - 1);
+  Run list = Gfxprobe("--list");
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("3. gfx_soft"), std::string::npos) << list.out;
+  for (const char* file : {"gfx_cut.so", "gfx_most.so"}) {
+    const std::string all = list.out + list.err;
+    const std::size_t at = all.find(file);
+    ASSERT_NE(at, std::string::npos) << all;
+    EXPECT_NE(all.find("is not a loadable module", at), std::string::npos) << all;
+  }
+}
+
 TEST_F(GfxprobeTest, TheProgramRefusesWhatItCannotStore) {
   InstallThree(false);
   RegSetString("GfxDLL", "gfx_soft");

@@ -106,6 +106,30 @@ TEST_F(ModuleListTest, UnusableFilesAreSkippedWithALineEach) {
   EXPECT_TRUE(mentions("empty.so", "Warning: "));
 }
 
+// A module cut short is refused before the system loader maps it (which would fault
+// on the missing pages): cut inside the ELF header, inside the program headers, a few
+// hundred bytes in, and inside its last loaded page.
+TEST_F(ModuleListTest, ModulesCutShortAreSkippedWithALineEach) {
+  Install("fixture_full", "good");
+  const std::size_t loaded = LoadedSize("fixture_full");
+  ASSERT_GT(loaded, 4096u);
+  const std::vector<std::size_t> cuts = {40, 100, 300, loaded / 2, loaded - 1};
+  for (std::size_t cut : cuts) InstallCut("fixture_full", "cut_" + std::to_string(cut), cut);
+  ListScreenModules(list_);
+  EXPECT_EQ(Listed(), (Names{"good:Fixture"}));
+  ASSERT_EQ(s_lines.size(), cuts.size());
+  for (std::size_t cut : cuts) {
+    const std::string file = "cut_" + std::to_string(cut) + ".so";
+    bool said = false;
+    for (const std::string& l : s_lines)
+      said = said || (l.find(file) != std::string::npos && l.rfind("Warning: ", 0) == 0 &&
+                      l.find("is not a loadable module") != std::string::npos);
+    EXPECT_TRUE(said) << file;
+  }
+  EXPECT_EQ(plat::ModuleLoad("Data\\DLL\\cut_300.dll"), nullptr);
+  EXPECT_NE(plat::ModuleLastError().find("cut short"), std::string::npos) << plat::ModuleLastError();
+}
+
 TEST_F(ModuleListTest, EmptyFolderLeavesTheListAlone) {
   ScreenModuleEntry kept;
   ScreenModuleEntryInit(&kept, nullptr, "kept");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,3 +95,20 @@ TEST(Files, WildcardMatching) {
 }
 
 }  // namespace
+
+TEST(Files, AtomicWriteRemovesTemporariesOfEndedRuns) {
+  TempFolder t;
+  // 4194305 is above the largest process id the system hands out: that run has ended.
+  // Process 1 always runs; an unrelated file with a similar name is not ours.
+  t.Write("registry.txt.tmp4194305_0", "half");
+  t.Write("registry.txt.tmp4194305_17", "half");
+  t.Write("registry.txt.tmp1_3", "in use");
+  t.Write("registry.txt.tmpnotes", "keep");
+  t.Write("other.txt.tmp4194305_0", "another file's");
+  ASSERT_TRUE(plat::WriteFileAtomic(t.str() + "/registry.txt", "x", 1));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"other.txt.tmp4194305_0", "registry.txt", "registry.txt.tmp1_3",
+                                            "registry.txt.tmpnotes"}));
+}

@@ -88,6 +88,8 @@ void PostNextKey() {
 
 Result ScreenInit(ScreenHost* host) {
   if (!host || !host->worldSettings || host->worldSettings->interfaceVersion != 1) return kResultAccessDenied;
+  // TARVEX_RUN_SCREEN_FAILS: the screen cannot be opened, as on a machine without one.
+  if (std::getenv("TARVEX_RUN_SCREEN_FAILS")) return kResultScreenOpenFailed;
   s_host = host;
   plat::WindowDesc desc;
   desc.title = "Tarvex II";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,13 +83,17 @@ class RunTest : public testsupport::TempHomeTest {
   }
 
   RunResult Run(const std::vector<std::string>& args, const std::string& keys = "", bool withModule = true,
-                const std::vector<std::string>& leaveOut = {}) {
+                const std::vector<std::string>& leaveOut = {},
+                const std::function<void(const fs::path&)>& prepare = nullptr,
+                const std::map<std::string, std::string>& moreEnv = {}) {
     // Every run starts from a fresh copy.
     program_ = std::make_unique<testsupport::TempFolder>();
     CopyProgramFolder(program_->path(), withModule, leaveOut);
+    if (prepare) prepare(program_->path());
     std::map<std::string, std::string> env = {
         {"TARVEX_HOME", home_.str()}, {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
     if (!keys.empty()) env["TARVEX_RUN_KEYS"] = keys;
+    env.insert(moreEnv.begin(), moreEnv.end());
     return RunProgram((program_->path() / "TarvexII").string(), args, env);
   }
 
@@ -148,7 +154,7 @@ TEST_F(RunTest, QuitPromptKeysAnswerAsListed) {
 
 TEST_F(RunTest, MissingBunkerSceneStopsTheStartWithItsReason) {
   const RunResult r = Run({"+echo not reached"}, "", true, {"Data/Scenes/AccBunk.lws"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_TRUE(InOrder(r.out, {"Can't load scene \"AccBunk\"", "ERROR: The game cannot start: loading the bunker scenes",
                               "runscreen: ScreenDestroy"}))
       << r.out;
@@ -160,9 +166,114 @@ TEST_F(RunTest, MissingBunkerSceneStopsTheStartWithItsReason) {
 TEST_F(RunTest, WithoutAnyScreenModuleNoGraphicsDllIsSpecified) {
   RegSetString("GfxDLL", "");
   const RunResult r = Run({"+echo not reached"}, "", false);
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_NE(r.err.find("There is no Graphics DLL specified."), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+  // The folder the modules were looked for in is named.
+  EXPECT_NE(r.out.find("ERROR: No screen module can be used: no file \"*.so\" in the folder searched (\"" +
+                       (program_->path() / "Data" / "DLL").string() + "\")"),
+            std::string::npos)
+      << r.out;
+}
+
+// Starts that fail exit with status 1 after saying why; the missing data file is named
+// with every folder it was looked for in.
+TEST_F(RunTest, FailedStartsSayWhyAndExitNonZero) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> leaveOut;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> said;
+  };
+  const std::string cd = home_.str() + "/cd";
+  fs::create_directories(cd + "/DATA");
+  std::ofstream(cd + "/TARVEXII.EXE") << "x";
+  const std::vector<Case> cases = {
+      {"a module that cannot start", {}, {{"TARVEX_RUN_SCREEN_FAILS", "1"}},
+       {"ERROR: The game cannot start: starting the screen module"}},
+      {"no effect strings", {"Data/objfxstr.dat"}, {},
+       {"ERROR: Can't find the effect strings \"objfxstr.dat\" in the folders searched (\"",
+        "/Data\")", "ERROR: The game cannot start: loading the effect strings \"objfxstr.dat\" failed"}},
+      {"no effect strings, with a CD", {"Data/objfxstr.dat"}, {{"TARVEX_CD", cd}},
+       {"ERROR: Can't find the effect strings \"objfxstr.dat\" in the folders searched (\"",
+        "/Data\", \"" + cd + "/DATA\")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const RunResult r = Run({"+echo not reached"}, "", true, c.leaveOut, nullptr, c.env);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_TRUE(InOrder(r.out, c.said)) << r.out;
+    EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+  }
+}
+
+// Without its settings database the game says so once and runs on its built-in values.
+TEST_F(RunTest, MissingSettingsDatabaseIsOneErrorLine) {
+  const RunResult r = Run({"+quit", "now"}, "", true, {"Data/TarvexII.dat"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(Count(r.out, "ERROR: "), 1u) << r.out;
+  EXPECT_NE(r.out.find("ERROR: Can't find the settings database \"TarvexII.dat\" in the folders searched "
+                       "(\"" + (program_->path() / "Data").string() +
+                       "\"); the game runs on its built-in values."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Can't load"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("runscreen: ScreenDestroy"), std::string::npos) << r.out;
+}
+
+// A settings file that cannot be read keeps no module choice, and says why.
+TEST_F(RunTest, UnreadableSettingsFileIsNamed) {
+  fs::remove(home_.path() / "registry.txt");
+  fs::create_directories(home_.path() / "registry.txt");  // a folder where the file should be
+  const RunResult r = Run({"+echo not reached"});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("ERROR: The settings file " + (home_.path() / "registry.txt").string() + " cannot be read"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("There is no Graphics DLL specified."), std::string::npos) << r.out;
+}
+
+// A module file cut short beside the good one is skipped with a line while the modules
+// are listed; the game starts with the good one.
+TEST_F(RunTest, ModuleCutShortIsSkippedWhileListing) {
+  RegSetString("GfxDLL", "broken");
+  const RunResult r = Run({"+quit", "now"}, "", true, {}, [](const fs::path& program) {
+    std::ifstream in(TARVEX_RUN_MODULE, std::ios::binary);
+    std::string bytes(300, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(program / "Data" / "DLL" / "broken.so", std::ios::binary) << bytes;
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("broken.so is not a loadable module"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("runscreen: ScreenInit"), std::string::npos) << r.out;
+}
+
+// A preload line naming a sound that is not there is reported as a missing model is;
+// a sound that is there is not.
+TEST_F(RunTest, PreloadReportsMissingSounds) {
+  const RunResult r = Run({"+quit", "now"}, "", true, {}, [](const fs::path& program) {
+    std::string present;
+    for (const auto& entry : fs::directory_iterator(program / "Data" / "Sounds"))
+      if (entry.path().extension() == ".wav") present = entry.path().stem().string();
+    ASSERT_FALSE(present.empty());
+    std::ofstream(program / "Data" / "preload.dat", std::ios::binary) << "s nosuchsound\ns " << present << "\n";
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(Count(r.out, "Can't Load:\n"), 1u) << r.out;
+  EXPECT_NE(r.out.find("Can't Load:\n    \"nosuchsound.wav\""), std::string::npos) << r.out;
+}
+
+// Screenshots land in the user's folder and never replace an earlier run's.
+TEST_F(RunTest, ScreenshotsKeepEarlierRunsPictures) {
+  fs::create_directories(home_.path() / "ScreenShots");
+  std::ofstream(home_.path() / "ScreenShots" / "Scr001.bmp") << "earlier";
+  const RunResult r = Run({"+screenshot", "+quit", "now"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Wrote screenshot \"ScreenShots\\Scr002.bmp\""), std::string::npos) << r.out;
+  std::ifstream earlier(home_.path() / "ScreenShots" / "Scr001.bmp");
+  std::string kept;
+  earlier >> kept;
+  EXPECT_EQ(kept, "earlier");
 }
 
 // The sample map loads from the command line, and "mapinfo" counts its tiles by kind.
