@@ -19,6 +19,7 @@
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
 #include "game/core/frame_meter.h"
+#include "game/core/frame_pacing.h"
 #include "game/core/game_commands.h"
 #include "game/core/joystick.h"
 #include "game/core/key_bindings.h"
@@ -29,6 +30,7 @@
 #include "game/core/screen_chooser.h"
 #include "game/core/sound_manager.h"
 #include "game/core/sound_startup.h"
+#include "game/core/terminal_console.h"
 #include "game/frontend/front_end.h"
 #include "game/frontend/string_table.h"
 #include "game/frontend/ui_data.h"
@@ -382,6 +384,7 @@ Result StartUp(const char* commandLine) {
   ExecuteCommandLine("exec AutoExec.cfg");
   ExecuteCommandLine("exec Local.cfg noerror");
   RunCommandLineCommands(commandLine);
+  StartTerminalConsole();
 
   g_worldSettings.frameRealTimeMs = plat::TimeMs();
   g_worldSettings.frameTimeSumMs = 0;
@@ -423,6 +426,7 @@ void FrontEndStep() {
     FadeStep(int(now - last));
     last = now;
     ScreenUpdateIfBound();
+    PaceFrame();
   }
 
   JoystickShutdown();
@@ -512,6 +516,7 @@ void MainLoopFrame() {
     --g_skipFrameTime;
     ws.frameRealTimeMs = plat::TimeMs();
   }
+  PaceFrame();
 }
 
 void MainLoop() {
@@ -520,6 +525,7 @@ void MainLoop() {
 
 void Shutdown() {
   g_appState = kAppStateLeaving;
+  StopTerminalConsole();
   PanelHide(&g_panel);
   DeleteAllPrompts();
   g_quitPrompt = nullptr;
