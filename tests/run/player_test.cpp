@@ -37,15 +37,19 @@ class QuitPromptTest : public ::testing::TestWithParam<const char*> {};
 // console then takes every letter typed.
 TEST_P(QuitPromptTest, IsDrawnAndNoKeyIsLostAfterIt) {
   ScriptedProgram program(GetParam());
+  // Frames of 100 ms keep the run short with the slow (sanitized) Glide board.
+  testsupport::ScriptRunOptions options;
+  options.frameMs = 100;
   const ScriptRun run = program.Run(
-      "f20 key ESC tap\n"
+      "t1000 key ESC tap\n"
       "t2400 shot quit.bmp\n"
-      "t2440 key N tap\n"
-      "t2520 shot closed.bmp\n"
-      "t2560 key TAB tap\n"
-      "t2600 type echo screenshot\n"
-      "t2800 key RETURN tap\n"
-      "t2900 quit\n");
+      "t2500 key N tap\n"
+      "t2700 shot closed.bmp\n"
+      "t2800 key TAB tap\n"
+      "t3000 type echo screenshot\n"
+      "t3600 key RETURN tap\n"
+      "t3900 quit\n",
+      options);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const auto open = testsupport::ReadScreenshot(program.work() / "quit.bmp", std::string("quit_prompt_") + GetParam());
   const auto closed = testsupport::ReadScreenshot(program.work() / "closed.bmp", std::string("quit_closed_") + GetParam());
