@@ -1,9 +1,12 @@
 // The program's entry: hands the joined command line to the game's start-up.
+#include <cstdio>
 #include <string>
 
 #include "game/core/app.h"
+#include "game/core/program_args.h"
 
 int main(int argc, char** argv) {
+  if (AnswerInfoArgument(argc, argv, stdout)) return 0;
   // The arguments are one command-line text, as the game's rules expect.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

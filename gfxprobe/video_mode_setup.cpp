@@ -115,11 +115,17 @@ const plat::DialogTemplate& VideoModeDialogTemplate() {
 }
 
 void FillVideoModeList(plat::Dialog* dialog) {
+  // The module stored now is preselected, so that OK keeps the player's choice; when
+  // none is stored or it is no longer offered, the best one is.
+  const char* stored = RegGetString("GfxDLL", nullptr);
+  int preselected = -1;
   for (ScreenModuleEntry* entry : OfferedVideoModes()) {
     int item = plat::ListBoxAddString(dialog, kVideoModeList, entry->info->name);
     plat::ListBoxSetItemData(dialog, kVideoModeList, item, reinterpret_cast<std::uintptr_t>(entry));
+    if (preselected < 0 && stored && EqualsIgnoringCase(entry->fileName.c_str(), stored)) preselected = item;
   }
-  plat::ListBoxSetSelection(dialog, kVideoModeList, plat::ListBoxCount(dialog, kVideoModeList) > 0 ? 0 : -1);
+  if (preselected < 0) preselected = plat::ListBoxCount(dialog, kVideoModeList) > 0 ? 0 : -1;
+  plat::ListBoxSetSelection(dialog, kVideoModeList, preselected);
 }
 
 std::intptr_t VideoModeDlgProc(plat::Dialog* dialog, std::uint32_t message, plat::WParam wParam, plat::LParam) {

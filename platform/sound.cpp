@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -317,6 +319,9 @@ class MixerDevice final : public SoundDevice {
     if (device_) {
       SDL_CloseAudioDevice(device_);  // waits for the audio thread to leave the callback
       ReleaseAudioSubsystem();
+      // For runs without a sound card (the dummy driver): proof that something was heard.
+      if (GetEnv("TARVEX_SOUND_REPORT"))
+        Log("Sound: loudest sample sent to the device: " + std::to_string(loudest_.load()));
     }
   }
 
@@ -331,7 +336,7 @@ class MixerDevice final : public SoundDevice {
     want.channels = 2;
     want.samples = options.frames ? options.frames : 1024;
     want.callback = &MixerDevice::Callback;
-    want.userdata = core_.get();
+    want.userdata = this;
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
@@ -382,12 +387,18 @@ class MixerDevice final : public SoundDevice {
 
  private:
   static void SDLCALL Callback(void* userdata, Uint8* stream, int len) {
-    auto* core = static_cast<MixerCore*>(userdata);
-    core->Render(reinterpret_cast<std::int16_t*>(stream), std::size_t(len) / 4);
+    auto* self = static_cast<MixerDevice*>(userdata);
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    const std::size_t frames = std::size_t(len) / 4;
+    self->core_->Render(samples, frames);
+    int loudest = self->loudest_.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < frames * 2; ++i) loudest = std::max(loudest, std::abs(int(samples[i])));
+    self->loudest_.store(loudest, std::memory_order_relaxed);
   }
 
   std::shared_ptr<MixerCore> core_;
   SDL_AudioDeviceID device_ = 0;
+  std::atomic<int> loudest_{0};  // the loudest sample value sent to the device
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
 #include "game/core/frame_meter.h"
+#include "game/core/frame_pacing.h"
 #include "game/core/game_commands.h"
 #include "game/core/joystick.h"
 #include "game/core/key_bindings.h"
@@ -30,6 +31,7 @@
 #include "game/core/screen_chooser.h"
 #include "game/core/sound_manager.h"
 #include "game/core/sound_startup.h"
+#include "game/core/terminal_console.h"
 #include "game/frontend/front_end.h"
 #include "game/frontend/string_table.h"
 #include "game/frontend/ui_data.h"
@@ -401,6 +403,7 @@ Result StartUp(const char* commandLine) {
   ExecuteCommandLine("exec AutoExec.cfg");
   ExecuteCommandLine("exec Local.cfg noerror");
   RunCommandLineCommands(commandLine);
+  StartTerminalConsole();
 
   g_worldSettings.frameRealTimeMs = plat::TimeMs();
   g_worldSettings.frameTimeSumMs = 0;
@@ -443,6 +446,7 @@ void FrontEndStep() {
     FadeStep(int(now - last));
     last = now;
     ScreenUpdateIfBound();
+    PaceFrame();
   }
 
   JoystickShutdown();
@@ -534,6 +538,7 @@ void MainLoopFrame() {
     --g_skipFrameTime;
     ws.frameRealTimeMs = plat::TimeMs();
   }
+  PaceFrame();
 }
 
 void MainLoop() {
@@ -542,6 +547,7 @@ void MainLoop() {
 
 void Shutdown() {
   g_appState = kAppStateLeaving;
+  StopTerminalConsole();
   PanelHide(&g_panel);
   DeleteAllPrompts();
   g_quitPrompt = nullptr;

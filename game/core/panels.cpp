@@ -21,6 +21,11 @@ void ReleaseView(View*& view) {
   view = nullptr;
 }
 
+// A new view starts switched off: a panel's views are switched on to be drawn.
+void ShowView(View* view) {
+  if (view && g_screenApi.ViewOn) g_screenApi.ViewOn(view, 1);
+}
+
 // A view showing a message texture, or null.
 View* MessageView(int x, int y, int w, int h, int z, const char* texture, int texW, int texH) {
   if (!g_screenApi.ViewCreate || !g_screenApi.ViewSetMessage) return nullptr;
@@ -30,6 +35,7 @@ View* MessageView(int x, int y, int w, int h, int z, const char* texture, int te
     ReleaseView(view);
     return nullptr;
   }
+  ShowView(view);
   return view;
 }
 
@@ -90,6 +96,7 @@ int PanelShowText(LoadingPanel* panel, const char* text, int z) {
     return 0;
   }
   if (g_screenApi.ViewSendText) g_screenApi.ViewSendText(view, text ? text : "");
+  ShowView(view);
   return 1;
 }
 

@@ -328,4 +328,10 @@ Result ScreenDrawFront(int front) {
 
 float GetFadeLevel() { return g_screen.fadeLevel; }
 
-void SetFadeLevel(float level) { g_screen.fadeLevel = level; }
+void SetFadeLevel(float level) {
+  // Static views draw only when a redraw is asked for. When the fade's overlay goes
+  // away they must draw again, or the screen would keep the picture of the darkest
+  // step they were drawn at (as behind the start's first fade).
+  if (level <= 0.01f && g_screen.fadeLevel > 0.01f && g_screen.host) g_screen.host->redrawRequested = 1;
+  g_screen.fadeLevel = level;
+}

@@ -34,6 +34,7 @@ TEST_F(PanelTest, ShowPutsTheKindsPictureInTheMiddle) {
   EXPECT_EQ((std::vector<int>{v->x, v->y, v->w, v->h, v->z}), (std::vector<int>{192, 112, 256, 256, 25000}));
   EXPECT_EQ(panel_.kind, kPanelQuit);
   EXPECT_EQ(panel_.barZ, 25001);
+  EXPECT_TRUE(v->on) << "a picture left switched off is never drawn";
 
   // Kind 0 has no picture: the panel is hidden and nothing is shown.
   EXPECT_EQ(PanelShow(&panel_, kPanelNone, 0, 10), 0);
@@ -57,6 +58,7 @@ TEST_F(PanelTest, ProgressBarWidths) {
   ASSERT_EQ(FakeScreen::Live().size(), 2u);
   const auto* bar = FakeScreen::Live()[1];
   EXPECT_EQ(bar->texture, "bar");
+  EXPECT_TRUE(bar->on);
   EXPECT_EQ((std::vector<int>{bar->x, bar->y, bar->w, bar->h, bar->z}), (std::vector<int>{229, 238, 91, 8, 1501}));
   EXPECT_EQ(PanelProgress(&panel_, 10), 1);
   EXPECT_EQ(FakeScreen::Live()[1]->w, 182);
@@ -88,6 +90,7 @@ TEST_F(PanelTest, TextBoxGeometry) {
   const auto* box = FakeScreen::Live()[1];
   EXPECT_EQ((std::vector<int>{box->x, box->y, box->w, box->h, box->z}), (std::vector<int>{263, 279, 112, 16, 101}));
   EXPECT_EQ(box->texture, "text:Connecting...");
+  EXPECT_TRUE(FakeScreen::Live()[0]->on && box->on);
 
   // A text view that cannot be made hides everything again.
   FakeScreen::setTextResult = kResultFail;

@@ -14,6 +14,7 @@ struct FakeView {
   int x, y, w, h, z;
   std::string texture;
   bool released = false;
+  bool on = false;  // a new view is off until switched on, as in the modules
 };
 
 struct FakeScreen {
@@ -29,6 +30,10 @@ struct FakeScreen {
     return reinterpret_cast<View*>(views.back());
   }
   static void Release(View* v) { Of(v)->released = true; }
+  static View* On(View* v, int on) {
+    if (v) Of(v)->on = on != 0;
+    return v;
+  }
   static Result SetMessage(View* v, const char* texture, int, int, int) {
     Of(v)->texture = texture;
     return kResultOk;
@@ -60,6 +65,7 @@ struct FakeScreen {
     g_screenApi = ScreenApi{};
     g_screenApi.ViewCreate = Create;
     g_screenApi.ViewRelease = Release;
+    g_screenApi.ViewOn = On;
     g_screenApi.ViewSetMessage = SetMessage;
     g_screenApi.ViewSetText = SetText;
     g_screenApi.ViewSendText = SendText;

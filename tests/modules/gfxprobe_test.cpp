@@ -131,9 +131,9 @@ void SavePicture(const plat::Frame& shot, const char* suffix = "") {
   }
 }
 
-TEST_F(GfxprobeTest, OffersTheAvailableModulesBestFirstWithTheFirstPreselected) {
+TEST_F(GfxprobeTest, OffersTheAvailableModulesBestFirstWithTheStoredOnePreselected) {
   InstallThree();
-  RegSetString("GfxDLL", "gfx_soft");  // the current choice does not change the preselection
+  // Nothing stored yet: the best module is preselected.
   Shown shown;
   EXPECT_EQ(RunDialog({Key(plat::kKeyReturn)}, &shown), 1);
   EXPECT_EQ(shown.items, (std::vector<std::string>{"Glide", "OpenGL", "Soft 3D"}));
@@ -149,7 +149,16 @@ TEST_F(GfxprobeTest, OffersTheAvailableModulesBestFirstWithTheFirstPreselected) 
   EXPECT_EQ(at(kFieldX, kFieldY), 0x000080u);
   EXPECT_EQ(at(60 + 2 * 20, 50 + 2 * 5), 0x34343Cu);  // the bezel
 
-  // Without the Glide board only the other two are offered.
+  // The stored choice is preselected (its name in any case), so OK keeps it.
+  RegSetString("GfxDLL", "GFX_SOFT");
+  Shown stored;
+  EXPECT_EQ(RunDialog({Key(plat::kKeyReturn)}, &stored), 1);
+  EXPECT_EQ(stored.selection, 2);
+  EXPECT_EQ(GfxDll(), "gfx_soft");
+
+  // Without the Glide board only the other two are offered; a stored module that is
+  // not offered leaves the best one preselected.
+  RegSetString("GfxDLL", "gfx_glide");
   InstallThree(false);
   Shown without;
   RunDialog({Key(plat::kKeyReturn)}, &without);

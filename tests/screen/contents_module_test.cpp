@@ -160,6 +160,27 @@ TEST_F(ContentsModuleTest, StatsLineRequesterAndFade) {
   g_screenApi.ViewRelease(box);
 }
 
+// A static backdrop draws only when a redraw is asked for: the fade back from black
+// must still bring its picture back.
+TEST_F(ContentsModuleTest, AStaticBackdropComesBackAfterAFade) {
+  ASSERT_EQ(g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 1), kResultOk);
+  Frames(3);
+  const std::uint32_t shown = Shot("static_before")[100 * 640 + 100];
+  ASSERT_GT(R(shown) + Gr(shown) + B(shown), 0);
+  // Drawn again while the screen is black (as at the start, behind the first fade)...
+  g_screenApi.SetFadeLevel(0.99f);
+  ASSERT_EQ(g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 1), kResultOk);
+  Frames(3);
+  const std::uint32_t dark = Shot("static_dark")[100 * 640 + 100];
+  EXPECT_LT(R(dark) + Gr(dark) + B(dark), (R(shown) + Gr(shown) + B(shown)) / 4);
+  // ...then faded in: the picture is back.
+  for (float level : {0.6f, 0.2f, 0.0f}) {
+    g_screenApi.SetFadeLevel(level);
+    Frames(3);
+  }
+  EXPECT_EQ(Shot("static_after")[100 * 640 + 100], shown);
+}
+
 TEST_F(ContentsModuleTest, WorldViewShowsSkyCloudsAndSeaUnderFog) {
   // The cloud box stands at 512 until a map sets its planes.
   g_worldSettings.world.cloud_height = 512.0f;

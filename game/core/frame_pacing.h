@@ -1,0 +1,18 @@
+// Frame pacing: the main loop's frames are held to the frame cap (the registry value
+// "FrameCap", frames a second, 60 when unset, 0 for no cap) by sleeping out what is
+// left of each frame, so an idle game does not keep a processor busy. Runs with a
+// fixed frame time (TARVEX_FRAME_MS) are scripted and run as fast as they can.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::uint32_t kDefaultFrameCap = 60;
+
+// The frames a second the loop is held to; 0 when it is not paced.
+std::uint32_t FrameCap();
+
+// Sleeps until the next frame is due (nothing when unpaced or already late).
+void PaceFrame();
+
+// Forgets the cached settings (tests).
+void ResetFramePacing();
