@@ -17,7 +17,20 @@
 #include <emmintrin.h>
 #endif
 
+// Each instruction set gets its own inline namespace, so that the builds of the
+// span pipeline for different instruction sets never share an out-of-line copy.
+#if TARVEX_GLIDE_SSE2 && defined(__AVX2__)
+#define TARVEX_GLIDE_AVX2 1
+#include <immintrin.h>
+#define TARVEX_GLIDE_SIMD_ISA isa_avx2
+#elif TARVEX_GLIDE_SSE2
+#define TARVEX_GLIDE_SIMD_ISA isa_sse2
+#else
+#define TARVEX_GLIDE_SIMD_ISA isa_portable
+#endif
+
 namespace plat::Glide::simd {
+inline namespace TARVEX_GLIDE_SIMD_ISA {
 
 #if TARVEX_GLIDE_SSE2
 
@@ -242,4 +255,5 @@ inline U16 Lerp256(U16 a, U16 b, U16 f) {
 // (a * (32 - f) + b * f) >> 5 for a, b in 0..63 and f in 0..32.
 inline U16 Lerp32(U16 a, U16 b, U16 f) { return Srl16<5>(Add16(Mul16(a, Sub16(Set16(32), f)), Mul16(b, f))); }
 
+}  // namespace TARVEX_GLIDE_SIMD_ISA
 }  // namespace plat::Glide::simd

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -532,6 +533,7 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
   struct Modes {
     const char* name;
     std::function<void()> setup;
+    bool oneColour = false;  // every vertex the same colour (a constant iterated colour)
   };
   static std::uint8_t fogTable[64];
   const Modes modes[] = {
@@ -602,6 +604,21 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
          G::TexSource(0, 0, G::kEvenOddBoth, nullptr), G::ColorCombineForm(G::kColorFormTexture), G::ChromakeyMode(G::kChromaOn), G::ChromakeyValue(0x00FFFFFF);
          G::FogGenerateLinear(fogTable, 1, 60), G::FogTableSet(fogTable), G::FogMode(G::kFogWithTable);
        }},
+      {"565 bilinear wrap, mipmaps, x one iterated colour, fog, constant alpha (the world's form)",
+       [&] {
+         texture(G::kTexRgb565), G::ColorCombineForm(G::kColorFormTextureTimesIterated);
+         G::AlphaSource(G::kAlphaSourceConstant), G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear);
+         G::TexMipMapMode(0, G::kMipMapNearestDither, false), G::FogGenerateLinear(fogTable, 1, 1000);
+         G::FogTableSet(fogTable), G::FogColorValue(0x00A8B4C8), G::FogMode(G::kFogWithTable);
+       },
+       true},
+      {"palette bilinear, one iterated colour and alpha, alpha blend",
+       [&] {
+         texture(G::kTexPalette8), G::ColorCombineForm(G::kColorFormTextureTimesIterated);
+         G::AlphaSource(G::kAlphaSourceIterated), G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear);
+         G::AlphaBlendFunction(G::kBlendSrcAlpha, G::kBlendOneMinusSrcAlpha, 0, 0);
+       },
+       true},
   };
   for (const Modes& m : modes) {
     SCOPED_TRACE(m.name);
@@ -614,13 +631,19 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
         const float w = real(1, i % 3 == 0 ? 3000.0f : 40.0f);
         G::Vertex v = V(cx + real(-size, size), cy + real(-size, size), w, real(-20, 300), real(0, 255), real(0, 255),
                         real(0, 255), real(-600, 600), real(-600, 600));
+        if (m.oneColour && k > 0) v.r = vertices.back().r, v.g = vertices.back().g, v.b = vertices.back().b, v.a = vertices.back().a;
         vertices.push_back(v);
       }
     }
-    std::vector<std::uint16_t> results[2][2];
-    for (int reference = 0; reference < 2; ++reference) {
+    // The reference, then every build of the span rasteriser this processor runs.
+    std::vector<int> paths = {G::kRasterAuto};
+    for (int path : {G::kRasterPortable, G::kRasterSse2, G::kRasterAvx2})
+      if (G::RasterPathAvailable(path)) paths.push_back(path);
+    std::vector<std::array<std::vector<std::uint16_t>, 2>> results(paths.size());
+    for (std::size_t run = 0; run < paths.size(); ++run) {
       G::TestControls controls;
-      controls.referenceRaster = reference == 1;
+      controls.referenceRaster = run == 0;
+      controls.rasterPath = paths[run];
       G::SetTestControls(controls);
       const std::uint32_t keep = seed;
       PlainState();
@@ -631,19 +654,23 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
       for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
         G::DrawTriangle(&vertices[i], &vertices[i + 1], &vertices[i + 2]);
       seed = keep;  // the texture set-up draws the same texels again
-      results[reference][0].assign(G::BackBuffer(), G::BackBuffer() + 320 * 200);
-      results[reference][1].assign(G::DepthBuffer(), G::DepthBuffer() + 320 * 200);
+      results[run][0].assign(G::BackBuffer(), G::BackBuffer() + 320 * 200);
+      results[run][1].assign(G::DepthBuffer(), G::DepthBuffer() + 320 * 200);
     }
     G::SetTestControls({});
-    int colourDiffer = 0, depthDiffer = 0, drawn = 0;
-    for (int i = 0; i < 320 * 200; ++i) {
-      colourDiffer += results[0][0][std::size_t(i)] != results[1][0][std::size_t(i)];
-      depthDiffer += results[0][1][std::size_t(i)] != results[1][1][std::size_t(i)];
-      drawn += results[1][0][std::size_t(i)] != 0x1106;  // the clear colour
-    }
-    EXPECT_EQ(colourDiffer, 0);
-    EXPECT_EQ(depthDiffer, 0);
+    int drawn = 0;
+    for (int i = 0; i < 320 * 200; ++i) drawn += results[0][0][std::size_t(i)] != 0x1106;  // the clear colour
     EXPECT_GT(drawn, 1000) << "the triangles draw something";
+    for (std::size_t run = 1; run < paths.size(); ++run) {
+      SCOPED_TRACE(testing::Message() << "rasteriser build " << paths[run]);
+      int colourDiffer = 0, depthDiffer = 0;
+      for (int i = 0; i < 320 * 200; ++i) {
+        colourDiffer += results[0][0][std::size_t(i)] != results[run][0][std::size_t(i)];
+        depthDiffer += results[0][1][std::size_t(i)] != results[run][1][std::size_t(i)];
+      }
+      EXPECT_EQ(colourDiffer, 0);
+      EXPECT_EQ(depthDiffer, 0);
+    }
   }
 }
 
