@@ -73,7 +73,7 @@ void EnsureFogLut() {
   std::swap(b.fogLut, b.fogLutSpare);
   std::memcpy(b.fogLutSpareTable, b.fogLutTable, 64);
   b.fogLutSpareValid = b.fogLutValid;
-  b.fogLut.resize(65536);
+  b.fogLut.resize(65536 + kTableSlack);
   float entryW[64];
   for (int i = 0; i < 64; ++i) entryW[i] = FogTableIndexToW(i);
   for (unsigned d = 0; d < 65536; ++d) {

@@ -103,7 +103,7 @@ void Init() {
   Device& b = B();
   if (b.initialised) return;
   b.initialised = true;
-  for (auto& unit : b.tmu) unit.memory.assign(kTextureMemoryBytes, 0);
+  for (auto& unit : b.tmu) unit.memory.assign(kTextureMemoryBytes + detail::kTableSlack, 0);
   ResetPipeline(b);
 }
 
