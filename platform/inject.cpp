@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/key_table.h"
+#include "platform/keys.h"
 #include "platform/sdl_init.h"
+#include "platform/window.h"
 
 namespace plat {
 namespace {
@@ -38,6 +41,23 @@ bool InjectKey(int usage, bool down, unsigned mods, bool repeat) {
   if (mods & kInjectRightAlt) mod |= KMOD_RALT;
   e.key.keysym.mod = mod;
   return Push(e);
+}
+
+bool InjectKeyCode(std::uint8_t key, bool down, unsigned mods) {
+  if (key == kKeyLButton || key == kKeyRButton || key == kKeyMButton) {
+    int x = 0, y = 0;
+    GetCursorPos(x, y);
+    return InjectMouseButton(key == kKeyLButton ? 1 : key == kKeyRButton ? 3 : 2, down, x, y);
+  }
+  if (key == 0) return false;
+  for (int sc = 1; sc < SDL_NUM_SCANCODES; ++sc) {
+    const auto scancode = SDL_Scancode(sc);
+    SDL_Keycode sym = SDL_GetKeyFromScancode(scancode);
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) sym = SDL_Keycode('a' + sc - SDL_SCANCODE_A);
+    if (detail::KeyInfoFor(scancode, sym).key == key || detail::SideKeyFor(scancode) == key)
+      return InjectKey(sc, down, mods);
+  }
+  return false;
 }
 
 bool InjectText(std::string_view utf8) {

@@ -39,6 +39,11 @@ inline constexpr int kUsageRightAlt = 230;
 
 // A key press or release. The key's character comes from the current layout.
 bool InjectKey(int usage, bool down, unsigned mods = 0, bool repeat = false);
+// A press or release of the key that has the game's key code `key` (keys.h; the
+// side-specific modifier codes name their side), found through the layer's own key
+// table, so it takes exactly the way a real key takes. The mouse-button codes press
+// the mouse buttons at the cursor. False for a code no key of the keyboard sends.
+bool InjectKeyCode(std::uint8_t key, bool down, unsigned mods = 0);
 // Typed text (UTF-8), as the system sends after a key press.
 bool InjectText(std::string_view utf8);
 // Mouse: button 1 left, 2 middle, 3 right; positions in window coordinates.

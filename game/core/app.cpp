@@ -25,6 +25,7 @@
 #include "game/core/music.h"
 #include "game/core/panels.h"
 #include "game/core/preload.h"
+#include "game/core/scripted_run.h"
 #include "game/core/screen_binding.h"
 #include "game/core/screen_chooser.h"
 #include "game/core/sound_manager.h"
@@ -356,6 +357,7 @@ Result StartUp(const char* commandLine) {
       !MustSucceed(ChatCreateViews(), "creating the chat views") ||
       !MustSucceed(SoundInit(), "starting the sound") || !MustSucceed(KeyBindInit(), "starting the key bindings"))
     return kResultFail;
+  ScriptedRunLoad();
   for (Joystick*& slot : g_joysticks) slot = nullptr;
   if (!MustSucceed(JoystickInit(), "starting the joysticks") ||
       !MustSucceed(RegisterGameCommands(), "registering the game's console commands") ||
@@ -419,6 +421,7 @@ void FrontEndStep() {
 
   FadeTo(1.0f, 500);
   for (std::uint32_t last = plat::TimeMs(); g_fade.current < 1.0f;) {
+    ScriptedRunFrame();
     const std::uint32_t now = plat::TimeMs();
     FadeStep(int(now - last));
     last = now;
@@ -444,6 +447,7 @@ void FrontEndStep() {
   g_returnScreen = 0;
 
   while (g_menusActive && !g_quitFlag) {
+    ScriptedRunFrame();
     PumpUntilEmpty(true);
     FrontEndTick();
     SoundUpdate();
@@ -474,6 +478,7 @@ void FrontEndStep() {
 
 void MainLoopFrame() {
   WorldSettings& ws = g_worldSettings;
+  ScriptedRunFrame();
   AdvanceFrameClock(plat::TimeMs());
 
   if (g_appState < kAppStateMenusClosed && !g_currentGame) {
@@ -547,10 +552,15 @@ void Shutdown() {
   s_screenSaverHeld = false;
 
   StartExitProgram(g_exitLaunch, plat::ProgramFolder());
+  ScriptedRunShutdown();
 }
 
 int WinMain(const char* commandLine) {
-  if (StartUp(commandLine) == kResultOk) MainLoop();
+  ScriptedRunConfigure();
+  if (StartUp(commandLine) == kResultOk) {
+    MainLoop();
+    ScriptedRunFinish();
+  }
   Shutdown();
   return g_exitLaunch;
 }

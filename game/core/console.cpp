@@ -83,10 +83,7 @@ void EnterLine() {
   // Run a copy: the commands may change the edit line.
   char line[kEditCapacity];
   std::memcpy(line, s_edit->text, std::size_t(s_edit->end - s_edit->text) + 1);
-  Remember(line);
-  ConsolePrintf("]%s", line);
-  Scroll("b");
-  ExecuteCommandLine(line);
+  ConsoleSubmitLine(line);
   LineEditClear(s_edit);
 }
 
@@ -173,6 +170,14 @@ void PressedKey(std::uint8_t vk) {
 }
 
 }  // namespace
+
+void ConsoleSubmitLine(const char* line) {
+  if (!line || !*line) return;
+  Remember(line);
+  ConsolePrintf("]%s", line);
+  Scroll("b");
+  ExecuteCommandLine(line);
+}
 
 TextInputLine* ConsoleEditLine() { return s_edit; }
 

@@ -51,6 +51,8 @@ void ConsoleEditKey(std::uint16_t key);
 
 // The console's edit line (null before ConsoleInit).
 TextInputLine* ConsoleEditLine();
+// A line entered at the console: kept in the history, echoed behind "]" and run.
+void ConsoleSubmitLine(const char* line);
 
 // The console's owner tag for its commands.
 const void* ConsoleTag();

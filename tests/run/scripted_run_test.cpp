@@ -1,0 +1,159 @@
+// The real program driven by run scripts with each screen module, headless, on a fixed
+// frame clock: console lines at frames, a key and a virtual joystick button reaching
+// their bindings, typed text at the console, a screenshot at a given time, repeatable
+// logs, the run summary, and bad steps reported without stopping the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/scripted_program.h"
+#include "tests/support/screenshot_pixels.h"
+
+using testsupport::ScriptedProgram;
+using testsupport::ScriptRun;
+
+namespace {
+
+// The log without the lines that measure real time.
+std::vector<std::string> Repeatable(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines)
+    if (line.find("ms real time") == std::string::npos) kept.push_back(line);
+  return kept;
+}
+
+std::size_t IndexOf(const ScriptRun& run, const std::string& line) {
+  return std::size_t(std::find(run.lines.begin(), run.lines.end(), line) - run.lines.begin());
+}
+
+// The start's fade to the menus takes the first frames (the program reads no input
+// inside it), so the steps begin at frame 20.
+const char kDriveScript[] =
+    "# bindings first, then the inputs that reach them\n"
+    "f20 con bind F5 \"echo key five reached\"\n"
+    "f21 con jbind 1 3 \"echo joystick button three\"\n"
+    "f22 con echo frame twenty-two\n"
+    "f23 key F5 tap\n"
+    "f25 joy 1 button 3 down\n"
+    "f26 joy 1 button 3 up\n"
+    "f28 key TAB tap\n"
+    "f30 type echo Typed At The Console\n"
+    "f31 key RETURN tap\n"
+    "t2800 shot console.bmp\n"
+    "t2840 quit\n";
+
+class ScriptedRunModuleTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScriptedRunModuleTest, ScriptDrivesTheProgram) {
+  ScriptedProgram program(GetParam());
+  const ScriptRun run = program.Run(kDriveScript);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
+
+  // Each step's effect, in the script's order.
+  const std::vector<std::string> expected = {"]bind F5 \"echo key five reached\"",
+                                             "]jbind 1 3 \"echo joystick button three\"",
+                                             "]echo frame twenty-two",
+                                             "frame twenty-two",
+                                             "key five reached",
+                                             "joystick button three",
+                                             "]echo Typed At The Console",
+                                             "Typed At The Console"};
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    const std::size_t found = IndexOf(run, line);
+    ASSERT_LT(found, run.lines.size()) << "missing: " << line << "\n" << run.result.out;
+    EXPECT_GE(found, at) << "out of order: " << line << "\n" << run.result.out;
+    at = found;
+  }
+  // The bindings ran once each: a tap is one press.
+  EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "key five reached"), 1);
+  EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "joystick button three"), 1);
+  // 2840 ms at 40 ms a frame: the quit step runs at the start of frame 71, the last.
+  EXPECT_TRUE(run.HasLine("run: 2880 ms of program time")) << run.result.out;
+  EXPECT_TRUE(run.Contains("run: 72 frames in ")) << run.result.out;
+
+  // The picture shows the open console with the typed line: light text pixels in
+  // its top part, a dark view elsewhere.
+  const std::vector<std::uint32_t> pixels =
+      testsupport::ReadScreenshot(program.work() / "console.bmp", std::string("scripted_console_") + GetParam());
+  ASSERT_EQ(pixels.size(), 640u * 480u);
+  int bright = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const std::uint32_t p = pixels[std::size_t(y) * 640 + std::size_t(x)];
+      if (((p >> 16) & 0xFF) > 128 && ((p >> 8) & 0xFF) > 128 && (p & 0xFF) > 128) ++bright;
+    }
+  EXPECT_GT(bright, 500) << "no console text in the screenshot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ScriptedRunModuleTest, ::testing::Values("gfx_glide", "gfx_opengl", "gfx_soft"));
+
+TEST(ScriptedRunTest, TwoRunsOfOneScriptLogTheSame) {
+  ScriptedProgram program("gfx_glide");
+  const char script[] =
+      "f20 con bind F6 \"echo six\"\n"
+      "f21 key F6 tap\n"
+      "t400 con echo at 400\n"
+      "f20 con version\n"
+      "f25 quit\n";
+  const ScriptRun first = program.Run(script);
+  const ScriptRun second = program.Run(script);
+  ASSERT_EQ(first.result.exitCode, 0) << first.result.out;
+  ASSERT_EQ(second.result.exitCode, 0) << second.result.out;
+  EXPECT_EQ(Repeatable(first.lines), Repeatable(second.lines));
+  EXPECT_TRUE(first.HasLine("six"));
+  // No game runs: no tick is traced.
+  EXPECT_TRUE(first.trace.empty());
+}
+
+TEST(ScriptedRunTest, FixedFrameTimeCountsProgramTime) {
+  ScriptedProgram program("gfx_soft");
+  const ScriptRun run = program.Run("f249 quit\n");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  EXPECT_TRUE(run.Contains("run: 250 frames in ")) << run.result.out;
+  EXPECT_TRUE(run.HasLine("run: 10000 ms of program time")) << run.result.out;
+}
+
+TEST(ScriptedRunTest, BadStepsAreReportedAndTheRunGoesOn) {
+  ScriptedProgram program("gfx_soft");
+  const ScriptRun run = program.Run(
+      "f0 con echo first\n"
+      "f1 wave hello\n"
+      "x5 con echo never\n"
+      "f2 key NOSUCHKEY tap\n"
+      "f2 joy 9 button 1 down\n"
+      "f2 joy 1 button 33 down\n"
+      "f2 mouse 10\n"
+      "f3 con echo last\n"
+      "f4 quit now\n"
+      "f30 quit\n");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  for (const char* line : {"ERROR: run script line 2: unknown action \"wave\"",
+                           "ERROR: run script line 3: the time \"x5\" is not f<frame> or t<ms>",
+                           "ERROR: run script line 4: \"NOSUCHKEY\" is not a key name",
+                           "ERROR: run script line 5: a joystick number is from 1 to 4",
+                           "ERROR: run script line 6: a joystick button is from 1 to 32",
+                           "ERROR: run script line 7: a mouse position is two numbers from 0 to 32767",
+                           "ERROR: run script line 9: unexpected \"now\" after the step"})
+    EXPECT_TRUE(run.HasLine(line)) << line << "\n" << run.result.out;
+  EXPECT_TRUE(run.HasLine("first"));
+  EXPECT_TRUE(run.HasLine("last"));
+  EXPECT_TRUE(run.Contains("run: 31 frames in ")) << run.result.out;
+}
+
+TEST(ScriptedRunTest, UnreadableScriptAndBadFrameTimeAreReported) {
+  ScriptedProgram program("gfx_soft");
+  testsupport::ScriptRunOptions options;
+  options.frameMs = 0;
+  options.env = {{"TARVEX_RUN_SCRIPT", (program.work() / "missing.txt").string()}, {"TARVEX_FRAME_MS", "5000"}};
+  options.args = {"+quit", "now"};
+  const ScriptRun run = program.Run("", options);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  EXPECT_TRUE(run.Contains("ERROR: TARVEX_FRAME_MS \"5000\" is not a number from 1 to 1000")) << run.result.out;
+  EXPECT_TRUE(run.Contains("ERROR: The run script \"")) << run.result.out;
+}
+
+}  // namespace
