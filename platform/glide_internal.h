@@ -24,6 +24,7 @@ constexpr std::size_t kTableSlack = 4;
 
 struct TexUnit {
   std::vector<std::uint8_t> memory;  // kTextureMemoryBytes + kTableSlack
+  bool memoryWritten = false;        // texels downloaded since it was last cleared
   // Current source.
   bool sourceValid = false;
   std::uint32_t start = 0;

@@ -496,6 +496,27 @@ TEST(GlideBoard, QueriesOpenAndFailuresFollowTheTestControls) {
   G::Shutdown();
 }
 
+// Texture memory starts cleared after every start of the library, also when it is
+// kept over a shut-down and texels were written before.
+TEST_F(GlideTest, TextureMemoryIsClearAfterARestart) {
+  G::ColorCombineForm(G::kColorFormTexture);
+  UniformTexture(G::kTexRgb565, 0xFFFF);
+  Square(2.0f);
+  EXPECT_EQ(Pixel(8, 8), 0xFFFF);
+  for (int restart = 0; restart < 2; ++restart) {  // after texels, then after none
+    G::Shutdown();
+    G::Init();
+    ASSERT_TRUE(G::WinOpen(nullptr, G::kRes320x200, G::kRefresh60Hz, G::kColorArgb, G::kOriginUpperLeft, 2, 1));
+    PlainState();
+    G::BufferClear(0x000000FF, 0, 0xFFFF);
+    G::ColorCombineForm(G::kColorFormTexture);
+    G::TexInfo info{G::kLod1, 5, G::kAspect1x1, G::kTexRgb565, nullptr};
+    G::TexSource(0, 0, G::kEvenOddBoth, &info);  // the same place, nothing downloaded
+    Square(2.0f);
+    EXPECT_EQ(Pixel(8, 8), 0x0000) << "restart " << restart;
+  }
+}
+
 TEST(GlideFog, TableCurveAndLinearTable) {
   EXPECT_FLOAT_EQ(G::FogTableIndexToW(0), 1.0f);
   EXPECT_FLOAT_EQ(G::FogTableIndexToW(59), 32768.0f / 5 * 4);  // 2^17 / 5
