@@ -25,8 +25,9 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Folder listings kept for resolving names: each folder is read once, and later
-// names in it are matched against the kept listing. A listing only ever saves work
+// Folder listings kept for resolving names: each folder is read once, when a name
+// is first resolved in it, and later names in it are matched against the kept
+// listing. A listing only ever saves work
 // on a hit: a name it does not hold is looked up on disk as before (and the listing
 // read again), a name it holds only in another case is confirmed with one lstat,
 // so files made or removed by others are still found as they are. Every change the
@@ -105,13 +106,14 @@ std::string ResolvePath(std::string_view name) {
     {
       std::lock_guard<std::mutex> lock(g_listingMutex);
       auto kept = g_listings.find(path);
-      if (kept != g_listings.end()) {
-        if (kept->second.exact.count(std::string(component))) {
+      const Listing* listing = kept != g_listings.end() ? &kept->second : ReadListing(path);
+      if (listing) {
+        if (listing->exact.count(std::string(component))) {
           path = std::move(exact);
           continue;
         }
-        auto other = kept->second.lower.find(Lower(component));
-        if (other != kept->second.lower.end() && Exists(Join(path, other->second))) found = other->second;
+        auto other = listing->lower.find(Lower(component));
+        if (other != listing->lower.end() && Exists(Join(path, other->second))) found = other->second;
       }
     }
     if (!found) {
