@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/ascii.h"
 
@@ -23,18 +26,50 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `folder` that matches `component` ignoring case; the first in byte
-// order when several do, so that the answer does not depend on the folder's order.
-std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view component) {
+// Folder listings kept for resolving names: each folder is read once, when a name
+// is first resolved in it, and later names in it are matched against the kept
+// listing. A listing only ever saves work
+// on a hit: a name it does not hold is looked up on disk as before (and the listing
+// read again), a name it holds only in another case is confirmed with one lstat,
+// so files made or removed by others are still found as they are. Every change the
+// program makes through this file (writes, new folders, renames, deletions, a new
+// current folder) forgets all listings.
+struct Listing {
+  std::unordered_set<std::string> exact;
+  std::unordered_map<std::string, std::string> lower;  // lower-case name -> first in byte order
+};
+
+std::mutex g_listingMutex;
+std::unordered_map<std::string, Listing> g_listings;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+// Reads folder's listing into the cache; null when it cannot be read. Under the lock.
+const Listing* ReadListing(const std::string& folder) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<std::string> best;
+  if (!dir) {
+    g_listings.erase(folder);
+    return nullptr;
+  }
+  Listing listing;
   while (dirent* e = ::readdir(dir)) {
-    std::string_view entry(e->d_name);
-    if (EqualsIgnoringCase(entry, component) && (!best || entry < *best)) best = std::string(entry);
+    std::string entry(e->d_name);
+    if (entry == "." || entry == "..") continue;
+    auto [at, added] = listing.lower.try_emplace(Lower(entry), entry);
+    if (!added && entry < at->second) at->second = entry;
+    listing.exact.insert(std::move(entry));
   }
   ::closedir(dir);
-  return best;
+  return &(g_listings[folder] = std::move(listing));
+}
+
+void ForgetListings() {
+  std::lock_guard<std::mutex> lock(g_listingMutex);
+  g_listings.clear();
 }
 
 std::string Join(const std::string& folder, std::string_view component) {
@@ -96,11 +131,37 @@ std::string ResolvePath(std::string_view name) {
       continue;
     }
     std::string exact = Join(path, component);
-    if (!matching || Exists(exact)) {
+    if (!matching) {
       path = std::move(exact);
       continue;
     }
-    if (auto found = FindIgnoringCase(path, component)) {
+    std::optional<std::string> found;
+    {
+      std::lock_guard<std::mutex> lock(g_listingMutex);
+      auto kept = g_listings.find(path);
+      const Listing* listing = kept != g_listings.end() ? &kept->second : ReadListing(path);
+      if (listing) {
+        if (listing->exact.count(std::string(component))) {
+          path = std::move(exact);
+          continue;
+        }
+        auto other = listing->lower.find(Lower(component));
+        if (other != listing->lower.end() && Exists(Join(path, other->second))) found = other->second;
+      }
+    }
+    if (!found) {
+      if (Exists(exact)) {
+        // Made since the listing was read (or the folder is not readable).
+        path = std::move(exact);
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(g_listingMutex);
+      if (const Listing* listing = ReadListing(path)) {
+        auto other = listing->lower.find(Lower(component));
+        if (other != listing->lower.end()) found = other->second;
+      }
+    }
+    if (found) {
       path = Join(path, *found);
     } else {
       matching = false;
@@ -197,21 +258,29 @@ bool WriteFileAtomic(std::string_view name, const void* data, std::size_t size) 
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
+  ForgetListings();
   return ok;
 }
 
 bool CreateFolder(std::string_view name) {
   const std::string path = ResolvePath(name);
+  ForgetListings();
   if (::mkdir(path.c_str(), 0755) == 0) return true;
   struct stat st;
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
-  return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+  const bool done = ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+  ForgetListings();
+  return done;
 }
 
-bool DeleteFile(std::string_view name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
+bool DeleteFile(std::string_view name) {
+  const bool done = ::unlink(ResolvePath(name).c_str()) == 0;
+  ForgetListings();
+  return done;
+}
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   // Iterative matcher with one back-track point for the last '*'.
@@ -255,6 +324,10 @@ std::string CurrentFolder() {
   return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
 }
 
-bool SetCurrentFolder(std::string_view name) { return ::chdir(ResolvePath(name).c_str()) == 0; }
+bool SetCurrentFolder(std::string_view name) {
+  const bool done = ::chdir(ResolvePath(name).c_str()) == 0;
+  ForgetListings();  // relative folders now name others
+  return done;
+}
 
 }  // namespace plat

@@ -315,7 +315,13 @@ struct TestControls {
   // Triangles through the per-fragment reference pipeline instead of the span
   // rasteriser, for tests that compare the two.
   bool referenceRaster = false;
+  // Which build of the span rasteriser draws triangles (auto: the fastest this
+  // processor runs), for tests that compare each with the reference.
+  int rasterPath = 0;  // kRasterAuto
 };
+enum RasterPath { kRasterAuto = 0, kRasterPortable = 1, kRasterSse2 = 2, kRasterAvx2 = 3 };
+// Whether this build and processor have that rasteriser.
+bool RasterPathAvailable(int path);
 void SetTestControls(const TestControls& controls);
 // Reports an error through the module's callback, as the board would.
 void RaiseError(const char* message, bool fatal);

@@ -18,8 +18,13 @@ struct Level {
   float scale = 1.0f;        // texels per s/t unit (longer side / 256)
 };
 
+// Bytes readable past the end of texture memory and of the fog table: the span
+// stages read whole 32-bit words around the last entry (glide_simd.h's gathers).
+constexpr std::size_t kTableSlack = 4;
+
 struct TexUnit {
-  std::vector<std::uint8_t> memory;  // kTextureMemoryBytes
+  std::vector<std::uint8_t> memory;  // kTextureMemoryBytes + kTableSlack
+  bool memoryWritten = false;        // texels downloaded since it was last cleared
   // Current source.
   bool sourceValid = false;
   std::uint32_t start = 0;

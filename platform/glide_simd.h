@@ -17,7 +17,20 @@
 #include <emmintrin.h>
 #endif
 
+// Each instruction set gets its own inline namespace, so that the builds of the
+// span pipeline for different instruction sets never share an out-of-line copy.
+#if TARVEX_GLIDE_SSE2 && defined(__AVX2__)
+#define TARVEX_GLIDE_AVX2 1
+#include <immintrin.h>
+#define TARVEX_GLIDE_SIMD_ISA isa_avx2
+#elif TARVEX_GLIDE_SSE2
+#define TARVEX_GLIDE_SIMD_ISA isa_sse2
+#else
+#define TARVEX_GLIDE_SIMD_ISA isa_portable
+#endif
+
 namespace plat::Glide::simd {
+inline namespace TARVEX_GLIDE_SIMD_ISA {
 
 #if TARVEX_GLIDE_SSE2
 
@@ -55,6 +68,7 @@ inline I4 AndNotI(I4 a, I4 b) { return {_mm_andnot_si128(a.v, b.v)}; }  // ~a & 
 inline I4 OrI(I4 a, I4 b) { return {_mm_or_si128(a.v, b.v)}; }
 template <int N> inline I4 SraI(I4 a) { return {_mm_srai_epi32(a.v, N)}; }
 template <int N> inline I4 SrlI(I4 a) { return {_mm_srli_epi32(a.v, N)}; }
+template <int N> inline I4 SllI(I4 a) { return {_mm_slli_epi32(a.v, N)}; }
 // Eight lanes of 16 bits from two of four, each clamped to -32768..32767.
 inline U16 PackS(I4 lo, I4 hi) { return {_mm_packs_epi32(lo.v, hi.v)}; }
 
@@ -79,6 +93,42 @@ inline U16 MaxS16(U16 a, U16 b) { return {_mm_max_epi16(a.v, b.v)}; }
 inline U16 AddSatU16(U16 a, U16 b) { return {_mm_adds_epu16(a.v, b.v)}; }
 inline U16 SubSatU16(U16 a, U16 b) { return {_mm_subs_epu16(a.v, b.v)}; }
 inline bool Any16(U16 a) { return _mm_movemask_epi8(a.v) != 0; }
+// The gathers read whole 32-bit words where the processor gathers them: a table
+// read through them has 4 bytes readable past its last entry.
+#if TARVEX_GLIDE_AVX2
+inline __m256i Widen(const std::uint16_t* index) {
+  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index)));
+}
+// The low 16 bits of eight 32-bit lanes, in order.
+inline __m128i Low16(__m256i v) {
+  const __m256i s = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
+  return _mm_packs_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+}
+inline U16 Gather16(const std::uint8_t* table16, const std::uint16_t* index) {
+  return {Low16(_mm256_i32gather_epi32(reinterpret_cast<const int*>(table16), Widen(index), 2))};
+}
+inline U16 Gather8(const std::uint8_t* table, const std::uint16_t* index) {
+  const __m256i v = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), Widen(index), 1),
+                                     _mm256_set1_epi32(0xFF));
+  return {_mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1))};
+}
+// The 32-bit words at table16 + index[i] * 2: entries index[i] and index[i] + 1 of a
+// 16-bit table, low and high half; lanes 0..3 in lo, 4..7 in hi.
+inline void GatherPairs(const std::uint8_t* table16, const std::uint16_t* index, I4& lo, I4& hi) {
+  const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table16), Widen(index), 2);
+  lo = {_mm256_castsi256_si128(v)};
+  hi = {_mm256_extracti128_si256(v, 1)};
+}
+#else
+inline void GatherPairs(const std::uint8_t* table16, const std::uint16_t* index, I4& lo, I4& hi) {
+  auto at = [&](int i) {
+    std::int32_t v;
+    std::memcpy(&v, table16 + std::size_t(index[i]) * 2, 4);
+    return v;
+  };
+  lo = {_mm_setr_epi32(at(0), at(1), at(2), at(3))};
+  hi = {_mm_setr_epi32(at(4), at(5), at(6), at(7))};
+}
 // Each 16-bit lane gathered from table[index lane].
 inline U16 Gather16(const std::uint8_t* table16, const std::uint16_t* index) {
   auto at = [&](int i) {
@@ -107,6 +157,7 @@ inline U16 Gather8(const std::uint8_t* table, const std::uint16_t* index) {
   r = _mm_insert_epi16(r, table[index[7]], 7);
   return {r};
 }
+#endif
 
 #else  // portable
 
@@ -169,6 +220,9 @@ template <int N> inline I4 SraI(I4 a) { return Map(a, [](std::int32_t x) { retur
 template <int N> inline I4 SrlI(I4 a) {
   return Map(a, [](std::int32_t x) { return std::int32_t(std::uint32_t(x) >> N); });
 }
+template <int N> inline I4 SllI(I4 a) {
+  return Map(a, [](std::int32_t x) { return std::int32_t(std::uint32_t(x) << N); });
+}
 inline U16 PackS(I4 lo, I4 hi) {
   U16 r;
   auto clamp = [](std::int32_t x) { return std::uint16_t(std::int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x))); };
@@ -215,10 +269,22 @@ inline U16 Gather8(const std::uint8_t* table, const std::uint16_t* index) {
   for (int i = 0; i < 8; ++i) r.v[i] = table[index[i]];
   return r;
 }
+inline void GatherPairs(const std::uint8_t* table16, const std::uint16_t* index, I4& lo, I4& hi) {
+  auto at = [&](int i) {
+    std::uint16_t e[2];
+    std::memcpy(e, table16 + std::size_t(index[i]) * 2, 4);
+    return std::int32_t(std::uint32_t(e[0]) | (std::uint32_t(e[1]) << 16));
+  };
+  for (int i = 0; i < 4; ++i) lo.v[i] = at(i), hi.v[i] = at(i + 4);
+}
 
 #endif
 
 // ---- Built from the above, the same on both paths ----
+
+// The low and the high 16 bits of eight 32-bit lanes (lo: lanes 0..3, hi: 4..7).
+inline U16 Low16(I4 lo, I4 hi) { return PackS(SraI<16>(SllI<16>(lo)), SraI<16>(SllI<16>(hi))); }
+inline U16 High16(I4 lo, I4 hi) { return PackS(SraI<16>(lo), SraI<16>(hi)); }
 
 // mask ? a : b, lane by lane (mask lanes all ones or all zeros).
 inline U16 Select16(U16 mask, U16 a, U16 b) { return Or16(And16(mask, a), AndNot16(mask, b)); }
@@ -242,4 +308,5 @@ inline U16 Lerp256(U16 a, U16 b, U16 f) {
 // (a * (32 - f) + b * f) >> 5 for a, b in 0..63 and f in 0..32.
 inline U16 Lerp32(U16 a, U16 b, U16 f) { return Srl16<5>(Add16(Mul16(a, Sub16(Set16(32), f)), Mul16(b, f))); }
 
+}  // namespace TARVEX_GLIDE_SIMD_ISA
 }  // namespace plat::Glide::simd

@@ -103,7 +103,15 @@ void Init() {
   Device& b = B();
   if (b.initialised) return;
   b.initialised = true;
-  for (auto& unit : b.tmu) unit.memory.assign(kTextureMemoryBytes, 0);
+  // Texture memory starts cleared. It is kept over a shut-down (the module's probe
+  // starts and stops the library before the module starts it for good), so it is
+  // allocated and cleared once, and cleared again only if texels were written.
+  for (auto& unit : b.tmu) {
+    const std::size_t bytes = kTextureMemoryBytes + detail::kTableSlack;
+    if (unit.memory.size() != bytes) unit.memory.assign(bytes, 0);
+    else if (unit.memoryWritten) std::fill(unit.memory.begin(), unit.memory.end(), std::uint8_t(0));
+    unit.memoryWritten = false;
+  }
   ResetPipeline(b);
 }
 
@@ -114,8 +122,11 @@ void Shutdown() {
   for (auto& c : b.color) std::vector<std::uint16_t>().swap(c);
   std::vector<std::uint16_t>().swap(b.depth);
   for (auto& unit : b.tmu) {
-    std::vector<std::uint8_t>().swap(unit.memory);
+    std::vector<std::uint8_t> memory = std::move(unit.memory);
+    const bool written = unit.memoryWritten;
     unit = detail::TexUnit{};
+    unit.memory = std::move(memory);
+    unit.memoryWritten = written;
   }
   b.initialised = false;
   b.width = b.height = 0;
@@ -523,6 +534,7 @@ void TexDownloadMipMap(int tmu, std::uint32_t start, std::uint32_t evenOdd, cons
   if (start > kTextureMemoryBytes || bytes > kTextureMemoryBytes - start)
     return Error("download beyond the end of texture memory");
   std::memcpy(b.tmu[tmu].memory.data() + start, info->data, bytes);
+  b.tmu[tmu].memoryWritten = true;
 }
 
 void TexSource(int tmu, std::uint32_t start, std::uint32_t evenOdd, const TexInfo* info) {

@@ -1,6 +1,9 @@
 #include "screen/soft/palette_tables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "screen/core/colour_tables.h"
 #include "screen/core/draw_state.h"
@@ -55,30 +58,41 @@ std::uint8_t NearestPaletteIndex(const plat::PaletteEntry* entries, std::uint32_
 }
 
 void BuildShadeTables(const plat::PaletteEntries& palette) {
+  CurrentColorIndex = 0;
+  // The tables depend on the palette only: built once per palette, not again each
+  // time the same palette is set.
+  if (g_haveTablePalette && std::memcmp(g_tablePalette.data(), palette.data(), sizeof palette) == 0) return;
   g_tablePalette = palette;
   g_haveTablePalette = true;
   const plat::PaletteEntry* p = palette.data();
+  // Darkened and mixed colours repeat often: each colour's nearest entry is kept in a
+  // small direct-mapped memo (whole colour as the key), with the same answers.
+  static std::uint32_t memoKey[4096];
+  static std::uint8_t memoIndex[4096];
+  std::fill(std::begin(memoKey), std::end(memoKey), 0xFFFFFFFFu);
+  auto nearest = [&](std::uint32_t rgb) {
+    const std::uint32_t slot = ((rgb >> 12) ^ rgb) & 4095;
+    if (memoKey[slot] != rgb) memoKey[slot] = rgb, memoIndex[slot] = NearestPaletteIndex(p, rgb, 256);
+    return memoIndex[slot];
+  };
   for (int k = 0; k < 64; ++k) {
     const double f = (k + 1) / 64.0;
     for (int i = 0; i < 256; ++i) {
       const int r = Clamp255(p[i].red - int(p[i].red * f));
       const int g = Clamp255(p[i].green - int(p[i].green * f));
       const int b = Clamp255(p[i].blue - int(p[i].blue * f));
-      ShadeTable[k][i] = NearestPaletteIndex(p, Rgb(r, g, b), 256);
+      ShadeTable[k][i] = nearest(Rgb(r, g, b));
     }
   }
   for (int a = 0; a < 256; ++a)
     for (int b = a; b < 256; ++b) {
-      const std::uint8_t v = NearestPaletteIndex(p,
-                                                 Rgb(int((p[a].red + p[b].red) * 0.5), int((p[a].green + p[b].green) * 0.5),
-                                                     int((p[a].blue + p[b].blue) * 0.5)),
-                                                 256);
+      const std::uint8_t v = nearest(Rgb(int((p[a].red + p[b].red) * 0.5), int((p[a].green + p[b].green) * 0.5),
+                                         int((p[a].blue + p[b].blue) * 0.5)));
       BlendTable[a][b] = BlendTable[b][a] = v;  // the mix is symmetric
     }
-  for (int i = 0; i < 64; ++i) EffectColorIndexTable[i] = NearestPaletteIndex(p, TranslucentColourTable[i], 256);
-  for (int i = 0; i < 26; ++i) ColorEntryIndexTable[i] = NearestPaletteIndex(p, ColorPalette[i], 256);
+  for (int i = 0; i < 64; ++i) EffectColorIndexTable[i] = nearest(TranslucentColourTable[i] & 0xFFFFFFu);
+  for (int i = 0; i < 26; ++i) ColorEntryIndexTable[i] = nearest(ColorPalette[i] & 0xFFFFFFu);
   for (int i = 0; i < 9; ++i) Color2DIndexTable[i] = NearestPaletteIndex(p, Color2DTable[i], 236);
-  CurrentColorIndex = 0;
 }
 
 std::uint8_t DisplayPaletteIndex(std::uint32_t rgb) {

@@ -26,6 +26,34 @@ TEST(Files, NamesResolveIgnoringCaseWithEitherSeparator) {
   EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\ScreenShots\\Scr001.bmp"), t.str() + "/Data/ScreenShots/Scr001.bmp");
 }
 
+// Folder listings are kept between names, but files made, renamed or removed after a
+// listing was read (by this program or by any other) resolve as they are on disk.
+TEST(Files, KeptListingsFollowChangesOnDisk) {
+  TempFolder t;
+  t.Write("Data/Models/Tank.mmg", "a");
+  const std::string models = t.str() + "/Data/Models/";
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\MODELS\\tank.MMG"), models + "Tank.mmg");  // listing read
+  // Made by another program after the listing was read: found in any case.
+  t.Write("Data/Models/Jeep.mmg", "b");
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\data\\models\\JEEP.mmg"), models + "Jeep.mmg");
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\data\\models\\Jeep.mmg"), models + "Jeep.mmg");
+  // Removed and made again in another case by another program: the new name.
+  std::filesystem::remove(models + "Tank.mmg");
+  t.Write("Data/Models/TANK.mmg", "c");
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\data\\models\\tank.mmg"), models + "TANK.mmg");
+  // Written, renamed and deleted through the file service: seen at once.
+  ASSERT_TRUE(plat::WriteFileAtomic(models + "Boat.mmg", "d", 1));
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\MODELS\\boat.mmg"), models + "Boat.mmg");
+  ASSERT_TRUE(plat::RenameFile(models + "Boat.mmg", models + "Ship.mmg"));
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\MODELS\\SHIP.MMG"), models + "Ship.mmg");
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\MODELS\\BOAT.MMG"), models + "BOAT.MMG");
+  ASSERT_TRUE(plat::DeleteFile(models + "Ship.mmg"));
+  EXPECT_FALSE(plat::FileExists(t.str() + "\\DATA\\MODELS\\ship.mmg"));
+  // A folder made after its parent's listing was read is matched below too.
+  t.Write("Data/Sounds/Engine.wav", "e");
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\SOUNDS\\ENGINE.WAV"), t.str() + "/Data/Sounds/Engine.wav");
+}
+
 TEST(Files, RelativeNamesUseTheCurrentFolder) {
   TempFolder t;
   t.Write("Data/Maps/test.map", "m");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -495,6 +496,27 @@ TEST(GlideBoard, QueriesOpenAndFailuresFollowTheTestControls) {
   G::Shutdown();
 }
 
+// Texture memory starts cleared after every start of the library, also when it is
+// kept over a shut-down and texels were written before.
+TEST_F(GlideTest, TextureMemoryIsClearAfterARestart) {
+  G::ColorCombineForm(G::kColorFormTexture);
+  UniformTexture(G::kTexRgb565, 0xFFFF);
+  Square(2.0f);
+  EXPECT_EQ(Pixel(8, 8), 0xFFFF);
+  for (int restart = 0; restart < 2; ++restart) {  // after texels, then after none
+    G::Shutdown();
+    G::Init();
+    ASSERT_TRUE(G::WinOpen(nullptr, G::kRes320x200, G::kRefresh60Hz, G::kColorArgb, G::kOriginUpperLeft, 2, 1));
+    PlainState();
+    G::BufferClear(0x000000FF, 0, 0xFFFF);
+    G::ColorCombineForm(G::kColorFormTexture);
+    G::TexInfo info{G::kLod1, 5, G::kAspect1x1, G::kTexRgb565, nullptr};
+    G::TexSource(0, 0, G::kEvenOddBoth, &info);  // the same place, nothing downloaded
+    Square(2.0f);
+    EXPECT_EQ(Pixel(8, 8), 0x0000) << "restart " << restart;
+  }
+}
+
 TEST(GlideFog, TableCurveAndLinearTable) {
   EXPECT_FLOAT_EQ(G::FogTableIndexToW(0), 1.0f);
   EXPECT_FLOAT_EQ(G::FogTableIndexToW(59), 32768.0f / 5 * 4);  // 2^17 / 5
@@ -532,6 +554,7 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
   struct Modes {
     const char* name;
     std::function<void()> setup;
+    bool oneColour = false;  // every vertex the same colour (a constant iterated colour)
   };
   static std::uint8_t fogTable[64];
   const Modes modes[] = {
@@ -602,6 +625,21 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
          G::TexSource(0, 0, G::kEvenOddBoth, nullptr), G::ColorCombineForm(G::kColorFormTexture), G::ChromakeyMode(G::kChromaOn), G::ChromakeyValue(0x00FFFFFF);
          G::FogGenerateLinear(fogTable, 1, 60), G::FogTableSet(fogTable), G::FogMode(G::kFogWithTable);
        }},
+      {"565 bilinear wrap, mipmaps, x one iterated colour, fog, constant alpha (the world's form)",
+       [&] {
+         texture(G::kTexRgb565), G::ColorCombineForm(G::kColorFormTextureTimesIterated);
+         G::AlphaSource(G::kAlphaSourceConstant), G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear);
+         G::TexMipMapMode(0, G::kMipMapNearestDither, false), G::FogGenerateLinear(fogTable, 1, 1000);
+         G::FogTableSet(fogTable), G::FogColorValue(0x00A8B4C8), G::FogMode(G::kFogWithTable);
+       },
+       true},
+      {"palette bilinear, one iterated colour and alpha, alpha blend",
+       [&] {
+         texture(G::kTexPalette8), G::ColorCombineForm(G::kColorFormTextureTimesIterated);
+         G::AlphaSource(G::kAlphaSourceIterated), G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear);
+         G::AlphaBlendFunction(G::kBlendSrcAlpha, G::kBlendOneMinusSrcAlpha, 0, 0);
+       },
+       true},
   };
   for (const Modes& m : modes) {
     SCOPED_TRACE(m.name);
@@ -614,13 +652,19 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
         const float w = real(1, i % 3 == 0 ? 3000.0f : 40.0f);
         G::Vertex v = V(cx + real(-size, size), cy + real(-size, size), w, real(-20, 300), real(0, 255), real(0, 255),
                         real(0, 255), real(-600, 600), real(-600, 600));
+        if (m.oneColour && k > 0) v.r = vertices.back().r, v.g = vertices.back().g, v.b = vertices.back().b, v.a = vertices.back().a;
         vertices.push_back(v);
       }
     }
-    std::vector<std::uint16_t> results[2][2];
-    for (int reference = 0; reference < 2; ++reference) {
+    // The reference, then every build of the span rasteriser this processor runs.
+    std::vector<int> paths = {G::kRasterAuto};
+    for (int path : {G::kRasterPortable, G::kRasterSse2, G::kRasterAvx2})
+      if (G::RasterPathAvailable(path)) paths.push_back(path);
+    std::vector<std::array<std::vector<std::uint16_t>, 2>> results(paths.size());
+    for (std::size_t run = 0; run < paths.size(); ++run) {
       G::TestControls controls;
-      controls.referenceRaster = reference == 1;
+      controls.referenceRaster = run == 0;
+      controls.rasterPath = paths[run];
       G::SetTestControls(controls);
       const std::uint32_t keep = seed;
       PlainState();
@@ -631,19 +675,23 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
       for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
         G::DrawTriangle(&vertices[i], &vertices[i + 1], &vertices[i + 2]);
       seed = keep;  // the texture set-up draws the same texels again
-      results[reference][0].assign(G::BackBuffer(), G::BackBuffer() + 320 * 200);
-      results[reference][1].assign(G::DepthBuffer(), G::DepthBuffer() + 320 * 200);
+      results[run][0].assign(G::BackBuffer(), G::BackBuffer() + 320 * 200);
+      results[run][1].assign(G::DepthBuffer(), G::DepthBuffer() + 320 * 200);
     }
     G::SetTestControls({});
-    int colourDiffer = 0, depthDiffer = 0, drawn = 0;
-    for (int i = 0; i < 320 * 200; ++i) {
-      colourDiffer += results[0][0][std::size_t(i)] != results[1][0][std::size_t(i)];
-      depthDiffer += results[0][1][std::size_t(i)] != results[1][1][std::size_t(i)];
-      drawn += results[1][0][std::size_t(i)] != 0x1106;  // the clear colour
-    }
-    EXPECT_EQ(colourDiffer, 0);
-    EXPECT_EQ(depthDiffer, 0);
+    int drawn = 0;
+    for (int i = 0; i < 320 * 200; ++i) drawn += results[0][0][std::size_t(i)] != 0x1106;  // the clear colour
     EXPECT_GT(drawn, 1000) << "the triangles draw something";
+    for (std::size_t run = 1; run < paths.size(); ++run) {
+      SCOPED_TRACE(testing::Message() << "rasteriser build " << paths[run]);
+      int colourDiffer = 0, depthDiffer = 0;
+      for (int i = 0; i < 320 * 200; ++i) {
+        colourDiffer += results[0][0][std::size_t(i)] != results[run][0][std::size_t(i)];
+        depthDiffer += results[0][1][std::size_t(i)] != results[run][1][std::size_t(i)];
+      }
+      EXPECT_EQ(colourDiffer, 0);
+      EXPECT_EQ(depthDiffer, 0);
+    }
   }
 }
 
