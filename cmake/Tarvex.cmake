@@ -1,9 +1,14 @@
-# tarvex_area(<target> <folder> [DEPS <targets>...])
+# tarvex_area(<target> <folder> [RECURSE] [DEPS <targets>...])
 # One static library per code folder, built from every .cpp in it. A folder without
 # sources yet becomes an interface library, so that others can already link it.
 function(tarvex_area target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  # With RECURSE the area keeps its code in subfolders too (game/world/objects, ...).
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -89,11 +89,9 @@ class ObjectManager {
   virtual GameObject* ManagerFirstObject();
   // The object after the given one: actives first, then dormants; null at the end.
   virtual GameObject* ManagerNextObject(GameObject* object);
-  // Reads one manager record of a tick message.
-  virtual void ReadRecords(NetMessageBuffer* buffer, int tick) {
-    (void)buffer;
-    (void)tick;
-  }
+  // Reads one manager record of a tick message: a count, then per object its pool
+  // index and its state as its ReadState reads it.
+  virtual void ReadRecords(NetMessageBuffer* buffer, int tick);
 
   ListNode listLink;
   std::uint32_t firstSlot = 0;

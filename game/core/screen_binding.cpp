@@ -160,12 +160,3 @@ LocalPlayer* PlayerOfView(View* view) {
   }
   return nullptr;
 }
-
-ObjectManager* FirstObjectManager() { return g_managerList.FirstOwner<ObjectManager>(); }
-
-GameObject* ObjectByHandle(std::uint32_t handle) {
-  std::uint32_t slot = handle & kObjectHandleSlotMask;
-  if (slot >= std::uint32_t(kObjectTableSize)) return nullptr;
-  GameObject* object = g_objectTable.slots[slot];
-  return object && object->handle == handle ? object : nullptr;
-}

@@ -8,6 +8,7 @@
 
 #include "common/result.h"
 #include "interface/screen_api.h"
+#include "game/world/objects/object_table.h"  // FirstObjectManager, ObjectByHandle
 #include "interface/screen_host.h"
 
 namespace plat {
@@ -48,13 +49,10 @@ const char* VersionLabel();
 // a sound record), in a static buffer of 256 characters that the next call overwrites.
 const char* ScreenModuleVersionText();
 
-// The host block's callbacks.
+// The host block's callbacks (FirstObjectManager and ObjectByHandle come with the
+// object table).
 // The draw chain of a world view (kind 2) while a game runs: pyros, then objects,
 // then complexes; null otherwise.
 ModelInstance* GetDrawList(View* view, int kind, const ModelBox* area);
 // The local player whose view it is (slots 0..3 in order), or null.
 LocalPlayer* PlayerOfView(View* view);
-// The first object manager in creation order, or null.
-ObjectManager* FirstObjectManager();
-// The object a handle names, or null for a stale or empty slot or a slot of 1200 and up.
-GameObject* ObjectByHandle(std::uint32_t handle);

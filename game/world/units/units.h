@@ -1,0 +1,20 @@
+// The pools of the battlefield's units (bunkers, carriers, the submarine, wrecks,
+// flags and men) as the game session builds them, and the session's calls into them.
+#pragma once
+
+#include "common/result.h"
+
+class ObjectManager;
+
+// Each builds its pool at game start: 0, or the failure that stops the start.
+Result BuildBunkers();
+Result BuildCarriers(ObjectManager* manager);
+Result BuildSubmarine(ObjectManager* manager);
+Result BuildHulkPool(ObjectManager* manager);
+Result BuildFlags(ObjectManager* manager);
+Result BuildMen();
+
+// Sends away every carrier whose colour no player holds (when joining closes).
+void CarriersRetireUnowned(ObjectManager* manager);
+// Chooses the tower that hides the team's flag (when a participant joins the team).
+void FlagChooseHidingTower(int team);

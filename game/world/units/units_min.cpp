@@ -1,0 +1,11 @@
+// Until the units are built: their pools are empty and the session's calls do nothing.
+#include "game/world/units/units.h"
+
+Result BuildBunkers() { return kResultOk; }
+Result BuildCarriers(ObjectManager*) { return kResultOk; }
+Result BuildSubmarine(ObjectManager*) { return kResultOk; }
+Result BuildHulkPool(ObjectManager*) { return kResultOk; }
+Result BuildFlags(ObjectManager*) { return kResultOk; }
+Result BuildMen() { return kResultOk; }
+void CarriersRetireUnowned(ObjectManager*) {}
+void FlagChooseHidingTower(int) {}
