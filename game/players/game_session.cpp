@@ -438,9 +438,10 @@ void GameSession::GameSessionTick() {
   if (!JetOnly()) ComplexKindsTick();
   TickAllObjects();
   if (joinClosedTime > 0) GameSessionRemoveAbsent();
+  // The trace numbers ticks from 0: tick n runs at n tick lengths.
+  if (RunTraceActive()) RunTraceTick(tickNumber, Ws().gameTimeMs, WorldStateHash(*this));
   ++tickNumber;
   Ws().tick = tickNumber;
-  if (RunTraceActive()) RunTraceTick(tickNumber, Ws().gameTimeMs, WorldStateHash(*this));
 }
 
 void GameSession::GameSessionAdvance(std::int32_t ms) {

@@ -102,7 +102,7 @@ TEST_F(GameStartTest, TeamsAndFlagsToWin) {
   const Case cases[] = {
       {"one team asked: no teams, two team records", 4, 1, 0, 0, 2, 1, true},
       {"four teams for two sides give two", 2, 4, 0, 0, 2, 1, false},
-      {"no team count gives one per side", 3, 0, 0, 0, 3, 2, false},
+      {"no team count: no teams, a record per side", 3, 0, 0, 0, 3, 2, true},
       {"more than four teams give one per side", 4, 6, 0, 0, 4, 3, false},
       {"five flags with three teams give two", 3, 3, 5, 0, 3, 2, false},
       {"one flag asked stays one", 4, 2, 1, 0, 2, 1, false},
