@@ -39,6 +39,8 @@ std::uint32_t g_selfDestructTimes[4] = {};
 std::uint8_t g_fubarJeep = 0;
 std::uint8_t g_easterBits = 0;
 
+MapLaunchFn g_mapCommandLaunch = GameSessionLaunch;
+
 namespace {
 
 constexpr int kPlayers = 4;       // local player numbers 1..4
@@ -219,7 +221,7 @@ Result MapCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*
     return kResultOk;
   }
   RemoveLocalPlayers();
-  if (GameSessionLaunch(name.c_str(), teams, season, gameKind, flagsToWin, optionByte, bits) == kResultOk)
+  if (g_mapCommandLaunch(name.c_str(), teams, season, gameKind, flagsToWin, optionByte, bits) == kResultOk)
     ConsolePrintf("Game started.");
   else
     ConsolePrintf("Can't start game.");

@@ -168,6 +168,7 @@ class GameCommandsTest : public testsupport::TempHomeTest {
   }
   void TearDown() override {
     Reset();
+    g_mapCommandLaunch = GameSessionLaunch;
     SetConsoleOutputHook(nullptr, nullptr);
     FreeCommandRegistry();
     sound_.SoundManagerFree();
@@ -199,7 +200,7 @@ class GameCommandsTest : public testsupport::TempHomeTest {
     g_viewSize = 100;
     *g_pUiData = UiData{};
     g_frameMeter = FrameMeter{};
-    g_gameSessionLaunchHook = LaunchStandIn;
+    g_mapCommandLaunch = LaunchStandIn;
     g_natureThinHook = ThinStandIn;
     g_netCommandHooks = {HostStandIn, ConnectStandIn, nullptr, PingStandIn};
     g_screenApi = ScreenApi{};
@@ -352,7 +353,7 @@ TEST_F(GameCommandsTest, RunsTheComputerPlayer) {
        {"Can't start computer player", "Can't start computer player"}, {}},
       {"on, then toggled off in a game of another kind than 0", [](World& w) { w.Game(1); },
        {"cpuplayer", "cpuplayer on", "cpuplayer"},
-       {"Computer player on", "Can't start computer player", "Computer player off."}, {"join 255 16 cpu"},
+       {"Computer player on", "Can't start computer player", "Computer player off."}, {"join 25 16 cpu"},
        [](World& w) {
          EXPECT_EQ(g_computerPlayer, nullptr);
          EXPECT_EQ(g_cheatUsed, 1);
