@@ -4,11 +4,11 @@
 
 #include "interface/map_data.h"
 #include "interface/screen_exports.h"
+#include "screen/core/back_end.h"
 #include "screen/core/contents.h"
 #include "screen/core/device.h"
 #include "screen/core/draw2d.h"
 #include "screen/core/module_state.h"
-#include "screen/core/texture_store.h"
 
 // ---- Shared content exports
 
@@ -36,8 +36,12 @@ BackdropContent::~BackdropContent() {
   if (texture) TextureRelease(texture, 0);
 }
 
-int BackdropContent::Draw(View* view) {
-  if (staticBackdrop && g_screen.redrawFrames <= 0) return kDrawNothingNew;
+int BackdropContent::Draw(View* view) { return BackEnd().DrawBackdrop(this, view); }
+
+int CoreDrawBackdrop(BackdropContent* content, View* view) {
+  const int texWidth = content->texWidth, texHeight = content->texHeight;
+  Texture* texture = content->texture;
+  if (content->staticBackdrop && g_screen.redrawFrames <= 0) return kDrawNothingNew;
   if (!texture) return kDrawNothingNew;
   const ViewCamera& cam = view->camera;
   const float pw = float(cam.right - cam.left + 1), ph = float(cam.bottom - cam.top + 1);
@@ -74,7 +78,8 @@ Result ViewSetBackdrop(View* view, const char* name, int texWidth, int texHeight
   BackdropContent* content = new (std::nothrow) BackdropContent;
   if (!content) return kResultOutOfMemory;
   // A texture that cannot be loaded leaves the backdrop without one.
-  if (!name || TextureAdd(name, &content->texture, 0) != kResultOk) content->texture = nullptr;
+  if (!BackEnd().backdropLoadsTexture || !name || TextureAdd(name, &content->texture, 0) != kResultOk)
+    content->texture = nullptr;
   content->texWidth = texWidth;
   content->texHeight = texHeight;
   content->staticBackdrop = staticBackdrop;
@@ -83,10 +88,12 @@ Result ViewSetBackdrop(View* view, const char* name, int texWidth, int texHeight
   return kResultOk;
 }
 
-// A module with pictures of its own for message screens defines its own form.
-__attribute__((weak)) Result ViewSetMessage(View* view, const char* name, int texWidth, int texHeight,
-                                            int staticBackdrop) {
-  return ViewSetBackdrop(view, name, texWidth, texHeight, staticBackdrop);
+Result ViewSetMessage(View* view, const char* name, int texWidth, int texHeight, int redraw) {
+  return BackEnd().ViewSetMessage(view, name, texWidth, texHeight, redraw);
+}
+
+Result CoreViewSetMessage(View* view, const char* name, int texWidth, int texHeight, int redraw) {
+  return ViewSetBackdrop(view, name, texWidth, texHeight, redraw);
 }
 
 // ---- Line window

@@ -9,7 +9,7 @@
 // (the constants below); an entry a back end has no meaning for does nothing and
 // answers the neutral value (0, false, or success where the core only waits on it).
 //
-// The table is found at link time: each module defines Device() once.
+// Each back end names its table in its back-end table (screen/core/back_end.h).
 #pragma once
 
 #include <cstdint>
@@ -172,7 +172,7 @@ struct ScreenDevice {
   bool (*Gu3dfLoad)(const char* path, DeviceTextureFile* info);
 };
 
-// The module's device table; defined once by each back end.
+// The module's device table: the one its back-end table names.
 const ScreenDevice& Device();
 
 // ---- The board's values, as the core passes them --------------------------------

@@ -8,7 +8,6 @@
 #include "screen/core/draw2d.h"
 #include "screen/core/module_state.h"
 #include "interface/world_settings.h"
-#include "screen/core/texture_store.h"
 #include "screen/core/views.h"
 
 DeviceVertex ScreenPixelVertex(float x, float y) {

@@ -1,6 +1,7 @@
 // The in-game HUD: gauge columns, warning frame, altimeter, the rotated radar with
 // its icons and north marker or the jeep's direction-light panel, and the markers
 // of the other vehicles in the 3D view.
+#include "screen/core/back_end.h"
 #include "screen/core/hud.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@
 #include "screen/core/module_state.h"
 #include "screen/core/radar_icons.h"
 #include "screen/core/text.h"
-#include "screen/core/texture_texels.h"
 #include "screen/core/views.h"
 #include "screen/core/world_passes.h"
 
@@ -398,13 +398,7 @@ void BuildPictureTexels() {
 int BuildRadarTexture(Texture* radar) {
   if (!radar) return 2;
   BuildPictureTexels();
-  int w = 0, h = 0;
-  if (std::uint16_t* texels = TextureTexels565(radar, &w, &h)) {
-    for (int y = 0; y < std::min(h, kRadarPictureSize); ++y)
-      for (int x = 0; x < std::min(w, kRadarPictureSize); ++x)
-        texels[y * w + x] = s_picture[y * kRadarPictureSize + x];
-    TextureCacheClear();
-  }
+  if (BackEnd().TextureWrite565(radar, s_picture, kRadarPictureSize, kRadarPictureSize)) TextureCacheClear();
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The map screen: the radar picture of the map with its grid, the panel art, the
 // column of vehicle kinds with the counts left, the team roster with captured flags,
 // and the radar icons of what the player's team may see.
+#include "screen/core/back_end.h"
 #include "screen/core/map_screen.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include "screen/core/module_state.h"
 #include "screen/core/radar_icons.h"
 #include "screen/core/text.h"
-#include "screen/core/texture_store.h"
 #include "screen/core/views.h"
 
 MapScreenRect g_mapScreenRect;
@@ -248,7 +248,7 @@ void DrawStagePanel(View* view) {
   LocalPlayer* player = host->playerOfView(view);
   if (!player || !player->participant) return;
   const Participant& part = *player->participant;
-  SetMipMapMode(0);
+  BackEnd().SetMipMapMode(0);
   const int W = view->camera.right - view->camera.left + 1, H = view->camera.bottom - view->camera.top + 1;
   const MapDesignSpace d = MapDesignSpaceOf(W, H);
   const float q = d.divisor, s = d.scale, offX = d.offX, offY = d.offY;
@@ -295,7 +295,7 @@ void DrawStagePanel(View* view) {
     const float x0 = std::trunc(offX + 0.5f) - float(8 * v + 20) + 160.0f;
     DrawRosterRow(*teams[i], x0, y, q, v, names);
   }
-  SetMipMapMode(1);
+  BackEnd().SetMipMapMode(1);
 }
 
 void DrawStageMap(View* view, int team, float x, float y, float w, float h) {

@@ -31,13 +31,12 @@ Switch ReadSwitchArgument(const char* args) {
   return Switch::kToggle;
 }
 
-// A module with commands of its own registers its own table instead.
-__attribute__((weak)) Result RegisterModuleCommands() {
+Result CoreRegisterCommands() {
   if (!g_screen.host || !g_screen.host->registerCommandTable) return kResultFail;
   return g_screen.host->registerCommandTable(ModuleCommandTable, ModuleCommandTable);
 }
 
-__attribute__((weak)) Result UnregisterModuleCommands() {
+Result CoreUnregisterCommands() {
   if (!g_screen.host || !g_screen.host->unregisterCommands) return kResultFail;
   g_screen.host->unregisterCommands(ModuleCommandTable);
   return kResultOk;

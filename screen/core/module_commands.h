@@ -16,9 +16,8 @@ extern const ConsoleCommandTable ModuleCommandTable[];
 enum class Switch { kOn, kOff, kToggle };
 Switch ReadSwitchArgument(const char* args);
 
-// Through the host, with the table's address as owner tag.
-Result RegisterModuleCommands();
-Result UnregisterModuleCommands();
+// The table is registered through the host, with its address as owner tag, by the
+// back end's RegisterModuleCommands (CoreRegisterCommands in back_end.h).
 
 Result CrosshairsCommand(const char* name, const char* args, std::uintptr_t user, ConsoleCommand* command);
 Result StatsCommand(const char* name, const char* args, std::uintptr_t user, ConsoleCommand* command);

@@ -1,6 +1,7 @@
 // Object and model drawing: the node visitor over a model instance's layout, the part
 // drawer with its detail choice, culling and lighting, the polygon kinds with their
 // board state, and the translucent pool drawn back to front.
+#include "screen/core/back_end.h"
 #include "screen/core/object_draw.h"
 
 #include <cmath>
@@ -424,7 +425,7 @@ int VisitModelNode(ModelInstance* instance, char symbol, ModelPart* node, const 
   const PartDrawContext context{instance,  part,           partNumber,       flags,
                                 s_state.colour, s_state.colourIndex, effect, s_state.pass,
                                 s_state.viewKind, s_state.instanceMask};
-  if (ModuleDrawPart(context, *combined)) return 1;
+  if (BackEnd().DrawPart(context, *combined)) return 1;
   if (s_state.pass == kObjectPassDecal) {
     const ScreenDevice& dev = Device();
     dev.DepthBufferMode(kDevDepthWBufferCompareToBias);
@@ -441,9 +442,9 @@ Texture* FindPicture(Texture* have, const char* name) { return have ? have : Tex
 
 }  // namespace
 
-__attribute__((weak)) bool ModuleDrawPart(const PartDrawContext&, const Mat34&) { return false; }
-__attribute__((weak)) void ModuleBeginObjectPass(int, int) {}
-__attribute__((weak)) void ModuleEndObjectPass(int) {}
+bool CoreDrawPart(const PartDrawContext&, const Mat34&) { return false; }
+void CoreBeginObjectPass(int, int) {}
+void CoreEndObjectPass(int) {}
 
 int ChoosePartDetail(const RModelPart& part, float depth, int viewKind, int instanceFlags, int partNumber) {
   if (viewKind == kObjectViewStage) return 0;
@@ -485,7 +486,7 @@ void BeginObjectPass(int viewKind, int pass) {
     s_atlasTexture = FindPicture(s_atlasTexture, "CiCityD1");
     s_radarTexture = FindPicture(s_radarTexture, "Radar05");
   }
-  ModuleBeginObjectPass(viewKind, pass);
+  BackEnd().BeginObjectPass(viewKind, pass);
 }
 
 void DrawMapObject(ModelInstance* instance) {
@@ -497,7 +498,7 @@ void DrawMapObject(ModelInstance* instance) {
 }
 
 void EndObjectPass() {
-  ModuleEndObjectPass(s_state.viewKind);
+  BackEnd().EndObjectPass(s_state.viewKind);
   s_state.combineMode = kNoMode;
   const ScreenDevice& dev = Device();
   dev.AlphaControlsITRGBLighting(false);

@@ -70,16 +70,9 @@ bool FarDetailFacesCamera(const RModelPart& part, int chosen, int instanceFlags)
 // matrix `m` (camera space to part space through its rows).
 void PartFrameLightAndEye(const Mat34& m, Vec3* light, Vec3* eye);
 
-// A module that draws parts its own way answers true here (gfx_opengl's world views);
-// the core's weak version answers false and the part is drawn polygon by polygon.
-// `view` is the part's camera-space matrix.
-bool ModuleDrawPart(const PartDrawContext& context, const Mat34& view);
-
-// A module whose part drawer queues into batches of its own (gfx_opengl's stage views)
-// sets up its pass when an object pass begins and draws what it queued when the pass
-// ends; the core's weak versions do nothing.
-void ModuleBeginObjectPass(int viewKind, int pass);
-void ModuleEndObjectPass(int viewKind);
+// A module that draws parts its own way (gfx_opengl's world views), or whose part
+// drawer queues into batches of its own (its stage views), says so in its back-end
+// table (DrawPart, BeginObjectPass, EndObjectPass in back_end.h).
 
 void BeginObjectPass(int viewKind, int pass);
 void DrawMapObject(ModelInstance* instance);

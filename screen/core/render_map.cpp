@@ -4,6 +4,7 @@
 // into a shade byte). The preparation changes the game's record, so it is done once
 // per loaded map: the record carries a flag, and a second open of the same record
 // binds it again without converting shades into shades.
+#include "screen/core/back_end.h"
 #include "screen/core/render_map.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include "screen/core/hud.h"
 #include "screen/core/module_state.h"
 #include "screen/core/normal_table.h"
-#include "screen/core/texture_store.h"
 #include "screen/core/views.h"
 #include "screen/core/world_content.h"
 
@@ -92,7 +92,7 @@ void BuildShadeTable(std::uint8_t shade[256]) {
   }
 }
 
-__attribute__((weak)) float MapTexCoordScale() { return 256.0f; }
+float CoreMapTexCoordScale() { return 256.0f; }
 
 Result RenderMapOpen(MapData* map) {
   if (!map) return kResultBadArgument;
@@ -102,14 +102,14 @@ Result RenderMapOpen(MapData* map) {
     return kResultBadArgument;
   }
   // The textures whose scheme letter no longer fits the world's are reloaded first.
-  ReloadSchemeTextures();
+  BackEnd().ReloadSchemeTextures();
   TerrainSetMap(map);
   TerrainBuildHeadingMatrices();
   TerrainSetHeightTable(map->altitudes);
   TerrainLightSetup();
 
   if (!map->screenPrepared) {
-    const float scale = MapTexCoordScale();
+    const float scale = BackEnd().MapTexCoordScale();
     if (scale != 1.0f) {
       for (int i = 0; i < map->texCoordCount; ++i) {
         map->texCoords[i].u *= scale;

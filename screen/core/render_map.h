@@ -34,8 +34,5 @@ float LightIntensity(const Vec3& normal);
 // 255), 0 for indices beyond the table's count.
 void BuildShadeTable(std::uint8_t shade[256]);
 
-// What the module multiplies the map's texture coordinates by when it opens a map:
-// 256 (texels of a 256-texel texture) where the device takes texel units straight
-// from the table; a module that keeps the map's own units defines its own (1) and
-// scales at drawing instead.
-float MapTexCoordScale();
+// What the module multiplies the map's texture coordinates by when it opens a map is
+// its back-end table's MapTexCoordScale (back_end.h).

@@ -9,6 +9,7 @@
 #include "game/core/file_service.h"
 #include "interface/screen_exports.h"
 #include "interface/world_settings.h"
+#include "screen/core/back_end.h"
 #include "screen/core/module_state.h"
 #include "screen/core/object_draw.h"
 #include "screen/core/render_models.h"
@@ -31,7 +32,7 @@ int StandIn() { return s_count > 1 ? 1 : 0; }
 
 void FreeConvertedParts(RenderModel* model) {
   for (auto& part : model->parts)
-    if (part) FreeModelParts(part.get());
+    if (part) BackEnd().FreeModelParts(part.get());
 }
 
 void ReleasePartTextures(RenderModel* model) {
@@ -78,8 +79,8 @@ const RModelDetail* FirstDetail(const RenderModel* model) {
 
 }  // namespace
 
-__attribute__((weak)) int ConvertModelParts(RModelPart*) { return 0; }
-__attribute__((weak)) void FreeModelParts(RModelPart*) {}
+int CoreConvertModelParts(RModelPart*) { return 0; }
+void CoreFreeModelParts(RModelPart*) {}
 
 const RenderModel* ModelAt(int index) {
   index &= 0xFFFF;
@@ -171,7 +172,7 @@ Result RModelAdd(const char* name, int* index) {
   }
   for (auto& part : model->parts) {
     if (!part) continue;
-    if (const int failed = ConvertModelParts(part.get())) {
+    if (const int failed = BackEnd().ConvertModelParts(part.get())) {
       FreeConvertedParts(model);
       ReleasePartTextures(model);
       delete model;

@@ -16,10 +16,7 @@ Result CreateErrorModel();
 void FreeAllModels();
 
 // A module that keeps its own form of every mesh converts a newly read model's part
-// here (0, or the failure RModelAdd answers) and frees it when the model goes. The
-// core's weak versions keep nothing.
-int ConvertModelParts(RModelPart* part);
-void FreeModelParts(RModelPart* part);
+// through its back-end table (ConvertModelParts, FreeModelParts in back_end.h).
 
 // The model in slot `index` (bits 0-15 of a handle), or null.
 const RenderModel* ModelAt(int index);

@@ -9,6 +9,7 @@
 #include "interface/world_settings.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "screen/core/back_end.h"
 #include "screen/core/colour_entries.h"
 #include "screen/core/contents.h"
 #include "screen/core/device.h"
@@ -19,7 +20,6 @@
 #include "screen/core/module_state.h"
 #include "screen/core/render_map.h"
 #include "screen/core/text.h"
-#include "screen/core/texture_store.h"
 #include "screen/core/views.h"
 
 namespace {
@@ -152,7 +152,7 @@ void GlideErrorCallback(const char*, int fatal) {
 namespace {
 
 void TearDown() {
-  UnregisterModuleCommands();
+  BackEnd().UnregisterModuleCommands();
   FreeAllModels();
   DestroyAllViews();
   ForgetModuleViews();
@@ -160,7 +160,7 @@ void TearDown() {
   if (s_cloudTexture) TextureRelease(s_cloudTexture, 0);
   s_waterTexture = s_cloudTexture = nullptr;
   ReleaseFontTexture();
-  ReleaseTextureStore();
+  BackEnd().ReleaseTextureStore();
   CloseScreen();
   // The window's own destruction must not read as the player closing the game.
   g_screen.screenEnabled = 0;
@@ -177,6 +177,11 @@ void TearDown() {
 
 Result ScreenInit(ScreenHost* host) {
   if (!host) return kResultBadArgument;
+  // A module whose back end left out an operation the core calls cannot run.
+  if (const char* missing = BackEndMissingEntry(BackEnd())) {
+    if (host->print) host->print("ERROR: The screen module's back end does not supply \"%s\".\n", missing);
+    return kResultFail;
+  }
   // 1-2. The host, the settings and the depth-bias levels.
   g_screen.host = host;
   g_screen.screenEnabled = 1;
@@ -218,10 +223,10 @@ Result ScreenInit(ScreenHost* host) {
     host->screenHeight = 480;
     host->redrawRequested = 1;
     // 7-11.
-    r = InitTextureStore();
+    r = BackEnd().InitTextureStore();
     if (r == kResultOk) r = CreateBaseView();
     if (r == kResultOk) r = CreateErrorModel();
-    if (r == kResultOk) r = RegisterModuleCommands();
+    if (r == kResultOk) r = BackEnd().RegisterModuleCommands();
     if (r == kResultOk) r = LoadFontTexture();
   }
   if (r != kResultOk) {
@@ -277,7 +282,7 @@ Result ScreenUpdate() {
   }
   // 5. Views and the fade, or a black screen.
   if (g_screen.fadeLevel < 1.0f) {
-    SetMipMapMode(1);
+    BackEnd().SetMipMapMode(1);
     dev.TexLodBiasValue(0, 0.0f);
     DrawViews();
     if (g_screen.fadeLevel > 0.01f) {

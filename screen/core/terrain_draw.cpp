@@ -2,6 +2,7 @@
 // vertex of the region is transformed once a frame, in a row buffer that the cells on
 // both sides of the row share; cells are lit by the shade bytes RenderMapOpen made, so
 // drawing multiplies the tile texture by a grey vertex shade and does no lighting.
+#include "screen/core/back_end.h"
 #include "screen/core/terrain_draw.h"
 
 #include <cmath>
@@ -269,7 +270,7 @@ void DrawTerrain(TileRegion* region) {
   TerrainLineOfSight(*camera, r);
 
   s_terrain.worldToCamera = camera->frame.inverse;
-  s_terrain.texScale = 256.0f / MapTexCoordScale();
+  s_terrain.texScale = 256.0f / BackEnd().MapTexCoordScale();
   s_terrain.water = TextureFind("DwaterD1");
   const ScreenDevice& dev = Device();
   dev.ColorCombineFunction(kDevColorFormTextureTimesIterated);

@@ -1,3 +1,4 @@
+#include "screen/core/back_end.h"
 #include "screen/core/text.h"
 
 #include <cstring>
@@ -7,7 +8,6 @@
 #include "screen/core/colour_tables.h"
 #include "screen/core/device.h"
 #include "screen/core/draw2d.h"
-#include "screen/core/texture_store.h"
 #include "screen/core/views.h"
 
 namespace {
@@ -84,7 +84,7 @@ Result LoadFontTexture() {
   Texture* font = nullptr;
   Result r = TextureAdd("TetextD1", &font, 0);
   s_text.font = r == kResultOk ? font : nullptr;
-  if (s_text.font) SetTextureFilter(s_text.font, kDevFilterPoint, kDevFilterPoint);
+  if (s_text.font) BackEnd().SetTextureFilter(s_text.font, kDevFilterPoint, kDevFilterPoint);
   return r;
 }
 

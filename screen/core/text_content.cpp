@@ -9,11 +9,11 @@
 #include "interface/text_input_line.h"
 #include "interface/world_settings.h"
 #include "platform/clock.h"
+#include "screen/core/back_end.h"
 #include "screen/core/contents.h"
 #include "screen/core/device.h"
 #include "screen/core/module_state.h"
 #include "screen/core/text.h"
-#include "screen/core/texture_store.h"
 
 namespace {
 
@@ -152,9 +152,8 @@ int StatsContent::Draw(View* view) {
       const double ms = double(elapsed);
       const double afps = g_screen.world ? double(g_screen.world->framesPerSecond1000) * 0.001 : 0.0;
       char line[96];
-      std::snprintf(line, sizeof line, "fps:%5.1f afps:%5.1f tri:%8d, tps:%7d", double(frames) * 1000.0 / ms, afps,
-                    g_screen.frameTriangleCount,
-                    int(double(g_screen.triangleCounter - sampleTriangles) * 1000.0 / ms));
+      BackEnd().FormatStats(line, sizeof line, double(frames) * 1000.0 / ms, afps, g_screen.frameTriangleCount,
+                            int(double(g_screen.triangleCounter - sampleTriangles) * 1000.0 / ms));
       SetSingleLine(line);
     } else {
       SetSingleLine("--");
@@ -169,12 +168,18 @@ int StatsContent::Draw(View* view) {
   return TextContent::Draw(view);
 }
 
+void CoreFormatStats(char* line, std::size_t size, double fps, double averageFps, int triangles,
+                     int trianglesPerSecond) {
+  std::snprintf(line, size, "fps:%5.1f afps:%5.1f tri:%8d, tps:%7d", fps, averageFps, triangles, trianglesPerSecond);
+}
+
 View* CreateStatsView() {
   if (s_statsView) return s_statsView;
   View* view = ViewCreate(0, 468, 640, 13, 2000);
   if (!view) return nullptr;
   StatsContent* content = new (std::nothrow) StatsContent;
-  if (!content || content->Init(view, 256, 2, 8, 12, nullptr, 1, 0) != kResultOk) {
+  if (!content || content->Init(view, 256, 2, BackEnd().statsGlyphWidth, BackEnd().statsGlyphHeight, nullptr, 1,
+                                0) != kResultOk) {
     delete content;
     ViewRelease(view);
     return nullptr;

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <new>
 
+#include "interface/camera.h"
 #include "interface/map_data.h"
 #include "interface/model.h"
+#include "interface/player.h"
 #include "interface/screen_exports.h"
 #include "interface/world_settings.h"
+#include "screen/core/back_end.h"
 #include "screen/core/clip.h"
 #include "screen/core/colour_tables.h"
 #include "screen/core/contents.h"
@@ -20,7 +23,6 @@
 #include "screen/core/module_commands.h"
 #include "screen/core/module_state.h"
 #include "screen/core/object_draw.h"
-#include "screen/core/texture_store.h"
 #include "screen/core/world_passes.h"
 
 namespace {
@@ -63,12 +65,12 @@ Texture* NamedTexture(const char* name) { return TextureFind(name); }
 
 }  // namespace
 
-// The players' records do not reach the module yet (their layout is the game's own),
-// so this reader answers for every player: HUD on, camera in its normal state. The
-// work that hands the module the player's HUD byte and camera replaces it.
-__attribute__((weak)) bool ReadPlayerOverlays(LocalPlayer* player, PlayerOverlays* out) {
+bool ReadPlayerOverlays(const LocalPlayer* player, PlayerOverlays* out) {
   if (!player || !out) return false;
-  *out = PlayerOverlays{};
+  out->hud = player->hud;
+  out->hasCamera = player->camera != nullptr;
+  out->cameraState = player->camera ? player->camera->state : 0;
+  out->cameraMode = player->camera ? player->camera->mode : 0;
   return true;
 }
 
@@ -175,7 +177,7 @@ int WorldContent::Draw(View* view) {
   frame.logoX = int(logoX);
   frame.logoY = int(logoY);
   frame.logo = LogoTexture();
-  if (int drawn = 0; ModuleDrawWorldFrame(view, frame, &drawn)) return drawn;
+  if (int drawn = 0; BackEnd().DrawWorldFrame(view, frame, &drawn)) return drawn;
   const ScreenDevice& dev = Device();
   const ViewCamera& camera = view->camera;
   // 1.
@@ -320,5 +322,4 @@ Result ViewSetWorld(View* view) {
   return kResultOk;
 }
 
-// The core draws the world frame itself unless the module has its own.
-__attribute__((weak)) bool ModuleDrawWorldFrame(View*, const WorldFrameContent&, int*) { return false; }
+bool CoreDrawWorldFrame(View*, const WorldFrameContent&, int*) { return false; }

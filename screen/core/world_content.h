@@ -45,8 +45,9 @@ struct PlayerOverlays {
   int cameraState = 1;
   int cameraMode = 2;
 };
-// False when nothing is known of the player.
-bool ReadPlayerOverlays(LocalPlayer* player, PlayerOverlays* out);
+// Read from the player's record and its camera's (interface/player.h, camera.h); a
+// player without a camera has no overlays. False for no player.
+bool ReadPlayerOverlays(const LocalPlayer* player, PlayerOverlays* out);
 
 // The last step of a world frame: the HUD (when the player's HUD byte is set) and,
 // unless `crosshairsHidden`, the reticle of the view's player, when it has a camera

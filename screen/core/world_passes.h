@@ -64,7 +64,5 @@ struct WorldFrameContent {
   int logoX = 0, logoY = 0;
   Texture* logo = nullptr;
 };
-// A module that draws the whole world frame itself (gfx_opengl) answers true with
-// the content's Draw result in *result; the core's weak version answers false and
-// the core draws the frame.
-bool ModuleDrawWorldFrame(View* view, const WorldFrameContent& content, int* result);
+// A module that draws the whole world frame itself (gfx_opengl) says so in its
+// back-end table (DrawWorldFrame in back_end.h).

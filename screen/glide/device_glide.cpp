@@ -8,6 +8,7 @@
 #include "platform/glide.h"
 #include "platform/window.h"
 #include "screen/core/device.h"
+#include "screen/glide/device_glide.h"
 
 namespace G = plat::Glide;
 
@@ -207,4 +208,4 @@ const ScreenDevice kGlideDevice = {
 
 }  // namespace
 
-const ScreenDevice& Device() { return kGlideDevice; }
+const ScreenDevice& GlideDevice() { return kGlideDevice; }

@@ -459,6 +459,6 @@ const ScreenDevice kOpenGlDevice = {
 
 }  // namespace
 
-const ScreenDevice& Device() { return kOpenGlDevice; }
+const ScreenDevice& OpenGlDevice() { return kOpenGlDevice; }
 
 void ResetGlDeviceState() { s_dev = DeviceGlState{}; }

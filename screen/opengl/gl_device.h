@@ -1,6 +1,10 @@
-// The OpenGL module's form of the screen-module core's drawing device (Device() of
-// screen/core/device.h is defined by gl_device.cpp).
+// The OpenGL module's form of the screen-module core's drawing device
+// (screen/core/device.h), which the module's back-end table hands the core.
 #pragma once
+
+struct ScreenDevice;
+
+const ScreenDevice& OpenGlDevice();
 
 // Back to the board's state at opening: iterated colour and alpha, white constant.
 void ResetGlDeviceState();

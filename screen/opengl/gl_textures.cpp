@@ -40,6 +40,27 @@ void SchemeLetters(std::uint8_t& wanted, std::uint8_t& base) {
 }
 
 // Takes the texture object and level-0 description of a fresh upload.
+// The texture's rewritten picture into its texture object (level 0 and mipmaps).
+void UploadRewritten(GlTexture* t) {
+  if (t->rewritten.empty() || !t->glTexture) return;
+  const int width = t->rewrittenWidth, height = t->rewrittenHeight;
+  std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+  for (std::size_t i = 0; i < t->rewritten.size(); ++i) {
+    const std::uint16_t v = t->rewritten[i];
+    rgba[4 * i] = std::uint8_t(((v >> 11) & 31) * 255 / 31);
+    rgba[4 * i + 1] = std::uint8_t(((v >> 5) & 63) * 255 / 63);
+    rgba[4 * i + 2] = std::uint8_t((v & 31) * 255 / 31);
+    rgba[4 * i + 3] = 255;
+  }
+  glBindTexture(GL_TEXTURE_2D, t->glTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (g_gl.host) g_gl.host->currentTexture = nullptr;  // the next selection binds again
+  t->width = width;
+  t->height = height;
+  t->hasAlpha = 0;
+}
+
 void TakeUpload(GlTexture* t, const GlTexture& scratch) {
   if (t->glTexture && t->glTexture != scratch.glTexture) {
     const GLuint old = t->glTexture;
@@ -50,6 +71,7 @@ void TakeUpload(GlTexture* t, const GlTexture& scratch) {
   t->height = scratch.height;
   t->components = scratch.components;
   t->hasAlpha = scratch.hasAlpha;
+  UploadRewritten(t);
 }
 
 // Pictures without an alpha channel carry the board's colour key in theirs: black
@@ -152,6 +174,19 @@ GlTexture* GlTextureGetPrevious(GlTexture* t) {
 int GlTextureConvert(int force) {
   s_forceConversion = force;
   return force;
+}
+
+bool GlTextureWrite565(GlTexture* t, const std::uint16_t* texels, int width, int height) {
+  if (!t || !texels || width < 1 || height < 1) return false;
+  bool known = false;
+  for (GlTexture* s = GlTextureGetFirst(); s && !known; s = GlTextureGetNext(s)) known = s == t;
+  if (!known) return false;
+  t->rewritten.assign(texels, texels + std::size_t(width) * std::size_t(height));
+  t->rewrittenWidth = width;
+  t->rewrittenHeight = height;
+  // Without a context the picture goes up with the texture object when the screen opens.
+  if (t->glTexture) UploadRewritten(t);
+  return true;
 }
 
 void ReleaseGlTexture(GlTexture& t) {

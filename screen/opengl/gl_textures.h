@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/list.h"
 #include "common/result.h"
@@ -28,6 +29,11 @@ struct GlTexture {
   std::uint8_t loadedScheme = 0;  // the scheme letter whose picture is uploaded; 0: none
   std::uint8_t selectedScheme = 0;  // the wanted letter when last loaded
   std::uint8_t variantLoaded = 0;   // 1 when the picture came from the scheme variant's name
+  // A picture rewritten in place (RGB565, rows top down) replaces the file's picture
+  // whenever the texture object is made again (a new context, a scheme reload).
+  std::vector<std::uint16_t> rewritten;
+  std::int32_t rewrittenWidth = 0;
+  std::int32_t rewrittenHeight = 0;
 };
 
 // The export family on GlTexture records (the module's exports cast to and from the
@@ -52,6 +58,9 @@ void ReloadAllTextures();    // a map was opened: the scheme may have changed
 void DeleteAllGlTextures();  // the context is about to go
 void ReuploadAllTextures();  // a new context: every texture object again
 void SelectTextureFiltered(GlTexture* t, int minFilter, int magFilter);
+// Replaces the texture object's picture (level 0 and its mipmaps) with RGB565 texels,
+// rows top down; false for a texture that is not the store's or has no object.
+bool GlTextureWrite565(GlTexture* t, const std::uint16_t* texels, int width, int height);
 int TextureWidth(const GlTexture* t);   // 1 for null
 int TextureHeight(const GlTexture* t);  // 1 for null
 

@@ -308,7 +308,14 @@ BmpReader* LoadBmpTexture(const char* path) {
   auto* reader = new (std::nothrow) BmpReader();
   if (!reader) return nullptr;
   BmpReaderInit(reader);
-  if (BmpReaderLoad(reader, path) != kBmpLoaded) {
+  const int loaded = BmpReaderLoad(reader, path);
+  if (loaded != kBmpLoaded) {
+    // A missing picture is normal (a scheme's picture may not exist); one that is there
+    // but cannot be read is named, as the other modules name theirs.
+    if (loaded == kBmpOutOfMemory)
+      SoftPrint("ERROR: Out of memory reading picture \"%s\".\n", path);
+    else if (loaded != kBmpNotOpened)
+      SoftPrint("ERROR: Picture \"%s\" is damaged or of a kind that cannot be read.\n", path);
     delete reader;
     return nullptr;
   }

@@ -81,6 +81,17 @@ void BuildShadeTables(const plat::PaletteEntries& palette) {
   CurrentColorIndex = 0;
 }
 
+std::uint8_t DisplayPaletteIndex(std::uint32_t rgb) {
+  plat::PaletteEntries palette;
+  if (!ReadTablePalette(palette)) return 0;
+  return NearestPaletteIndex(palette.data(), rgb, 236);
+}
+
+bool HaveDisplayPalette() {
+  plat::PaletteEntries palette;
+  return ReadTablePalette(palette);
+}
+
 void ShadeTables() {
   if (!g_display.background || !g_display.palette) return;
   BuildShadeTables(g_display.palette->entries());

@@ -29,6 +29,11 @@ extern SkyGradientPatterns SkyGradientTable;
 
 // Nearest of the first `count` entries to a colour 0x00RRGGBB.
 std::uint8_t NearestPaletteIndex(const plat::PaletteEntry* entries, std::uint32_t rgb, int count);
+// The index of the display palette (its ordinary colours, not the transparent or
+// owner-colour entries) nearest to a colour 0x00RRGGBB; 0 while there is no palette.
+std::uint8_t DisplayPaletteIndex(std::uint32_t rgb);
+// True once the display palette (or the one the tables were last built from) is known.
+bool HaveDisplayPalette();
 
 // Builds ShadeTable, BlendTable and the index tables from the display palette; does
 // nothing while there is no background picture or palette.

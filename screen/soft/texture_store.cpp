@@ -1,5 +1,6 @@
 #include "screen/soft/texture_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -7,6 +8,7 @@
 
 #include "interface/world_settings.h"
 #include "screen/soft/device_layer.h"
+#include "screen/soft/palette_tables.h"
 #include "screen/soft/soft_module.h"
 
 namespace {
@@ -43,6 +45,8 @@ void KeepPicture(Texture* t, BmpReader* picture, std::uint8_t letter) {
   DropTexturePicture(t);
   t->picture = picture;
   t->loadedScheme = letter;
+  // A picture rewritten in place outlives a reload of the file's picture.
+  t->rewrittenPending = !t->rewritten.empty();
 }
 
 void FreeSoftTexture(Texture* t) {
@@ -54,6 +58,38 @@ void FreeSoftTexture(Texture* t) {
 }
 
 Texture* Next(const ListNode* node) { return ListHead::NextOwner<Texture>(node); }
+
+// A rewritten picture into the texture's palette indexes, once the display palette is
+// known (a map may be opened before the screen is).
+void ConvertRewrittenPicture(Texture* t) {
+  if (!t->rewrittenPending || !t->picture || !t->picture->level.pixels || !HaveDisplayPalette()) return;
+  TextureLevel& level = t->picture->level;
+  const int width = t->rewrittenWidth;
+  const int w = std::min(level.width, width), h = std::min(level.height, t->rewrittenHeight);
+  // A picture has few colours: each is matched against the palette once.
+  std::uint16_t seen[8] = {};
+  std::uint8_t index[8] = {};
+  int seenCount = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint16_t v = t->rewritten[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+      int k = 0;
+      while (k < seenCount && seen[k] != v) ++k;
+      std::uint8_t i;
+      if (k < seenCount) {
+        i = index[k];
+      } else {
+        const int r = ((v >> 11) & 31) * 255 / 31, g = ((v >> 5) & 63) * 255 / 63, b = (v & 31) * 255 / 31;
+        i = DisplayPaletteIndex(std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b));
+        if (seenCount < 8) {
+          seen[seenCount] = v;
+          index[seenCount++] = i;
+        }
+      }
+      level.pixels[std::size_t(y) * std::size_t(level.width) + std::size_t(x)] = i;
+    }
+  t->rewrittenPending = false;
+}
 
 }  // namespace
 
@@ -109,6 +145,20 @@ bool TextureStoreActive() { return g_storeActive; }
 void ReloadAllTextures() {
   if (!g_storeActive) return;
   for (ListNode* n = g_textures.first(); n->next; n = n->next) LoadSoftTexture(n->Owner<Texture>());
+}
+
+bool SoftTextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height) {
+  if (!texture || !texels || width < 1 || height < 1 || !texture->picture || !texture->picture->level.pixels)
+    return false;
+  bool known = false;
+  for (ListNode* n = g_textures.first(); n->next && !known; n = n->next) known = n->Owner<Texture>() == texture;
+  if (!known) return false;
+  texture->rewritten.assign(texels, texels + std::size_t(width) * std::size_t(height));
+  texture->rewrittenWidth = width;
+  texture->rewrittenHeight = height;
+  texture->rewrittenPending = true;
+  ConvertRewrittenPicture(texture);
+  return true;
 }
 
 const std::uint8_t* TexturePixels(const Texture* texture) {
@@ -191,6 +241,7 @@ void TextureCacheClear() {
 }
 
 Result TextureSelect(Texture* texture) {
+  if (texture && texture->rewrittenPending) ConvertRewrittenPicture(texture);
   if (g_softHost && g_softHost->currentTexture == texture) return kResultOk;
   if (g_softHost) g_softHost->currentTexture = texture;
   if (texture) SelectSoftTexture(texture->picture);

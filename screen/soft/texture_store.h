@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/list.h"
 #include "common/result.h"
@@ -24,10 +25,19 @@ struct Texture {
   std::uint16_t flags = 0;
   std::uint8_t loadedScheme = 0;
   std::uint8_t requestedScheme = 0;
+  // A picture rewritten in place (RGB565, rows top down), turned into palette indexes
+  // once the display palette is known.
+  std::vector<std::uint16_t> rewritten;
+  std::int32_t rewrittenWidth = 0;
+  std::int32_t rewrittenHeight = 0;
+  bool rewrittenPending = false;
 };
 using SoftTexture = Texture;
 
 void TextureStoreStart();
+// Rewrites the texture's picture from RGB565 texels (rows top down) as the display
+// palette's nearest colours; false for a texture without a picture.
+bool SoftTextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height);
 void TextureStoreShutdown();
 bool TextureStoreActive();
 void ReloadAllTextures();

@@ -8,8 +8,8 @@
 
 #include "interface/complex_head.h"
 #include "screen/core/colour_entries.h"
-#include "screen/core/texture_texels.h"
 #include "screen/core/world_passes.h"
+#include "screen/glide/textures/glide_textures.h"
 #include "tests/hud/hud_fixture.h"
 #include "tests/support/map_builder.h"
 

@@ -9,9 +9,8 @@
 #include "gl_test_support.h"
 #include "platform/glide.h"
 #include "screen/core/device.h"
+#include "screen/glide/device_glide.h"
 #include "screen/opengl/gl_device.h"
-
-const ScreenDevice& GlideDevice();
 
 namespace gltest {
 namespace {
@@ -99,7 +98,7 @@ void WritePpm(const std::string& path, const std::vector<std::uint16_t>& rgb565)
 TEST_F(GlScreenTest, SceneMatchesTheGlideModulesPicture) {
   // The OpenGL picture, on this fixture's context.
   CloseGlScreen();
-  const ScreenDevice& gl = Device();
+  const ScreenDevice& gl = OpenGlDevice();
   ASSERT_TRUE(gl.SstWinOpen(host_.window, kDevRes640x480, 0, 2, 0, 2, 1));
   EXPECT_EQ(gl.SstScreenWidth(), 640u);
   DrawScene(gl);
@@ -147,7 +146,7 @@ TEST_F(GlScreenTest, TexturedRectangleTakesTexelUnitsOfTheLongerSide) {
   WriteGraphic("Wide.tga", Tga(p, 24));
   GlTexture* t = nullptr;
   ASSERT_EQ(GlTextureAdd("Wide", &t, 0), kResultOk);
-  const ScreenDevice& d = Device();
+  const ScreenDevice& d = OpenGlDevice();
   ResetGlDeviceState();
   GlTextureSelect(t);
   d.TexFilterMode(0, kDevFilterPoint, kDevFilterPoint);
@@ -175,7 +174,7 @@ TEST_F(GlScreenTest, TexturedRectangleTakesTexelUnitsOfTheLongerSide) {
 }
 
 TEST_F(GlScreenTest, NearerGeometryHidesFartherAndClearsKeepTheWriteMask) {
-  const ScreenDevice& d = Device();
+  const ScreenDevice& d = OpenGlDevice();
   ResetGlDeviceState();
   d.ClipWindow(0, 0, 640, 480);
   d.DepthBufferMode(kDevDepthWBuffer);
@@ -210,7 +209,7 @@ TEST_F(GlScreenTest, DeviceScreenCloseAndOpenKeepsTheTextures) {
   WriteGraphic("Sand.tga", Tga(Solid(8, 8, 0xFFFFFF00), 24));
   GlTexture* t = nullptr;
   ASSERT_EQ(GlTextureAdd("Sand", &t, 0), kResultOk);
-  const ScreenDevice& d = Device();
+  const ScreenDevice& d = OpenGlDevice();
   d.SstWinClose();
   EXPECT_EQ(g_gl.screenOpen, 0);
   EXPECT_EQ(t->glTexture, 0u);

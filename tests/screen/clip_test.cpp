@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/view_camera.h"
+#include "screen/core/back_end.h"
 #include "screen/core/clip.h"
 #include "screen/core/device.h"
 #include "screen/core/draw2d.h"
@@ -48,12 +49,13 @@ const ScreenDevice kRecordingDevice = [] {
   return d;
 }();
 
-}  // namespace
-
-// This test program holds no screen module, so the core's device is this one.
-const ScreenDevice& Device() { return kRecordingDevice; }
-
-namespace {
+// This test program holds no screen module: its back end is the recording device.
+const ScreenBackEnd kRecordingBackEnd = [] {
+  ScreenBackEnd b{};
+  b.device = &kRecordingDevice;
+  return b;
+}();
+[[maybe_unused]] const bool s_installed = InstallBackEnd(&kRecordingBackEnd);
 
 ClipVertex At(float x, float y, float z, float s = 0.0f, float t = 0.0f) {
   ClipVertex v{};

@@ -12,6 +12,7 @@
 #include "common/bytes.h"
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
+#include "game/core/db_schema.h"
 #include "game/core/file_service.h"
 #include "game/core/screen_binding.h"
 #include "interface/module_info.h"
@@ -98,8 +99,8 @@ TEST_F(SoftModuleBindingTest, OpensDrawsBackdropAndConsoleAndWritesAScreenshot) 
   EXPECT_EQ(LoadU32(bmp.data() + 18), 640u);
   EXPECT_EQ(LoadU32(bmp.data() + 22), 480u);
   // Rows are bottom-up. The console's two lines are at the bottom of its view (rows
-  // 144..159) over its dark panel, the backdrop's tiles below it; each shows more
-  // than one colour, the panel above the lines only one.
+  // 144..159) over its dark panel and show more than one colour; the panel above the
+  // lines shows one, and so does the backdrop below, which only clears the view.
   auto colours = [&](int top, int bottom) {
     std::vector<std::uint32_t> seen;
     for (int y = top; y < bottom; ++y)
@@ -112,7 +113,7 @@ TEST_F(SoftModuleBindingTest, OpensDrawsBackdropAndConsoleAndWritesAScreenshot) 
   };
   EXPECT_GT(colours(144, 160), 1u);
   EXPECT_EQ(colours(0, 100), 1u);
-  EXPECT_GT(colours(200, 480), 1u);
+  EXPECT_EQ(colours(200, 480), 1u);
   // A copy to look at, when asked for.
   if (const char* keep = std::getenv("TARVEX_KEEP_SCREENSHOTS"))
     std::filesystem::copy_file(home_.path() / "soft.bmp", std::filesystem::path(keep) / "gfx_soft.bmp",
@@ -127,6 +128,56 @@ TEST_F(SoftModuleBindingTest, OpensDrawsBackdropAndConsoleAndWritesAScreenshot) 
   StopScreenModule();
   EXPECT_EQ(FindCommand("perspective"), nullptr);
   EXPECT_EQ(FindCommand("crosshairs"), nullptr);
+}
+
+// The backdrop loads no texture and clears its view to palette index 0; the stats
+// line is the module's own: eleven blanks before "fps:", in 8 x 8 glyphs.
+TEST_F(SoftModuleBindingTest, BackdropClearsItsViewAndTheStatsLineHasItsOwnForm) {
+  ASSERT_EQ(StartScreenModule("Data\\DLL\\gfx_soft.dll"), kResultOk);
+  ASSERT_EQ(g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 0), kResultOk);
+  EXPECT_EQ(g_screenApi.TextureFind("bak"), nullptr);
+  ExecuteCommandLine("stats");
+  ASSERT_TRUE(Printed("Stats window On."));
+  // The first second shows "--"; a sample after it the figures.
+  g_worldSettings.frameRealTimeMs = 10000;
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  for (int i = 1; i <= 3; ++i) {
+    g_worldSettings.frameRealTimeMs = 10000 + 600 * std::uint32_t(i);
+    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  }
+  ASSERT_EQ(g_screenApi.ScreenShot("soft_stats.bmp"), kResultOk);
+  std::vector<std::uint8_t> bmp;
+  ASSERT_TRUE(plat::ReadWholeFile((home_.path() / "soft_stats.bmp").string(), bmp));
+  ASSERT_EQ(bmp.size(), 54u + 640u * 480u * 3u);
+  auto at = [&](int x, int y) {
+    const std::uint8_t* p = bmp.data() + 54 + (std::size_t(479 - y) * 640 + std::size_t(x)) * 3;
+    return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+  };
+  if (const char* keep = std::getenv("TARVEX_KEEP_SCREENSHOTS"))
+    std::filesystem::copy_file(home_.path() / "soft_stats.bmp", std::filesystem::path(keep) / "gfx_soft_stats.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+  // Above the stats line: the cleared backdrop, one colour, palette index 0's black.
+  const std::uint32_t cleared = at(0, 0);
+  EXPECT_EQ(cleared, 0u);
+  int other = 0;
+  for (int y = 0; y < 468; ++y)
+    for (int x = 0; x < 640; ++x) other += at(x, y) != cleared;
+  EXPECT_EQ(other, 0);
+  // The stats line (rows 468..480) over its panel: glyphs only right of the eleven
+  // blanks (x 88 on), in at most eight rows.
+  const std::uint32_t panel = at(2, 474);
+  int leftmost = 640, lit = 0;
+  std::vector<bool> rows(480, false);
+  for (int y = 468; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (at(x, y) != panel) {
+        ++lit;
+        leftmost = std::min(leftmost, x);
+        rows[std::size_t(y)] = true;
+      }
+  EXPECT_GT(lit, 100);
+  EXPECT_GE(leftmost, 88);
+  EXPECT_LE(std::count(rows.begin(), rows.end(), true), 8);
 }
 
 }  // namespace

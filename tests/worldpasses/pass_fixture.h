@@ -21,8 +21,8 @@
 #include "screen/core/device.h"
 #include "screen/core/module_state.h"
 #include "screen/core/render_models.h"
-#include "screen/core/texture_store.h"
 #include "screen/core/views.h"
+#include "screen/glide/textures/glide_textures.h"
 #include "tests/support/temp_folder.h"
 
 namespace passtest {

@@ -55,10 +55,14 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
   const std::string art = params.Text("art", "");
-  // from=hud: the HUD's and map screen's pictures, else the board module's textures.
-  const bool hud = params.Text("from", "") == "hud";
+  // from=hud: the HUD's and map screen's pictures; from=model: the render models'
+  // textures; else the board module's textures.
+  const std::string from = params.Text("from", "");
   std::vector<std::uint8_t> tga;
-  if (!(hud ? GenerateHudTexture(params, tga) : GenerateGlideTexture(params, tga))) return false;
+  const bool made = from == "hud"     ? GenerateHudTexture(params, tga)
+                    : from == "model" ? GenerateModelTexture(params, tga)
+                                      : GenerateGlideTexture(params, tga);
+  if (!made) return false;
   int width = 0, height = 0;
   std::vector<std::uint32_t> rgb;
   if (!DecodeTga(tga, width, height, rgb)) {

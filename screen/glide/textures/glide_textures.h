@@ -15,7 +15,6 @@
 #include "common/list.h"
 #include "common/result.h"
 #include "screen/core/device.h"
-#include "screen/core/texture_store.h"
 #include "screen/glide/textures/texture_image.h"
 
 struct TmuBlock;
@@ -118,6 +117,12 @@ void ReloadSchemeTextures();
 bool TextureInStore(const Texture* texture);
 
 std::uint8_t* TextureTexels(Texture* texture);  // null for null
+// The largest level's 16-bit RGB565 texels with its size, for rewriting in place;
+// null unless the texture is the store's and holds such a level.
+std::uint16_t* TextureTexels565(Texture* texture, int* width, int* height);
+// Rewrites those texels from a picture of `width` x `height` (the part that fits);
+// false when the texture holds no such level.
+bool GlideTextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height);
 int TextureFormat(Texture* texture);            // 255 for null
 int TextureWidth(Texture* texture);             // 1 for null
 int TextureHeight(Texture* texture);            // 1 for null

@@ -107,7 +107,7 @@ void PassState();
 
 // ---- Model hooks ---------------------------------------------------------------------
 
-int ConvertModelParts(RModelPart* part) {
+int GlConvertModelParts(RModelPart* part) {
   if (!part) return 0;
   for (const RModelDetail* mesh : part->detail) {
     if (!mesh || mesh->moduleData) continue;  // a missing slot, or one shared with another slot
@@ -118,7 +118,7 @@ int ConvertModelParts(RModelPart* part) {
   return 0;
 }
 
-void FreeModelParts(RModelPart* part) {
+void GlFreeModelParts(RModelPart* part) {
   if (!part) return;
   for (const RModelDetail* mesh : part->detail)
     if (mesh && mesh->moduleData) {
@@ -597,7 +597,7 @@ bool s_stagePass = false;
 
 }  // namespace
 
-void ModuleBeginObjectPass(int viewKind, int) {
+void GlBeginObjectPass(int viewKind, int) {
   if (viewKind != kObjectViewStage || s_pass.inWorldFrame || !g_currentView.camera || s_stagePass) return;
   const ViewCamera& cam = *g_currentView.camera;
   s_stagePass = true;
@@ -628,7 +628,7 @@ void ModuleBeginObjectPass(int viewKind, int) {
   PassState();
 }
 
-void ModuleEndObjectPass(int viewKind) {
+void GlEndObjectPass(int viewKind) {
   if (viewKind != kObjectViewStage || !s_stagePass) return;
   FlushTextureBatches();
   DrawTranslucentListGl();
@@ -641,7 +641,7 @@ void ModuleEndObjectPass(int viewKind) {
   s_pass.view = nullptr;
 }
 
-bool ModuleDrawPart(const PartDrawContext& c, const Mat34& view) {
+bool GlDrawPart(const PartDrawContext& c, const Mat34& view) {
   if (!c.part || !s_pass.view) return false;
   const bool stage = s_stagePass && c.viewKind == kObjectViewStage;
   if (!stage && (!s_pass.inWorldFrame || c.viewKind != kObjectViewWorld)) return false;
@@ -1066,7 +1066,7 @@ int DrawWorldContentGl(View* view, const WorldFrameContent& content) {
   return 0;
 }
 
-bool ModuleDrawWorldFrame(View* view, const WorldFrameContent& content, int* result) {
+bool GlDrawWorldFrame(View* view, const WorldFrameContent& content, int* result) {
   if (!view) return false;
   const int r = DrawWorldContentGl(view, content);
   if (result) *result = r;
@@ -1075,14 +1075,14 @@ bool ModuleDrawWorldFrame(View* view, const WorldFrameContent& content, int* res
 
 // ---- The module's console commands (ScreenInit and ScreenDestroy) ------------------------
 
-Result RegisterModuleCommands() {
+Result GlRegisterCommands() {
   ResetGlWorldSettings();
   InitTextureBatches();
   if (!g_screen.host || !g_screen.host->registerCommandTable) return kResultFail;
   return g_screen.host->registerCommandTable(kCommandTable, kCommandTable);
 }
 
-Result UnregisterModuleCommands() {
+Result GlUnregisterCommands() {
   FreeTextureBatches();
   if (!g_screen.host || !g_screen.host->unregisterCommands) return kResultFail;
   g_screen.host->unregisterCommands(kCommandTable);

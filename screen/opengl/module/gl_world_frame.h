@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "common/math3d.h"
 #include "common/result.h"
 
 struct View;
+struct RModelPart;
+struct PartDrawContext;
 struct ViewCamera;
 struct MapData;
 struct WorldFrameContent;
@@ -18,6 +21,18 @@ struct TileRegion;
 void QueueTerrainTiles(const TileRegion& region, const MapData& map, const ViewCamera& camera);
 
 int DrawWorldContentGl(View* view, const WorldFrameContent& content);
+
+// What the module's back-end table takes from these files (back_end_opengl.cpp): the
+// models' meshes as vertex lists, parts drawn through the texture batches, the stage
+// pass's set-up, the whole world frame and the module's own command table.
+int GlConvertModelParts(RModelPart* part);
+void GlFreeModelParts(RModelPart* part);
+bool GlDrawPart(const PartDrawContext& context, const Mat34& view);
+void GlBeginObjectPass(int viewKind, int pass);
+void GlEndObjectPass(int viewKind);
+bool GlDrawWorldFrame(View* view, const WorldFrameContent& content, int* result);
+Result GlRegisterCommands();
+Result GlUnregisterCommands();
 void DrawTranslucentListGl();
 void ResetTranslucentListGl();
 int TranslucentRecordsGl();

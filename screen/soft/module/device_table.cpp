@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "screen/core/device.h"
-#include "screen/soft/device_layer.h"
 #include "screen/core/draw_state.h"
+#include "screen/soft/device_layer.h"
 #include "screen/soft/palette_tables.h"
+#include "screen/soft/module/soft_device.h"
 #include "screen/soft/rasteriser.h"
 
 namespace {
@@ -22,6 +23,8 @@ bool OneBoard(DeviceHardware* hardware) {
   return true;
 }
 void Select(int) {}
+// Pictures are BMP files of the module's own store: there are no board texture files.
+bool NoTextureFile(const char*, DeviceTextureFile*) { return false; }
 void ErrorCallback(DeviceErrorCallback) {}
 bool Control(std::uint32_t) { return true; }
 std::uint32_t Status() { return 0; }
@@ -140,8 +143,10 @@ const ScreenDevice kSoftDevice = {
     .DrawPolygon = DeviceDrawPolygon,
     .FillTriangle = DeviceFillTriangle,
     .FillTexturedTriangle = DeviceFillTexturedTriangle,
+    .Gu3dfGetInfo = NoTextureFile,
+    .Gu3dfLoad = NoTextureFile,
 };
 
 }  // namespace
 
-const ScreenDevice& Device() { return kSoftDevice; }
+const ScreenDevice& SoftDevice() { return kSoftDevice; }

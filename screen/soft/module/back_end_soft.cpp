@@ -1,11 +1,15 @@
-// The software module over the shared core: its texture store and message pictures
-// started and stopped with the core's store, the core's services handed to the
-// software pieces, its own console command table, its message-picture content and
-// its module information.
+// What the gfx_soft module supplies to the screen-module core, in one place: its
+// back-end table (the software device, its texture store and message pictures
+// started and stopped with the core's store, its backdrop that clears the view, its
+// stats line, its own console command table, the map's texture coordinates kept in
+// the map's units), the core's services handed to the software pieces and its module
+// information.
+#include <cstdio>
 #include <new>
 
 #include "common/version.h"
 #include "interface/screen_exports.h"
+#include "screen/core/back_end.h"
 #include "screen/core/colour_entries.h"
 #include "screen/core/contents.h"
 #include "screen/core/module_commands.h"
@@ -13,10 +17,9 @@
 #include "screen/core/module_state.h"
 #include "screen/core/render_models.h"
 #include "screen/core/text.h"
-#include "screen/core/texture_store.h"
-#include "screen/core/texture_texels.h"
 #include "screen/core/views.h"
 #include "screen/soft/message_picture.h"
+#include "screen/soft/module/soft_device.h"
 #include "screen/soft/overlay.h"
 #include "screen/soft/palette_tables.h"
 #include "screen/soft/soft_commands.h"
@@ -61,8 +64,6 @@ class MessageContent : public ViewContent {
   MessagePicture picture;
 };
 
-}  // namespace
-
 Result InitTextureStore() {
   ConnectCore();
   InitMessagePictureCache();
@@ -80,8 +81,9 @@ void SetTextureFilter(Texture*, int, int) {}
 void SetMipMapMode(int) {}
 // A texture loads the world scheme's picture when it is next selected.
 void ReloadSchemeTextures() {}
-// This module draws its radar from its own pictures: no 16-bit texels to rewrite.
-std::uint16_t* TextureTexels565(Texture*, int*, int*) { return nullptr; }
+bool TextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height) {
+  return SoftTextureWrite565(texture, texels, width, height);
+}
 
 Result RegisterModuleCommands() { return RegisterSoftCommands(); }
 
@@ -91,7 +93,7 @@ Result UnregisterModuleCommands() {
   return kResultOk;
 }
 
-Result ViewSetMessage(View* view, const char* name, int, int, int redraw) {
+Result ShowMessagePicture(View* view, const char* name, int, int, int redraw) {
   if (!view) return kResultBadArgument;
   auto* content = new (std::nothrow) MessageContent();
   if (!content) return kResultOutOfMemory;
@@ -105,7 +107,55 @@ Result ViewSetMessage(View* view, const char* name, int, int, int redraw) {
   return kResultOk;
 }
 
-namespace {
+// The backdrop loads no texture: it clears the view's rectangle to palette index 0
+// (a static one only while the screen is being redrawn).
+int DrawBackdrop(BackdropContent* content, View* view) {
+  if (content->staticBackdrop && g_screen.redrawFrames <= 0) return kDrawNothingNew;
+  const ViewCamera& cam = view->camera;
+  ClearRect(cam.left, cam.top, cam.right - cam.left + 1, cam.bottom - cam.top + 1);
+  return 0;
+}
+
+// The stats line, in 8 x 8 glyphs.
+void FormatStats(char* line, std::size_t size, double fps, double averageFps, int triangles, int trianglesPerSecond) {
+  std::snprintf(line, size, "           fps:%5.1f afps: %5.1f tri:%8d, tps:%7d", fps, averageFps, triangles,
+                trianglesPerSecond);
+}
+
+// The map's texture coordinates stay in the map's own units when a map opens; the
+// terrain drawing scales them to the device's texel units as it draws.
+float MapTexCoordScale() { return 1.0f; }
+
+const ScreenBackEnd kSoftBackEnd = {
+    &SoftDevice(),
+    // Texture store
+    InitTextureStore,
+    ReleaseTextureStore,
+    SetTextureFilter,
+    SetMipMapMode,
+    ReloadSchemeTextures,
+    TextureWrite565,
+    // Models: the core's meshes and part drawer
+    CoreConvertModelParts,
+    CoreFreeModelParts,
+    CoreDrawPart,
+    CoreBeginObjectPass,
+    CoreEndObjectPass,
+    MapTexCoordScale,
+    // Contents
+    CoreDrawWorldFrame,
+    ShowMessagePicture,
+    false,
+    DrawBackdrop,
+    FormatStats,
+    8,
+    8,
+    // Console commands
+    RegisterModuleCommands,
+    UnregisterModuleCommands,
+};
+
+[[maybe_unused]] const bool s_installed = InstallBackEnd(&kSoftBackEnd);
 
 ModuleRating SoftRating() { return ModuleRating{100, 100, 100}; }
 

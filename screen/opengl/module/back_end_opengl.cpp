@@ -1,16 +1,19 @@
-// What only the gfx_opengl module has: its module record, the Texture export family
-// over the OpenGL texture store, the texture-store operations the core asks of its
-// module, and the device's way to the host block.
+// What the gfx_opengl module supplies to the screen-module core, in one place: its
+// back-end table (the OpenGL device, the texture store, the models' vertex lists, the
+// part drawer and world frame of gl_world_frame.cpp, the backdrop and message screens
+// as the core draws them, its own console commands), its module record, the Texture
+// export family over the OpenGL texture store and the device's way to the host block.
 #include <GL/gl.h>
 
 #include "interface/screen_exports.h"
+#include "screen/core/back_end.h"
 #include "screen/core/device.h"
 #include "screen/core/module_info.h"
 #include "screen/core/module_state.h"
-#include "screen/core/texture_store.h"
-#include "screen/core/texture_texels.h"
+#include "screen/opengl/gl_device.h"
 #include "screen/opengl/gl_display.h"
 #include "screen/opengl/gl_textures.h"
+#include "screen/opengl/module/gl_world_frame.h"
 
 namespace {
 
@@ -56,6 +59,8 @@ Texture* TextureGetPrevious(Texture* texture) { return Tex(GlTextureGetPrevious(
 
 // ---- What the core asks of the module's texture store --------------------------------
 
+namespace {
+
 Result InitTextureStore() {
   g_gl.host = g_screen.host;
   return TextureStoreStart();
@@ -72,15 +77,44 @@ void SetTextureFilter(Texture* texture, int minFilter, int magFilter) {
 void SetMipMapMode(int) {}
 // A texture loads the world scheme's picture when it is next selected.
 void ReloadSchemeTextures() {}
-// This module draws its radar from its own pictures: no 16-bit texels to rewrite.
-std::uint16_t* TextureTexels565(Texture*, int*, int*) { return nullptr; }
+bool TextureWrite565(Texture* texture, const std::uint16_t* texels, int width, int height) {
+  return GlTextureWrite565(Gl(texture), texels, width, height);
+}
 
-namespace {
+const ScreenBackEnd kOpenGlBackEnd = {
+    &OpenGlDevice(),
+    // Texture store
+    InitTextureStore,
+    ReleaseTextureStore,
+    SetTextureFilter,
+    SetMipMapMode,
+    ReloadSchemeTextures,
+    TextureWrite565,
+    // Models
+    GlConvertModelParts,
+    GlFreeModelParts,
+    GlDrawPart,
+    GlBeginObjectPass,
+    GlEndObjectPass,
+    CoreMapTexCoordScale,
+    // Contents
+    GlDrawWorldFrame,
+    CoreViewSetMessage,
+    true,
+    CoreDrawBackdrop,
+    CoreFormatStats,
+    kCoreStatsGlyphWidth,
+    kCoreStatsGlyphHeight,
+    // Console commands
+    GlRegisterCommands,
+    GlUnregisterCommands,
+};
 
-// The device finds the host block when the core opens the screen.
-const bool s_linked = [] {
+// The device finds the host block when the core opens the screen; the core finds the
+// table when the module is loaded.
+[[maybe_unused]] const bool s_linked = [] {
   g_gl.hostOf = [] { return g_screen.host; };
-  return true;
+  return InstallBackEnd(&kOpenGlBackEnd);
 }();
 
 }  // namespace
