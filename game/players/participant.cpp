@@ -11,6 +11,7 @@
 #include "game/core/screen_binding.h"
 #include "game/net/net_session.h"
 #include "game/players/game_session.h"
+#include "game/world/complex.h"
 #include "game/world/units/units.h"
 #include "interface/map_data.h"
 #include "interface/model.h"
@@ -123,6 +124,9 @@ void ParticipantJoin(Participant* p, Player* player, int memberByte, int team, i
           inst->team = p->team;
           inst->colour = p->colour;
         }
+    if (const MapData* map = TerrainBoundMap(); map && map->complexes)
+      for (int i = 0; i < map->complexCount; ++i)
+        if (map->complexes[i].object.colour == p->colour) map->complexes[i].object.team = p->team;
     TeamListAddMember(record, p);
     FlagChooseHidingTower(team);
   }
