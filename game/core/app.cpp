@@ -34,6 +34,7 @@
 #include "game/frontend/string_table.h"
 #include "game/frontend/ui_data.h"
 #include "game/net/chat.h"
+#include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
@@ -322,6 +323,9 @@ Result StartUp(const char* commandLine) {
   // Data is found relative to the program folder, wherever the program was started.
   plat::SetCurrentFolder(plat::ProgramFolder());
 
+  // The network's two message buffers come before anything else of the network.
+  if (!MustSucceed(NetMessageBuffersInit(), "allocating the network message buffers")) return kResultFail;
+
   g_lobbyPrepared = std::int32_t(RegGetDword("Lobby", 0));
   RegSetDword("Lobby", 0);
 
@@ -546,6 +550,7 @@ void Shutdown() {
   if (g_fileService) g_fileService->Release();
   g_fileService = nullptr;
   FreeStringTable();
+  NetMessageBuffersFree();
 
   // The switch goes back to what it was before the start: a screen saver the user had
   // switched off stays off.

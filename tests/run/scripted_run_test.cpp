@@ -99,6 +99,10 @@ TEST(ScriptedRunTest, TwoRunsOfOneScriptLogTheSame) {
       "t400 con echo at 400\n"
       "f20 con version\n"
       "f25 quit\n";
+  // The first start converts the textures and leaves their caches in the user's
+  // folder; the two runs compared both start from those caches.
+  const ScriptRun warmUp = program.Run(script);
+  ASSERT_EQ(warmUp.result.exitCode, 0) << warmUp.result.out;
   const ScriptRun first = program.Run(script);
   const ScriptRun second = program.Run(script);
   ASSERT_EQ(first.result.exitCode, 0) << first.result.out;
