@@ -48,7 +48,8 @@ TEST(ObjectHandleAdvance, NextGenerationKeepsTheSlotAndWrapsToOne) {
       {0x1004, 0x1804},
       {0xFFFFF804, 0x804},        // generation 2^21 - 1 is followed by 1
       {0xFFFFFFFF, 0xFFF},        // also for the last slot bits
-      {0xFFFFF000 | 0x4AF, 0x800 | 0x4AF},
+      {0xFFFFF800 | 0x4AF, 0x800 | 0x4AF},
+      {0xFFFFF000 | 0x4AF, 0xFFFFF800 | 0x4AF},  // the generation below the last
       {0x7FFFF800 | 0x123, 0x80000000 | 0x123},
   };
   for (const Case& c : cases) EXPECT_EQ(ObjectHandleAdvance(c.before), c.after) << std::hex << c.before;
