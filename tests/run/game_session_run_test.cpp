@@ -3,6 +3,7 @@
 // and two runs from the same script trace the same ticks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ using testsupport::TraceTick;
 
 namespace {
 
+// The sample map comes with the map loader's data; until the program folder holds
+// it there is no game to run.
+bool HaveSun() { return std::filesystem::exists(std::filesystem::path(TARVEX_TEST_GAME_DIR) / "Data/Maps/Sun.map"); }
+#define REQUIRE_SUN() \
+  if (!HaveSun()) GTEST_SKIP() << "no Data/Maps/Sun.map in the program folder"
+
 ScriptRunOptions SunGame() {
   ScriptRunOptions o;
   o.frameMs = 125;
@@ -26,6 +33,7 @@ ScriptRunOptions SunGame() {
 }
 
 TEST(GameSessionRun, SunStartsAndTicksEvery125GameMs) {
+  REQUIRE_SUN();
   ScriptedProgram program("gfx_soft");
   const ScriptRun run = program.Run("t4000 quit\n", SunGame());
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
@@ -40,6 +48,7 @@ TEST(GameSessionRun, SunStartsAndTicksEvery125GameMs) {
 }
 
 TEST(GameSessionRun, PauseStopsTheClockAndLeaveEndsTheGame) {
+  REQUIRE_SUN();
   ScriptedProgram program("gfx_soft");
   const ScriptRun plain = program.Run("t4000 quit\n", SunGame());
   const ScriptRun paused = program.Run("t2000 con pause\nt3000 con pause\nt4000 quit\n", SunGame());
@@ -56,6 +65,7 @@ TEST(GameSessionRun, PauseStopsTheClockAndLeaveEndsTheGame) {
 }
 
 TEST(GameSessionRun, TwoRunsOfOneScriptTraceTheSameTicks) {
+  REQUIRE_SUN();
   const char script[] = "f30 con player 1 off\nf31 con player 1 on\nt3000 quit\n";
   ScriptedProgram first("gfx_soft");
   ScriptedProgram second("gfx_soft");
