@@ -1,6 +1,7 @@
 // The build puts a complete sample data set into the program folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -91,6 +92,45 @@ TEST(SampleData, BeepIsAShortPcmWave) {
   const double ms = size / 2 * 1000.0 / 22050;
   EXPECT_GE(ms, 100);
   EXPECT_LE(ms, 1000);
+}
+
+// Every effect sequence of the settings database shows as many frames as it has models,
+// and every one of those models, and the debris models it names, is in the data set.
+TEST(SampleData, EffectSequencesHaveTheirModels) {
+  const auto sections = Sections(ReadText("Data\\TarvexII.dat"));
+  struct Sequence {
+    const char* section;
+    const char* count;  // the frames key
+    const char* prefix;  // of its model keys
+  };
+  const Sequence sequences[] = {
+      {"pyro_flack_explosion", "frames", "model"}, {"pyro_fire_explosion", "frames", "model"},
+      {"pyro_fire_explosion", "tframes", "tmodel"}, {"pyro_dust", "frames", "model"},
+      {"pyro_dust", "tframes", "tmodel"},        {"pyro_dirt", "frames", "model"},
+      {"pyro_small1", "frames", "model"},         {"pyro_small2", "frames", "model"},
+      {"pyro_shock", "frames", "model"},          {"pyro_shock", "tframes", "tmodel"},
+      {"pyro_smoke", "frames", "model"},
+  };
+  for (const Sequence& q : sequences) {
+    ASSERT_TRUE(sections.count(q.section)) << q.section;
+    const auto& keys = sections.at(q.section);
+    const int frames = std::stoi(keys.at(q.count));
+    int models = 0;
+    for (;; ++models) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%s%02d", q.prefix, models);
+      const auto it = keys.find(key);
+      if (it == keys.end()) break;
+      EXPECT_TRUE(plat::FileExists(kGame + "/Data/Models/" + it->second + ".mmg")) << q.section << "." << key;
+    }
+    EXPECT_EQ(frames, models) << q.section << "." << q.count;
+  }
+  EXPECT_TRUE(plat::FileExists(kGame + "/Data/Models/" + sections.at("pyro_fire").at("model00") + ".mmg"));
+  for (const char* kind : {"01", "14", "15", "16"})
+    for (const char* n : {"00", "01", "02", "03"}) {
+      const std::string key = std::string("model") + kind + n;
+      EXPECT_TRUE(plat::FileExists(kGame + "/Data/Models/" + sections.at("pyro_nasty").at(key) + ".mmg")) << key;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 //   kind box, wedge (sloping up from the front, -z, to the back), plate (a square
 //   facing up at the box's top) or quad (a square facing -z at the box's centre, its
 //   width and height from the box);
+// sprite: one effect frame, a textured square of size x size facing both ways along z
+//   with its centre at the origin, polygon kind (default 10, translucent), texture tex:
+//   sprite Models/fire_explosion_00.mmg name=fire_explosion_00 size=2 tex=PyFire0D1
 // texN: the part's texture; lodsN: detail records 1..4 (detail 1 and 3 the part's
 //   bounding box, detail 2 a quad facing the eye); boxesN=1: a collision box list of
 //   the part's box; skipN=1: leaves part N out (offset 0).
@@ -104,6 +107,39 @@ bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out) {
     params.error = "a model needs part0";
     return false;
   }
+  out = WriteMmg(model);
+  return true;
+}
+
+bool GenerateSprite(Params& params, std::vector<std::uint8_t>& out) {
+  MmgModel model;
+  model.name = params.Text("name", "");
+  const double size = params.Number("size", 1.0);
+  const long kind = params.Integer("kind", 10, 0, 255);
+  MmgPart part;
+  part.texture = params.Text("tex", "");
+  if (!params.error.empty()) return false;
+  if (!(size > 0.0) || part.texture.empty()) {
+    params.error = "a sprite needs size > 0 and a tex";
+    return false;
+  }
+  MmgDetail detail;
+  MmgAddQuad(detail, {0.0f, 0.0f, 0.0f}, float(size), float(size), std::uint8_t(kind));
+  // The same square facing +z (mirrored, so that its winding turns): the sprite shows
+  // from both sides, whichever way the effect turns it to the camera.
+  const std::size_t n = detail.vertices.size();
+  for (std::size_t i = 0; i < n; ++i) detail.vertices.push_back({-detail.vertices[i].x, detail.vertices[i].y, 0.0f});
+  MmgGroup back = detail.groups.front();
+  back.normal = {0.0f, 0.0f, 1.0f};
+  for (MmgPolygon& poly : back.polygons) {
+    poly.a = std::uint16_t(poly.a + n);
+    poly.b = std::uint16_t(poly.b + n);
+    poly.c = std::uint16_t(poly.c + n);
+  }
+  detail.groups.push_back(back);
+  part.details.emplace_back(std::move(detail));
+  MmgFitBounds(part);
+  model.parts.emplace_back(std::move(part));
   out = WriteMmg(model);
   return true;
 }

@@ -10,7 +10,11 @@
 // glow: an orange flame fading out towards its edges;
 // sun: a white-yellow disc with a soft halo on black (black is keyed out);
 // flaredisc, flarering, flarehex: lens-flare elements, a soft disc, a thin ring and a
-//   hexagon, pale on black, opacity in the alpha channel.
+//   hexagon, pale on black, opacity in the alpha channel;
+// the effects' frames, each dimmed and thinned by level=0..1 (default 1): fireball (a
+//   yellow core in orange flame), flak (a dark puff round an orange flash), dust (a
+//   tan cloud), dirt (brown clods), ring (a pale shock ring), puff (a soft white puff,
+//   coloured by the effect's layout), spark (a bright flame, also coloured).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -121,10 +125,43 @@ void FlareHex(TgaPicture& p) {
     }
 }
 
+// A round cloud of the given colours: `core` towards the centre, `edge` outside,
+// ragged by a fixed pattern, its opacity falling off towards the rim and scaled by
+// `level`, as are its colours.
+void Cloud(TgaPicture& p, double level, int cr, int cg, int cb, int er, int eg, int eb, double ragged) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
+      const double noise = std::sin(x * 0.9 + y * 0.4) * std::cos(y * 0.7 - x * 0.3);
+      const double f = std::clamp(1.0 - d - ragged * noise * 0.25, 0.0, 1.0);
+      const double c = std::clamp(1.0 - d * 1.6, 0.0, 1.0);
+      const auto mix = [&](int a, int b) { return int((a * c + b * (1.0 - c)) * (0.35 + 0.65 * level)); };
+      p.Set(x, y, Argb(int(255 * f * level), mix(cr, er), mix(cg, eg), mix(cb, eb)));
+    }
+}
+
+void Dirt(TgaPicture& p, double level) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool clod = ((x / 6) * 7 + (y / 6) * 13) % 5 == 0 && std::hypot(x - 31.5, y - 31.5) < 30.0;
+      p.Set(x, y, clod ? Argb(int(255 * level), 96, 70, 40) : Argb(0, 0, 0, 0));
+    }
+}
+
+void Ring(TgaPicture& p, double level) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
+      const double f = std::clamp(1.0 - std::fabs(d - 0.8) * 8.0, 0.0, 1.0) * level;
+      p.Set(x, y, Argb(int(255 * f), 240, 235, 220));
+    }
+}
+
 }  // namespace
 
 bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   const std::string art = params.Text("art", "");
+  const double level = std::clamp(params.Number("level", 1.0), 0.0, 1.0);
   if (!params.error.empty()) return false;
   TgaPicture p;
   p.Resize(64, 64, 32);
@@ -138,8 +175,16 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "flaredisc") FlareDisc(p);
   else if (art == "flarering") FlareRing(p);
   else if (art == "flarehex") FlareHex(p);
+  else if (art == "fireball") Cloud(p, level, 255, 240, 160, 230, 90, 20, 1.0);
+  else if (art == "flak") Cloud(p, level, 255, 170, 60, 50, 45, 40, 1.2);
+  else if (art == "dust") Cloud(p, level, 215, 190, 140, 170, 145, 100, 0.8);
+  else if (art == "dirt") Dirt(p, level);
+  else if (art == "ring") Ring(p, level);
+  else if (art == "puff") Cloud(p, level, 255, 255, 255, 225, 225, 225, 0.6);
+  else if (art == "spark") Cloud(p, level, 255, 255, 230, 255, 200, 120, 0.4);
   else {
-    params.error = "art=" + art + " is none of skin, skinmask, glass, tread, concrete, glow, sun, flaredisc, flarering, flarehex";
+    params.error = "art=" + art + " is none of skin, skinmask, glass, tread, concrete, glow, sun, flaredisc, flarering, "
+                   "flarehex, fireball, flak, dust, dirt, ring, puff, spark";
     return false;
   }
   out = EncodeTga(p);

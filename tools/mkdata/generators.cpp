@@ -15,6 +15,7 @@ const Generator kGenerators[] = {
     {"glidetex", GenerateGlideTexture},
     {"hudtex", GenerateHudTexture},
     {"mmg", GenerateMmg},
+    {"sprite", GenerateSprite},
     {"modeltex", GenerateModelTexture},
 };
 

@@ -53,6 +53,7 @@ bool GenerateCdTrack(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateHudTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateSprite(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/net/net_buffer_min.h"
+#include "game/net/net_buffer.h"
 
 namespace {
 

@@ -1,0 +1,45 @@
+#include "game/vehicles/effect_spawners.h"
+
+#include <new>
+
+#include "game/world/effects/explosion_pyros.h"
+#include "game/world/effects/pyro_list.h"
+#include "game/world/effects/debris_pyro.h"
+#include "game/world/effects/smoke_pyros.h"
+
+void SpawnFireExplosionPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroFireExplosion(point, scale, lifetime, object));
+}
+
+void SpawnShockPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroShock(point, scale, lifetime, object));
+}
+
+void SpawnSmokePyro(const Vec3& point, float scale, int lifetime, std::uint16_t shade, std::uint16_t ramp, float rise,
+                    GameObject* object) {
+  if (PyroListHasRoom())
+    PyroListAdd(new (std::nothrow) PyroSmoke(point, scale, lifetime, shade, shade, ramp, rise, object));
+}
+
+void SpawnDelayedBlastPyro(const Vec3& point, float scale, int delay, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroDelayedBlast(point, scale, delay, object));
+}
+
+void SpawnSmall2Pyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall2(point, scale, lifetime, object));
+}
+
+void SpawnGlowPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmokeSource(point, scale, lifetime, object));
+}
+
+void SpawnDebrisPyro(const Vec3& point, const Vec3& direction, float scale, float speed, int kind) {
+  if (DebrisModelCount(kind) == 0) return;
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroDebris(point, direction, scale, speed, kind));
+}
+
+void SpawnLaunchSmokePyro(const Vec3& point, float scale, float endScale, int lifetime, float dx, float dy,
+                          float dz, float speed, GameObject* object) {
+  if (PyroListHasRoom())
+    PyroListAdd(new (std::nothrow) PyroSmokeJetSource(point, scale, endScale, lifetime, dx, dy, dz, speed, object));
+}

@@ -1,0 +1,26 @@
+// The spawners through which vehicles, munitions and effects set off pyro effects.
+// Each constructs its effect only while the pyro list has room, and hands it to the
+// list; a spawner keeps nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "common/math_types.h"
+
+class GameObject;
+
+void SpawnFireExplosionPyro(const Vec3& point, float scale, int lifetime, GameObject* object);
+void SpawnShockPyro(const Vec3& point, float scale, int lifetime, GameObject* object);
+void SpawnSmokePyro(const Vec3& point, float scale, int lifetime, std::uint16_t shade, std::uint16_t ramp, float rise,
+                    GameObject* object);
+void SpawnDelayedBlastPyro(const Vec3& point, float scale, int delay, GameObject* object);
+void SpawnSmall2Pyro(const Vec3& point, float scale, int lifetime, GameObject* object);
+// A smoke source (an emitter of drifting puffs) at a point of the object.
+void SpawnGlowPyro(const Vec3& point, float scale, int lifetime, GameObject* object);
+// A piece of debris of a kind 1..45; a kind without models makes none.
+void SpawnDebrisPyro(const Vec3& point, const Vec3& direction, float scale, float speed, int kind);
+// The launch smoke of missiles and rockets: three smoke jets at a time.
+void SpawnLaunchSmokePyro(const Vec3& point, float scale, float endScale, int lifetime, float dx, float dy,
+                          float dz, float speed, GameObject* object);
+// The water splash of a blast.
+void SpawnBlastPyro(const Vec3& point, float scale, int lifetime);

@@ -1,0 +1,360 @@
+#include "game/world/effects/explosion_pyros.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <new>
+
+#include "common/math3d.h"
+#include "game/core/db_schema.h"
+#include "game/core/screen_binding.h"
+#include "game/vehicles/effect_spawners.h"
+#include "game/world/effects/pyro_list.h"
+
+namespace {
+
+// The models and scales of each section, by frame.
+ModelHandle* const kFlakModels[] = {
+    &g_worldSettings.pyro_flack_explosion.model00, &g_worldSettings.pyro_flack_explosion.model01,
+    &g_worldSettings.pyro_flack_explosion.model02, &g_worldSettings.pyro_flack_explosion.model03,
+    &g_worldSettings.pyro_flack_explosion.model04, &g_worldSettings.pyro_flack_explosion.model05,
+    &g_worldSettings.pyro_flack_explosion.model06, &g_worldSettings.pyro_flack_explosion.model07,
+    &g_worldSettings.pyro_flack_explosion.model08, &g_worldSettings.pyro_flack_explosion.model09,
+    &g_worldSettings.pyro_flack_explosion.model10, &g_worldSettings.pyro_flack_explosion.model11,
+    &g_worldSettings.pyro_flack_explosion.model12, &g_worldSettings.pyro_flack_explosion.model13,
+    &g_worldSettings.pyro_flack_explosion.model14, &g_worldSettings.pyro_flack_explosion.model15,
+    &g_worldSettings.pyro_flack_explosion.model16, &g_worldSettings.pyro_flack_explosion.model17,
+    &g_worldSettings.pyro_flack_explosion.model18, &g_worldSettings.pyro_flack_explosion.model19
+};
+float* const kFlakScales[] = {
+    &g_worldSettings.pyro_flack_explosion.scale00, &g_worldSettings.pyro_flack_explosion.scale01,
+    &g_worldSettings.pyro_flack_explosion.scale02, &g_worldSettings.pyro_flack_explosion.scale03,
+    &g_worldSettings.pyro_flack_explosion.scale04, &g_worldSettings.pyro_flack_explosion.scale05,
+    &g_worldSettings.pyro_flack_explosion.scale06, &g_worldSettings.pyro_flack_explosion.scale07,
+    &g_worldSettings.pyro_flack_explosion.scale08, &g_worldSettings.pyro_flack_explosion.scale09,
+    &g_worldSettings.pyro_flack_explosion.scale10, &g_worldSettings.pyro_flack_explosion.scale11,
+    &g_worldSettings.pyro_flack_explosion.scale12, &g_worldSettings.pyro_flack_explosion.scale13,
+    &g_worldSettings.pyro_flack_explosion.scale14, &g_worldSettings.pyro_flack_explosion.scale15,
+    &g_worldSettings.pyro_flack_explosion.scale16, &g_worldSettings.pyro_flack_explosion.scale17,
+    &g_worldSettings.pyro_flack_explosion.scale18, &g_worldSettings.pyro_flack_explosion.scale19
+};
+ModelHandle* const kFireModels[] = {
+    &g_worldSettings.pyro_fire_explosion.model00, &g_worldSettings.pyro_fire_explosion.model01,
+    &g_worldSettings.pyro_fire_explosion.model02, &g_worldSettings.pyro_fire_explosion.model03,
+    &g_worldSettings.pyro_fire_explosion.model04, &g_worldSettings.pyro_fire_explosion.model05,
+    &g_worldSettings.pyro_fire_explosion.model06, &g_worldSettings.pyro_fire_explosion.model07,
+    &g_worldSettings.pyro_fire_explosion.model08, &g_worldSettings.pyro_fire_explosion.model09,
+    &g_worldSettings.pyro_fire_explosion.model10, &g_worldSettings.pyro_fire_explosion.model11,
+    &g_worldSettings.pyro_fire_explosion.model12, &g_worldSettings.pyro_fire_explosion.model13,
+    &g_worldSettings.pyro_fire_explosion.model14, &g_worldSettings.pyro_fire_explosion.model15,
+    &g_worldSettings.pyro_fire_explosion.model16, &g_worldSettings.pyro_fire_explosion.model17,
+    &g_worldSettings.pyro_fire_explosion.model18, &g_worldSettings.pyro_fire_explosion.model19,
+    &g_worldSettings.pyro_fire_explosion.model20, &g_worldSettings.pyro_fire_explosion.model21,
+    &g_worldSettings.pyro_fire_explosion.model22, &g_worldSettings.pyro_fire_explosion.model23,
+    &g_worldSettings.pyro_fire_explosion.model24, &g_worldSettings.pyro_fire_explosion.model25,
+    &g_worldSettings.pyro_fire_explosion.model26, &g_worldSettings.pyro_fire_explosion.model27,
+    &g_worldSettings.pyro_fire_explosion.model28
+};
+ModelHandle* const kFireTopModels[] = {
+    &g_worldSettings.pyro_fire_explosion.tmodel00, &g_worldSettings.pyro_fire_explosion.tmodel01,
+    &g_worldSettings.pyro_fire_explosion.tmodel02, &g_worldSettings.pyro_fire_explosion.tmodel03,
+    &g_worldSettings.pyro_fire_explosion.tmodel04, &g_worldSettings.pyro_fire_explosion.tmodel05,
+    &g_worldSettings.pyro_fire_explosion.tmodel06, &g_worldSettings.pyro_fire_explosion.tmodel07,
+    &g_worldSettings.pyro_fire_explosion.tmodel08, &g_worldSettings.pyro_fire_explosion.tmodel09,
+    &g_worldSettings.pyro_fire_explosion.tmodel10, &g_worldSettings.pyro_fire_explosion.tmodel11,
+    &g_worldSettings.pyro_fire_explosion.tmodel12, &g_worldSettings.pyro_fire_explosion.tmodel13,
+    &g_worldSettings.pyro_fire_explosion.tmodel14, &g_worldSettings.pyro_fire_explosion.tmodel15,
+    &g_worldSettings.pyro_fire_explosion.tmodel16, &g_worldSettings.pyro_fire_explosion.tmodel17,
+    &g_worldSettings.pyro_fire_explosion.tmodel18, &g_worldSettings.pyro_fire_explosion.tmodel19,
+    &g_worldSettings.pyro_fire_explosion.tmodel20, &g_worldSettings.pyro_fire_explosion.tmodel21,
+    &g_worldSettings.pyro_fire_explosion.tmodel22
+};
+ModelHandle* const kDustModels[] = {
+    &g_worldSettings.pyro_dust.model00, &g_worldSettings.pyro_dust.model01, &g_worldSettings.pyro_dust.model02,
+    &g_worldSettings.pyro_dust.model03, &g_worldSettings.pyro_dust.model04, &g_worldSettings.pyro_dust.model05,
+    &g_worldSettings.pyro_dust.model06, &g_worldSettings.pyro_dust.model07, &g_worldSettings.pyro_dust.model08,
+    &g_worldSettings.pyro_dust.model09, &g_worldSettings.pyro_dust.model10, &g_worldSettings.pyro_dust.model11,
+    &g_worldSettings.pyro_dust.model12, &g_worldSettings.pyro_dust.model13, &g_worldSettings.pyro_dust.model14,
+    &g_worldSettings.pyro_dust.model15, &g_worldSettings.pyro_dust.model16, &g_worldSettings.pyro_dust.model17,
+    &g_worldSettings.pyro_dust.model18, &g_worldSettings.pyro_dust.model19, &g_worldSettings.pyro_dust.model20,
+    &g_worldSettings.pyro_dust.model21, &g_worldSettings.pyro_dust.model22
+};
+ModelHandle* const kDustTopModels[] = {
+    &g_worldSettings.pyro_dust.tmodel00, &g_worldSettings.pyro_dust.tmodel01, &g_worldSettings.pyro_dust.tmodel02,
+    &g_worldSettings.pyro_dust.tmodel03, &g_worldSettings.pyro_dust.tmodel04, &g_worldSettings.pyro_dust.tmodel05,
+    &g_worldSettings.pyro_dust.tmodel06, &g_worldSettings.pyro_dust.tmodel07, &g_worldSettings.pyro_dust.tmodel08,
+    &g_worldSettings.pyro_dust.tmodel09, &g_worldSettings.pyro_dust.tmodel10, &g_worldSettings.pyro_dust.tmodel11,
+    &g_worldSettings.pyro_dust.tmodel12, &g_worldSettings.pyro_dust.tmodel13, &g_worldSettings.pyro_dust.tmodel14,
+    &g_worldSettings.pyro_dust.tmodel15, &g_worldSettings.pyro_dust.tmodel16, &g_worldSettings.pyro_dust.tmodel17,
+    &g_worldSettings.pyro_dust.tmodel18, &g_worldSettings.pyro_dust.tmodel19, &g_worldSettings.pyro_dust.tmodel20
+};
+ModelHandle* const kDirtModels[] = {
+    &g_worldSettings.pyro_dirt.model00, &g_worldSettings.pyro_dirt.model01, &g_worldSettings.pyro_dirt.model02,
+    &g_worldSettings.pyro_dirt.model03
+};
+ModelHandle* const kSmall1Models[] = {
+    &g_worldSettings.pyro_small1.model00, &g_worldSettings.pyro_small1.model01,
+    &g_worldSettings.pyro_small1.model02, &g_worldSettings.pyro_small1.model03
+};
+ModelHandle* const kSmall2Models[] = {
+    &g_worldSettings.pyro_small2.model00, &g_worldSettings.pyro_small2.model01,
+    &g_worldSettings.pyro_small2.model02, &g_worldSettings.pyro_small2.model03,
+    &g_worldSettings.pyro_small2.model04, &g_worldSettings.pyro_small2.model05,
+    &g_worldSettings.pyro_small2.model06
+};
+ModelHandle* const kShockModels[] = {
+    &g_worldSettings.pyro_shock.model00, &g_worldSettings.pyro_shock.model01, &g_worldSettings.pyro_shock.model02,
+    &g_worldSettings.pyro_shock.model03, &g_worldSettings.pyro_shock.model04, &g_worldSettings.pyro_shock.model05,
+    &g_worldSettings.pyro_shock.model06
+};
+float* const kShockScales[] = {
+    &g_worldSettings.pyro_shock.scale00, &g_worldSettings.pyro_shock.scale01, &g_worldSettings.pyro_shock.scale02,
+    &g_worldSettings.pyro_shock.scale03, &g_worldSettings.pyro_shock.scale04, &g_worldSettings.pyro_shock.scale05,
+    &g_worldSettings.pyro_shock.scale06
+};
+ModelHandle* const kShockTopModels[] = {
+    &g_worldSettings.pyro_shock.tmodel00, &g_worldSettings.pyro_shock.tmodel01,
+    &g_worldSettings.pyro_shock.tmodel02, &g_worldSettings.pyro_shock.tmodel03,
+    &g_worldSettings.pyro_shock.tmodel04, &g_worldSettings.pyro_shock.tmodel05,
+    &g_worldSettings.pyro_shock.tmodel06, &g_worldSettings.pyro_shock.tmodel07,
+    &g_worldSettings.pyro_shock.tmodel08, &g_worldSettings.pyro_shock.tmodel09,
+    &g_worldSettings.pyro_shock.tmodel10
+};
+float* const kShockTopScales[] = {
+    &g_worldSettings.pyro_shock.tscale00, &g_worldSettings.pyro_shock.tscale01,
+    &g_worldSettings.pyro_shock.tscale02, &g_worldSettings.pyro_shock.tscale03,
+    &g_worldSettings.pyro_shock.tscale04, &g_worldSettings.pyro_shock.tscale05,
+    &g_worldSettings.pyro_shock.tscale06, &g_worldSettings.pyro_shock.tscale07,
+    &g_worldSettings.pyro_shock.tscale08, &g_worldSettings.pyro_shock.tscale09,
+    &g_worldSettings.pyro_shock.tscale10
+};
+
+}  // namespace
+
+enum class ExplosionRadius : std::uint8_t { kScaled, kFlak, kDouble, kUnscaled, kShock };
+enum class ExplosionFacing : std::uint8_t { kSideOrTop, kFullBillboard, kShock };
+
+// One member of the family: its sequences and how it differs from the fire explosion.
+struct ExplosionKind {
+  ModelHandle* const* models;
+  int modelKeys;
+  const std::int16_t* frames;
+  float* const* scales;  // per-frame part scales, or null
+  ModelHandle* const* topModels;  // the second sequence, or null
+  int topModelKeys;
+  const std::int16_t* topFrames;
+  float* const* topScales;
+  bool liftScaled;       // the ground lift scales the model's box
+  int smokeFrame;        // the frame that leaves a smoke puff, -1 none
+  ExplosionRadius radius;
+  ExplosionFacing facing;
+  bool endsWithObject;   // an attached effect ends when its object has gone
+};
+
+namespace {
+
+WorldSettings& W = g_worldSettings;
+
+const ExplosionKind kFlak{kFlakModels, int(std::size(kFlakModels)), &W.pyro_flack_explosion.frames, kFlakScales,
+                          nullptr, 0, nullptr, nullptr, true, -1, ExplosionRadius::kFlak,
+                          ExplosionFacing::kFullBillboard, false};
+const ExplosionKind kFire{kFireModels, int(std::size(kFireModels)), &W.pyro_fire_explosion.frames, nullptr,
+                          kFireTopModels, int(std::size(kFireTopModels)), &W.pyro_fire_explosion.tframes, nullptr,
+                          true, 8, ExplosionRadius::kScaled, ExplosionFacing::kSideOrTop, false};
+const ExplosionKind kDust{kDustModels, int(std::size(kDustModels)), &W.pyro_dust.frames, nullptr,
+                          kDustTopModels, int(std::size(kDustTopModels)), &W.pyro_dust.tframes, nullptr,
+                          true, 5, ExplosionRadius::kDouble, ExplosionFacing::kSideOrTop, false};
+const ExplosionKind kDirt{kDirtModels, int(std::size(kDirtModels)), &W.pyro_dirt.frames, nullptr, nullptr, 0,
+                          nullptr, nullptr, true, -1, ExplosionRadius::kUnscaled, ExplosionFacing::kFullBillboard,
+                          false};
+const ExplosionKind kSmall1{kSmall1Models, int(std::size(kSmall1Models)), &W.pyro_small1.frames, nullptr, nullptr, 0,
+                            nullptr, nullptr, false, 2, ExplosionRadius::kScaled, ExplosionFacing::kFullBillboard,
+                            true};
+const ExplosionKind kSmall2{kSmall2Models, int(std::size(kSmall2Models)), &W.pyro_small2.frames, nullptr, nullptr, 0,
+                            nullptr, nullptr, true, 5, ExplosionRadius::kScaled, ExplosionFacing::kFullBillboard,
+                            false};
+const ExplosionKind kShock{kShockModels, int(std::size(kShockModels)), &W.pyro_shock.frames, kShockScales,
+                           kShockTopModels, int(std::size(kShockTopModels)), &W.pyro_shock.tframes, kShockTopScales,
+                           true, -1, ExplosionRadius::kShock, ExplosionFacing::kShock, false};
+
+// The frames of a sequence as the database gives them, never more than its model keys
+// (a larger count would index past the section).
+std::int16_t FramesOf(const std::int16_t* frames, int keys) {
+  return std::int16_t(std::clamp<int>(*frames, 0, keys));
+}
+
+
+Mat34 AnglesMatrix(float pitch, float heading, float roll) {
+  Mat34 m = kMat34Identity;
+  MatrixFromAngles(&m, pitch, heading, roll);
+  return m;
+}
+
+// The smoke puff the explosions leave once at their smoke frame.
+void LeaveSmokePuff(const Vec3& at) { SpawnSmokePyro(at, 1.0f, 2000, 0, 0, 5.0f, nullptr); }
+
+}  // namespace
+
+PyroExplosion::PyroExplosion(const ExplosionKind& kind, const Vec3& point, float s, int duration,
+                             GameObject* object)
+    : kind_(&kind) {
+  scale = s;
+  endTime = startTime + duration;
+  model_.layout = kind.topModels ? "*t" : "*";
+  if (kind.facing == ExplosionFacing::kShock) model_.flags = kInstanceNoPartCull;
+  Place(point, object);
+  if (attachedHandle == 0) LiftOntoGround(*kind.models[0], kind.liftScaled ? scale : 1.0f);
+  models_[0] = std::uint32_t(*kind.models[0]);
+  models_[1] = kind.topModels ? std::uint32_t(*kind.topModels[0]) : 0;
+  part(0)->model = models_[0];
+  part(1)->model = models_[1];
+  WorldPosition(&drawn_);
+  part(0)->pos[0] = drawn_.x, part(0)->pos[1] = drawn_.y, part(0)->pos[2] = drawn_.z;
+}
+
+PyroExplosion::PyroExplosion(const ExplosionKind& kind, const Vec3& point, const Vec3& dir, float s, int duration,
+                             GameObject* object)
+    : PyroExplosion(kind, point, s, duration, object) {
+  direction = dir;
+  flags |= kPyroDirectional;
+}
+
+int PyroExplosion::Update() {
+  const ExplosionKind& k = *kind_;
+  if (k.endsWithObject && attachedHandle != 0 && !ObjectByHandle(attachedHandle)) return 1;
+  const std::int32_t now = PyroNow();
+  WorldPosition(&drawn_);  // an object that has gone leaves the last position
+
+  frameCount = FramesOf(k.frames, k.modelKeys);
+  const int i = FrameIndex(now);
+  if (i < 0) return 1;
+  if (i == k.smokeFrame && !smokeDone) {
+    LeaveSmokePuff(drawn_);
+    smokeDone = 1;
+  }
+  const ModelHandle model = *k.models[std::min(i, k.modelKeys - 1)];
+  models_[0] = std::uint32_t(model);
+  part(0)->model = models_[0];
+  if (k.scales) partScale[0] = *k.scales[std::min(i, k.modelKeys - 1)] * scale;
+  switch (k.radius) {
+    case ExplosionRadius::kScaled: model_.radius = PyroModelRadius(model) * scale; break;
+    case ExplosionRadius::kFlak: model_.radius = PyroModelRadius(model) * scale * 10.0f; break;
+    case ExplosionRadius::kDouble: model_.radius = 2.0f * PyroModelRadius(model) * scale; break;
+    case ExplosionRadius::kUnscaled: model_.radius = PyroModelRadius(model); break;
+    case ExplosionRadius::kShock: model_.radius = PyroModelRadius(model) * partScale[0]; break;
+  }
+  if (!k.topModels) return 0;
+
+  frameCount = FramesOf(k.topFrames, k.topModelKeys);
+  const int j = FrameIndex(now);
+  if (j < 0) return 1;
+  const ModelHandle top = *k.topModels[std::min(j, k.topModelKeys - 1)];
+  models_[1] = std::uint32_t(top);
+  part(1)->model = models_[1];
+  if (k.topScales) partScale[1] = *k.topScales[std::min(j, k.topModelKeys - 1)] * scale;
+  if (k.radius == ExplosionRadius::kShock)
+    model_.radius = std::max(model_.radius, PyroModelRadius(top) * partScale[1]);
+  else if (k.radius != ExplosionRadius::kDouble)
+    model_.radius = std::max(model_.radius, PyroModelRadius(top) * scale);
+  return 0;
+}
+
+int PyroExplosion::PrepareDraw(const ViewCamera* camera) {
+  const ExplosionKind& k = *kind_;
+  const Mat34& c = camera->frame.matrix;
+  // Each view chooses its parts anew from the frame's models.
+  part(0)->model = models_[0];
+  part(1)->model = models_[1];
+  const float ownScale = k.scales ? partScale[0] : scale;
+  if (flags & kPyroDirectional) {
+    if (!PyroDirectionVisible(c, drawn_, direction)) return 0;
+    Mat34 m = kMat34Identity;
+    MatrixFromDirection(&m, direction);
+    PyroSetRotation(part(0), m, k.facing == ExplosionFacing::kShock ? partScale[0] : scale);
+    part(1)->model = 0;
+  } else {
+    float heading = 0, pitch = 0;
+    PyroBillboardAngles(c, &heading, &pitch);
+    switch (k.facing) {
+      case ExplosionFacing::kSideOrTop:
+        // From the side the upright sprite shows, from steeply above or below the flat one.
+        if (pitch > -kPi / 4 && pitch < kPi / 4) part(1)->model = 0;
+        else part(0)->model = 0;
+        PyroSetRotation(part(0), AnglesMatrix(0, heading, 0), scale);
+        break;
+      case ExplosionFacing::kFullBillboard:
+        PyroSetRotation(part(0), AnglesMatrix(pitch, heading, 0), ownScale);
+        break;
+      case ExplosionFacing::kShock:
+        PyroSetRotation(part(0), AnglesMatrix(0, heading, 0), partScale[0]);
+        break;
+    }
+  }
+  part(0)->pos[0] = drawn_.x, part(0)->pos[1] = drawn_.y, part(0)->pos[2] = drawn_.z;
+  model_.flags |= kInstanceNoPartCull;
+  if (k.topModels) {
+    // The second part lies flat under the first; the shock ring faces the camera from
+    // whichever side it is seen.
+    const float tilt = (k.facing == ExplosionFacing::kShock && drawn_.y > c[10]) ? kPi / 2 : -kPi / 2;
+    PyroSetRotation(part(1), AnglesMatrix(tilt, 0, 0), 1.0f);
+    part(1)->pos[0] = part(1)->pos[1] = part(1)->pos[2] = 0.0f;
+  }
+  return 1;
+}
+
+PyroFireExplosion::PyroFireExplosion(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kFire, p, s, d, o) {}
+PyroFireExplosion::PyroFireExplosion(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
+    : PyroExplosion(kFire, p, dir, s, d, o) {}
+PyroFlak::PyroFlak(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kFlak, p, s, d, o) {}
+PyroFlak::PyroFlak(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
+    : PyroExplosion(kFlak, p, dir, s, d, o) {}
+PyroDust::PyroDust(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kDust, p, s, d, o) {}
+PyroDirt::PyroDirt(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kDirt, p, s, d, o) {}
+PyroSmall1::PyroSmall1(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kSmall1, p, s, d, o) {}
+PyroSmall1::PyroSmall1(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
+    : PyroExplosion(kSmall1, p, dir, s, d, o) {}
+PyroSmall2::PyroSmall2(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kSmall2, p, s, d, o) {}
+PyroSmall2::PyroSmall2(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
+    : PyroExplosion(kSmall2, p, dir, s, d, o) {}
+PyroShock::PyroShock(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kShock, p, s, d, o) {}
+PyroShock::PyroShock(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
+    : PyroExplosion(kShock, p, dir, s, d, o) {}
+
+PyroDelayedBlast::PyroDelayedBlast(const Vec3& point, float s, int delay, GameObject* object) {
+  scale = s;
+  Place(point, object);
+  if (attachedHandle == 0) PyroLiftOntoGround(this, W.pyro_fire_explosion.model00, scale);
+  endTime = startTime + delay;
+  Vec3 at;
+  if (WorldPosition(&at)) SpawnFireExplosionPyro(at, scale, 1300, nullptr);
+}
+
+PyroDelayedBlast::PyroDelayedBlast(const Vec3& point, const Vec3& dir, float s, int delay, GameObject* object) {
+  scale = s;
+  direction = dir;
+  flags |= kPyroDirectional;
+  Place(point, object);
+  if (attachedHandle == 0) PyroLiftOntoGround(this, W.pyro_fire_explosion.model00, scale);
+  endTime = startTime + delay;
+  Vec3 at;
+  if (WorldPosition(&at)) SpawnFireExplosionDirPyro(at, direction, scale, 1300, nullptr);
+}
+
+int PyroDelayedBlast::Update() {
+  if (PyroNow() <= endTime) return 0;
+  Vec3 at;
+  if (WorldPosition(&at)) {
+    if (flags & kPyroDirectional) SpawnShockDirPyro(at, direction, scale, 1000, nullptr);
+    else SpawnShockPyro(at, scale, 1000, nullptr);
+  }
+  return 1;
+}
+
+void SpawnFireExplosionDirPyro(const Vec3& point, const Vec3& direction, float scale, int duration,
+                               GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroFireExplosion(point, direction, scale, duration, object));
+}
+
+void SpawnShockDirPyro(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroShock(point, direction, scale, duration, object));
+}

@@ -1,0 +1,87 @@
+// Explosions drawn as sprite sequences that follow the elapsed part of the effect's
+// life: the flak burst, the fire explosion, the dust burst, the dirt spray, two small
+// explosions and the shock wave, each taking its models from its database section;
+// and the delayed blast, which sets off a fire explosion at once and a shock wave
+// when its delay has run out.
+//
+// The members of the family differ only in a few points (their section, one or two
+// sequences, the ground lift, the frame that leaves a smoke puff, the radius and how
+// they face the camera); those differences are one table row each.
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/effects/pyro.h"
+
+struct ExplosionKind;
+
+class PyroExplosion : public ModelPyro<2> {
+ public:
+  int Update() override;
+  int PrepareDraw(const ViewCamera* camera) override;
+
+  const ExplosionKind& kind() const { return *kind_; }
+  float partScale[2] = {1.0f, 1.0f};  // flak and shock: the scales of the current frames
+  std::uint8_t smokeDone = 0;
+  Vec3 direction{};
+
+ protected:
+  PyroExplosion(const ExplosionKind& kind, const Vec3& point, float scale, int duration, GameObject* object);
+  PyroExplosion(const ExplosionKind& kind, const Vec3& point, const Vec3& direction, float scale, int duration,
+                GameObject* object);
+
+ private:
+  const ExplosionKind* kind_;
+  std::uint32_t models_[2] = {};  // the current frames' models; a view may hide either
+  Vec3 drawn_{};                  // the last world position (kept when the object is gone)
+};
+
+class PyroFireExplosion : public PyroExplosion {
+ public:
+  PyroFireExplosion(const Vec3& point, float scale, int duration, GameObject* object);
+  PyroFireExplosion(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
+};
+class PyroFlak : public PyroExplosion {
+ public:
+  PyroFlak(const Vec3& point, float scale, int duration, GameObject* object);
+  PyroFlak(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
+};
+class PyroDust : public PyroExplosion {
+ public:
+  PyroDust(const Vec3& point, float scale, int duration, GameObject* object);
+};
+class PyroDirt : public PyroExplosion {
+ public:
+  PyroDirt(const Vec3& point, float scale, int duration, GameObject* object);
+};
+class PyroSmall1 : public PyroExplosion {
+ public:
+  PyroSmall1(const Vec3& point, float scale, int duration, GameObject* object);
+  PyroSmall1(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
+};
+class PyroSmall2 : public PyroExplosion {
+ public:
+  PyroSmall2(const Vec3& point, float scale, int duration, GameObject* object);
+  PyroSmall2(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
+};
+class PyroShock : public PyroExplosion {
+ public:
+  PyroShock(const Vec3& point, float scale, int duration, GameObject* object);
+  PyroShock(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
+};
+
+// Draws nothing itself: a fire explosion at once, a shock wave after `delay` ms, both
+// placed in the world.
+class PyroDelayedBlast : public Pyro {
+ public:
+  PyroDelayedBlast(const Vec3& point, float scale, int delay, GameObject* object);
+  PyroDelayedBlast(const Vec3& point, const Vec3& direction, float scale, int delay, GameObject* object);
+  int Update() override;
+  ModelInstance* GetInstance() override { return nullptr; }
+  Vec3 direction{};
+};
+
+// The directional spawners of the family (the others are the vehicles' spawners).
+void SpawnFireExplosionDirPyro(const Vec3& point, const Vec3& direction, float scale, int duration,
+                               GameObject* object);
+void SpawnShockDirPyro(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);

@@ -1,0 +1,139 @@
+// Pyro effects as the OpenGL module draws them, with the sample data set's sprite
+// models: fire explosions, a flak burst, a dust burst, a shock wave, a burning fire
+// with its sparks and smoke, and debris in front of a tank standing for a building,
+// at pyrotechnic detail 100 and 0.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/core/database.h"
+#include "game/core/db_schema.h"
+#include "game/core/frame_meter.h"
+#include "game/core/screen_binding.h"
+#include "game/frontend/ui_data.h"
+#include "game/vehicles/effect_spawners.h"
+#include "game/world/effects/explosion_pyros.h"
+#include "game/world/effects/pyro_list.h"
+#include "game/world/effects/smoke_pyros.h"
+#include "game/world/objects/object_table.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/object_fakes.h"
+#include "tests/support/sample_tank.h"
+#include "tests/support/screen_module_fixture.h"
+
+namespace gltest {
+namespace {
+
+using namespace testsupport;
+
+const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
+
+class TankObject : public GameObject {
+ public:
+  TankObject() { type = 16; }
+  ModelInstance* GetInstance() override { return tank.instance(); }
+  SampleTank tank;
+};
+
+ModelInstance* PyrosBeforeObjects(View* view, int kind, const ModelBox* area) {
+  if (kind != 2) return nullptr;
+  return PyroListDraw(g_pyroList, ObjectDrawChain(nullptr), area, view);
+}
+
+// Pixels that differ clearly from the same view without effects.
+int ChangedPixels(const std::vector<std::uint32_t>& px, const std::vector<std::uint32_t>& calm) {
+  int n = 0;
+  for (std::size_t i = 0; i < px.size() && i < calm.size(); ++i) {
+    const std::uint32_t a = px[i], b = calm[i];
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
+class GlPyrosTest : public ScreenModuleTest {
+ protected:
+  void TearDown() override {
+    PyroListFree();
+    g_screenHost.getDrawList = GetDrawList;
+    PoolWorld::End();
+    DbFreeAll();
+    ScreenModuleTest::TearDown();
+  }
+  std::vector<std::uint32_t> Frame(const std::string& name) {
+    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    std::vector<std::uint32_t> px = Shot(name);
+    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
+                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+    return px;
+  }
+  // The effects of a battle, run for `ms` of game time in 40 ms frames.
+  static void Battle(int ms) {
+    SpawnFireExplosionPyro({-6, 0, 24}, 1.5f, 1300, nullptr);
+    SpawnFireExplosionPyro({3, 4, 20}, 0.8f, 1300, nullptr);
+    PyroListAdd(new PyroFlak({-3, 9, 22}, 1.2f, 900, nullptr));
+    PyroListAdd(new PyroDust({7, 0, 22}, 1.0f, 1400, nullptr));
+    SpawnShockPyro({0, 0.5f, 26}, 1.0f, 1000, nullptr);
+    SpawnPyroAt({-9, 0, 19}, 1.0f, 6000, nullptr);
+    SpawnGlowPyro({9, 0, 26}, 1.0f, 6000, nullptr);
+    for (int i = 0; i < 6; ++i)
+      SpawnDebrisPyro({0, 2, 24}, {float(i - 3) * 0.3f, 1.0f, -0.3f}, 0.4f, 20.0f, 1 + (i % 2) * 14);
+    for (int t = 0; t < ms; t += 40) {
+      g_worldSettings.gameTimeMs += 40;
+      g_worldSettings.frameMs = 40;
+      FrameMeterAdd(&g_frameMeter, 16);
+      PyroListUpdate();
+    }
+  }
+  PoolWorld world_;
+};
+
+TEST_F(GlPyrosTest, ExplosionsSmokeFireAndDebrisBeforeABuilding) {
+  constexpr std::uint32_t kSky = 0x304860;
+  g_worldSettings = WorldSettings{};
+  g_worldSettings.world.cloud_height = -1000.0f;
+  g_worldSettings.world.sky_color = kSky;
+  g_worldSettings.world.wind_speed = 2.0f;
+  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
+  ASSERT_EQ(DbInit(), kResultOk);
+  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+  ASSERT_TRUE(LoadBoundResources());
+  ASSERT_NE(g_worldSettings.pyro_fire_explosion.model10, 0);
+  int model = 0;
+  ASSERT_EQ(g_screenApi.RModelAdd("tank", &model), kResultOk);
+
+  TestManager tanks(16);
+  ASSERT_EQ(ObjectPoolBuild(&tanks, 1, [](int, void*) -> GameObject* { return new TankObject; }, nullptr), kResultOk);
+  auto* building = static_cast<TankObject*>(ManagerIdleObject(&tanks));
+  building->tank.Build(model, 16, 0.0f, {0, 0, 32}, 0.0f);
+  ObjectEnterPlay(building);
+  g_screenHost.getDrawList = PyrosBeforeObjects;
+  View* view = MakeCameraView({0, 5, 0}, {0, 3, 24});
+  g_screenApi.ViewSetWorld(view);
+  g_screenApi.ViewOn(view, 1);
+
+  const auto calm = Frame("gl_pyros_none");
+  for (const int detail : {100, 0}) {
+    g_pUiData->pyroDetail = detail;
+    g_worldSettings.gameTimeMs = 100000;
+    PyroListFree();
+    PyroListCreate(300);
+    Battle(440);
+    ASSERT_GT(g_pyroList->count, 10);
+    const auto battle = Frame("gl_pyros_detail_" + std::to_string(detail));
+    EXPECT_GT(ChangedPixels(battle, calm), 6000) << "detail " << detail;
+  }
+  EXPECT_FALSE(ConsoleSaid("ERROR"));
+  g_screenApi.RModelRelease(model);
+  StopScreenModule();
+}
+
+}  // namespace
+}  // namespace gltest
