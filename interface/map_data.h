@@ -211,7 +211,7 @@ struct MapData {
   std::int32_t texCoordCount;          // "TCRD"
   TexCoord* texCoords;
   std::int32_t textureCount;           // textures registered so far
-  std::uint32_t* textureIds;           // "TXID" entries (texture handles once registered)
+  Texture** textures;                  // "TXID": the texture handles, in entry order
   const TileShape* tiles;              // "TILE"
   std::int32_t tileCount;
   const TileEntry* tileEntries;        // "TIIN"

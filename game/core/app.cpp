@@ -39,7 +39,7 @@
 #include "game/players/game_session.h"
 #include "game/players/players.h"
 #include "game/world/effect_strings.h"
-#include "game/world/map_load.h"
+#include "game/world/map/map_load.h"
 #include "interface/module_info.h"
 #include "platform/clock.h"
 #include "platform/files.h"

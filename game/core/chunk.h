@@ -23,6 +23,17 @@ constexpr std::uint32_t ChunkId(const char* tag) {
 
 void ChunkBlockInit(ChunkBlock* reader);
 
+// What ChunkBlockCheck found.
+enum ChunkBlockStatus : int {
+  kChunkBlockOk = 0,
+  kChunkBlockDamaged = 1,      // a chunk, the end tag or the checksum word lies outside the block
+  kChunkBlockBadChecksum = 2,  // well formed, but the checksum does not match
+};
+
+// Opens the block as ChunkBlockOpen does, printing nothing: the status, and for a
+// damaged block the reason in `why` (`whySize` bytes, may be 0).
+int ChunkBlockCheck(ChunkBlock* reader, const void* block, std::size_t size, char* why, std::size_t whySize);
+
 // 1 when the block of `size` bytes is well formed (every chunk inside it, the end tag
 // and the checksum word there) and its checksum matches, else 0 with an "ERROR: "
 // line saying why. A block of unknown size (0) cannot be walked safely and is refused.

@@ -12,7 +12,7 @@
 #include "game/core/console_print.h"
 #include "game/core/file_service.h"
 #include "game/players/scene.h"
-#include "game/world/map_defaults.h"
+#include "game/world/map/map_defaults.h"
 #include "platform/files.h"
 #include "platform/system.h"
 

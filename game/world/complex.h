@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/math_types.h"
+#include "common/result.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
 #include "interface/map_object.h"
@@ -62,3 +63,16 @@ extern ComplexGrid g_complexGrid;
 Complex* ComplexGridQueryPoint(ComplexGrid* grid, Complex* chain, const Vec3& point);
 // The complexes near the box (the whole map for null), in front of the given chain.
 Complex* ComplexGridQueryBox(ComplexGrid* grid, Complex* chain, const ModelBox* box);
+
+// Sets the grid up for the map being loaded (the minimal grid forgets its complexes;
+// the map's complexes join it as they are created).
+void ComplexGridInit(const MapData* map);
+// Empties the grid (map unload).
+void ComplexGridClear();
+
+// Prepares one complex of the map being loaded, whose info, first building and
+// placement the loader has set: layout and parts from its info, instance flags 0x02
+// and 0x40, its height (a bunker's: the altitude of its cell's level; any other: the
+// ground under it) plus the info's height, its radius (a zero info radius is computed
+// here once and written back into the info), its world box. 0.
+Result ComplexCreate(MapData* map, Complex* complex);

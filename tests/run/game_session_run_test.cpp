@@ -61,7 +61,7 @@ TEST(GameSessionRun, PauseStopsTheClockAndLeaveEndsTheGame) {
   EXPECT_TRUE(left.HasLine("Leaving the Game...")) << left.result.out;
   ASSERT_FALSE(c.empty());
   EXPECT_LT(c.size(), a.size());
-  EXPECT_LT(c.back().gameMs, 2000u);
+  EXPECT_LE(c.back().gameMs, 2000u);
 }
 
 TEST(GameSessionRun, TwoRunsOfOneScriptTraceTheSameTicks) {

@@ -16,11 +16,15 @@ using testsupport::ScriptRun;
 
 namespace {
 
-// The log without the lines that measure real time.
+// The log without the lines that measure real time or tell that a texture was
+// converted into the user's texture cache (the first run fills the cache, the second
+// finds it; whether the copied program folder holds caches already depends on the
+// tests run before).
 std::vector<std::string> Repeatable(const std::vector<std::string>& lines) {
   std::vector<std::string> kept;
   for (const std::string& line : lines)
-    if (line.find("ms real time") == std::string::npos) kept.push_back(line);
+    if (line.find("ms real time") == std::string::npos && line.find("to 3DFX Format") == std::string::npos)
+      kept.push_back(line);
   return kept;
 }
 

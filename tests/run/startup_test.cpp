@@ -165,4 +165,24 @@ TEST_F(RunTest, WithoutAnyScreenModuleNoGraphicsDllIsSpecified) {
   EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
 }
 
+// The sample map loads from the command line, and "mapinfo" counts its tiles by kind.
+TEST_F(RunTest, SunLoadsAndMapInfoCountsItsTiles) {
+  const RunResult r = Run({"+map Sun", "+mapinfo", "+quit", "now"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Can't find"), std::string::npos) << r.out;
+  EXPECT_TRUE(InOrder(r.out, {"Map tile analysis", "Total Tiles..... 4096"})) << r.out;
+  for (const char* kind : {"Grass...........", "Road............", "Deep Water......", "Shallow Water...",
+                           "Sand............", "Rock............", "Dirt............"}) {
+    const std::size_t at = r.out.find(kind);
+    ASSERT_NE(at, std::string::npos) << kind << "\n" << r.out;
+    EXPECT_NE(r.out.compare(at + std::string(kind).size(), 2, " 0"), 0) << kind << " counted none\n" << r.out;
+  }
+}
+
+TEST_F(RunTest, AMapThatIsNotThereCannotStart) {
+  const RunResult r = Run({"+map Nowhere", "+quit", "now"});
+  EXPECT_TRUE(InOrder(r.out, {"ERROR: Can't start \"Nowhere\".", "Can't start game."})) << r.out;
+}
+
 }  // namespace

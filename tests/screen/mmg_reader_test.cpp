@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "common/bytes.h"
@@ -188,6 +190,33 @@ TEST(MmgReader, KindsThatAreNotDrawnAreKept) {
   RenderModel model;
   ASSERT_EQ(Read(WriteMmg(m), &model), MmgStatus::kOk);
   EXPECT_EQ(PolygonKindOf(model.parts[0]->detail[0]->polygons[0].kind), 31);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample maps' building models: four parts, the shown states A to D, each with
+// polygons of surface sub-index 0 and 1 for the effects to scatter over.
+TEST(MmgReader, SampleBuildingModelsHaveFourStatesWithBothSubIndices) {
+  for (const char* name : {"buxtlC1a", "buxtlC1b", "buxtlC1s", "deftwA1a", "dewlaA1a", "amstaSCb", "rarbcA1a",
+                           "brtopA1a", "narokA1a", "natreA1a", "BldErr"}) {
+    const std::string path = std::string(TARVEX_TEST_GAME_DIR) + "/Data/Models/" + name + ".mmg";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RenderModel model;
+    std::string error;
+    ASSERT_EQ(ReadRenderModel(file.data(), file.size(), name, &model, &error), MmgStatus::kOk) << name << error;
+    ASSERT_EQ(model.parts.size(), 4u) << name;
+    for (const auto& part : model.parts) {
+      ASSERT_TRUE(part && part->detail[0]) << name;
+      bool sub[2] = {false, false};
+      for (const RModelPolygon& p : part->detail[0]->polygons)
+        if (PolygonSubIndexOf(p.kind) < 2) sub[PolygonSubIndexOf(p.kind)] = true;
+      EXPECT_TRUE(sub[0] && sub[1]) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/map_builder.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/terrain.h"
 
@@ -181,4 +182,60 @@ MapData* MapBuilder::Build() {
     }
   }
   return map_.get();
+}
+
+MapFile MapBuilder::Describe() const {
+  MapFile f;
+  f.title = "Built";
+  f.width = width_;
+  f.height = height_;
+  f.cellSize = cellSize_;
+  std::memcpy(f.altitudes, altitudes, sizeof f.altitudes);
+  f.texCoords = texCoords_;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    const TileDesc& t = tiles_[i];
+    MapFileTile tile;
+    tile.name = "T" + std::to_string(i);
+    tile.kind = t.kind;
+    tile.attribute = t.attribute;
+    tile.diagonal = t.diagonal;
+    tile.vertices = t.vertices;
+    tile.reducedVertexCount = t.reducedVertexCount;
+    tile.texCoords = t.texCoords;
+    for (const RegionDesc& r : t.regions) {
+      MapFileRegion region;
+      region.leaf = r.leaf;
+      region.kind = r.kind;
+      std::memcpy(region.vertex, r.vertex, 3);
+      region.slope = r.slope;
+      region.offset = r.offset;
+      region.childA = r.childA;
+      region.childB = r.childB;
+      tile.regions.push_back(region);
+    }
+    for (int list = 0; list < 2; ++list)
+      for (const TriangleDesc& d : t.triangles[list]) {
+        MapFileTriangle tri;
+        std::memcpy(tri.vertex, d.vertex, 3);
+        std::memcpy(tri.coord, d.coord, sizeof tri.coord);
+        tile.triangles[list].push_back(tri);
+      }
+    f.tiles.push_back(tile);
+    MapFileTileEntry entry;
+    entry.tile = int(i);
+    entry.heights = t.heights;
+    entry.light = t.light;
+    f.entries.push_back(entry);
+  }
+  f.cells = cells_;
+  for (std::size_t i = 0; i < buildingInfos_.size(); ++i) {
+    MapFileBuildingInfo info;
+    info.model = "B" + std::to_string(i);
+    info.hitPoints = buildingInfos_[i].hitPoints;
+    info.damagedHitPoints = buildingInfos_[i].damagedHitPoints;
+    info.firstDestruction = buildingInfos_[i].firstDestruction;
+    f.buildingInfos.push_back(info);
+  }
+  for (const Building& b : buildings_) f.buildings.push_back(b.infoIndex);
+  return f;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/map_writer.h"
 #include "interface/map_data.h"
 
 // One node of a surface tree, children by index into the same list (-1 none). A leaf
@@ -97,6 +98,11 @@ class MapBuilder {
   // The loaded map (owned by the builder; valid while it lives). Call after every Add
   // and Set; the map may then be changed in place.
   MapData* Build();
+
+  // The same description in the map file's terms, for WriteMapFile: tile i is tile
+  // entry i, named "T<i>"; building info i has the model "B<i>"; every corner the
+  // builder holds is a cell of the file; no textures (tiles without one).
+  MapFile Describe() const;
 
   // Cells the map holds: a row beyond the last one when it fits the 256-row grid.
   int CellCount() const;

@@ -133,6 +133,41 @@ void Rock(TgaPicture& p) {
     }
 }
 
+// Pale sand with small ripples.
+void Sand(TgaPicture& p) {
+  p.Resize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double v = std::sin(x * 0.19 + y * 0.05) + 0.5 * std::sin(y * 0.41 + x * 0.02);
+      const int s = 200 + int(v * 10);
+      p.Set(x, y, Rgb(s, s * 9 / 10, s * 2 / 3));
+    }
+}
+
+// A grey road running along z (the texture's v), with pale edge lines and dashes.
+void Road(TgaPicture& p) {
+  p.Resize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      int s = 92 + ((x * 7 + y * 13) % 5) * 3;
+      if (x < 12 || x >= 244) s = 150;
+      if ((x >= 20 && x < 26) || (x >= 230 && x < 236)) s = 220;
+      if (x >= 124 && x < 132 && (y / 32) % 2 == 0) s = 230;
+      p.Set(x, y, Rgb(s, s, s * 19 / 20));
+    }
+}
+
+// Brown earth with darker clods.
+void Dirt(TgaPicture& p) {
+  p.Resize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double v = std::sin(x * 0.37) * std::cos(y * 0.29) + 0.3 * std::sin((x + y) * 0.11);
+      const int s = 120 + int(v * 22);
+      p.Set(x, y, Rgb(s, s * 3 / 4, s / 2));
+    }
+}
+
 // The picture's colours as a palette and indexes; false beyond 256 colours.
 bool ToIndexed(const TgaPicture& p, std::vector<std::uint32_t>& indexes, std::vector<std::uint32_t>& palette) {
   std::map<std::uint32_t, std::uint32_t> index;
@@ -201,8 +236,11 @@ bool GenerateGlideTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "cloud") Cloud(p);
   else if (art == "grass") Grass(p);
   else if (art == "rock") Rock(p);
+  else if (art == "sand") Sand(p);
+  else if (art == "road") Road(p);
+  else if (art == "dirt") Dirt(p);
   else {
-    params.error = "art=" + art + " is none of font, bak, panel, bar, water, cloud, grass, rock";
+    params.error = "art=" + art + " is none of font, bak, panel, bar, water, cloud, grass, rock, sand, road, dirt";
     return false;
   }
   return Encode(p, format, out, params.error);

@@ -7,6 +7,7 @@
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
 // concrete: grey blocks, all plain shading;
+// foliage: mottled green leaves, plain shading;
 // glow: an orange flame fading out towards its edges;
 // sun: a white-yellow disc with a soft halo on black (black is keyed out);
 // flaredisc, flarering, flarehex: lens-flare elements, a soft disc, a thin ring and a
@@ -71,6 +72,15 @@ void Concrete(TgaPicture& p) {
       const bool joint = y % 16 == 0 || (x + (y / 16) * 16) % 32 == 0;
       const int v = joint ? 90 : 160 + ((x * 7 + y * 11) % 13);
       p.Set(x, y, Argb(255, v, v, v - 6));
+    }
+}
+
+// Leaves: mottled greens, all plain shading.
+void Foliage(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int v = (x * 13 + y * 7 + (x * y) % 11) % 23;
+      p.Set(x, y, Argb(255, 40 + v, 96 + v * 3, 36 + v));
     }
 }
 
@@ -171,6 +181,7 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "tread") Tread(p);
   else if (art == "concrete") Concrete(p);
   else if (art == "glow") Glow(p);
+  else if (art == "foliage") Foliage(p);
   else if (art == "sun") Sun(p);
   else if (art == "flaredisc") FlareDisc(p);
   else if (art == "flarering") FlareRing(p);
@@ -183,8 +194,8 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "puff") Cloud(p, level, 255, 255, 255, 225, 225, 225, 0.6);
   else if (art == "spark") Cloud(p, level, 255, 255, 230, 255, 200, 120, 0.4);
   else {
-    params.error = "art=" + art + " is none of skin, skinmask, glass, tread, concrete, glow, sun, flaredisc, flarering, "
-                   "flarehex, fireball, flak, dust, dirt, ring, puff, spark";
+    params.error = "art=" + art + " is none of skin, skinmask, glass, tread, concrete, glow, foliage, sun, flaredisc, "
+                   "flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
     return false;
   }
   out = EncodeTga(p);

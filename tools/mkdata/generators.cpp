@@ -17,6 +17,8 @@ const Generator kGenerators[] = {
     {"mmg", GenerateMmg},
     {"sprite", GenerateSprite},
     {"modeltex", GenerateModelTexture},
+    {"map", GenerateMap},
+    {"building", GenerateBuilding},
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ class Params {
   std::vector<std::string> Unused() const;
 
   std::string error;
+  // The folder of the description file (sources that a line names are found there).
+  std::string folder;
 
  private:
   std::map<std::string, std::string> values_;
@@ -55,5 +57,7 @@ bool GenerateHudTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSprite(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateMap(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

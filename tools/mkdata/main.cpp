@@ -90,12 +90,13 @@ bool ExpandSeries(const std::string& text, int i, int count, std::string& out, s
   return true;
 }
 
-bool RunLine(const std::filesystem::path& outRoot, const std::string& where, const std::string& kind,
-             const std::string& name, std::map<std::string, std::string> values) {
+bool RunLine(const std::filesystem::path& outRoot, const std::string& file, const std::string& where,
+             const std::string& kind, const std::string& name, std::map<std::string, std::string> values) {
   if (!SafeOutputName(name)) return Fail(where, "\"" + name + "\" must be a relative name with '/'");
   const mkdata::Generator* generator = mkdata::FindGenerator(kind);
   if (!generator) return Fail(where, "unknown kind \"" + kind + "\"");
   mkdata::Params params(std::move(values));
+  params.folder = std::filesystem::path(file).parent_path().string();
   std::vector<std::uint8_t> bytes;
   if (!generator->generate(params, bytes)) return Fail(where, params.error);
   if (const auto unused = params.Unused(); !unused.empty())
@@ -131,7 +132,7 @@ bool RunDescription(const std::filesystem::path& outRoot, const std::string& fil
       values.erase(series);
     }
     if (count == 0) {
-      if (!RunLine(outRoot, where, kind, name, std::move(values))) return false;
+      if (!RunLine(outRoot, file, where, kind, name, std::move(values))) return false;
       continue;
     }
     for (int i = 0; i < count; ++i) {
@@ -140,7 +141,7 @@ bool RunDescription(const std::filesystem::path& outRoot, const std::string& fil
       if (!ExpandSeries(name, i, count, expandedName, error)) return Fail(where, error);
       for (const auto& [key, value] : values)
         if (!ExpandSeries(value, i, count, expanded[key], error)) return Fail(where, error);
-      if (!RunLine(outRoot, where + " #" + std::to_string(i), kind, expandedName, std::move(expanded))) return false;
+      if (!RunLine(outRoot, file, where + " #" + std::to_string(i), kind, expandedName, std::move(expanded))) return false;
     }
   }
   return true;

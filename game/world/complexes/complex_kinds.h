@@ -11,6 +11,9 @@ inline constexpr int kComplexKindBunker = 4;
 inline constexpr int kComplexKindRadar = 16;
 
 // Starts every kind at game start: 0, or the first kind's failure.
+// Registers the complex kinds' behaviours (a map load does it before it creates the
+// complexes).
+void ComplexKindsRegister();
 Result ComplexKindsStart();
 // Clears every kind (map unload; games without complexes).
 void ComplexKindsReset();

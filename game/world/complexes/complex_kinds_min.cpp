@@ -8,3 +8,5 @@ void ComplexKindsTick() {}
 void RadarDishesUpdate() {}
 float RadarCoverRadius() { return 0.0f; }
 Result BuildGateMoverPool() { return kResultOk; }
+
+void ComplexKindsRegister() {}

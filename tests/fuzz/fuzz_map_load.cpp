@@ -1,0 +1,66 @@
+// Damaged map files: MapLoad's steps after the file is read, on a block of exactly the
+// input's size, with a screen module that accepts every texture and model. The input's
+// checksum word is put right first (when the chunks lead to one), so that the
+// fuzzer's changes reach the records instead of stopping at the checksum.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/bytes.h"
+#include "game/core/crc.h"
+#include "game/core/screen_binding.h"
+#include "game/world/map/map_load.h"
+
+namespace {
+
+int s_texture;
+Result TextureAdd(const char*, Texture** out, std::uint16_t) {
+  *out = reinterpret_cast<Texture*>(&s_texture);
+  return kResultOk;
+}
+int TextureRelease(Texture*, int) { return 0; }
+Result ModelAdd(const char* name, int* index) {
+  *index = 1 + int(std::strlen(name) % 7);
+  return name[0] == 'X' ? kResultFail : kResultOk;
+}
+void ModelRelease(int) {}
+float Radius(ModelHandle) { return 1.0f; }
+ModelBox* WorldBox(ModelHandle, const float matrix[12], ModelBox* out) {
+  out->min = {matrix[9] - 1.0f, matrix[10], matrix[11] - 1.0f};
+  out->max = {matrix[9] + 1.0f, matrix[10] + 1.0f, matrix[11] + 1.0f};
+  return out;
+}
+Result Open(MapData*) { return kResultOk; }
+void Close() {}
+
+MapData* Map() {
+  static MapData* map = static_cast<MapData*>(std::calloc(1, sizeof(MapData)));
+  return map;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (1u << 22)) return 0;
+  g_screenApi.TextureAdd = TextureAdd;
+  g_screenApi.TextureRelease = TextureRelease;
+  g_screenApi.RModelAdd = ModelAdd;
+  g_screenApi.RModelRelease = ModelRelease;
+  g_screenApi.RModelRadius = Radius;
+  g_screenApi.RModelWorldBox = WorldBox;
+  g_screenApi.RenderMapOpen = Open;
+  g_screenApi.RenderMapClose = Close;
+  auto* block = static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
+  if (!block) return 0;
+  if (size) std::memcpy(block, data, size);
+  std::size_t at = 0;
+  while (InRange(size, at, 8) && LoadU32(block + at) != 0) {
+    const std::uint32_t chunk = LoadU32(block + at + 4);
+    if (chunk < 8 || !InRange(size, at, chunk)) break;
+    at += chunk;
+  }
+  if (InRange(size, at, 8) && LoadU32(block + at) == 0) StoreU32(block + at + 4, Crc32(block, std::uint32_t(at + 4)));
+  MapLoadFromMemory(Map(), "Fuzz", 'p', block, std::uint32_t(size), std::free);
+  MapUnload(Map());
+  return 0;
+}

@@ -1,0 +1,174 @@
+// The sample maps of the data set: each form loads from the program folder with every
+// texture and building model it names present there, and holds what the game's
+// later parts rely on (bunkers, flag towers, buoys, the bridge, the header bytes).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "common/ascii.h"
+#include "common/terrain.h"
+#include "game/core/file_service.h"
+#include "game/world/complex.h"
+#include "game/world/map/map_load.h"
+#include "tests/support/console_capture.h"
+#include "tests/world/map_test_support.h"
+
+namespace {
+
+const std::string kData = std::string(TARVEX_TEST_GAME_DIR) + "/Data";
+
+bool ModelFileExists(const std::string& name) {
+  return std::filesystem::exists(kData + "/Models/" + name + ".mmg");
+}
+bool TextureFileExists(const std::string& name) {
+  return std::filesystem::exists(kData + "/Graphics/" + name + ".tga") &&
+         std::filesystem::exists(kData + "/Graphics/" + name + ".bmp");
+}
+
+class SampleMapsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    map_ = static_cast<MapData*>(std::calloc(1, sizeof(MapData)));
+    maptest::InstallScreen();
+    maptest::Screen().modelExists = ModelFileExists;
+    maptest::Screen().textureExists = TextureFileExists;
+    testsupport::CaptureConsole();
+    saved_ = g_fileService;
+    g_fileService = CreateFileService();
+    ASSERT_EQ(g_fileService->FileServiceAddFolder(kData.c_str(), nullptr, 0, nullptr), kResultOk);
+  }
+  void TearDown() override {
+    MapUnload(map_);
+    std::free(map_);
+    TerrainSetMap(nullptr);
+    g_fileService->Release();
+    g_fileService = saved_;
+    testsupport::StopCapturingConsole();
+    maptest::RestoreScreen();
+  }
+
+  // Colours of the complexes of a name, with their building counts.
+  std::multimap<int, int> Complexes(const char* name) const {
+    std::multimap<int, int> found;
+    for (int i = 0; i < map_->complexCount; ++i) {
+      const Complex& c = map_->complexes[i];
+      if (EqualsIgnoringCase(c.info->name, name)) found.insert({c.object.colour, c.info->buildingCount});
+    }
+    return found;
+  }
+  const char* Title() const { return reinterpret_cast<const char*>(map_->header) + LoadU32(map_->header + 0x0C); }
+
+  MapData* map_ = nullptr;
+  FileService* saved_ = nullptr;
+};
+
+TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
+  ASSERT_EQ(MapLoad(map_, "Sun", 'p'), kResultOk) << testsupport::ConsoleText();
+  EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
+  EXPECT_FALSE(testsupport::ConsoleSaid("Can't find")) << testsupport::ConsoleText();
+  EXPECT_STREQ(Title(), "Sun");
+  EXPECT_EQ(map_->width, 64);
+  EXPECT_EQ(map_->height, 64);
+  EXPECT_EQ(std::int8_t(map_->header[0x86]), 4);
+  // Four bunker colours in two teams, colour 0 with the signal building.
+  const auto bunkers = Complexes("buxtlC1");
+  ASSERT_EQ(bunkers.size(), 4u);
+  EXPECT_EQ(bunkers.find(0)->second, 5);
+  for (int c = 1; c < 4; ++c) EXPECT_EQ(bunkers.count(c), 1u) << c;
+  EXPECT_EQ(map_->header[0x44 + 4 * 1 + 1], 1);
+  EXPECT_EQ(map_->header[0x44 + 4 * 3 + 1], 2);
+  // Two flag towers per team.
+  const auto towers = Complexes("deftwA1");
+  EXPECT_EQ(towers.size(), 4u);
+  // The kinds the later parts look for, and the bridge between road tiles.
+  for (const char* name : {"detwsA1", "dewlsA1", "dewlaA1", "desbsA1", "demgtA1", "demgnA1", "furefAC1", "fudepAC2",
+                           "fustaSC1", "amfacAC3", "amdepAC2", "amstaSC", "pwpltAC2", "pwstaA1", "pwswbAC1", "degatA1",
+                           "rarbcA1", "rarshAC1", "rarapSC1", "brbasA1", "brtopA1", "narokA1", "natreA1"})
+    EXPECT_FALSE(Complexes(name).empty()) << name;
+  EXPECT_GE(Complexes("fustaSC1").begin()->second, 3);
+  EXPECT_GE(Complexes("amstaSC").begin()->second, 8);
+  EXPECT_GE(Complexes("degatA1").begin()->second, 4);
+  const float s = map_->cellSize;
+  for (int x : {30, 34}) {
+    const TileShape* tile = map_->tileEntries[map_->cells[24 * 256 + x].tileEntry].shape;
+    EXPECT_STREQ(tile->name, "Road") << x;
+  }
+  // Buoy chains for colours 0 and 1, each closed.
+  std::map<int, int> buoys;
+  for (int i = 0; i < map_->buoyCount; ++i) {
+    ++buoys[map_->buoys[i].owner];
+    EXPECT_LT(map_->buoys[i].next, map_->buoyCount);
+    EXPECT_LE(TerrainHeight(map_, map_->buoys[i].x, map_->buoys[i].z), 0.0f);
+  }
+  EXPECT_EQ(buoys, (std::map<int, int>{{0, 3}, {1, 3}}));
+  // Every surface kind of the map information, a raised cell, hills.
+  std::set<int> kinds;
+  bool raised = false;
+  for (int z = 0; z < 64; ++z)
+    for (int x = 0; x < 64; ++x) {
+      kinds.insert(TerrainSurfaceKind(map_, (x + 0.5f) * s, (z + 0.5f) * s));
+      raised = raised || (map_->cellFlags[z * 256 + x] & kCellRaised);
+    }
+  EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(raised);
+  EXPECT_GT(TerrainHeight(map_, 12.5f * s, 39.5f * s), 20.0f);
+  // The effect strings of everything but bunkers and bridges end their final damage
+  // numbers with "T1".
+  for (int i = 0; i < map_->complexInfoCount; ++i) {
+    const ComplexInfo& c = map_->complexInfos[i];
+    const std::string name = c.name;
+    if (name == "buxtlC1" || name.rfind("brbas", 0) == 0 || name.rfind("brtop", 0) == 0) continue;
+    for (int b = 0; b < c.buildingCount; ++b)
+      for (int k = 2; k < 5; ++k) {
+        const std::uint8_t* e = c.buildingInfos[b].effects[k];
+        ASSERT_NE(e, nullptr) << name;
+        const std::string text(reinterpret_cast<const char*>(e));
+        EXPECT_EQ(text.substr(text.size() - 2), "T1") << name << " " << k;
+      }
+  }
+  // Literal text and both forms of shared-text references are used.
+  bool one = false, two = false;
+  for (int i = 0; i < map_->buildingInfoCount; ++i)
+    for (const std::uint8_t* e : map_->buildingInfos[i].effects) {
+      while (e && *e) {
+        const std::uint8_t b = *e++;
+        if (b == 1) {
+          while (*e > 1) ++e;
+          if (*e == 1) ++e;
+        } else if (b >= 128) {
+          two = true;
+          ++e;
+        } else {
+          one = true;
+        }
+      }
+    }
+  EXPECT_TRUE(one);
+  EXPECT_TRUE(two);
+}
+
+TEST_F(SampleMapsTest, SunVariantsAndTinyLoad) {
+  ASSERT_EQ(MapLoad(map_, "Sun", 's'), kResultOk) << testsupport::ConsoleText();
+  EXPECT_STREQ(Title(), "Sun Single");
+  EXPECT_EQ(std::int8_t(map_->header[0x86]), 2);
+  const auto single = Complexes("buxtlC1");
+  ASSERT_EQ(single.size(), 2u);
+  EXPECT_EQ(single.count(0), 1u);
+  EXPECT_EQ(single.count(2), 1u);
+
+  ASSERT_EQ(MapLoad(map_, "Sun", 'j'), kResultOk) << testsupport::ConsoleText();
+  EXPECT_STREQ(Title(), "Sun Jet Duel");
+  EXPECT_TRUE(Complexes("buxtlC1").empty());
+
+  ASSERT_EQ(MapLoad(map_, "Tiny", 'p'), kResultOk) << testsupport::ConsoleText();
+  EXPECT_EQ(map_->width, 16);
+  EXPECT_EQ(Complexes("buxtlC1").size(), 2u);
+  EXPECT_EQ(Complexes("deftwA1").size(), 2u);
+  EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
+  EXPECT_FALSE(testsupport::ConsoleSaid("Can't find")) << testsupport::ConsoleText();
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Building models of the sample maps (".mmg"), four parts for the shown states A to D
+// (standing, damaged, badly damaged, destroyed), each a few boxes of a shape:
+//   building Models/deftwA1a.mmg shape=tower size=4,14,4 tex=MdSkinD1
+// shape: block, tower (a shaft under a wider cabin), wall, tree (a trunk under a
+//   crown), rock, deck (a flat slab on two piers), pad (a flat plate), dish (a mast
+//   with a plate on top);
+// size: width (x), height (y), depth (z) of the standing building, centred on x and z,
+//   standing on y = 0;
+// tex: its texture (empty: untextured polygons in the owner's colour).
+// Each state's body has polygons of surface sub-index 0 and its top of sub-index 1, so
+// that effects find both; the states shrink in height (1, 0.7, 0.45, 0.12).
+#include <cstdlib>
+#include <sstream>
+
+#include "common/mmg_writer.h"
+#include "tools/mkdata/generators.h"
+
+namespace mkdata {
+namespace {
+
+bool ParseSize(const std::string& text, float out[3]) {
+  std::istringstream in(text);
+  for (int i = 0; i < 3; ++i) {
+    std::string item;
+    if (!std::getline(in, item, ',')) return false;
+    char* end = nullptr;
+    out[i] = std::strtof(item.c_str(), &end);
+    if (end == item.c_str() || *end || out[i] <= 0.0f) return false;
+  }
+  return true;
+}
+
+void AddShape(MmgDetail& d, const std::string& shape, float w, float h, float depth, std::uint8_t body,
+              std::uint8_t top) {
+  const float x = w * 0.5f, z = depth * 0.5f;
+  if (shape == "tower") {
+    MmgAddBox(d, {-x * 0.4f, 0, -z * 0.4f}, {x * 0.4f, h * 0.75f, z * 0.4f}, body);
+    MmgAddBox(d, {-x, h * 0.75f, -z}, {x, h, z}, top);
+  } else if (shape == "wall") {
+    MmgAddBox(d, {-x, 0, -z}, {x, h, z}, body);
+    MmgAddPlate(d, {-x, 0, -z}, {x, h + 0.05f, z}, top);
+  } else if (shape == "tree") {
+    MmgAddBox(d, {-x * 0.15f, 0, -z * 0.15f}, {x * 0.15f, h * 0.45f, z * 0.15f}, body);
+    MmgAddWedge(d, {-x, h * 0.45f, -z}, {x, h, z}, top);
+  } else if (shape == "rock") {
+    MmgAddWedge(d, {-x, 0, -z}, {x, h, z}, body);
+    MmgAddPlate(d, {-x * 0.5f, 0, -z * 0.5f}, {x * 0.5f, h * 0.5f, z * 0.5f}, top);
+  } else if (shape == "deck") {
+    MmgAddBox(d, {-x, h * 0.8f, -z}, {x, h, z}, top);
+    MmgAddBox(d, {-x * 0.9f, 0, -z * 0.2f}, {-x * 0.6f, h * 0.8f, z * 0.2f}, body);
+    MmgAddBox(d, {x * 0.6f, 0, -z * 0.2f}, {x * 0.9f, h * 0.8f, z * 0.2f}, body);
+  } else if (shape == "pad") {
+    MmgAddBox(d, {-x, 0, -z}, {x, h * 0.5f, z}, body);
+    MmgAddPlate(d, {-x * 0.8f, 0, -z * 0.8f}, {x * 0.8f, h, z * 0.8f}, top);
+  } else if (shape == "dish") {
+    MmgAddBox(d, {-x * 0.15f, 0, -z * 0.15f}, {x * 0.15f, h * 0.8f, z * 0.15f}, body);
+    MmgAddBox(d, {-x, h * 0.8f, -z * 0.1f}, {x, h, z * 0.1f}, top);
+  } else {  // block
+    MmgAddBox(d, {-x, 0, -z}, {x, h * 0.85f, z}, body);
+    MmgAddWedge(d, {-x, h * 0.85f, -z}, {x, h, z}, top);
+  }
+}
+
+}  // namespace
+
+bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out) {
+  const std::string shape = params.Text("shape", "block");
+  const std::string texture = params.Text("tex", "");
+  float size[3] = {4, 4, 4};
+  const std::string sizeText = params.Text("size", "4,4,4");
+  if (!params.error.empty()) return false;
+  if (!ParseSize(sizeText, size)) {
+    params.error = "size=" + sizeText + " is not three positive numbers w,h,d";
+    return false;
+  }
+  static const char* const kShapes[] = {"block", "tower", "wall", "tree", "rock", "deck", "pad", "dish"};
+  bool known = false;
+  for (const char* s : kShapes) known = known || shape == s;
+  if (!known) {
+    params.error = "shape=" + shape + " is none of block, tower, wall, tree, rock, deck, pad, dish";
+    return false;
+  }
+  const std::uint8_t kind = texture.empty() ? 0x00 : 0x08;
+  MmgModel model;
+  model.name = params.Text("name", "");
+  static const float kStateHeight[4] = {1.0f, 0.7f, 0.45f, 0.12f};
+  for (int state = 0; state < 4; ++state) {
+    MmgPart part;
+    part.texture = texture;
+    MmgDetail d;
+    AddShape(d, shape, size[0], size[1] * kStateHeight[state], size[2], kind, std::uint8_t(kind | 0x20));
+    part.details.emplace_back(std::move(d));
+    MmgFitBounds(part);
+    part.hasBoxList = true;
+    part.boxes.push_back(part.box);
+    model.parts.emplace_back(std::move(part));
+  }
+  out = WriteMmg(model);
+  return true;
+}
+
+}  // namespace mkdata
