@@ -7,15 +7,23 @@
 
 #include <cstdint>
 
+#include "common/list.h"
+
 struct View;
 class Player;
 struct TeamList;
 class Camera;
+class GameObject;
+class Vehicle;
+struct Joystick;
 
 inline constexpr int kMaxParticipants = 16;
 inline constexpr int kMaxTeams = 16;
+inline constexpr std::uint8_t kNoTeam = 16;
+inline constexpr std::uint8_t kNoMemberByte = 0xFF;
 
-// Counts of vehicles left, one byte per kind in this order.
+// Counts of vehicles left, one byte per kind in this order (the kind's object type
+// less 13).
 enum VehicleCountIndex : int {
   kCountHeli = 0,
   kCountJet = 1,
@@ -26,19 +34,71 @@ enum VehicleCountIndex : int {
   kVehicleCountKinds = 6,
 };
 
-// The record of one colour of the game, with the per-participant switches that the
-// console commands set and the vehicles read.
+// The input of one participant as its controller hands it over: the fire buttons
+// (two bits per button: bit 2n pressed, bit 2n + 1 changed since the last tick) and
+// the four analogue axes.
+struct ParticipantInput {
+  std::uint32_t fireBits = 0;
+  float x = 0.0f;         // steer, roll
+  float y = 0.0f;         // pitch, turret
+  float throttle = 0.0f;
+  float rudder = 0.0f;
+};
+
+// Participant flag bits.
+inline constexpr std::uint32_t kParticipantNoJeep = 0x01;
+inline constexpr std::uint32_t kParticipantNoVehicles = 0x02;
+
+// The record of one colour of the game: who plays it, its input, what it has left,
+// its bunker, carrier and vehicles. The game's 16 records never move.
 struct Participant {
-  char name[4] = {'?', '?', '?', '?'};  // not zero-terminated; "????" marks a free record
-  std::uint8_t colour = 16;        // 16: none
+  // Both list nodes and the team link start unlinked with the record as their owner;
+  // destruction takes the record out of every list it is in.
+  Participant() { sessionLink.owner = machineLink.owner = teamLink.owner = this; }
+  ~Participant() {
+    ListNodeUnlink(&teamLink);
+    ListNodeUnlink(&machineLink);
+    ListNodeUnlink(&sessionLink);
+  }
+  Participant(const Participant&) = delete;
+  Participant& operator=(const Participant&) = delete;
+
+  ListNode sessionLink;                 // free or joined list of the game; owner = this
+  char name[5] = {'?', '?', '?', '?', 0};  // 4 letters; "????" until a player joins
+  std::uint8_t colour = 16;              // 16: none
+  std::uint8_t team = kNoTeam;
+  std::uint8_t memberByte = kNoMemberByte;  // local slot of its player at its machine
+  std::uint8_t colourEntry = 0;          // palette entry shown for this colour
+  Player* player = nullptr;              // its controller at this machine, or null
+  std::uint32_t flags = 0;               // kParticipantNoJeep, kParticipantNoVehicles
+  std::uint32_t group = 0;               // network group of this colour, 0 without network
+  std::uint8_t memberData[16] = {};      // the member machine's identity
+  std::uint32_t memberId = 0;            // network id of the member bound now (0 none)
+  void* machine = nullptr;               // that member's machine record
+  ListNode machineLink;                  // in that machine's participant list; owner = this
+  std::int32_t resendTime = 0;           // game ms before which no no-jeep message repeats
+  std::uint32_t lastMemberId = 0;        // the last member bound (kept after it leaves)
+  std::int32_t inputExpiry = 0;          // game ms after which the input is cleared; 0 none
+  ParticipantInput input;
+  TeamList* teamRecord = nullptr;
+  ListNode teamLink;                     // in the team record's member list; owner = this
+  std::uint8_t launchRequest = 0;        // 1: launch the chosen vehicle at the next tick
+  std::int32_t chosenKind = 0;           // vehicle kind 13..18 chosen, not launched; 0 none
+  float bunkerBox[6] = {};               // the bunker lift's box: minimum x, y, z, maximum x, y, z
   std::uint8_t vehiclesLeft[kVehicleCountKinds] = {};  // heli, jet, PT boat, tank, jeep, ASV
-  std::uint8_t chosenKind = 0;     // the vehicle kind (13..18) the player has highlighted
-  TeamList* team = nullptr;        // its team record, null when none
-  Player* controller = nullptr;    // null when nobody at this machine controls it
-  std::uint8_t godMode = 0;        // nonzero: no damage, no fuel use, no drowning
-  std::uint8_t jetControl = 0;     // 0 pro, 1 easy
-  std::uint8_t heliControl = 1;    // 1 classic, 3 airplane
-  std::uint8_t turretCentring = 0; // 0 on, 1 off
+  std::uint8_t bombs = 0;
+  std::uint8_t mines = 0;
+  std::uint8_t torpedoes = 0;
+  std::int32_t highlightedKind = 16;     // kind highlighted in the bunker's vehicle choice
+  GameObject* bunker = nullptr;          // null: the colour is not in play
+  GameObject* carrier = nullptr;
+  Vehicle* currentVehicle = nullptr;     // null while in the bunker
+  Vehicle* vehicles[kVehicleCountKinds] = {};
+  std::int32_t countsChangeTime = 0;     // game ms of the last change of vehiclesLeft
+  std::uint8_t gunMode = 1;              // turret centring: 0 on, 1 off
+  std::uint8_t jetEasy = 0;              // 1: the easy jet controls
+  std::uint8_t heliScheme = 3;           // 1 classic, 3 airplane-like
+  std::uint8_t godMode = 0;              // 1: the side takes no damage
 };
 
 // True when the participant record is free (its name is the placeholder "????").
@@ -54,36 +114,63 @@ struct TeamList {
   std::uint8_t capturedCount = 0;             // captured[0 .. capturedCount - 1]
   std::uint8_t captured[kMaxTeams] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
   Participant* members[kMaxParticipants] = {};
+  ListNode link;                              // in the game's team list; owner = this
+  TeamList() { link.owner = this; }
 };
 
-// A player object: a human at this machine or the computer opponent.
+// Player state of a controller that is to be deleted by the next update.
+inline constexpr std::int32_t kPlayerStateDelete = 8;
+
+// The controller of one participant at this machine: a human (LocalPlayer) or the
+// computer opponent. Every player is in the global player list from its construction
+// to its destruction.
 class Player {
  public:
-  virtual ~Player() = default;
-  // Takes the player into the current game; its state afterwards tells how it went
-  // (9 and above: it failed). Without a game nothing changes.
-  virtual void JoinGame();
-  // Nonzero for a human player, 0 for the computer player.
-  virtual int IsHuman() const { return 1; }
+  Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
+  // The operations in their slot order.
+  virtual void SetViewRect(int x0, int y0, int x1, int y1);
+  virtual ~Player();
+  virtual void JoinGame() = 0;
+  virtual void SetParticipant(Participant* participant);
+  virtual void JoinFailed(int code);
+  virtual void EnterBunker();
+  virtual void PlayBunkerSequence(int kind);
+  virtual void OnEnterVehicle(std::uint32_t vehicleHandle, int vehicleType) = 0;
+  virtual void Update() = 0;
+  virtual void TickControl() = 0;
+  virtual int Reserved10();
+  virtual Joystick* InputDevice();
+  virtual int IsPlayedHere() const;
+  virtual int IsHuman() const;
+
+  std::int32_t localSlot = -1;                 // local player slot 0..3; -1 none
+  char name[5] = {'?', '?', '?', '?', 0};
+  std::uint8_t memberByte = 0;                 // its slot as handed to the game on joining
+  ListNode listLink;                           // in g_playerList; owner = this
+  std::uint32_t id = 0;
+  std::int32_t state = 0;                      // controller state; 8 = to be deleted
+  std::uint8_t requestedTeam = kNoTeam;        // 16: any
+  std::uint8_t requestedColourEntry = 25;      // above 20: any
   Participant* participant = nullptr;
-  std::int32_t state = 0;          // 0..9; 3 is choosing a vehicle
-  std::uint32_t vehicle = 0;       // ObjectHandle of its current vehicle, 0 none
-  std::int32_t vehicleKind = 0;    // the current vehicle's object type 13..18
-  Camera* camera = nullptr;        // may be null
-  std::int32_t cameraMode = 2;     // 1 sky, 2 chase, 3 inside
-  std::uint8_t hud = 1;            // the HUD is drawn while nonzero
-  std::uint8_t colour = 255;       // asked for at creation: 0..19, 255 none
-  std::uint8_t team = 16;          // asked for at creation: 0..3, 16 none
 };
 
 // A human player at this machine in one split-screen slot; it keeps the handle of its
-// view. Deleting it frees its slot.
+// view and what the screen module reads of its vehicle and camera.
 class LocalPlayer : public Player {
  public:
   LocalPlayer() = default;
-  explicit LocalPlayer(int slotIndex) : slot(slotIndex) {}
+  explicit LocalPlayer(int slotIndex) { localSlot = slotIndex; }
   ~LocalPlayer() override;
+
+  void JoinGame() override;
+  void OnEnterVehicle(std::uint32_t vehicleHandle, int vehicleType) override;
+  void Update() override;
+  void TickControl() override;
+  int IsPlayedHere() const override { return 1; }
+  int IsHuman() const override { return 1; }
 
   // Camera mode 1 sky, 2 chase, 3 inside.
   virtual void LocalPlayerSetCameraMode(int mode) { cameraMode = mode; }
@@ -96,5 +183,9 @@ class LocalPlayer : public Player {
   virtual void LocalPlayerChooseVehicle(int kind) { (void)kind; }
 
   View* view = nullptr;
-  std::int32_t slot = -1;
+  std::uint32_t vehicle = 0;       // ObjectHandle of its current vehicle, 0 none
+  std::int32_t vehicleKind = 0;    // the current vehicle's object type 13..18
+  Camera* camera = nullptr;        // may be null
+  std::int32_t cameraMode = 2;     // 1 sky, 2 chase, 3 inside
+  std::uint8_t hud = 1;            // the HUD is drawn while nonzero
 };

@@ -71,7 +71,7 @@ struct WorldSettings {
   std::uint32_t frameTimeSumMs = 0;       // 7: sum of the scaled frame times
   std::uint32_t frameMs = 0;              // 8: this frame's elapsed time, scaled by the game speed
   float frameSeconds = 0.0f;              // 9: the same in seconds
-  std::uint32_t unused10 = 0;             // 10
+  std::uint32_t nextTickMs = 0;           // 10: game time at which the next tick is due (the game)
   float stepRate = 0.0f;                  // 11: 1 / step length in seconds
   std::uint32_t unused12 = 0;             // 12
   std::uint32_t framesPerSecond1000 = 0;  // 13: frames per second x 1000 from the frame meter

@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <SDL.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -27,6 +28,17 @@ void SetEnv(std::string_view name, std::string_view value) {
 }
 
 void UnsetEnv(std::string_view name) { ::unsetenv(std::string(name).c_str()); }
+
+std::string CurrentUserName() {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(4096);
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+      found->pw_name[0])
+    return found->pw_name;
+  if (auto user = GetEnv("USER")) return *user;
+  return {};
+}
 
 const std::string& ProgramFolder() {
   static const std::string folder = [] {

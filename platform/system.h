@@ -16,6 +16,10 @@ std::optional<std::string> GetEnv(std::string_view name);
 void SetEnv(std::string_view name, std::string_view value);
 void UnsetEnv(std::string_view name);
 
+// The name of the user running the program: the account's name from the password
+// database, else $USER, else empty.
+std::string CurrentUserName();
+
 // Folder of the running program (no trailing slash), e.g. ".../build/game".
 const std::string& ProgramFolder();
 

@@ -39,6 +39,7 @@
 #include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"
 #include "game/players/game_session.h"
+#include "game/players/players.h"
 #include "game/world/effect_strings.h"
 #include "game/world/map/map_load.h"
 #include "interface/module_info.h"
@@ -414,11 +415,11 @@ Result StartUp(const char* commandLine) {
 
   g_appState = kAppStateStart;
   if (g_netConnection.lobby) {
-    g_pUiData->lobbyWord848 = 0;
-    g_pUiData->lobbyWord1184 = 0;
+    g_pUiData->netComputerOpponent = 0;
+    g_pUiData->computerOpponent = 0;
     g_pUiData->multiplayer = 1;
     if (g_lobbyPrepared) {
-      g_pUiData->lobbyTeam = std::int32_t(RegGetDword("LobbyTeam", 0));
+      g_pUiData->localPlayerTeam[0] = std::int32_t(RegGetDword("LobbyTeam", 0));
       const char* player = NetGetPlayerName(0);
       std::snprintf(g_lobbyPlayerName, sizeof g_lobbyPlayerName, "%.4s", player ? player : "");
     }
@@ -517,7 +518,7 @@ void MainLoopFrame() {
   UpdateAllPlayers();
   const bool lobbyBefore = g_netConnection.lobby != 0;
   if (g_currentGame) {
-    g_currentGame->Frame();
+    g_currentGame->GameSessionFrame();
     if (g_appState != kAppStateGameRuns) GameSessionDelete();
   } else if (lobbyBefore) {
     NetPoll();

@@ -41,6 +41,8 @@ std::uint32_t g_selfDestructTimes[4] = {};
 std::uint8_t g_fubarJeep = 0;
 std::uint8_t g_easterBits = 0;
 
+MapLaunchFn g_mapCommandLaunch = GameSessionLaunch;
+
 namespace {
 
 constexpr int kPlayers = 4;       // local player numbers 1..4
@@ -221,7 +223,7 @@ Result MapCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*
     return kResultOk;
   }
   RemoveLocalPlayers();
-  if (GameSessionLaunch(name.c_str(), teams, season, gameKind, flagsToWin, optionByte, bits) == kResultOk)
+  if (g_mapCommandLaunch(name.c_str(), teams, season, gameKind, flagsToWin, optionByte, bits) == kResultOk)
     ConsolePrintf("Game started.");
   else
     ConsolePrintf("Can't start game.");
@@ -519,8 +521,8 @@ Result JetModeCommand(const char*, const char* args, std::uintptr_t, ConsoleComm
   for (int slot = first; slot <= last; ++slot) {
     Participant* part = HumanParticipant(slot);
     if (!part) continue;
-    part->jetControl = std::uint8_t(on < 0 ? (part->jetControl == 0 ? 1 : 0) : (on ? 0 : 1));
-    ConsolePrintf("Jetmode %d %s", slot + 1, part->jetControl == 0 ? "on (pro)" : "off (easy)");
+    part->jetEasy = std::uint8_t(on < 0 ? (part->jetEasy == 0 ? 1 : 0) : (on ? 0 : 1));
+    ConsolePrintf("Jetmode %d %s", slot + 1, part->jetEasy == 0 ? "on (pro)" : "off (easy)");
   }
   return kResultOk;
 }
@@ -531,8 +533,8 @@ Result HeliModeCommand(const char*, const char* args, std::uintptr_t, ConsoleCom
   for (int slot = first; slot <= last; ++slot) {
     Participant* part = HumanParticipant(slot);
     if (!part) continue;
-    part->heliControl = std::uint8_t(on < 0 ? (part->heliControl == 1 ? 3 : 1) : (on ? 3 : 1));
-    ConsolePrintf("helimode %d %s", slot + 1, part->heliControl == 3 ? "on (airplane)" : "off (classic)");
+    part->heliScheme = std::uint8_t(on < 0 ? (part->heliScheme == 1 ? 3 : 1) : (on ? 3 : 1));
+    ConsolePrintf("helimode %d %s", slot + 1, part->heliScheme == 3 ? "on (airplane)" : "off (classic)");
   }
   return kResultOk;
 }
@@ -543,8 +545,8 @@ Result CenterTurretCommand(const char*, const char* args, std::uintptr_t, Consol
   for (int slot = first; slot <= last; ++slot) {
     Participant* part = HumanParticipant(slot);
     if (!part) continue;
-    part->turretCentring = std::uint8_t(on < 0 ? (part->turretCentring == 1 ? 0 : 1) : (on ? 0 : 1));
-    ConsolePrintf("Centerturret %d %s", slot + 1, OnOffText(part->turretCentring == 0));
+    part->gunMode = std::uint8_t(on < 0 ? (part->gunMode == 1 ? 0 : 1) : (on ? 0 : 1));
+    ConsolePrintf("Centerturret %d %s", slot + 1, OnOffText(part->gunMode == 0));
   }
   return kResultOk;
 }
@@ -600,10 +602,10 @@ Result CpuPlayerCommand(const char*, const char* args, std::uintptr_t, ConsoleCo
     if (!g_computerPlayer) return kResultOk;
     delete g_computerPlayer;  // frees its slot and clears g_computerPlayer
     ConsolePrintf("Computer player off.");
-    if (g_currentGame && (g_currentGame->mode & kGameKindMask) != 0) g_currentGame->altered = 1;
+    if (g_currentGame && (g_currentGame->info.mode & kGameKindMask) != 0) g_cheatUsed = 1;
     return kResultOk;
   }
-  if (!g_currentGame || (g_currentGame->mode & kGameJoinClosed) || (NetworkGame() && !HostHere()) ||
+  if (!g_currentGame || (g_currentGame->info.mode & kGameJoinClosed) || (NetworkGame() && !HostHere()) ||
       LocalPlayerSlot(kComputerSlot)) {
     ConsolePrintf("Can't start computer player");
     return kResultOk;
@@ -717,27 +719,27 @@ Result GodCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*
   }
   for (int slot = 0; slot < kPlayers; ++slot) {
     Participant* part = LocalPlayerParticipant(slot);
-    if (!part || !part->controller || !part->controller->IsHuman()) continue;
+    if (!part || !part->player || !part->player->IsHuman()) continue;
     if (value < 0) value = part->godMode ? 0 : 1;
     part->godMode = std::uint8_t(value);
   }
   if (value < 0) value = 0;  // toggling without a human participant changes nothing
-  if (value == 1) g_currentGame->altered = 1;
+  if (value == 1) g_cheatUsed = 1;
   ConsolePrintf("God mode %s for all players", OnOffText(value == 1));
   return kResultOk;
 }
 
 Result FubarCommand(const char*, const char*, std::uintptr_t, ConsoleCommand*) {
-  if (NetworkGame() || !g_currentGame || (g_currentGame->mode & kGameKindMask) > 3) return kResultOk;
+  if (NetworkGame() || !g_currentGame || (g_currentGame->info.mode & kGameKindMask) > 3) return kResultOk;
   LocalPlayer* p = LocalPlayerSlot(0);
   if (!p) return kResultOk;
   if (p->participant && p->participant->godMode) {
     ConsolePrintf("Cannot start FUBAR! jeep in God mode!");
-    g_currentGame->altered = 1;
+    g_cheatUsed = 1;
   } else if (p->IsHuman() && p->state == 3) {
     g_fubarJeep = 1;
     p->LocalPlayerChooseVehicle(kKindJeep);
-    g_currentGame->altered = 1;
+    g_cheatUsed = 1;
   }
   return kResultOk;
 }
@@ -788,7 +790,7 @@ Result SwitchCommand(const char* name, const char* args, std::uintptr_t, Console
     value = 1;
   else if (Is(argv[0], "off"))
     value = 0;
-  if (value == sw->alteredValue) g_currentGame->altered = 1;
+  if (value == sw->alteredValue) g_cheatUsed = 1;
   ConsolePrintf("%s: %s", sw->label, OnOffUpper(value != 0));
   return kResultOk;
 }
@@ -807,14 +809,14 @@ Result PauseCommand(const char*, const char* args, std::uintptr_t, ConsoleComman
   }
   char* argv[1];
   if (SplitArguments(args, argv, 1) == 0) {
-    g_currentGame->pauseRequest = g_currentGame->pauseRequest ? 0 : 1;
+    g_pauseRequested = g_pauseRequested ? 0 : 1;
     return kResultOk;
   }
   const int on = OnOff(argv[0]);
   if (on < 0)
     Help("pause");
   else
-    g_currentGame->pauseRequest = std::uint8_t(on);
+    g_pauseRequested = std::uint8_t(on);
   return kResultOk;
 }
 

@@ -21,3 +21,9 @@ extern std::uint32_t g_selfDestructTimes[4];
 extern std::uint8_t g_fubarJeep;
 // Toggled by "easter!"; read by the pyro effects.
 extern std::uint8_t g_easterBits;
+
+// What the "map" command calls to launch the game it describes: GameSessionLaunch
+// (tests put a recorder here to see the command's arguments).
+using MapLaunchFn = Result (*)(const char* mapName, int teamCount, char scheme, int gameKind, int flagsToWin,
+                               int maxPlayers, std::uint32_t modeFlags);
+extern MapLaunchFn g_mapCommandLaunch;

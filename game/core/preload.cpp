@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "common/random.h"
@@ -14,6 +15,7 @@
 #include "game/players/scene.h"
 #include "platform/clock.h"
 #include "platform/module.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -55,8 +57,14 @@ void ReportFailure(char kind, const std::string& name) {
 }
 
 // Mixes what differs from run to run: where the program and the heap lie, the clock
-// and the milliseconds of the local time.
+// and the milliseconds of the local time. A scripted run that must repeat itself
+// names its seed in TARVEX_SEED (a decimal number).
 std::uint32_t StartSeed() {
+  if (auto fixed = plat::GetEnv("TARVEX_SEED")) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(fixed->c_str(), &end, 10);
+    if (end && *end == 0 && !fixed->empty()) return std::uint32_t(value);
+  }
   const auto program = reinterpret_cast<std::uintptr_t>(plat::ProgramModule());
   std::string probe(64, ' ');
   const auto heap = reinterpret_cast<std::uintptr_t>(probe.data());

@@ -2,3 +2,6 @@
 #include "game/vehicles/vehicle_roster.h"
 
 float VehicleRosterSightRadiusSq() { return 1536.0f * 1536.0f; }
+
+// Until the vehicles are built no participant gets any.
+Result RosterCreateVehicles() { return kResultOk; }

@@ -271,7 +271,7 @@ void DrawStagePanel(View* view) {
     DrawPanelPiece(offX + 325, offY + y, 85, 80, 0, 0, 85, 80, q, false);
     DrawPanelPiece(offX + 573, offY + y, 67, 80, 86, 0, 67, 80, q, false);
   }
-  const int r = RowOfKind(part.chosenKind);
+  const int r = RowOfKind(part.highlightedKind);
   DrawPanelPiece(offX + 376, offY + float(80 * r + 7), 24, 24, 101, 84, 24, 24, q, false);
   DrawPanelPiece(offX + 592, offY + float(80 * r + 54), 24, 24, 101, 112, 24, 24, q, false);
   for (const FramePiece& p : kFramePieces) DrawPanelPiece(offX + p.x, offY + p.y, p.w, p.h, p.u, p.v, p.su, p.sv, q, p.turned);
@@ -286,7 +286,7 @@ void DrawStagePanel(View* view) {
   }
 
   TeamList* teams[kMaxTeams + 1];
-  const int entries = MapRosterTeams(part.team, teams, kMaxTeams + 1);
+  const int entries = MapRosterTeams(part.teamRecord, teams, kMaxTeams + 1);
   const int v = std::clamp(host->gameQuery ? host->gameQuery(3) : 0, 0, std::max(0, entries - 1));
   const bool names = host->gameQuery && host->gameQuery(0) != 0;
   for (int i = 0; i < std::min(entries, kRosterRows); ++i) {

@@ -129,9 +129,10 @@ class FakeGame : public GameSession {
  public:
   explicit FakeGame(int endState) : endState_(endState) {}
   ~FakeGame() override { ++deleted; }
-  void Frame() override {
+  int GameSessionFrame() override {
     ++frames;
     if (endState_) g_appState = endState_;
+    return state;
   }
   static inline int deleted = 0;
   static inline int frames = 0;

@@ -60,13 +60,13 @@ class FakeGame : public GameSession {
     Call("request " + std::to_string(p->colour) + " " + std::to_string(kind));
     return 1;
   }
-  int GameSessionSetJoinDeadline(std::uint32_t deadline) override {
+  int GameSessionSetJoinDeadline(std::int32_t deadline) override {
     Call("deadline " + std::to_string(deadline));
     if (!acceptDeadline) return 0;
     joinDeadline = deadline;
     return 1;
   }
-  int GameSessionJoinPlayer(Player* player, int colour, int team) override {
+  int GameSessionJoinPlayer(Player* player, int team, int colour) override {
     Call("join " + std::to_string(colour) + " " + std::to_string(team) + (player->IsHuman() ? "" : " cpu"));
     return joinState;
   }
@@ -79,14 +79,14 @@ class FakePlayer : public LocalPlayer {
  public:
   using LocalPlayer::LocalPlayer;
   void LocalPlayerSetCameraMode(int mode) override {
-    Call("camera " + std::to_string(slot + 1) + " " + std::to_string(mode));
+    Call("camera " + std::to_string(localSlot + 1) + " " + std::to_string(mode));
     LocalPlayer::LocalPlayerSetCameraMode(mode);
   }
   void LocalPlayerSetFire(int pressed, int weapon) override {
-    Call("fire " + std::to_string(slot + 1) + " " + std::to_string(pressed) + " " + std::to_string(weapon));
+    Call("fire " + std::to_string(localSlot + 1) + " " + std::to_string(pressed) + " " + std::to_string(weapon));
   }
   void LocalPlayerChooseVehicle(int kind) override {
-    Call("choose " + std::to_string(slot + 1) + " " + std::to_string(kind));
+    Call("choose " + std::to_string(localSlot + 1) + " " + std::to_string(kind));
   }
 };
 
@@ -129,7 +129,7 @@ struct World {
 
   FakeGame* Game(std::uint8_t mode = 1) {
     game = new FakeGame;
-    game->mode = mode;
+    game->info.mode = mode;
     std::snprintf(game->info.mapName, sizeof game->info.mapName, "Sun");
     game->info.playerCount = 8;
     g_currentGame = game;
@@ -137,10 +137,10 @@ struct World {
   }
   FakePlayer* Player(int slot, bool withParticipant = true) {
     auto* p = new FakePlayer(slot);
-    g_localPlayerSlots[slot] = p;
+    g_localPlayers[slot] = p;
     if (withParticipant) {
       parts[slot].colour = std::uint8_t(slot);
-      parts[slot].controller = p;
+      parts[slot].player = p;
       p->participant = &parts[slot];
     }
     return p;
@@ -175,6 +175,7 @@ class GameCommandsTest : public testsupport::TempHomeTest {
   }
   void TearDown() override {
     Reset();
+    g_mapCommandLaunch = GameSessionLaunch;
     SetConsoleOutputHook(nullptr, nullptr);
     FreeCommandRegistry();
     sound_.SoundManagerFree();
@@ -206,7 +207,7 @@ class GameCommandsTest : public testsupport::TempHomeTest {
     g_viewSize = 100;
     *g_pUiData = UiData{};
     g_frameMeter = FrameMeter{};
-    g_gameSessionLaunchHook = LaunchStandIn;
+    g_mapCommandLaunch = LaunchStandIn;
     g_natureThinHook = ThinStandIn;
     g_netCommandHooks = {HostStandIn, ConnectStandIn, nullptr, PingStandIn};
     g_screenApi = ScreenApi{};
@@ -275,7 +276,7 @@ TEST_F(GameCommandsTest, AddsAndRemovesLocalPlayers) {
        {"player 1 -t4 -c20"}, {"ERROR: Player Color must be between 0 and 19", "Player 1 on."}, {"join 255 3"},
        [](World&) {
          ASSERT_NE(LocalPlayerSlot(0), nullptr);
-         EXPECT_EQ(LocalPlayerSlot(0)->team, 3);
+         EXPECT_EQ(LocalPlayerSlot(0)->requestedTeam, 3);
        }},
       {"bad team, unknown option, bad words", nullptr, {"p 2 -t5 -c7", "p 1 -x", "p 1 maybe", "p 1 on x"},
        {"ERROR: Team number must be between 1 and 4", "Player 2 on.", "ERROR: Unknown color entry.",
@@ -322,7 +323,13 @@ TEST_F(GameCommandsTest, DrivesVehiclesCamerasAndViews) {
        {"camera 1 3", "camera 2 3", "camera 2 1", "camera 2 2", "camera 2 1", "help camera", "help camera"}},
       {"the HUD per player", [](World& w) { w.Player(0), w.Player(3); }, {"hud all", "hud 1 on", "hud 1 2 3", "hud"},
        {"HUD 1 off", "HUD 4 off", "HUD 1 on"}, {"help HUD", "help HUD"}},
-      {"helimode twice, whatever the jet mode", [](World& w) { w.Player(0)->participant->jetControl = 1; },
+      {"helimode twice, whatever the jet mode",
+       [](World& w) {
+         Participant* p = w.Player(0)->participant;
+         p->jetEasy = 1;
+         p->heliScheme = 1;
+         p->gunMode = 0;
+       },
        {"helimode 1", "helimode 1", "jetmode 1", "jetmode all off", "centerturret all", "helimode 1 up"},
        {"helimode 1 on (airplane)", "helimode 1 off (classic)", "Jetmode 1 on (pro)", "Jetmode 1 off (easy)",
         "Centerturret 1 off"},
@@ -331,9 +338,9 @@ TEST_F(GameCommandsTest, DrivesVehiclesCamerasAndViews) {
        [](World& w) {
          w.Player(1, false);
          auto* cp = new ComputerPlayer(3);
-         g_localPlayerSlots[3] = cp;
+         g_localPlayers[3] = cp;
          g_computerPlayer = cp;
-         w.parts[3].controller = cp;
+         w.parts[3].player = cp;
          cp->participant = &w.parts[3];
        },
        {"jetmode all", "hud all"}, {"HUD 2 off"}, {}},
@@ -353,10 +360,10 @@ TEST_F(GameCommandsTest, RunsTheComputerPlayer) {
        {"Can't start computer player", "Can't start computer player"}, {}},
       {"on, then toggled off in a game of another kind than 0", [](World& w) { w.Game(1); },
        {"cpuplayer", "cpuplayer on", "cpuplayer"},
-       {"Computer player on", "Can't start computer player", "Computer player off."}, {"join 255 16 cpu"},
+       {"Computer player on", "Can't start computer player", "Computer player off."}, {"join 25 16 cpu"},
        [](World& w) {
          EXPECT_EQ(g_computerPlayer, nullptr);
-         EXPECT_EQ(w.game->altered, 1);
+         EXPECT_EQ(g_cheatUsed, 1);
        }},
       {"refused while a client of a network game", [](World& w) {
          w.Game();
@@ -380,7 +387,7 @@ TEST_F(GameCommandsTest, RunsTheComputerPlayer) {
          EXPECT_EQ(g_computerPlayer->viewRect[2], 640 - mx);
          EXPECT_EQ(g_computerPlayer->viewRect[3], my + 240);
          ExecuteCommandLine("cpuplayer off");
-         EXPECT_EQ(w.game->altered, 0);  // a game of kind 0
+         EXPECT_EQ(g_cheatUsed, 0);  // a game of kind 0
        }},
       {"no computer player for its camera", nullptr, {"cpcamsize 0.2"}, {"No computer player"}, {}},
   });
@@ -392,13 +399,13 @@ TEST_F(GameCommandsTest, SetsTestSwitchesWithTheAlteredMark) {
        {"Unlimited Ammo: ON", "Unlimited Ammo: OFF"}, {},
        [](World& w) {
          EXPECT_EQ(w.game->unlimitedAmmo, 0);
-         EXPECT_EQ(w.game->altered, 1);
+         EXPECT_EQ(g_cheatUsed, 1);
        }},
       {"turning a feature off marks the game; another word leaves the switch", [](World& w) { w.Game(); },
        {"turrets! maybe", "sams! on", "guns! off"}, {"Turrets: ON", "Sams: ON", "Machine Guns: OFF"}, {},
        [](World& w) {
          EXPECT_EQ(w.game->machineGunsOn, 0);
-         EXPECT_EQ(w.game->altered, 1);
+         EXPECT_EQ(g_cheatUsed, 1);
        }},
       {"no game, network game", nullptr, {"fuel!", "god!"}, {"ERROR: No game running.", "ERROR: No game running."},
        {}},
@@ -419,7 +426,7 @@ TEST_F(GameCommandsTest, SetsTestSwitchesWithTheAlteredMark) {
        {"God mode on for all players", "God mode off for all players"}, {"help god!", "help god!"},
        [](World& w) {
          EXPECT_EQ(w.parts[1].godMode, 0);
-         EXPECT_EQ(w.game->altered, 1);
+         EXPECT_EQ(g_cheatUsed, 1);
        }},
       {"FUBAR! jeep while choosing a vehicle, then god mode refused", [](World& w) {
          w.Game(1);
@@ -429,7 +436,7 @@ TEST_F(GameCommandsTest, SetsTestSwitchesWithTheAlteredMark) {
        {"Cannot set God mode for FUBAR! Jeep.", "Easter bits are on", "Easter bits are off"}, {"choose 1 17"},
        [](World& w) {
          EXPECT_EQ(g_fubarJeep, 1);
-         EXPECT_EQ(w.game->altered, 1);
+         EXPECT_EQ(g_cheatUsed, 1);
        }},
       {"no FUBAR! jeep in god mode", [](World& w) {
          w.Game(1);
@@ -442,7 +449,7 @@ TEST_F(GameCommandsTest, SetsTestSwitchesWithTheAlteredMark) {
 TEST_F(GameCommandsTest, PausesTimesAndNetworks) {
   Run({
       {"pause", [](World& w) { w.Game(); }, {"pause", "pause on", "pause on", "pause x"}, {}, {"help pause"},
-       [](World& w) { EXPECT_EQ(w.game->pauseRequest, 1); }},
+       [](World& w) { EXPECT_EQ(g_pauseRequested, 1); }},
       {"pause without a game, and by a client", nullptr, {"pause"}, {"Can only pause when game is going"}, {},
        [](World& w) {
          w.Game();

@@ -250,7 +250,7 @@ TEST_F(MusicTest, SegmentsComeFromTheSettings) {
 }
 
 TEST_F(MusicTest, JetOnlyGamesPlayOnlyTheJet) {
-  game_.mode = 4;
+  game_.info.mode = 4;
   UseDrives({GameDisc()});
   MusicStart();
   EXPECT_EQ(g_music.state, kMusicVehicle);

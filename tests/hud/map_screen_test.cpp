@@ -98,7 +98,7 @@ TEST_F(MapScreenTest, PanelWithTheMapTheVehicleColumnAndTheRoster) {
   me.vehiclesLeft[kCountJet] = 1;
   me.vehiclesLeft[kCountHeli] = 2;
   me.vehiclesLeft[kCountPtBoat] = 5;
-  me.chosenKind = kObjectJeep;
+  me.highlightedKind = kObjectJeep;
   game_.AddTeam(0, {0}, {2});
   game_.AddTeam(1, {1, 3}, {0, 2});
   game_.AddTeam(2, {2});

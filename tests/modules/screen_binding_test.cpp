@@ -214,13 +214,13 @@ TEST(HostCallbacks, PlayerOfViewTakesTheFirstSlotWithThatView) {
   LocalPlayer slot2, slot3, noView;
   slot2.view = a;
   slot3.view = a;
-  g_localPlayerSlots[2] = &slot2;
-  g_localPlayerSlots[3] = &slot3;
+  g_localPlayers[2] = &slot2;
+  g_localPlayers[3] = &slot3;
   EXPECT_EQ(PlayerOfView(a), &slot2) << "slots 0 and 1 are empty";
   EXPECT_EQ(PlayerOfView(b), nullptr);
-  g_localPlayerSlots[1] = &noView;
+  g_localPlayers[1] = &noView;
   EXPECT_EQ(PlayerOfView(nullptr), nullptr) << "a player without a view owns no null view";
-  g_localPlayerSlots[1] = g_localPlayerSlots[2] = g_localPlayerSlots[3] = nullptr;
+  g_localPlayers[1] = g_localPlayers[2] = g_localPlayers[3] = nullptr;
 }
 
 TEST(HostCallbacks, FirstObjectManagerInCreationOrder) {

@@ -117,7 +117,7 @@ class FakeGame {
     t.team = std::uint8_t(number);
     for (int c : memberColours) {
       t.members[t.memberCount++] = &participants[c];
-      participants[c].team = &t;
+      participants[c].teamRecord = &t;
     }
     for (int f : captured) t.captured[t.capturedCount++] = std::uint8_t(f);
     return t;

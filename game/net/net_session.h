@@ -1,0 +1,70 @@
+// What the game session uses of network play: the network variant of the session,
+// sends to the host, the colour groups and their data, the outgoing tick message,
+// the team records, the player roster and the chat reset. Until network play is
+// built these are minimal: there is never a network game, and every send and group
+// write is kept in g_netSendLog (tests read it) instead of going out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+class GameSession;
+struct TeamList;
+struct Participant;
+
+// The current network game, null in a game without network.
+extern GameSession* g_netGame;
+// True while this machine is connected to a network session / hosts it.
+bool NetSessionConnected();
+bool NetSessionHost();
+
+// Message types the session sends.
+inline constexpr std::uint8_t kNetMsgNoJeep = 28;
+inline constexpr std::uint8_t kNetMsgNoVehicles = 29;
+// The record of a colour's vehicle counts in the tick message.
+inline constexpr std::uint8_t kVehicleCountsRecord = 0x19;
+
+// The host's member id.
+std::uint32_t FindServerPlayer();
+// Sends a whole message (its first byte is its type) to a member. 0 or the failure.
+Result NetSend(const std::uint8_t* message, std::size_t size, std::uint32_t target);
+// Appends a record to this machine's outgoing tick message.
+void TickMessageAppend(const std::uint8_t* record, std::size_t size);
+// The data of a group (a colour's 9 identity bytes, the game's 32-byte description).
+Result NetSetGroupData(std::uint32_t group, const std::uint8_t* data, std::size_t size);
+Result NetAddPlayerToGroup(std::uint32_t group, std::uint32_t member);
+Result NetDeletePlayerFromGroup(std::uint32_t group, std::uint32_t member);
+std::uint32_t NetFirstPlayerInGroup(std::uint32_t group);
+// Copies a member's data (kind 1: its player data) out; answers the bytes copied.
+std::size_t NetGetData(std::uint32_t member, std::uint8_t* out, std::size_t size, int kind);
+// Binds a member's machine to a colour; answers 0 when no member holds it.
+std::uint32_t PlayerSlotBindMachine(std::uint32_t member, int colour);
+
+// One record of what was sent: "send", "tick" or "group", the target (member or
+// group) and the bytes.
+struct NetSendRecord {
+  std::string kind;
+  std::uint32_t target = 0;
+  std::vector<std::uint8_t> bytes;
+};
+extern std::vector<NetSendRecord> g_netSendLog;
+
+// The team records of a game.
+// A new record of team `number` appended to the session's team list, or null.
+TeamList* TeamListInit(GameSession* session, int number);
+// Adds the participant to the team's members (once).
+void TeamListAddMember(TeamList* team, Participant* participant);
+// Unlinks every member and frees the record.
+void TeamListFree(TeamList* team);
+
+// The player roster of the game's statistics.
+void RosterClear();
+void RosterFill();
+void RosterCountAssets();
+
+// Forgets the chat's per-game state.
+void ChatReset();

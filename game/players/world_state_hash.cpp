@@ -1,0 +1,47 @@
+#include "game/players/world_state_hash.h"
+
+#include "common/random.h"
+#include "common/terrain.h"
+#include "common/world_hash.h"
+#include "game/players/game_session.h"
+#include "game/world/objects.h"
+#include "interface/map_data.h"
+#include "interface/vehicle.h"
+
+std::uint64_t WorldStateHash(const GameSession& game) {
+  WorldHash h;
+  h.U32(game.tickNumber);
+  for (ListNode* n = g_activeObjectList.first(); n->next; n = n->next) {
+    GameObject* o = n->Owner<GameObject>();
+    h.U32(o->type);
+    h.U32(o->handle);
+    if (const Mat34* m = o->GetMatrix()) h.Bytes(m, sizeof *m);
+    if (o->type >= kObjectHeli && o->type <= kObjectAsv) {
+      auto* v = static_cast<Vehicle*>(o);
+      h.F32(v->velocity.x);
+      h.F32(v->velocity.y);
+      h.F32(v->velocity.z);
+      h.U32(std::uint32_t(std::uint16_t(v->hitPoints)));
+    }
+  }
+  for (const Participant& p : game.participants) {
+    h.U32(p.input.fireBits);
+    h.F32(p.input.x);
+    h.F32(p.input.y);
+    h.F32(p.input.throttle);
+    h.F32(p.input.rudder);
+    h.I32(p.inputExpiry);
+    h.Bytes(p.vehiclesLeft, sizeof p.vehiclesLeft);
+    h.U8(p.bombs);
+    h.U8(p.mines);
+    h.U8(p.torpedoes);
+    h.U32(p.flags);
+  }
+  if (const MapData* map = TerrainBoundMap(); map && map->buildings)
+    for (int i = 0; i < map->buildingCount; ++i) {
+      h.U8(map->buildings[i].state);
+      h.U8(map->buildings[i].hitPoints);
+    }
+  h.U32(RandomState());
+  return h.Value();
+}
