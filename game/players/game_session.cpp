@@ -200,7 +200,7 @@ GameSession::~GameSession() {
   EffectRunsFreeAll();
   FreeAllObjects();
   ActiveObjectListReset();
-  PyroListClear();
+  PyroListFree();  // the effects and the list, which the next game makes anew
   g_gamePaused = 0;
   g_pauseRequested = 0;
   MusicStop();
