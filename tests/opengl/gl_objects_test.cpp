@@ -22,14 +22,6 @@ using namespace testsupport;
 
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
-// A tank as a world object: its instance is the sample tank's.
-class TankObject : public GameObject {
- public:
-  TankObject() { type = 16; }
-  ModelInstance* GetInstance() override { return tank.instance(); }
-  SampleTank tank;
-};
-
 // The complexes' chain: one tank standing for a building behind the objects.
 SampleTank s_complex;
 ModelInstance* ObjectsBeforeComplexes(View*, int kind, const ModelBox*) {
@@ -86,11 +78,12 @@ TEST_F(GlObjectsTest, ObjectsInPlayAreDrawnInFrontOfTheComplexes) {
   ASSERT_EQ(g_screenApi.RModelAdd("tank", &model), kResultOk);
 
   TestManager tanks(16);
-  ASSERT_EQ(ObjectPoolBuild(&tanks, 3, [](int, void*) -> GameObject* { return new TankObject; }, nullptr), kResultOk);
-  auto* red = static_cast<TankObject*>(ManagerIdleObject(&tanks));
+  ASSERT_EQ(ObjectPoolBuild(&tanks, 3, [](int, void*) -> GameObject* { return new SampleTankObject; }, nullptr),
+            kResultOk);
+  auto* red = static_cast<SampleTankObject*>(ManagerIdleObject(&tanks));
   red->tank.Build(model, 4, 0.35f, {-4.5f, 6, 16}, -0.6f);
   ObjectEnterPlay(red);
-  auto* blue = static_cast<TankObject*>(ManagerIdleObject(&tanks));
+  auto* blue = static_cast<SampleTankObject*>(ManagerIdleObject(&tanks));
   blue->tank.Build(model, 7, -0.5f, {4.5f, 7, 18}, 0.5f);
   ObjectEnterPlay(blue);
   // The complex: an owner-less tank farther away between them.

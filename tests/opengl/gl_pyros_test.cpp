@@ -31,13 +31,6 @@ using namespace testsupport;
 
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
-class TankObject : public GameObject {
- public:
-  TankObject() { type = 16; }
-  ModelInstance* GetInstance() override { return tank.instance(); }
-  SampleTank tank;
-};
-
 ModelInstance* PyrosBeforeObjects(View* view, int kind, const ModelBox* area) {
   if (kind != 2) return nullptr;
   return PyroListDraw(g_pyroList, ObjectDrawChain(nullptr), area, view);
@@ -110,8 +103,9 @@ TEST_F(GlPyrosTest, ExplosionsSmokeFireAndDebrisBeforeABuilding) {
   ASSERT_EQ(g_screenApi.RModelAdd("tank", &model), kResultOk);
 
   TestManager tanks(16);
-  ASSERT_EQ(ObjectPoolBuild(&tanks, 1, [](int, void*) -> GameObject* { return new TankObject; }, nullptr), kResultOk);
-  auto* building = static_cast<TankObject*>(ManagerIdleObject(&tanks));
+  ASSERT_EQ(ObjectPoolBuild(&tanks, 1, [](int, void*) -> GameObject* { return new SampleTankObject; }, nullptr),
+            kResultOk);
+  auto* building = static_cast<SampleTankObject*>(ManagerIdleObject(&tanks));
   building->tank.Build(model, 16, 0.0f, {0, 0, 32}, 0.0f);
   ObjectEnterPlay(building);
   g_screenHost.getDrawList = PyrosBeforeObjects;

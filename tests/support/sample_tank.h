@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/math3d.h"
+#include "interface/game_object.h"
 #include "interface/model.h"
 
 namespace testsupport {
@@ -47,6 +48,14 @@ struct SampleTank {
     Place(record.parts[6], Handle(model, kLamps), 0, {0, 0, 0});
   }
   ModelInstance* instance() { return record.instance(); }
+};
+
+// The sample tank as a world object of the tank type: its instance is the tank's.
+class SampleTankObject : public GameObject {
+ public:
+  SampleTankObject() { type = 16; }
+  ModelInstance* GetInstance() override { return tank.instance(); }
+  SampleTank tank;
 };
 
 }  // namespace testsupport

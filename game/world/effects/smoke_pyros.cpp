@@ -31,58 +31,6 @@ ModelHandle SmokeModel(int i) {
   return models[std::clamp(i, 0, 4)];
 }
 
-}  // namespace
-
-const char* SmokeLayout(unsigned shade, unsigned ramp) {
-  return kSmokeLayouts[std::min(shade >> 3, 31u) + 32 * std::min(ramp, 1u)];
-}
-
-PyroSmoke::PyroSmoke(const Vec3& point, float s, int duration, std::uint16_t start, std::uint16_t end,
-                     std::uint16_t rampIndex, float riseSpeed, GameObject* object)
-    : rise(riseSpeed), shadeStart(start), shadeEnd(end), ramp(rampIndex) {
-  scale = s;
-  endTime = startTime + duration;
-  Place(point, object);
-  if (attachedHandle == 0) LiftOntoGround(SmokeModel(0), scale);
-  endScale = 5.0f * scale;
-  fadeStart = endTime - (duration >> 3);
-  frameCount = g_worldSettings.pyro_smoke.frames;
-  heading = g_worldSettings.world.wind_angle + float(Random() % 20 - 10) * kDegree;
-  spinAngle = float(Random() % 360) * kDegree;
-  spinRate = kPi + float(Random() % 80 - 40) * kDegree;
-  spinDirection = std::uint8_t(Random() & 1);
-  model_.layout = SmokeLayout(shadeStart, ramp);
-  part(0)->model = std::uint32_t(SmokeModel(0));
-}
-
-int PyroSmoke::Update() {
-  const std::int32_t now = PyroNow();
-  const float dt = float(g_worldSettings.frameMs);
-  frameCount = std::int16_t(std::clamp<int>(g_worldSettings.pyro_smoke.frames, 0, 5));
-  const int i = FrameIndex(now);
-  if (i < 0) return 1;
-  const ModelHandle model = SmokeModel(i);
-  model_.radius = PyroModelRadius(model) * endScale * 1000.0f;
-  std::uint32_t alpha = 0;
-  if (now > fadeStart && endTime > fadeStart)
-    alpha = std::uint32_t(std::min<std::int64_t>(255, std::int64_t(now - fadeStart) * 255 / (endTime - fadeStart)));
-  part(0)->model = (std::uint32_t(model) & kModelHandleMask) | (alpha << 24);
-  if (shadeEnd != shadeStart && endTime > startTime) {
-    const auto shade = std::uint16_t((std::int64_t(shadeEnd) - shadeStart) * (now - startTime) /
-                                         (endTime - startTime) + shadeStart);
-    model_.layout = SmokeLayout(shade, ramp);
-  }
-  heading += float(Random() % 20 - 10) * kDegree;
-  const float h = float(70 + Random() % 60) * g_worldSettings.world.wind_speed * 0.01f * dt;
-  position.x += std::cos(heading) * h * 0.001f;
-  position.z += std::sin(heading) * h * 0.001f;
-  position.y += float(70 + Random() % 60) * rise * 0.01f * dt * 0.001f;
-  spinAngle += (spinDirection ? 1.0f : -1.0f) * dt * spinRate * 0.001f;
-  return 0;
-}
-
-
-namespace {
 
 const char* const kSparkLayouts[32] = {
     "!25*", "!26*", "!27*", "!28*", "!29*", "!30*", "!31*", "!32*", "!33*", "!34*", "!35*",
@@ -130,7 +78,58 @@ float Progress(const Pyro& p, std::int32_t now) {
 
 bool ObjectGone(const Pyro& p) { return p.attachedHandle != 0 && !ObjectByHandle(p.attachedHandle); }
 
+// The frame of a smoke sequence at `now` (-1 once it has ended): the database's frame
+// count, held to the section's five models.
+int SmokeFrame(Pyro& p, std::int32_t now) {
+  p.frameCount = std::int16_t(std::clamp<int>(g_worldSettings.pyro_smoke.frames, 0, 5));
+  return p.FrameIndex(now);
+}
+
 }  // namespace
+
+const char* SmokeLayout(unsigned shade, unsigned ramp) {
+  return kSmokeLayouts[std::min(shade >> 3, 31u) + 32 * std::min(ramp, 1u)];
+}
+
+PyroSmoke::PyroSmoke(const Vec3& point, float s, int duration, std::uint16_t start, std::uint16_t end,
+                     std::uint16_t rampIndex, float riseSpeed, GameObject* object)
+    : rise(riseSpeed), shadeStart(start), shadeEnd(end), ramp(rampIndex) {
+  scale = s;
+  endTime = startTime + duration;
+  Place(point, object);
+  if (attachedHandle == 0) LiftOntoGround(SmokeModel(0), scale);
+  endScale = 5.0f * scale;
+  fadeStart = endTime - (duration >> 3);
+  frameCount = g_worldSettings.pyro_smoke.frames;
+  heading = g_worldSettings.world.wind_angle + float(Random() % 20 - 10) * kDegree;
+  StartSpin(&spinAngle, &spinRate, &spinDirection);
+  model_.layout = SmokeLayout(shadeStart, ramp);
+  part(0)->model = std::uint32_t(SmokeModel(0));
+}
+
+int PyroSmoke::Update() {
+  const std::int32_t now = PyroNow();
+  const float dt = float(g_worldSettings.frameMs);
+  const int i = SmokeFrame(*this, now);
+  if (i < 0) return 1;
+  const ModelHandle model = SmokeModel(i);
+  model_.radius = PyroModelRadius(model) * endScale * 1000.0f;
+  part(0)->model = (std::uint32_t(model) & kModelHandleMask) | (FadeAlpha(now, fadeStart, endTime) << 24);
+  if (shadeEnd != shadeStart && endTime > startTime) {
+    const auto shade = std::uint16_t((std::int64_t(shadeEnd) - shadeStart) * (now - startTime) /
+                                         (endTime - startTime) + shadeStart);
+    model_.layout = SmokeLayout(shade, ramp);
+  }
+  heading += float(Random() % 20 - 10) * kDegree;
+  const float h = float(70 + Random() % 60) * g_worldSettings.world.wind_speed * 0.01f * dt;
+  position.x += std::cos(heading) * h * 0.001f;
+  position.z += std::sin(heading) * h * 0.001f;
+  position.y += float(70 + Random() % 60) * rise * 0.01f * dt * 0.001f;
+  Spin(&spinAngle, spinRate, spinDirection, dt);
+  return 0;
+}
+
+
 
 int PyroSmoke::PrepareDraw(const ViewCamera* camera) {
   DrawSpinningSprite(part(0), camera, scale + (endScale - scale) * Progress(*this, PyroNow()), spinAngle);
@@ -198,8 +197,7 @@ PyroSmokeJet::PyroSmokeJet(const Vec3& point, float s, float end, int duration, 
 int PyroSmokeJet::Update() {
   const std::int32_t now = PyroNow();
   const float dt = float(g_worldSettings.frameMs);
-  frameCount = std::int16_t(std::clamp<int>(g_worldSettings.pyro_smoke.frames, 0, 5));
-  const int i = FrameIndex(now);
+  const int i = SmokeFrame(*this, now);
   if (i < 0) return 1;
   const ModelHandle model = SmokeModel(i);
   model_.radius = PyroModelRadius(model) * endScale * 10.0f;
