@@ -14,7 +14,10 @@
 #include "game/core/frame_meter.h"
 #include "game/core/screen_binding.h"
 #include "game/frontend/ui_data.h"
+#include "common/terrain.h"
 #include "game/vehicles/effect_spawners.h"
+#include "game/world/complex.h"
+#include "game/world/map/map_load.h"
 #include "game/world/effects/explosion_pyros.h"
 #include "game/world/effects/pyro_list.h"
 #include "game/world/effects/smoke_pyros.h"
@@ -34,6 +37,12 @@ const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 ModelInstance* PyrosBeforeObjects(View* view, int kind, const ModelBox* area) {
   if (kind != 2) return nullptr;
   return PyroListDraw(g_pyroList, ObjectDrawChain(nullptr), area, view);
+}
+
+ModelInstance* PyrosBeforeComplexes(View* view, int kind, const ModelBox* area) {
+  if (kind != 2) return nullptr;
+  auto* complexes = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(&g_complexGrid, nullptr, area));
+  return PyroListDraw(g_pyroList, complexes, area, view);
 }
 
 // Pixels that differ clearly from the same view without effects.
@@ -68,16 +77,19 @@ class GlPyrosTest : public ScreenModuleTest {
     return px;
   }
   // The effects of a battle, run for `ms` of game time in 40 ms frames.
-  static void Battle(int ms) {
-    SpawnFireExplosionPyro({-6, 0, 24}, 1.5f, 1300, nullptr);
-    SpawnFireExplosionPyro({3, 4, 20}, 0.8f, 1300, nullptr);
-    PyroListAdd(new PyroFlak({-3, 9, 22}, 1.2f, 900, nullptr));
-    PyroListAdd(new PyroDust({7, 0, 22}, 1.0f, 1400, nullptr));
-    SpawnShockPyro({0, 0.5f, 26}, 1.0f, 1000, nullptr);
-    SpawnPyroAt({-9, 0, 19}, 1.0f, 6000, nullptr);
-    SpawnGlowPyro({9, 0, 26}, 1.0f, 6000, nullptr);
+  // The effects of a battle around `o` (x and z; the heights above o.y), run for `ms`
+  // of game time in 40 ms frames.
+  static void Battle(int ms, Vec3 o = {0, 0, 0}, float size = 1.0f) {
+    const auto at = [&](float x, float y, float z) { return Vec3{o.x + x * size, o.y + y * size, o.z + z * size}; };
+    SpawnFireExplosionPyro(at(-6, 0, 24), 1.5f * size, 1300, nullptr);
+    SpawnFireExplosionPyro(at(3, 4, 20), 0.8f * size, 1300, nullptr);
+    PyroListAdd(new PyroFlak(at(-3, 9, 22), 1.2f * size, 900, nullptr));
+    PyroListAdd(new PyroDust(at(7, 0, 22), 1.0f * size, 1400, nullptr));
+    SpawnShockPyro(at(0, 0.5f, 26), 1.0f * size, 1000, nullptr);
+    SpawnPyroAt(at(-9, 0, 19), 1.0f * size, 6000, nullptr);
+    SpawnGlowPyro(at(9, 0, 26), 1.0f * size, 6000, nullptr);
     for (int i = 0; i < 6; ++i)
-      SpawnDebrisPyro({0, 2, 24}, {float(i - 3) * 0.3f, 1.0f, -0.3f}, 0.4f, 20.0f, 1 + (i % 2) * 14);
+      SpawnDebrisPyro(at(0, 2, 24), {float(i - 3) * 0.3f, 1.0f, -0.3f}, 0.4f * size, 20.0f, 1 + (i % 2) * 14);
     for (int t = 0; t < ms; t += 40) {
       g_worldSettings.gameTimeMs += 40;
       g_worldSettings.frameMs = 40;
@@ -126,6 +138,36 @@ TEST_F(GlPyrosTest, ExplosionsSmokeFireAndDebrisBeforeABuilding) {
   }
   EXPECT_FALSE(ConsoleSaid("ERROR"));
   g_screenApi.RModelRelease(model);
+  StopScreenModule();
+}
+
+// The same battle on the sample map Sun, in front of the bridge and the buildings
+// beyond the river, at both pyrotechnic details.
+TEST_F(GlPyrosTest, ABattleOnSunBeforeItsComplexes) {
+  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
+  ASSERT_EQ(DbInit(), kResultOk);
+  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+  ASSERT_TRUE(LoadBoundResources());
+  ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << ConsoleText();
+  g_screenHost.getDrawList = PyrosBeforeComplexes;
+  View* view = MakeCameraView({880, 70, 600}, {1040, 0, 790});
+  g_screenApi.ViewSetWorld(view);
+  g_screenApi.ViewOn(view, 1);
+  const auto calm = Frame("gl_pyros_sun_none");
+
+  // On the near bank, on the ground, some 60 units before the camera.
+  const float ground = TerrainBoundMap() ? TerrainHeight(TerrainBoundMap(), 930, 660) : 0.0f;
+  for (const int detail : {100, 0}) {
+    g_pUiData->pyroDetail = detail;
+    g_worldSettings.gameTimeMs = 100000;
+    PyroListFree();
+    PyroListCreate(300);
+    Battle(440, {930, ground, 660 - 22 * 4}, 4.0f);
+    const auto battle = Frame("gl_pyros_sun_detail_" + std::to_string(detail));
+    EXPECT_GT(ChangedPixels(battle, calm), 3000) << "detail " << detail;
+  }
+  EXPECT_FALSE(ConsoleSaid("ERROR")) << ConsoleText();
+  MapUnload(&g_map);
   StopScreenModule();
 }
 
