@@ -80,7 +80,7 @@ PyroWhirlpool::PyroWhirlpool(const Vec3& point, float startSize, float endSize, 
   turnAngle = Radians(float(Random() % 360));
   turnRate = Radians(90.0f + float(Random() % 80 - 40) / 2.0f);
   model_.flags = 0x20;
-  part(0)->model = WhirlpoolModel(0);
+  part(0)->model = (std::uint32_t(WhirlpoolModel(0)) & kModelHandleMask) | (128u << 24);
   PlacePart0();
 }
 
