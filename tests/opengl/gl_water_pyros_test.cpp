@@ -16,6 +16,7 @@
 #include "game/core/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/players.h"
+#include "game/players/scene.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/camera/skull_pyro.h"
 #include "game/world/effects/core/pyro_list.h"
@@ -89,6 +90,13 @@ class GlWaterPyrosTest : public ScreenModuleTest {
     g_worldSettings.gameTimeMs = 100000;
     g_worldSettings.frameTimeSumMs = 100000;
     PyroListFree();
+    // Every test starts a module of its own: the skull scene an earlier test loaded
+    // holds that module's model handles, so it is loaded again.
+    if (g_skullScene) {
+      SceneDestroy(g_skullScene);
+      delete g_skullScene;
+      g_skullScene = nullptr;
+    }
     PyroListCreate(300);
   }
   void TearDown() override {
@@ -141,22 +149,25 @@ TEST_F(GlWaterPyrosTest, EddiesWakeSplashesWhirlpoolAndTracersOnTheSea) {
   PyroListAdd(new PyroWash({980, 0, 1840}, 0.8f, 3.0f, kWashPtBoat, boat));
   PyroListAdd(new PyroBoatWake({980, 0, 1843}, 1.2f, boat, nullptr));
   boat->speedNow = 20.0f;
-  // 0.7 s of driving at 20 units a second: a line of eddies behind it.
-  float x = 980;
-  for (int t = 0; t < 700; t += 20) {
-    x += 20.0f * 0.02f;
-    boat->MoveTo({x, -0.6f, 1840});
-    Step(20);
-  }
-  // A whirlpool to the left, splashes to the right, tracers across.
-  SpawnWaterPyro({978, 0, 1828}, 6.0f, 100, 3000, nullptr);
-  for (int t = 0; t < 600; t += 40) Step(40);
-  SpawnBlastPyro({1012, 0.1f, 1832}, 2.0f, 1500);
-  SpawnBlastPyro({1018, 0.1f, 1846}, 3.0f, 1500);
-  Step(40);
+  // 1.4 s of driving at 20 units a second: a line of eddies behind it; a whirlpool to
+  // the left, two splashes to the right and tracers across.
+  float x = 975;
+  const auto drive = [&](int ms) {
+    for (int t = 0; t < ms; t += 20) {
+      x += 20.0f * 0.02f;
+      boat->MoveTo({x, -0.6f, 1840});
+      Step(20);
+    }
+  };
+  drive(600);
+  SpawnWaterPyro({985, 0, 1826}, 5.0f, 100, 3000, nullptr);
+  drive(600);
+  SpawnBlastPyro({1010, 0.1f, 1830}, 2.0f, 1500);
+  SpawnBlastPyro({1016, 0.1f, 1845}, 3.0f, 1500);
+  drive(160);
   for (int i = 0; i < 5; ++i)
-    SpawnTracerPyro({990.0f + 2.0f * float(i), 4.0f, 1815.0f}, {0.3f, -0.05f, 1.0f}, 25.0f, 1.0f);
-  Step(20);
+    SpawnTracerPyro({988.0f + 2.0f * float(i), 4.0f, 1812.0f}, {0.3f, -0.05f, 1.0f}, 25.0f, 1.0f);
+  drive(20);
   ASSERT_GT(g_pyroList->count, 20);
   const auto busy = Frame("gl_water_pyros_sea");
   EXPECT_GT(ChangedPixels(busy, calm), 4000);
@@ -190,7 +201,8 @@ TEST_F(GlWaterPyrosTest, SplitScreenShowsTheSkullOnlyToItsPlayer) {
   const Mat34& c = g_screenApi.ViewGetMVView(left)->frame.matrix;
   const Vec3 ahead{eye.x + 10 * c[6], eye.y + 10 * c[7], eye.z + 10 * c[8]};
   SpawnSkullPyro(&lost, ahead, 1000, 3000, 0.02f, 1.0f, 2.0f);
-  for (int t = 0; t < 1600; t += 40) Step(40);
+  // Shown while it grows: 0.8 s in, at 0.8 of its size, turning.
+  for (int t = 0; t < 800; t += 40) Step(40);
   const auto skull = Frame("gl_skull_split");
   EXPECT_GT(ChangedPixels(skull, calm, 0, 320), 3000) << "the lost player's view";
   EXPECT_EQ(ChangedPixels(skull, calm, 320, 640), 0) << "the other player's view";
