@@ -320,6 +320,25 @@ TEST_F(VehiclePyrosTest, AFastBoatLeavesGroupsOneSpacingApartAndOneAtItsNewPoint
   EXPECT_GT(wash->nextEmission, 10100) << "caught up";
 }
 
+TEST_F(VehiclePyrosTest, ADamagedEddySpacingNeverHoldsTheLineBack) {
+  for (const float spacing : {0.0f, -1.0f, std::nanf("")}) {
+    PyroListClear();
+    g_worldSettings.pyro_prop_wash.space_between_eddies = spacing;
+    StubVehicle* boat = Spawn();
+    boat->speedNow = 20.0f;
+    auto* wash = new PyroWash({0, 0, 0}, 0.5f, 2.0f, kWashPtBoat, boat);
+    PyroListAdd(wash);
+    boat->Place({0, 0, 50});
+    At(10100);
+    ASSERT_EQ(wash->Update(), 0);
+    EXPECT_EQ(ListedOf<PyroEddy>().size(), 6u) << spacing;
+    EXPECT_FLOAT_EQ(wash->lastPoint.z, 45.0f);
+    PyroListClear();
+    boat->RemoveFromPlay();
+    At(10000);
+  }
+}
+
 TEST_F(VehiclePyrosTest, AWashOfADyingOrRemovedBoatLaysNoMore) {
   StubVehicle* boat = Spawn();
   auto* wash = new PyroWash({0, 0, 0}, 0.5f, 2.0f, kWashPtBoat, boat);
