@@ -149,7 +149,8 @@ TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
   const std::string out = ReadAll(log);
   ASSERT_TRUE(shot) << out;
   EXPECT_TRUE(ended) << out;
-  EXPECT_LT(seconds, 5.0) << out;
+  // The sanitized build's shut-down and leak check take a few seconds of their own.
+  EXPECT_LT(seconds, 10.0) << out;
 
   const auto console =
       testsupport::ReadScreenshot(program.work() / "console.bmp", std::string("x_console_") + GetParam());
