@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -132,10 +133,43 @@ void Post(Window* w, std::uint32_t message, WParam wParam, LParam lParam) {
   s.queue.push_back(Message{w, message, wParam, lParam, TimeMs()});
 }
 
+// SIGTERM and SIGINT (the desktop's or the terminal's request to stop) become the
+// quit message at the next look at the queue; a second one while the program is
+// already stopping ends it at once.
+volatile sig_atomic_t s_stopSignal = 0;
+
+void OnStopSignal(int signal) {
+  if (s_stopSignal) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
+  s_stopSignal = signal;
+}
+
+void CatchStopSignals() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
 void EnsureEvents() {
   State& s = S();
+  CatchStopSignals();
   if (s.eventsStarted.load(std::memory_order_acquire)) return;
   if (SdlStart(kSdlEvents)) s.eventsStarted.store(true, std::memory_order_release);
+}
+
+void TakeStopSignal() {
+  if (!s_stopSignal || s_stopSignal < 0) return;
+  s_stopSignal = -1;  // taken: a second signal still ends the program at once
+  PostQuitMessage(0);
 }
 
 // --- Geometry: client pixels <-> SDL window coordinates ---
@@ -828,6 +862,7 @@ bool PeekWindowMessage(Message& out) {
     empty = IsQueueEmpty();
   }
   if (empty) TranslatePendingEvents();
+  TakeStopSignal();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.queue.empty()) {
