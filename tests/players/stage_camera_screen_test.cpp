@@ -1,5 +1,5 @@
 // The stage camera in a view of gfx_opengl, loaded from the program folder: the
-// bunker's idle sequence, and the tank's lift half-way up and at its last frame,
+// bunker's idle sequence (the team's map and the vehicle panel), and the tank's lift half-way up and at its last frame,
 // which it holds.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "game/core/screen_binding.h"
 #include "game/players/cameras/stage_camera.h"
 #include "game/players/players.h"
+#include "game/world/map/map_load.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
 
@@ -44,6 +45,8 @@ TEST_F(StageCameraScreenTest, ShowsTheBunkerAndTheTanksLift) {
   ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk) << testsupport::ConsoleText();
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   ASSERT_EQ(LoadBunkerScenes(), kResultOk) << testsupport::ConsoleText();
+  // The idle sequence shows the team's map of the game's map beside the vehicle panel.
+  ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << testsupport::ConsoleText();
   {
     Participant participant;
     participant.colour = 3;
@@ -52,6 +55,9 @@ TEST_F(StageCameraScreenTest, ShowsTheBunkerAndTheTanksLift) {
     player.participant = &participant;
     View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
     g_screenApi.ViewOn(view, 1);
+    // The player of the view, as the module asks for it.
+    player.view = view;
+    g_localPlayers[0] = &player;
     g_worldSettings.gameTimeMs = 1000;
     StageCamera camera(&player, view);
     ASSERT_EQ(camera.view, view);
@@ -77,7 +83,9 @@ TEST_F(StageCameraScreenTest, ShowsTheBunkerAndTheTanksLift) {
     EXPECT_GT(Difference(middle, end), 0.01);
     EXPECT_LT(Difference(end, held), 0.001);
     g_screenApi.ViewRelease(view);
+    g_localPlayers[0] = nullptr;
   }
+  MapUnload(&g_map);
   FreeBunkerScenes();
   EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
 }

@@ -46,6 +46,25 @@ int Grass(const Pixels& px) {
   return n;
 }
 
+// The status line's text at the bottom left: where the dark glyph pixels are. It
+// spells the camera's position, cell and ground, so two pictures of one pose have the
+// same line whatever the terrain's level of detail draws behind it.
+std::vector<bool> StatusText(const Pixels& px) {
+  std::vector<bool> mask;
+  for (int y = 460; y < 480; ++y)
+    for (int x = 0; x < 340; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      mask.push_back(((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40);
+    }
+  return mask;
+}
+
+int Count(const std::vector<bool>& mask) {
+  int n = 0;
+  for (bool b : mask) n += b;
+  return n;
+}
+
 // At 40 ms a frame. The stick's y axis is reversed: full forward (-32768) pitches
 // down; so is its throttle (z): -32768 is full ahead.
 const char kScript[] =
@@ -88,18 +107,22 @@ TEST(JoyCamRun, FliesOverSunAndKeepsItsPose) {
   const Pixels open = shot("open"), ground = shot("ground"), reopened = shot("reopened"),
                relaunched = shot("relaunched"), still = shot("still"), still2 = shot("still2");
   ASSERT_EQ(open.size(), 640u * 480u);
-  // Over the highest cell, looking along the map: grass below the horizon.
-  EXPECT_GT(Grass(open), 20000);
-  // Diving 80 degrees down onto the ground fills the picture with it.
+  ASSERT_GT(Count(StatusText(open)), 100) << "no status line";
+  // Over the highest cell, looking along the map: the ground, the shore, the sea.
+  EXPECT_GT(Grass(open), 5000);
+  // Diving 80 degrees down it comes to rest on the ground: grass fills the picture.
+  EXPECT_NE(StatusText(open), StatusText(ground));
   EXPECT_GT(Difference(open, ground), 0.3);
-  EXPECT_GT(Grass(ground), 100000);
-  // Closed and opened again: the same picture.
+  EXPECT_GT(Grass(ground), 250000);
+  // Closed and opened again: the same pose and picture.
+  EXPECT_EQ(StatusText(ground), StatusText(reopened));
   EXPECT_LT(Difference(ground, reopened), 0.02);
   // A new game forgets the pose: over the highest cell again.
-  EXPECT_LT(Difference(open, relaunched), 0.02);
-  // "-j 3" opens where the camera of the new game was closed.
-  EXPECT_LT(Difference(relaunched, still), 0.02);
-  // Joystick 3 has no device: the stick moves nothing.
+  EXPECT_EQ(StatusText(open), StatusText(relaunched));
+  // "-j 3" opens where the camera of the new game was closed, and joystick 3 has no
+  // device: the stick moves nothing.
+  EXPECT_EQ(StatusText(relaunched), StatusText(still));
+  EXPECT_EQ(StatusText(still), StatusText(still2));
   EXPECT_LT(Difference(still, still2), 0.02);
 }
 

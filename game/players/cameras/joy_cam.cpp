@@ -214,7 +214,7 @@ JoyCam::JoyCam(int joystickIndex, int x, int y, int w, int h, int z, bool status
   lastTime = plat::TimeMs();
 
   if (statusLine && g_screenApi.ViewCreate) {
-    statusView = g_screenApi.ViewCreate(x, y, w, h, z + 1);
+    statusView = g_screenApi.ViewCreate(x, y, w, h, z < std::numeric_limits<int>::max() ? z + 1 : z);
     if (statusView) {
       g_screenApi.ViewOn(statusView, 1);
       g_screenApi.ViewSetText(statusView, 0, 0, 0, 0, nullptr, 0, 0);
