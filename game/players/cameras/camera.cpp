@@ -5,7 +5,8 @@
 #include "game/core/screen_binding.h"
 #include "game/core/sound_manager.h"
 #include "game/players/cameras/camera_list.h"
-#include "game/world/effects/pyro_list.h"
+#include "game/world/effects/camera/skull_pyro.h"
+#include "game/world/effects/core/pyro_list.h"
 
 ListHead g_cameraList;
 
@@ -63,15 +64,7 @@ void UpdateAllCameras() {
 void SpawnSkullEffect(Player* player, const Vec3& point, int growMs, int holdMs, float startScale, float endScale,
                       float turns) {
   if (!PyroListHasRoom()) return;
-  // The skull effect itself comes with the rest of the scene effects; until then
-  // there is nothing to add to the list.
-  (void)player;
-  (void)point;
-  (void)growMs;
-  (void)holdMs;
-  (void)startScale;
-  (void)endScale;
-  (void)turns;
+  SpawnSkullPyro(player, point, growMs, holdMs, startScale, endScale, turns);
 }
 
 void Matrix3Identity(float m[9]) {
