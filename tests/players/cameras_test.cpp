@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/math3d.h"
+#include "game/world/effects/core/pyro_list.h"
 #include "tests/players/camera_fixture.h"
 #include "tests/support/map_builder.h"
 #include "platform/joystick.h"
@@ -121,9 +122,17 @@ TEST(CameraRotations, RowsOfTheThreeByThreeRotations) {
   for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(m[i], y[i]) << i;
 }
 
-TEST(CameraSkull, NeedsRoomInTheEffectList) {
+TEST_F(CameraListTest, TheSkullNeedsRoomInTheEffectList) {
   // Without an effect list there is never room: nothing happens.
   SpawnSkullEffect(nullptr, {0, 0, 10}, 1000, 3000, 0.02f, 1.0f, 2.0f);
+  PyroListCreate(4);
+  ASSERT_NE(g_pyroList, nullptr);
+  SpawnSkullEffect(nullptr, {0, 0, 10}, 1000, 3000, 0.02f, 1.0f, 2.0f);
+  EXPECT_EQ(g_pyroList->count, 1);
+  g_pyroList->displaced = g_pyroList->capacity;  // as many displaced as it may take
+  SpawnSkullEffect(nullptr, {0, 0, 10}, 1000, 3000, 0.02f, 1.0f, 2.0f);
+  EXPECT_EQ(g_pyroList->count, 1);
+  PyroListFree();
 }
 
 // --- joycam ---------------------------------------------------------------------------
