@@ -38,6 +38,7 @@
 #include "game/net/chat.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"
+#include "game/players/cameras/joy_cam.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
 #include "game/world/effect_strings.h"
@@ -573,6 +574,8 @@ void Shutdown() {
   NetLeaveGame();
   MapUnload();
   DeleteAllPlayers();
+  // The joystick camera holds a view, a sound listener and a joystick binding.
+  JoyCamShutdown();
   FreeBunkerScenes();
   FrontEndStop();
   JoystickShutdown();

@@ -176,9 +176,6 @@ void GameResume();
 // The n-th team record (from 0) of the current game, null when there are fewer.
 TeamList* GameTeamByIndex(int n);
 
-// Registers the console command "joycam". 0.
-Result JoyCamRegister();
-
 // The steps of the start that other subsystems build, in the order the start runs
 // them. The start calls them through this table so that a test can record the order;
 // each answers 0 or the error that stops the start.

@@ -50,3 +50,7 @@ const char* LocalPlayerName(int slot);
 // The ids the players take: the first player (timeGetTime AND 0xFFFF) + 1, then the
 // next numbers. Tests reset it to 0 to start the count again.
 extern std::uint32_t g_nextPlayerId;
+
+// The local player binds its joystick and keys to its controls again (after another
+// user of its joystick, such as the joystick camera, let it go).
+void LocalPlayerRebindControls(LocalPlayer* player);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/players/cameras/camera_list.h"
+#include "game/players/cameras/joy_cam.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
 #include "interface/player.h"
@@ -44,10 +46,6 @@ extern std::int32_t g_viewLayout;
 void SetViewSize(int percent);
 extern std::uint8_t g_viewSize;
 
-// Every camera's step, once per advance of the game clock.
-void UpdateAllCameras();
-// Forgets the joystick camera's saved pose (at every launch).
-void JoyCamResetPose();
 
 // The game's score table: 17 rows of 17 entries, entry (r, c) at 17 r + c.
 extern std::int16_t g_scoreTable[17 * 17];

@@ -1,4 +1,4 @@
-// Until the local player, the computer player, the split screen, the cameras and the
+// Until the local player, the computer player, the split screen and the
 // end of the game are built: players that join a game and do nothing by themselves,
 // a computer player that only holds its settings, and no game queries.
 #include "game/players/session.h"
@@ -65,10 +65,6 @@ void SetViewSize(int percent) {
   const int low = g_worldSettings.prefs.min_window_scale;
   g_viewSize = std::uint8_t(std::clamp(percent, std::min(low, 100), 100));
 }
-
-void UpdateAllCameras() {}
-void JoyCamResetPose() {}
-Result JoyCamRegister() { return kResultOk; }
 
 const char* HostParticipantName(int) { return nullptr; }
 TeamList* HostTeamByIndex(int) { return nullptr; }

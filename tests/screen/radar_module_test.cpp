@@ -79,7 +79,7 @@ TEST_P(RadarModuleTest, TheRadarShowsTheOpenedMapsCellsWhileThePlayersHudIsOn) {
   tank->gauges = {{0, 1.0f}, {4, 1.0f}, {5, 1.0f}};
   ASSERT_EQ(g_screenApi.RenderMapOpen(map), kResultOk);
 
-  Camera camera;
+  screenfakes::FakeCamera camera;
   camera.mode = 3;
   LocalPlayer player;
   player.camera = &camera;

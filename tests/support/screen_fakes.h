@@ -13,6 +13,7 @@
 #include "common/math3d.h"
 #include "common/terrain.h"
 #include "game/world/complex.h"
+#include "interface/camera.h"
 #include "interface/player.h"
 #include "interface/screen_host.h"
 #include "interface/vehicle.h"
@@ -48,6 +49,17 @@ class PlacedFake : public Base {
 
  private:
   ModelInstanceOf<1> instance_{};
+};
+
+// A camera as a player's view has it while running: state 1, the chase mode; its
+// placement is the test's.
+class FakeCamera : public Camera {
+ public:
+  FakeCamera() {
+    state = 1;
+    mode = 2;
+  }
+  void Update() override {}
 };
 
 // A world object of a type with one part.

@@ -241,7 +241,7 @@ TEST_F(WorldFrameTest, AHoveringTankCastsADarkerPatchOnTheTerrainAtHighShadowDet
 
 TEST_F(WorldFrameTest, TheLocalPlayersHudAndCrosshairDrawOverTheWorldFrame) {
   s_tank = AddTank({8 * kCell, 8 + 1.0f, 8 * kCell});
-  Camera camera;
+  screenfakes::FakeCamera camera;
   camera.mode = 3;  // inside the vehicle
   LocalPlayer player;
   player.camera = &camera;

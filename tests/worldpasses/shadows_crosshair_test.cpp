@@ -12,6 +12,7 @@
 #include "screen/core/object_draw.h"
 #include "screen/core/shadows.h"
 #include "screen/core/world_passes.h"
+#include "tests/support/screen_fakes.h"
 #include "tests/worldpasses/pass_fixture.h"
 
 namespace passtest {
@@ -247,7 +248,7 @@ TEST_F(CrosshairTest, EachKindShowsItsReticleInsideAndInTheBombCamera) {
   crosshairsHidden = 0;
   const ScreenDevice& dev = Device();
   dev.BufferClear(0, 0, 0xFFFF);
-  Camera camera;
+  screenfakes::FakeCamera camera;
   FakePlayer player;
   player.camera = &camera;
   FakeVehicle* jet = AddTank({0, 0, 60});
