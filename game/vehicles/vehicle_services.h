@@ -8,6 +8,7 @@
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_records.h"
 #include "game/vehicles/core/vehicle_roster.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
 #include "interface/vehicle.h"
 
