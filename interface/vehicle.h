@@ -11,6 +11,7 @@
 #include "interface/game_object.h"
 
 struct Participant;
+struct Sound;
 class Flag;
 
 // Object types of the world objects the screen module draws or marks.
@@ -42,6 +43,19 @@ inline constexpr float kNoGauge = -100.0f;
 
 class Vehicle : public GameObject {
  public:
+  // A vehicle of a participant; the intermediate bases construct without one and the
+  // class constructor sets it.
+  Vehicle() = default;
+  explicit Vehicle(Participant* owner) : participant(owner) {}
+  // 0: releases the engine voice.
+  ~Vehicle() override;
+  // 4: out of play; no longer its participant's current vehicle.
+  void RemoveFromPlay() override;
+  // 10: damage with scoring; a vehicle simulated elsewhere forwards it to its machine.
+  int TakeDamage(int amount, int extra, GameObject* attacker) override;
+  // 11: nonzero when the participant has a controller at this machine.
+  int IsLocal() override;
+
   // 14: no longer carried (sitsOn 0).
   virtual void Detach();
   // 15: out of play, and no longer the computer player's target.
@@ -90,7 +104,7 @@ class Vehicle : public GameObject {
   std::uint8_t jetLocks = 0;
   std::uint8_t samLocks = 0;
   ObjectHandle targetHandle = 0;
-  void* engineVoice = nullptr;
+  Sound* engineVoice = nullptr;
   Flag* carriedFlag = nullptr;
   ModelBox bodyBox{};
   float fuel = 1.0f;

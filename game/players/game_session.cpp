@@ -25,7 +25,7 @@
 #include "game/players/session.h"
 #include "game/players/session_map.h"
 #include "game/players/world_state_hash.h"
-#include "game/vehicles/vehicle_roster.h"
+#include "game/vehicles/vehicle_services.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/defences/defences.h"
 #include "game/world/effects/core/effect_runs.h"

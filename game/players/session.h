@@ -11,6 +11,7 @@
 #include "game/players/cameras/joy_cam.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
+#include "game/players/strategy.h"
 #include "interface/player.h"
 
 // The computer opponent; it takes local slot 3 and registers itself as the one
@@ -29,6 +30,7 @@ class ComputerPlayer : public LocalPlayer {
   std::int32_t marginX = 8;        // view margins, 640 x 480 units
   std::int32_t marginY = 8;
   std::int32_t viewRect[4] = {};
+  StrategyState strategy;
 };
 
 // A new local player in a free slot (colour 0..19 or 255, team 0..3 or 16); null

@@ -22,6 +22,17 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.F32(v->velocity.y);
       h.F32(v->velocity.z);
       h.U32(std::uint32_t(std::uint16_t(v->hitPoints)));
+      h.U32(std::uint32_t(std::uint16_t(v->prevHitPoints)));
+      h.F32(v->speed);
+      h.F32(v->fuel);
+      h.I32(v->deathTime);
+      h.U32(v->sitsOn);
+      h.U32(v->targetHandle);
+      h.U8(v->missileLocks);
+      h.U8(v->jetLocks);
+      h.U8(v->samLocks);
+      h.U8(v->outOfFuel);
+      h.U8(v->bunkerBits);
     }
   }
   for (const Participant& p : game.participants) {
@@ -36,6 +47,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     h.U8(p.mines);
     h.U8(p.torpedoes);
     h.U32(p.flags);
+    h.U32(p.currentVehicle ? p.currentVehicle->handle : 0);
+    h.I32(p.countsChangeTime);
   }
   if (const MapData* map = TerrainBoundMap(); map && map->buildings)
     for (int i = 0; i < map->buildingCount; ++i) {

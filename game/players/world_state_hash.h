@@ -1,6 +1,7 @@
 // The hash of the simulated world that a scripted run's trace writes once per tick:
-// every object in play (its matrix; a vehicle's velocity and hit points too), every
-// participant's input and counts, the map's building states and the generator.
+// every object in play (its matrix; a vehicle's motion, strength, fuel, locks and
+// links too), every participant's input, counts and current vehicle, the map's
+// building states and the generator.
 #pragma once
 
 #include <cstdint>

@@ -96,14 +96,14 @@ TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
     const TileShape* tile = map_->tileEntries[map_->cells[24 * 256 + x].tileEntry].shape;
     EXPECT_STREQ(tile->name, "Road") << x;
   }
-  // Buoy chains for colours 0 and 1, each closed.
+  // A closed buoy chain for every colour: each has its carrier.
   std::map<int, int> buoys;
   for (int i = 0; i < map_->buoyCount; ++i) {
     ++buoys[map_->buoys[i].owner];
     EXPECT_LT(map_->buoys[i].next, map_->buoyCount);
     EXPECT_LE(TerrainHeight(map_, map_->buoys[i].x, map_->buoys[i].z), 0.0f);
   }
-  EXPECT_EQ(buoys, (std::map<int, int>{{0, 3}, {1, 3}}));
+  EXPECT_EQ(buoys, (std::map<int, int>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
   // Every surface kind of the map information, a raised cell, hills.
   std::set<int> kinds;
   bool raised = false;

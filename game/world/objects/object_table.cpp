@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/core/console_output.h"
-#include "game/vehicles/vehicle_roster.h"
+#include "game/vehicles/vehicle_services.h"
 #include "game/world/complex.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/game_object.h"

@@ -5,6 +5,7 @@
 #include "common/result.h"
 
 class ObjectManager;
+class Flag;
 
 // Each builds its pool at game start: 0, or the failure that stops the start.
 Result BuildBunkers();
@@ -18,3 +19,5 @@ Result BuildMen();
 void CarriersRetireUnowned(ObjectManager* manager);
 // Chooses the tower that hides the team's flag (when a participant joins the team).
 void FlagChooseHidingTower(int team);
+// Drops a carried flag where its carrier is.
+void FlagDrop(Flag* flag);

@@ -9,3 +9,4 @@ Result BuildFlags(ObjectManager*) { return kResultOk; }
 Result BuildMen() { return kResultOk; }
 void CarriersRetireUnowned(ObjectManager*) {}
 void FlagChooseHidingTower(int) {}
+void FlagDrop(Flag*) {}

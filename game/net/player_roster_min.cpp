@@ -1,0 +1,9 @@
+// Until the player roster is built: the records' flag words, nothing sent.
+#include "game/net/player_roster.h"
+
+RosterRecord g_playerRoster[kRosterRecords];
+
+void RosterClearFlags(int colour, std::uint32_t mask) {
+  if (colour < 0 || colour >= kRosterRecords) return;
+  g_playerRoster[colour].flags &= ~mask;
+}

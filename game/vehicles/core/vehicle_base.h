@@ -1,0 +1,31 @@
+// The game's side of the vehicle base class (interface/vehicle.h): the helpers every
+// vehicle class shares.
+#pragma once
+
+#include <cstdint>
+
+#include "common/math_types.h"
+#include "interface/vehicle.h"
+
+class NetMessageBuffer;
+
+// A vehicle kind (object type 13..18) as the index of the participant's per-kind
+// fields (vehicles, vehiclesLeft).
+constexpr int VehicleKindIndex(std::uint32_t type) { return int(type) - int(kObjectHeli); }
+constexpr bool IsVehicleType(std::uint32_t type) { return type >= kObjectHeli && type <= kObjectAsv; }
+constexpr bool IsAircraftType(std::uint32_t type) { return type == kObjectHeli || type == kObjectJet; }
+
+// The colour of the vehicle's participant (its instance's colour without one).
+std::uint8_t VehicleColour(Vehicle* vehicle);
+
+// When the fire button finds no ammunition: a human controller hears the click. The
+// game time + 1000, the earliest time of the next click.
+std::int32_t VehicleAmmoClick(Vehicle* vehicle);
+
+// The direction of a hit relative to the vehicle's heading, 0..2 pi: from the
+// attacker at `from` to the vehicle at `at`, whose forward axis is `forward`.
+float VehicleHitAngle(const Vec3& at, const Vec3& from, const Vec3& forward);
+
+// A state record that its reader found truncated or forged: the vehicle keeps its
+// last state and the message gets one "ERROR: " line (the first bad record of it).
+void VehicleStateRecordFailed(NetMessageBuffer* buffer, const Vehicle* vehicle);

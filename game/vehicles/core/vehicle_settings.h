@@ -1,0 +1,30 @@
+// The database values the vehicle classes divide by (speeds, turn, pitch and roll
+// ranges, strengths, ammunition maxima, model extents) are checked when a vehicle is
+// constructed: a value that is zero, negative or an inverted range prints one
+// "ERROR: " line naming the key and is replaced by its built-in value, so that every
+// later reader, and every later construction, sees a usable value.
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/db_schema.h"
+
+// The settings as the definition table builds them, before the database is read.
+const WorldSettings& BuiltInWorldSettings();
+
+// `value` above zero, else the built-in value (with the error line). True when the
+// value was good.
+bool VehicleSettingPositive(float* value, float builtIn, const char* key);
+bool VehicleSettingPositive(std::int16_t* value, std::int16_t builtIn, const char* key);
+bool VehicleSettingPositive(std::uint16_t* value, std::uint16_t builtIn, const char* key);
+// min strictly below max, else both built-in values (with the error line).
+bool VehicleSettingRange(float* min, float* max, float builtInMin, float builtInMax, const char* minKey,
+                         const char* maxKey);
+
+// The same for one key of the settings: VEHICLE_SETTING_POSITIVE(obj_tank, speed_max).
+#define VEHICLE_SETTING_POSITIVE(section, key) \
+  VehicleSettingPositive(&g_worldSettings.section.key, BuiltInWorldSettings().section.key, #section "." #key)
+#define VEHICLE_SETTING_RANGE(section, minKey, maxKey)                                             \
+  VehicleSettingRange(&g_worldSettings.section.minKey, &g_worldSettings.section.maxKey,            \
+                      BuiltInWorldSettings().section.minKey, BuiltInWorldSettings().section.maxKey, \
+                      #section "." #minKey, #section "." #maxKey)

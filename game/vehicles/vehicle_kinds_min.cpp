@@ -1,0 +1,40 @@
+// Until each kind's class is built: a vehicle of that kind's type that holds its
+// place in the roster (its pool index and its participant's field) but never goes
+// into play, so that nobody drives an invisible vehicle. Each kind's own files
+// replace its maker here.
+#include <new>
+
+#include "game/vehicles/vehicle_services.h"
+#include "interface/model.h"
+#include "interface/player.h"
+
+namespace {
+
+class ReservedVehicle : public Vehicle {
+ public:
+  ReservedVehicle(Participant* owner, int index, std::uint32_t kind) : Vehicle(owner) {
+    type = kind;
+    poolIndex = std::uint8_t(index);
+    record.layout = "*";
+    record.colour = owner ? owner->colour : kNoColour;
+    record.team = owner ? owner->team : 16;
+    for (int i = 0; i < 9; ++i) record.parts[0].rot[i] = kMat34Identity[i];
+  }
+  ModelInstance* GetInstance() override { return record.instance(); }
+  Vehicle* Activate() override { return nullptr; }
+
+  ModelInstanceOf<1> record{};
+};
+
+Vehicle* Make(Participant* p, int index, std::uint32_t kind) {
+  return new (std::nothrow) ReservedVehicle(p, index, kind);
+}
+
+}  // namespace
+
+Vehicle* NewHeli(Participant* p, int index) { return Make(p, index, kObjectHeli); }
+Vehicle* NewJet(Participant* p, int index) { return Make(p, index, kObjectJet); }
+Vehicle* NewPtBoat(Participant* p, int index) { return Make(p, index, kObjectPtBoat); }
+Vehicle* NewTank(Participant* p, int index) { return Make(p, index, kObjectTank); }
+Vehicle* NewJeep(Participant* p, int index) { return Make(p, index, kObjectJeep); }
+Vehicle* NewAsv(Participant* p, int index) { return Make(p, index, kObjectAsv); }
