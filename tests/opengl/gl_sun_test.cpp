@@ -7,7 +7,8 @@
 #include <string>
 
 #include "game/core/screen_binding.h"
-#include "game/world/complex.h"
+#include "game/world/complexes/complex_kinds.h"
+#include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
 #include "interface/screen_host.h"
 #include "tests/support/console_capture.h"
@@ -19,7 +20,7 @@ const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
 ModelInstance* Complexes(View*, int kind, const ModelBox* area) {
   if (kind != 2) return nullptr;
-  return reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(&g_complexGrid, nullptr, area));
+  return reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(nullptr, area));
 }
 
 int R(std::uint32_t c) { return int(c >> 16) & 0xFF; }
@@ -40,6 +41,8 @@ TEST_F(GlSunTest, SunShowsItsTerrainWaterAndBuildings) {
   ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << testsupport::ConsoleText();
+  // The game start fits the bridge and puts every complex into the grid.
+  ASSERT_EQ(ComplexKindsStart(), kResultOk);
   EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
   EXPECT_FALSE(testsupport::ConsoleSaid("Can't find")) << testsupport::ConsoleText();
   g_screenHost.getDrawList = Complexes;
