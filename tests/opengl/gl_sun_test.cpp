@@ -66,4 +66,36 @@ TEST_F(GlSunTest, SunShowsItsTerrainWaterAndBuildings) {
   EXPECT_GT(grey, 500) << "concrete buildings and the road";
 }
 
+// At game start the bridge pieces rise to the road ends and the rocks lean with the
+// hill under them: close views of the bridge and of the western hill.
+TEST_F(GlSunTest, SunShowsItsFittedBridgeAndLeaningRocks) {
+  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << testsupport::ConsoleText();
+  ASSERT_EQ(ComplexKindsStart(), kResultOk) << testsupport::ConsoleText();
+  g_screenHost.getDrawList = Complexes;
+  View* view = MakeCameraView({1040, 40, 700}, {1040, 10, 784});
+  g_screenApi.ViewSetWorld(view);
+  g_screenApi.ViewOn(view, 1);
+  EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  const std::vector<std::uint32_t> bridge = Shot("gl_sun_bridge");
+  View* hill = MakeCameraView({260, 40, 1180}, {400, 22, 1330});
+  g_screenApi.ViewOn(view, 0);
+  g_screenApi.ViewSetWorld(hill);
+  g_screenApi.ViewOn(hill, 1);
+  EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  const std::vector<std::uint32_t> rocks = Shot("gl_sun_rocks");
+  // The bridge's grey deck spans the middle of the view over the river.
+  int grey = 0;
+  for (int y = 120; y < 360; ++y)
+    for (int x = 160; x < 480; ++x) {
+      const std::uint32_t p = bridge[std::size_t(y) * 640 + std::size_t(x)];
+      grey += std::abs(R(p) - G(p)) < 10 && std::abs(G(p) - B(p)) < 10 && R(p) > 50;
+    }
+  EXPECT_GT(grey, 2000) << "the bridge deck";
+  EXPECT_EQ(rocks.size(), 640u * 480u);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/world/game_object.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
+#include "interface/vehicle.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/world_fakes.h"
 #include "tests/world/map_test_support.h"

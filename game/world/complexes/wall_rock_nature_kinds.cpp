@@ -111,6 +111,10 @@ Result RockKind::KindAttach(Complex* complex) {
     const float h = TerrainHeightNormal(TerrainBoundMap(), x, z, nullptr, &onGround, &n);
     const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (len > 0.0f && std::isfinite(len)) n = n / len;
+    // A level normal's zero components may carry a sign, which would turn atan2 half
+    // round: flat ground leans nowhere.
+    n.x += 0.0f;
+    n.z += 0.0f;
     const float t = -std::atan2(n.y, std::sqrt(n.z * n.z + n.x * n.x));
     const float a = std::atan2(n.x, n.z);
     MapObjectSetHeading(&o, -MapObjectHeadingAngle(&o) - a);
