@@ -8,6 +8,7 @@
 
 #include "game/core/screen_binding.h"
 #include "game/world/complexes/complex_kinds.h"
+#include "common/terrain.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
 #include "interface/screen_host.h"
@@ -80,7 +81,7 @@ TEST_F(GlSunTest, SunShowsItsFittedBridgeAndLeaningRocks) {
   EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   const std::vector<std::uint32_t> bridge = Shot("gl_sun_bridge");
-  View* hill = MakeCameraView({260, 40, 1180}, {400, 22, 1330});
+  View* hill = MakeCameraView({520, 30, 1180}, {464, 20, 1232});
   g_screenApi.ViewOn(view, 0);
   g_screenApi.ViewSetWorld(hill);
   g_screenApi.ViewOn(hill, 1);

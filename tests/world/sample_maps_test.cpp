@@ -96,7 +96,7 @@ TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
   EXPECT_GE(Complexes("amstaSC").begin()->second, 8);
   EXPECT_GE(Complexes("degatA1").begin()->second, 4);
   const float s = map_->cellSize;
-  for (int x : {30, 34}) {
+  for (int x : {29, 35}) {
     const TileShape* tile = map_->tileEntries[map_->cells[24 * 256 + x].tileEntry].shape;
     EXPECT_STREQ(tile->name, "Road") << x;
   }
@@ -183,7 +183,9 @@ TEST_F(SampleMapsTest, SunStartsWithEveryComplexKindedAndTheBridgeFitted) {
   EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
   EXPECT_FALSE(testsupport::ConsoleSaid("Warning")) << testsupport::ConsoleText();
   int bridges = 0, rocks = 0, leaning = 0;
-  const float roadEnd = TerrainHeight(map_, 30.5f * map_->cellSize, 24.5f * map_->cellSize);
+  const float roadEnd = TerrainHeight(map_, 29.5f * map_->cellSize, 24.5f * map_->cellSize);
+  EXPECT_FLOAT_EQ(roadEnd, TerrainHeight(map_, 35.5f * map_->cellSize, 24.5f * map_->cellSize));
+  EXPECT_GT(roadEnd, 0.0f);  // above the water
   for (int i = 0; i < map_->complexCount; ++i) {
     Complex& c = map_->complexes[i];
     ASSERT_NE(c.kind, nullptr) << ComplexName(&c);
@@ -199,7 +201,7 @@ TEST_F(SampleMapsTest, SunStartsWithEveryComplexKindedAndTheBridgeFitted) {
       leaning += std::fabs(ModelPartMatrix(c.ownMatrix)->Row(1).y) < 0.999f;
     }
   }
-  EXPECT_EQ(bridges, 3);
+  EXPECT_EQ(bridges, 5);
   EXPECT_GE(rocks, 4);
   EXPECT_GE(leaning, 4);  // the rocks on the hills' slopes
   EXPECT_NE(ComplexFirstOfKind(kKindBunker), nullptr);
@@ -214,7 +216,7 @@ TEST_F(SampleMapsTest, ABridgeWithoutItsEndTileStopsTheStart) {
   g_fileService->FileServiceFree(data);
   const std::size_t cells = maptest::ChunkAt(bytes, "MCEL") + 8;
   const std::uint16_t grass = LoadU16(bytes.data() + cells);
-  for (int x = 0; x < 31; ++x) StoreU16(bytes.data() + cells + std::size_t(24 * 256 + x) * 4, grass);
+  for (int x = 0; x < 30; ++x) StoreU16(bytes.data() + cells + std::size_t(24 * 256 + x) * 4, grass);
   maptest::Reseal(bytes);
   auto* block = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
   std::memcpy(block, bytes.data(), bytes.size());
@@ -223,7 +225,7 @@ TEST_F(SampleMapsTest, ABridgeWithoutItsEndTileStopsTheStart) {
   EXPECT_EQ(ComplexKindsStart(), kResultFail);
   const std::string text = testsupport::ConsoleText();
   EXPECT_NE(text.find("ERROR: Bridge piece on tile"), std::string::npos) << text;
-  EXPECT_NE(text.find("31,24 does not have"), std::string::npos) << text;
+  EXPECT_NE(text.find("30,24 does not have"), std::string::npos) << text;
 }
 
 }  // namespace

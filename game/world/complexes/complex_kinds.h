@@ -68,8 +68,8 @@ class ComplexKind {
   virtual bool KindRemovedWithoutOwner() const { return false; }
   // Points for destroying the complex.
   virtual int ComplexScoreValue(const Complex*) const { return 0; }
-  Complex* ComplexKindFirst() const { return first; }
-  Complex* ComplexNext(const Complex* complex) const { return complex ? complex->nextOfKind : nullptr; }
+  virtual Complex* ComplexKindFirst() const { return first; }
+  virtual Complex* ComplexNext(const Complex* complex) const { return complex ? complex->nextOfKind : nullptr; }
   // Damage to building number `building` (0-based) of the complex, charged to the
   // attacker colour (16 none): the hit points fall, and a building brought down starts
   // its effect string. 0.

@@ -2,6 +2,7 @@
 // that the detail setting thins.
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "common/ascii.h"
 #include "common/math3d.h"
@@ -99,6 +100,9 @@ void WallsFallNear(const ModelBox& box) {
 }
 
 // ---- Rocks --------------------------------------------------------------------------
+
+// A rock's own matrix record: one spare word, then the 3 x 4 matrix, no pointers.
+static_assert(sizeof(ModelPart) == 52 && std::is_trivially_copyable_v<ModelPart>);
 
 Result RockKind::KindAttach(Complex* complex) {
   complex->object.colour = kNoColour;
