@@ -132,6 +132,8 @@ void ComplexGridClear() {
   EmptyCells();
   g_complexGrid.cellSize = 0.0f;
   g_complexGrid.inverseCellSize = 0.0f;
+  // The map may be gone next: point queries and obstacle counts find no cells.
+  s_gridMap = nullptr;
 }
 
 void ComplexGridInsertBounded(Complex* complex) {
