@@ -1,6 +1,6 @@
 // Until the building effect strings run: nothing is queued, and a building's damage
 // applies its new state at once (the string's bursts, sounds and its end are left out).
-#include "game/world/effects/effect_runs.h"
+#include "game/world/effects/core/effect_runs.h"
 
 #include <cstdint>
 
