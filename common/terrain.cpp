@@ -1,5 +1,7 @@
 #include "common/terrain.h"
 
+#include "interface/complex_head.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -367,7 +369,8 @@ ModelPart* HeadingMatrixAt(const MapObject* object) {
 }
 
 ModelPart* ObjectMatrix(MapObject* object) {
-  if ((object->objectFlags & kMapObjectOwnPart) && object->ownPart) return object->ownPart;
+  const Complex* c = ComplexOfMapObject(object);
+  if ((c->flags & kMapObjectOwnPart) && c->ownMatrix) return c->ownMatrix;
   return HeadingMatrixAt(object);
 }
 
@@ -419,9 +422,10 @@ void MapObjectSetPosition(MapObject* object, const Vec3& position) {
       TruncateClamped<std::int32_t>(double(position.y) * 65536.0, std::numeric_limits<std::int32_t>::min(),
                                     std::numeric_limits<std::int32_t>::max());
   object->position.word = (std::uint32_t(fixed) & ~0xFFu) | (object->position.word & 0xFFu);
-  if ((object->objectFlags & kMapObjectOwnPart) && object->ownPart) {
-    object->ownPart->pos[0] = position.x;
-    object->ownPart->pos[1] = position.y;
-    object->ownPart->pos[2] = position.z;
+  const Complex* c = ComplexOfMapObject(object);
+  if ((c->flags & kMapObjectOwnPart) && c->ownMatrix) {
+    c->ownMatrix->pos[0] = position.x;
+    c->ownMatrix->pos[1] = position.y;
+    c->ownMatrix->pos[2] = position.z;
   }
 }

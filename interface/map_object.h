@@ -17,13 +17,16 @@ struct PackedPosition {
 };
 static_assert(sizeof(PackedPosition) == 8);
 
-// MapObject flag bit: the object has its own moving part (ownPart).
+// Map-object state flag bit (the state-flag byte of the complex record, see
+// interface/complex_head.h): the object has a matrix of its own (ownPart).
 inline constexpr std::uint8_t kMapObjectOwnPart = 0x08;
 
 // The placement head of a map object's model instance. It begins with the fields of a
 // ModelInstance head, so that the layout walkers take it as the instance; its parts are
 // reached through the link (a layout's '>'). The model index selects the object's
-// first entry of the map's model table (its buildings).
+// first entry of the map's model table (its buildings). Every map object is the head
+// of a complex record (interface/complex_head.h), which carries further on the state
+// flags and the pointer to the object's own matrix.
 struct MapObject {
   ModelInstance* next;
   const char* layout;
@@ -34,11 +37,8 @@ struct MapObject {
   std::uint8_t reserved;
   PackedPosition position;
   std::uint16_t modelIndex;
-  std::uint16_t info;       // the complex's info reference in the map file
+  std::uint16_t info;       // offset of the complex's info record in the map file's "CINF" chunk
   ModelPart* link;          // the part block a layout's '>' follows
-  std::uint8_t objectFlags; // kMapObjectOwnPart
-  std::uint8_t unused[7];
-  ModelPart* ownPart;
 
   ModelInstance* instance() { return reinterpret_cast<ModelInstance*>(this); }
   const ModelInstance* instance() const { return reinterpret_cast<const ModelInstance*>(this); }

@@ -5,7 +5,7 @@
 #include "common/terrain.h"
 #include "common/vector_ops.h"
 #include "game/core/model_boxes.h"
-#include "game/world/complex.h"
+#include "game/world/map/complex.h"
 #include "game/world/game_object.h"
 
 const ModelBox FixedPartBox = {{-2.3f, -2.65f, -14.75f}, {2.3f, 2.65f, 14.75f}};
@@ -100,7 +100,7 @@ bool CrushPart(Complex* complex, int partIndex, CrushLog* log) {
     if (log->damaged[i] == building) return true;
   }
   if (log->count < 32) log->damaged[log->count++] = building;
-  ComplexBuildingDamage(complex, building, 2, kNoColour);
+  ComplexBuildingDamage(complex, int(building - MapObjectModel(&complex->object)), 2, kNoColour);
   return true;
 }
 
@@ -144,8 +144,8 @@ int HeightVisitor(ModelInstance*, char, ModelPart* part, const Mat34* m, void* u
 }  // namespace
 
 int ComplexNameIs(const Complex* complex, const char* name) {
-  if (!complex || !complex->info || !complex->info->name) return 0;
-  const char* a = complex->info->name;
+  if (!complex) return 0;
+  const char* a = ComplexName(complex);
   for (; *a && *name; ++a, ++name) {
     if (Lower(*a) != Lower(*name)) return 0;
   }
@@ -153,15 +153,15 @@ int ComplexNameIs(const Complex* complex, const char* name) {
 }
 
 int ComplexIsBridge(const Complex* complex) {
-  if (!complex || !complex->info || !complex->info->name) return 0;
-  const char* name = complex->info->name;
+  if (!complex) return 0;
+  const char* name = ComplexName(complex);
   return PrefixIgnoringCase(name, "brtopA1") || PrefixIgnoringCase(name, "brbasA");
 }
 
 Building* ComplexPartBuilding(const MapData* map, Complex* complex, int partIndex) {
   if (!map || !map->buildings || !complex) return nullptr;
   int building = 0;
-  if (complex->info && partIndex >= 1 && partIndex - 1 < complex->info->buildingCount) {
+  if (partIndex >= 1 && partIndex - 1 < ComplexBuildingCount(complex)) {
     building = partIndex - 1;
   }
   const int index = int(complex->object.modelIndex) + building;
@@ -178,7 +178,7 @@ float GroundHeightAt(const Vec3& point, float bottomOffset, float reach, GroundI
     info->complex = nullptr;
     info->kind = kGroundTerrain;
   }
-  for (Complex* c = ComplexGridQueryPoint(&g_complexGrid, nullptr, point); c; c = ComplexChainNext(c)) {
+  for (Complex* c = ComplexGridQueryPoint(nullptr, point); c; c = ComplexChainNext(c)) {
     const ModelBox& b = c->box;
     if (!(point.x >= b.min.x && point.x <= b.max.x && point.z >= b.min.z && point.z <= b.max.z &&
           w.best < b.max.y)) {
@@ -199,7 +199,7 @@ float GroundHeightAt(const Vec3& point, float bottomOffset, float reach, GroundI
 float SupportHeightAt(const Vec3& point, float below, float above) {
   float best = TerrainHeight(Map(), point.x, point.z);
   if (best < 0.0f) best = 0.0f;
-  for (Complex* c = ComplexGridQueryPoint(&g_complexGrid, nullptr, point); c; c = ComplexChainNext(c)) {
+  for (Complex* c = ComplexGridQueryPoint(nullptr, point); c; c = ComplexChainNext(c)) {
     if (!(best < c->box.max.y) || !InColumn(c->box, point.x, point.z)) continue;
     PartIterator it;
     for (PartIteratorStart(&it, c->object.instance(), nullptr); it.part; PartIteratorNext(&it)) {
@@ -249,7 +249,7 @@ float GroundContact(const Mat34& matrix, const ModelBox* ownBox, GroundInfo* inf
   }
   float best = h;
   CrushLog crushLog;
-  for (Complex* c = ComplexGridQueryPoint(&g_complexGrid, nullptr, t); c; c = ComplexChainNext(c)) {
+  for (Complex* c = ComplexGridQueryPoint(nullptr, t); c; c = ComplexChainNext(c)) {
     if (best >= c->box.max.y || !InColumn(c->box, t.x, t.z) || ComplexNameIs(c, "dewlaA1")) continue;
     const bool bridge = ComplexIsBridge(c) != 0;
     PartIterator it;
@@ -340,7 +340,7 @@ int CollideBodyWithComplexes(const Mat34& matrix, const ModelBox* box, const Vec
     hit->partMatrix = m;
     hit->box = b;
   };
-  for (Complex* c = ComplexGridQueryPoint(&g_complexGrid, nullptr, t); c; c = ComplexChainNext(c)) {
+  for (Complex* c = ComplexGridQueryPoint(nullptr, t); c; c = ComplexChainNext(c)) {
     if (!BoxesOverlap(c->box, world)) continue;
     const bool fixedBox = ComplexNameIs(c, "dewlaA1") != 0;
     const bool bridge = ComplexIsBridge(c) != 0;

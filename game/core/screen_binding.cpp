@@ -147,7 +147,7 @@ const char* ScreenModuleVersionText() {
 
 ModelInstance* GetDrawList(View* view, int kind, const ModelBox* area) {
   if (kind != kDrawListWorldView || !g_currentGame) return nullptr;
-  ModelInstance* chain = ComplexGridQueryBox(nullptr, area);
+  ModelInstance* chain = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(nullptr, area));
   chain = ObjectDrawChain(chain);
   return PyroListDraw(g_pyroList, chain, area, view);
 }

@@ -8,7 +8,7 @@
 #include "common/vector_ops.h"
 #include "game/core/ground.h"
 #include "game/core/model_boxes.h"
-#include "game/world/complex.h"
+#include "game/world/map/complex.h"
 #include "game/world/game_object.h"
 
 GameObject* g_blastExemptObject = nullptr;
@@ -138,7 +138,7 @@ void TestObject(SegmentQuery* q, GameObject* o) {
 }
 
 void TestComplex(SegmentQuery* q, Complex* c) {
-  if (q->ignore && q->ignore == c->attached) return;
+  if (q->ignore && q->ignore == c->boundObject) return;
   const ModelBox segment = {q->boundsMin, q->boundsMax};
   if (!BoxesOverlap(c->box, segment)) return;
   const float before = q->length;
@@ -164,7 +164,7 @@ enum { kVehicles, kWrecks, kMen, kCarriers, kMines, kManagerCount };
 
 Complex* ComplexesNearSegment(SegmentQuery* q) {
   const ModelBox segment = {q->boundsMin, q->boundsMax};
-  return ComplexGridQueryBox(&g_complexGrid, nullptr, &segment);
+  return ComplexGridQueryBox(nullptr, &segment);
 }
 
 // --- Blasts ---------------------------------------------------------------------------
@@ -222,14 +222,14 @@ void BlastComplexes(const Blast& blast) {
   const MapData* map = TerrainBoundMap();
   const Vec3 r = {blast.b, blast.b, blast.b};
   const ModelBox cube = {blast.centre - r, blast.centre + r};
-  for (Complex* c = ComplexGridQueryBox(&g_complexGrid, nullptr, &cube); c; c = ComplexChainNext(c)) {
+  for (Complex* c = ComplexGridQueryBox(nullptr, &cube); c; c = ComplexChainNext(c)) {
     if (!SphereTouchesBox(blast.centre, blast.b, c->box)) continue;
     BlastBuffer buffer;
     BlastWalk(&buffer, c->object.instance(), blast.centre, blast.b, 32);
     for (int i = 0; i < buffer.count; ++i) {
       Building* building = ComplexPartBuilding(map, c, buffer.walkNumber[i]);
       if (!building) continue;
-      ComplexBuildingDamage(c, building,
+      ComplexBuildingDamage(c, int(building - MapObjectModel(&c->object)),
                             BlastDamage(buffer.distance[i], blast.a, blast.b, blast.inner, blast.edge),
                             g_lastAttackerColour);
     }

@@ -66,5 +66,17 @@ void RosterClear();
 void RosterFill();
 void RosterCountAssets();
 
+// Records a building's new state and hit points for the next complex sync record of
+// the network game (damage number 0..4, or -1 for hit points only); only called while
+// a network game exists. Until network play is built the call is logged.
+struct Complex;
+void NetQueueBuildingChange(Complex* complex, int building, int damageNumber);
+struct NetBuildingChange {
+  Complex* complex;
+  int building;
+  int damageNumber;
+};
+extern std::vector<NetBuildingChange> g_netBuildingChanges;
+
 // Forgets the chat's per-game state.
 void ChatReset();

@@ -11,6 +11,11 @@
 
 GameSession* g_netGame = nullptr;
 std::vector<NetSendRecord> g_netSendLog;
+std::vector<NetBuildingChange> g_netBuildingChanges;
+
+void NetQueueBuildingChange(Complex* complex, int building, int damageNumber) {
+  g_netBuildingChanges.push_back({complex, building, damageNumber});
+}
 
 bool NetSessionConnected() { return g_netConnection.inPlay != 0; }
 bool NetSessionHost() { return g_netConnection.host != 0; }

@@ -11,7 +11,7 @@
 #include "game/core/screen_binding.h"
 #include "game/net/net_session.h"
 #include "game/players/game_session.h"
-#include "game/world/complex.h"
+#include "game/world/map/complex.h"
 #include "game/world/units/units.h"
 #include "interface/map_data.h"
 #include "interface/model.h"

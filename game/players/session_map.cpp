@@ -1,6 +1,6 @@
 #include "game/players/session_map.h"
 
-#include "game/world/complex.h"
+#include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
 #include "interface/map_data.h"
 

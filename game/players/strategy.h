@@ -36,3 +36,9 @@ Vehicle* StrategyNearestThreat(int kind);
 void StrategyNoteDamage(Vehicle* vehicle, int hitPointsBefore, int amount);
 
 extern std::vector<std::string> g_strategyCallLog;
+
+#include "common/math_types.h"
+
+// A map cell changed what blocks it (a bridge fell there): the strategy's path data
+// near the point is out of date.
+void StrategyCellChanged(const Vec3& point);

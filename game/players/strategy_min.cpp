@@ -31,3 +31,5 @@ void StrategyNoteDamage(Vehicle*, int hitPointsBefore, int amount) {
     g_strategyCallLog.push_back("StrategyNoteDamage " + std::to_string(hitPointsBefore) + " " +
                                 std::to_string(amount));
 }
+
+void StrategyCellChanged(const Vec3&) {}

@@ -5,6 +5,7 @@
 #include "common/world_hash.h"
 #include "game/players/game_session.h"
 #include "game/world/objects.h"
+#include "interface/complex_head.h"
 #include "interface/map_data.h"
 #include "interface/vehicle.h"
 
@@ -54,6 +55,15 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     for (int i = 0; i < map->buildingCount; ++i) {
       h.U8(map->buildings[i].state);
       h.U8(map->buildings[i].hitPoints);
+    }
+  // The complexes' placement and state (walls fall, bridges rise, teams and seen marks).
+  if (const MapData* map = TerrainBoundMap(); map && map->complexes)
+    for (int i = 0; i < map->complexCount; ++i) {
+      const Complex& c = map->complexes[i];
+      h.U32(c.object.position.word);
+      h.U8(c.object.team);
+      h.U8(c.flags);
+      h.U32(c.seen);
     }
   h.U32(RandomState());
   return h.Value();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/terrain.h"
+#include "interface/complex_head.h"
 #include "tests/support/map_builder.h"
 
 namespace {
@@ -25,7 +26,8 @@ TEST(MapObject, HeadingsFallIntoTheirOctants) {
                {-0.3f, 0},  {-kPi / 4, 7},   {-kPi / 2, 6},   {-kPi, 4},     {kTwoPi + 0.3f, 0},
                {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& c : cases) {
-    MapObject o{};
+    Complex record{};
+    MapObject& o = record.object;
     o.position.word = 0xABCDEF00u | 0x5u;
     MapObjectSetHeading(&o, c.angle);
     EXPECT_EQ(o.position.word & 0xFF, std::uint32_t(c.octant)) << c.angle;
@@ -36,14 +38,16 @@ TEST(MapObject, HeadingsFallIntoTheirOctants) {
     float angle;
   } back[] = {{0, 0.0f}, {1, kPi / 4}, {4, kPi}, {5, -3 * kPi / 4}, {7, -kPi / 4}};
   for (const auto& c : back) {
-    MapObject o{};
+    Complex record{};
+    MapObject& o = record.object;
     o.position.word = std::uint32_t(c.octant);
     EXPECT_NEAR(MapObjectHeadingAngle(&o), c.angle, 1e-6f) << c.octant;
   }
 }
 
 TEST(MapObject, PositionsArePackedIntoWholeUnitsAndFixedPointHeight) {
-  MapObject o{};
+  Complex record{};
+  MapObject& o = record.object;
   o.position.word = 3;  // octant 3
   MapObjectSetPosition(&o, {10.9f, 2.5f, -3.7f});
   EXPECT_EQ(o.position.x, 10);
@@ -64,8 +68,8 @@ TEST(MapObject, PositionsArePackedIntoWholeUnitsAndFixedPointHeight) {
   EXPECT_GT(MapObjectY(&o), 0.0f);
 
   ModelPart own{};
-  o.ownPart = &own;
-  o.objectFlags = kMapObjectOwnPart;
+  record.ownMatrix = &own;
+  record.flags = kMapObjectOwnPart;
   MapObjectSetPosition(&o, {10.9f, 2.5f, -3.7f});
   EXPECT_EQ(own.pos[0], 10.9f);  // the own part takes the position unrounded
   EXPECT_EQ(own.pos[2], -3.7f);
@@ -73,7 +77,8 @@ TEST(MapObject, PositionsArePackedIntoWholeUnitsAndFixedPointHeight) {
 
 TEST(MapObject, PlacementComesFromTheHeadingTableOrTheOwnPart) {
   TerrainBuildHeadingMatrices();
-  MapObject o{};
+  Complex record{};
+  MapObject& o = record.object;
   MapObjectSetPosition(&o, {100.0f, 4.0f, -20.0f});
   MapObjectSetHeading(&o, kPi / 2);
   ModelPart* p = ObjectMatrix(&o);
@@ -88,9 +93,9 @@ TEST(MapObject, PlacementComesFromTheHeadingTableOrTheOwnPart) {
   EXPECT_EQ(MapObjectMatrix(&o), ModelPartMatrix(p));
 
   ModelPart own{};
-  o.ownPart = &own;
+  record.ownMatrix = &own;
   EXPECT_EQ(ObjectMatrix(&o), p);  // without the flag the own part is not used
-  o.objectFlags = kMapObjectOwnPart;
+  record.flags = kMapObjectOwnPart;
   EXPECT_EQ(ObjectMatrix(&o), &own);
   EXPECT_EQ(HeadingMatrixAt(&o), p);
 
@@ -104,7 +109,8 @@ TEST(MapObject, TheModelComesFromTheBoundMapsTable) {
   b.AddBuilding(0x101, 0);
   b.AddBuilding(0x102, 0);
   const MapData* map = b.Build();
-  MapObject o{};
+  Complex record{};
+  MapObject& o = record.object;
   o.modelIndex = 1;
   EXPECT_EQ(MapObjectModel(&o), nullptr);  // no map bound
   TerrainSetMap(map);
@@ -300,7 +306,8 @@ TEST(LayoutWalk, VisitorsStopWalksAndBadLayoutsEndThem) {
 // A map object with its parts behind the link and its models in the bound map's table.
 struct MapObjectFixture {
   MapBuilder builder{2, 2, 10.0f};
-  MapObject object{};
+  Complex record{};
+  MapObject& object = record.object;
   ModelPart parts[6];
   const MapData* map;
 

@@ -131,9 +131,9 @@ TEST_F(SegmentTest, ComplexesAfterObjectsInACastAndBeforeThemInACastAll) {
   EXPECT_EQ(q.hitPartNumber, 1);
 
   // A complex whose attached object fired is never hit.
-  near->complex.attached = firer;
+  near->complex.boundObject = firer;
   EXPECT_EQ(SegmentCast(&q, firer, origin, east_, 20.0f), 0);
-  near->complex.attached = nullptr;
+  near->complex.boundObject = nullptr;
 
   // An object hit with less than 1.0 left: no complex is tested, nearer or not.
   FakeObject* close = AddObject(world_->carriers, {1.5f, 5, 5});

@@ -16,7 +16,8 @@
 #include "game/frontend/ui_data.h"
 #include "common/terrain.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/world/complex.h"
+#include "game/world/complexes/complex_kinds.h"
+#include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
 #include "game/world/effects/blasts/explosion_pyros.h"
 #include "game/world/effects/core/pyro_list.h"
@@ -41,7 +42,7 @@ ModelInstance* PyrosBeforeObjects(View* view, int kind, const ModelBox* area) {
 
 ModelInstance* PyrosBeforeComplexes(View* view, int kind, const ModelBox* area) {
   if (kind != 2) return nullptr;
-  auto* complexes = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(&g_complexGrid, nullptr, area));
+  auto* complexes = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(nullptr, area));
   return PyroListDraw(g_pyroList, complexes, area, view);
 }
 
@@ -149,6 +150,8 @@ TEST_F(GlPyrosTest, ABattleOnSunBeforeItsComplexes) {
   ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
   ASSERT_TRUE(LoadBoundResources());
   ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << ConsoleText();
+  // The game start fits the bridge and puts every complex into the grid.
+  ASSERT_EQ(ComplexKindsStart(), kResultOk);
   g_screenHost.getDrawList = PyrosBeforeComplexes;
   View* view = MakeCameraView({880, 70, 600}, {1040, 0, 790});
   g_screenApi.ViewSetWorld(view);

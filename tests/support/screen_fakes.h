@@ -12,7 +12,7 @@
 
 #include "common/math3d.h"
 #include "common/terrain.h"
-#include "game/world/complex.h"
+#include "game/world/map/complex.h"
 #include "interface/camera.h"
 #include "interface/player.h"
 #include "interface/screen_host.h"

@@ -4,6 +4,8 @@
 // globals the queries read and takes them out again.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +13,8 @@
 
 #include "common/terrain.h"
 #include "game/core/model_boxes.h"
-#include "game/world/complex.h"
+#include "game/world/map/complex.h"
+#include "game/world/complexes/complex_kinds.h"
 #include "game/world/game_object.h"
 
 inline ModelPart MakePart(std::uint32_t model, const Vec3& position = {0, 0, 0},
@@ -114,6 +117,8 @@ class FakeManager : public ObjectManager {
   }
 };
 
+// A complex kind that records building damage (building: the map's record of the
+// damaged building number).
 class FakeKind : public ComplexKind {
  public:
   struct Call {
@@ -123,64 +128,105 @@ class FakeKind : public ComplexKind {
     int colour;
   };
   std::vector<Call> calls;
-  int BuildingDamage(Complex* complex, Building* building, int damage, int colour) override {
-    calls.push_back({complex, building, damage, colour});
+  int ComplexBuildingDamage(Complex* complex, int building, int damage, int colour) override {
+    Building* first = MapObjectModel(&complex->object);
+    calls.push_back({complex, first ? first + building : nullptr, damage, colour});
     return 0;
   }
 };
 
+// The complex table the fakes take their records from (the grid numbers complexes by
+// their place in one table), and their info records.
+struct FakeComplexTable {
+  static constexpr int kSize = 256;
+  Complex records[kSize] = {};
+  ComplexInfo infos[kSize] = {};
+  int used = 0;
+  static FakeComplexTable& Get() {
+    static FakeComplexTable table;
+    return table;
+  }
+};
+
 // A complex placed at a map position with heading octant 0: its layout walks the top
-// placement ("*c$c>c") and then its parts, one 't' each unless a layout is given.
+// placement ("*c$c>c") and then its parts, one 't' each unless a layout is given. Its
+// record and info are the next of the fake table's.
 struct FakeComplex {
-  Complex complex{};
-  ComplexInfo info{};
+  Complex& complex;
+  ComplexInfo& info;
   std::string name;
   std::string layout;
   std::vector<ModelPart> parts;
 
   FakeComplex(const std::string& complexName, const Vec3& position, std::vector<ModelPart> partList,
-              const ModelBox& box, int firstBuilding, int buildingCount, FakeKind* kind,
+              const ModelBox& box, int firstBuilding, int buildingCount, ComplexKind* kind,
               const std::string& bodyLayout = "")
-      : name(complexName), parts(std::move(partList)) {
+      : complex(FakeComplexTable::Get().records[FakeComplexTable::Get().used]),
+        info(FakeComplexTable::Get().infos[FakeComplexTable::Get().used]),
+        name(complexName),
+        parts(std::move(partList)) {
+    const int number = FakeComplexTable::Get().used++;
+    complex = Complex{};
+    info = ComplexInfo{};
     layout = "*c$c>c" + (bodyLayout.empty() ? std::string(parts.size(), 't') : bodyLayout);
     info.name = name.c_str();
     info.buildingCount = std::uint8_t(buildingCount);
     complex.object.layout = layout.c_str();
     complex.object.colour = kNoColour;
     complex.object.modelIndex = std::uint16_t(firstBuilding);
+    complex.object.info = std::uint16_t(8 + number * kComplexInfoRecordBytes);
     MapObjectSetPosition(&complex.object, position);
     MapObjectSetHeading(&complex.object, 0.0f);
     complex.object.link = parts.data();
     complex.box = box;
-    complex.info = &info;
     complex.kind = kind;
   }
   FakeComplex(const FakeComplex&) = delete;
   FakeComplex& operator=(const FakeComplex&) = delete;
 };
 
-// Installs the managers and complexes into the globals for one test.
+// Installs the managers and complexes into the globals for one test: the map's
+// complex infos and complexes become the fake table's, and each complex added goes
+// into the complex grid with its cells flagged.
 class FakeWorld {
  public:
   FakeManager vehicles, wrecks, men, carriers, mines;
 
-  explicit FakeWorld(const MapData* map) {
+  explicit FakeWorld(MapData* map) : map_(map) {
+    FakeComplexTable& table = FakeComplexTable::Get();
+    table.used = 0;
+    map->complexInfos = table.infos;
+    map->complexInfoCount = FakeComplexTable::kSize;
     TerrainSetMap(map);
+    ComplexGridSetUp(map, table.records, FakeComplexTable::kSize);
     g_vehicleRoster = &vehicles;
     g_wreckManager = &wrecks;
     g_manManager = &men;
     g_carrierManager = &carriers;
     g_mineManager = &mines;
-    g_complexGrid.complexes.clear();
     g_lastAttackerColour = kNoColour;
   }
   ~FakeWorld() {
     TerrainSetMap(nullptr);
+    ComplexGridClear();
+    ComplexGridSetUp(nullptr, nullptr, 0);
     g_vehicleRoster = g_wreckManager = g_manManager = g_carrierManager = g_mineManager = nullptr;
-    g_complexGrid.complexes.clear();
   }
   FakeWorld(const FakeWorld&) = delete;
   FakeWorld& operator=(const FakeWorld&) = delete;
 
-  void Add(FakeComplex& c) { g_complexGrid.complexes.push_back(&c.complex); }
+  // Into the grid, with cell flag 0x01 under its box.
+  void Add(FakeComplex& c, std::uint8_t cellFlags = kCellComplex) {
+    const float inv = map_->inverseCellSize;
+    for (int z = std::max(0, int(std::floor(c.complex.box.min.z * inv)));
+         z < std::min(map_->height, int(std::ceil(c.complex.box.max.z * inv)) + 1); ++z)
+      for (int x = std::max(0, int(std::floor(c.complex.box.min.x * inv)));
+           x < std::min(map_->width, int(std::ceil(c.complex.box.max.x * inv)) + 1); ++x)
+        map_->cellFlags[z * kMapGridSize + x] |= cellFlags;
+    c.complex.cellFlags = cellFlags;
+    ComplexGridInsertBounded(&c.complex);
+  }
+
+ private:
+  MapData* map_;
 };

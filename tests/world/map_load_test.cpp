@@ -13,7 +13,7 @@
 #include "common/terrain.h"
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
-#include "game/world/complex.h"
+#include "game/world/map/complex.h"
 #include "game/world/map/map_defaults.h"
 #include "game/world/map/map_load.h"
 #include "tests/support/console_capture.h"
@@ -57,7 +57,7 @@ class MapLoadTest : public ::testing::Test {
     EXPECT_EQ(int(Screen().textures.size()), Screen().textureReleases);
     EXPECT_EQ(int(Screen().models.size()), Screen().modelReleases);
     EXPECT_EQ(g_mapSubsIndex, nullptr);
-    EXPECT_TRUE(g_complexGrid.complexes.empty());
+    EXPECT_EQ(ComplexGridQueryBox(nullptr, nullptr), nullptr);
   }
 
   MapData* map_ = nullptr;
@@ -181,7 +181,7 @@ TEST_F(MapLoadTest, WithoutOptionalChunksNothingIsPlaced) {
   EXPECT_EQ(map_->buoyCount, 0);
   EXPECT_EQ(map_->buoys, nullptr);
   EXPECT_EQ(map_->chunks[kMapChunkCpex], nullptr);
-  EXPECT_TRUE(g_complexGrid.complexes.empty());
+  EXPECT_EQ(ComplexGridQueryBox(nullptr, nullptr), nullptr);
 }
 
 TEST_F(MapLoadTest, MissingModelDrawsAsBldErr) {
@@ -214,7 +214,11 @@ TEST_F(MapLoadTest, LoadingAgainUnloadsTheFirstMap) {
   EXPECT_EQ(Screen().modelReleases, 2);
   EXPECT_EQ(Screen().closes, 1);
   EXPECT_STREQ(map_->name, "Again");
-  EXPECT_EQ(g_complexGrid.complexes.size(), 1u);
+  // The second map's one complex, in the grid once the kinds start.
+  ASSERT_EQ(ComplexKindsStart(), kResultOk);
+  Complex* chain = ComplexGridQueryBox(nullptr, nullptr);
+  EXPECT_EQ(chain, &map_->complexes[0]);
+  EXPECT_EQ(map_->complexCount, 1);
 }
 
 // ---- File names and letters -------------------------------------------------------------

@@ -3,6 +3,9 @@
 // later parts rely on (bunkers, flag towers, buoys, the bridge, the header bytes).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -11,7 +14,8 @@
 #include "common/ascii.h"
 #include "common/terrain.h"
 #include "game/core/file_service.h"
-#include "game/world/complex.h"
+#include "game/world/complexes/complex_kinds.h"
+#include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
 #include "tests/support/console_capture.h"
 #include "tests/world/map_test_support.h"
@@ -55,7 +59,7 @@ class SampleMapsTest : public ::testing::Test {
     std::multimap<int, int> found;
     for (int i = 0; i < map_->complexCount; ++i) {
       const Complex& c = map_->complexes[i];
-      if (EqualsIgnoringCase(c.info->name, name)) found.insert({c.object.colour, c.info->buildingCount});
+      if (EqualsIgnoringCase(ComplexName(&c), name)) found.insert({c.object.colour, ComplexBuildingCount(&c)});
     }
     return found;
   }
@@ -92,7 +96,7 @@ TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
   EXPECT_GE(Complexes("amstaSC").begin()->second, 8);
   EXPECT_GE(Complexes("degatA1").begin()->second, 4);
   const float s = map_->cellSize;
-  for (int x : {30, 34}) {
+  for (int x : {29, 35}) {
     const TileShape* tile = map_->tileEntries[map_->cells[24 * 256 + x].tileEntry].shape;
     EXPECT_STREQ(tile->name, "Road") << x;
   }
@@ -169,6 +173,59 @@ TEST_F(SampleMapsTest, SunVariantsAndTinyLoad) {
   EXPECT_EQ(Complexes("deftwA1").size(), 2u);
   EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
   EXPECT_FALSE(testsupport::ConsoleSaid("Can't find")) << testsupport::ConsoleText();
+}
+
+// Sun at game start: every complex has its kind, the bridge pieces are fitted between
+// the road ends, and the rocks lean with the hills.
+TEST_F(SampleMapsTest, SunStartsWithEveryComplexKindedAndTheBridgeFitted) {
+  ASSERT_EQ(MapLoad(map_, "Sun", 'p'), kResultOk) << testsupport::ConsoleText();
+  ASSERT_EQ(ComplexKindsStart(), kResultOk) << testsupport::ConsoleText();
+  EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
+  EXPECT_FALSE(testsupport::ConsoleSaid("Warning")) << testsupport::ConsoleText();
+  int bridges = 0, rocks = 0, leaning = 0;
+  const float roadEnd = TerrainHeight(map_, 29.5f * map_->cellSize, 24.5f * map_->cellSize);
+  EXPECT_FLOAT_EQ(roadEnd, TerrainHeight(map_, 35.5f * map_->cellSize, 24.5f * map_->cellSize));
+  EXPECT_GT(roadEnd, 0.0f);  // above the water
+  for (int i = 0; i < map_->complexCount; ++i) {
+    Complex& c = map_->complexes[i];
+    ASSERT_NE(c.kind, nullptr) << ComplexName(&c);
+    EXPECT_EQ(c.kind, ComplexKindForName(ComplexName(&c))) << ComplexName(&c);
+    if (c.kind->KindId() == kKindBridge) {
+      ++bridges;
+      EXPECT_EQ(c.object.position.word & 7u, 2u) << i;  // along x
+      EXPECT_NEAR(c.box.max.y, roadEnd + 1.19f, 1e-3f) << i;
+    }
+    if (c.kind->KindId() == kKindRocks) {
+      ++rocks;
+      ASSERT_TRUE(c.flags & kComplexOwnMatrix);
+      leaning += std::fabs(ModelPartMatrix(c.ownMatrix)->Row(1).y) < 0.999f;
+    }
+  }
+  EXPECT_EQ(bridges, 5);
+  EXPECT_GE(rocks, 4);
+  EXPECT_GE(leaning, 4);  // the rocks on the hills' slopes
+  EXPECT_NE(ComplexFirstOfKind(kKindBunker), nullptr);
+}
+
+// A copy of Sun whose road west of the river is grass: the bridge has no end there.
+TEST_F(SampleMapsTest, ABridgeWithoutItsEndTileStopsTheStart) {
+  void* data = nullptr;
+  std::uint32_t size = 0;
+  ASSERT_EQ(g_fileService->FileServiceLoad("Maps\\Sun.map", kFileRead, &data, &size), kResultOk);
+  std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+  g_fileService->FileServiceFree(data);
+  const std::size_t cells = maptest::ChunkAt(bytes, "MCEL") + 8;
+  const std::uint16_t grass = LoadU16(bytes.data() + cells);
+  for (int x = 0; x < 30; ++x) StoreU16(bytes.data() + cells + std::size_t(24 * 256 + x) * 4, grass);
+  maptest::Reseal(bytes);
+  auto* block = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
+  std::memcpy(block, bytes.data(), bytes.size());
+  ASSERT_EQ(MapLoadFromMemory(map_, "SunCut", 'p', block, std::uint32_t(bytes.size()), std::free), kResultOk)
+      << testsupport::ConsoleText();
+  EXPECT_EQ(ComplexKindsStart(), kResultFail);
+  const std::string text = testsupport::ConsoleText();
+  EXPECT_NE(text.find("ERROR: Bridge piece on tile"), std::string::npos) << text;
+  EXPECT_NE(text.find("30,24 does not have"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 #include "game/core/file_service.h"
 #include "game/core/screen_binding.h"
 #include "game/players/game_session.h"
-#include "game/world/bridge_effects.h"
-#include "game/world/complex.h"
+#include "game/world/complexes/terrain_kinds.h"
+#include "game/world/map/complex.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/map_defaults.h"
 #include "game/world/objects/trigger_zones.h"
@@ -680,12 +680,12 @@ Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
       std::uint32_t info;
       if (!rd.Index(kMapChunkCinf, c.object.info, kComplexInfoBytes, &info))
         return rd.Fault("complex %u names the complex info at offset %d, not one of the map's", unsigned(i), int(c.object.info));
-      c.info = &s.complexInfos[info];
-      const char* name = c.info->name;
+      const ComplexInfo* cinfo = &s.complexInfos[info];
+      const char* name = cinfo->name;
       if (c.object.colour > 16) return rd.Fault("complex %u (\"%s\") has colour %d", unsigned(i), name, int(c.object.colour));
-      if (std::uint32_t(c.object.modelIndex) + c.info->buildingCount > s.buildings.size())
+      if (std::uint32_t(c.object.modelIndex) + cinfo->buildingCount > s.buildings.size())
         return rd.Fault("complex %u (\"%s\") names buildings %d..%d of %zu", unsigned(i), name,
-                        int(c.object.modelIndex), int(c.object.modelIndex) + c.info->buildingCount - 1,
+                        int(c.object.modelIndex), int(c.object.modelIndex) + cinfo->buildingCount - 1,
                         s.buildings.size());
       const float extentX = float(width) * cellSize, extentZ = float(height) * cellSize;
       if (c.object.position.x < 0 || c.object.position.z < 0 || float(c.object.position.x) >= extentX ||

@@ -4,7 +4,7 @@
 
 #include "game/core/console_output.h"
 #include "game/vehicles/vehicle_services.h"
-#include "game/world/complex.h"
+#include "game/world/map/complex.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/game_object.h"
 #include "game/world/objects.h"
