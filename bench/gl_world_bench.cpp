@@ -1,5 +1,6 @@
-// The world view's frame cost through the OpenGL module (Mesa's llvmpipe on one
-// thread) beside the Glide module over the board stand-in, in the same run.
+// The world view's frame cost through the three screen modules in the same run: the
+// OpenGL module (Mesa's llvmpipe on one thread), the Glide module over the board
+// stand-in and the software module.
 //
 // The standard scene of bench/standard_scene.h becomes a world: its 2,000 textured
 // triangles are placed in camera space in front of the view's eye at their depths
@@ -7,19 +8,26 @@
 // detail record holds at most 512 vertices), with the scene's brick texture. Each
 // module is loaded through the game's binding, draws the world view as the game has
 // it drawn (gfx_opengl: converted models through its texture batches under its fog;
-// gfx_glide: the core's polygon path through the stand-in), and the program prints
-// both frame times and their ratio.
+// gfx_glide: the core's polygon path through the stand-in; gfx_soft: the core's path
+// through its fillers), and the program prints the three frame times (medians of
+// the repetitions) and their ratios. After the timed frames each module's picture
+// is read back through its screenshot, and the program prints the mean difference
+// per channel of every pair and of the view's lower and upper halves, so that a
+// figure is known to compare like with like only when the pictures agree.
 //
 // Run: build-rel/bench/gl_world_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,7 +52,9 @@ constexpr int kTrianglesPerPart = (bench::kSceneTriangles + kParts - 1) / kParts
 std::filesystem::path g_home;
 ModelInstanceOf<1> g_instances[kParts];
 
-void Quiet(const char*, void*) {}
+void Quiet(const char* text, void*) {
+  if (std::getenv("GL_WORLD_BENCH_LOG")) std::fputs(text, stderr);
+}
 
 // Camera-space position of a screen point at a depth, for a 42-degree vertical view.
 Vec3 Unproject(float x, float y, float depth) {
@@ -108,10 +118,14 @@ bool StartModule(const char* name) {
   g_quitFlag = 0;
   SetConsoleOutputHook(Quiet, nullptr);
   const std::string path = data + "/DLL/" + name + ".so";
-  if (StartScreenModule(path.c_str()) != kResultOk) return false;
-  if (g_screenApi.ScreenUpdate() != kResultOk) return false;
+  auto failed = [&](const char* step) {
+    std::fprintf(stderr, "gl_world_bench: %s: %s failed\n", name, step);
+    return false;
+  };
+  if (StartScreenModule(path.c_str()) != kResultOk) return failed("the start");
+  if (g_screenApi.ScreenUpdate() != kResultOk) return failed("the first frame");
   int model = 0;
-  if (g_screenApi.RModelAdd("benchscene", &model) != kResultOk) return false;
+  if (g_screenApi.RModelAdd("benchscene", &model) != kResultOk) return failed("adding the scene's model");
   for (int p = 0; p < kParts; ++p) {
     ModelInstanceOf<1>& in = g_instances[p];
     in = ModelInstanceOf<1>{};
@@ -143,6 +157,32 @@ void StopModule() {
   g_fileService = nullptr;
 }
 
+// The last picture of each module, 0xRRGGBB, row 0 at the top (empty when none).
+std::map<std::string, std::vector<std::uint32_t>> g_pictures;
+
+// The module's screenshot of its last frame, read back.
+std::vector<std::uint32_t> ReadPicture() {
+  // A name without a folder goes into the user's data folder.
+  const std::filesystem::path file = g_home / "Data" / "picture.bmp";
+  std::vector<std::uint32_t> px;
+  if (g_screenApi.ScreenShot("picture.bmp") != kResultOk) return px;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr int kWidth = 640, kHeight = 480;
+  constexpr std::size_t kHeader = 54;
+  if (bmp.size() != kHeader + std::size_t(kWidth) * kHeight * 3) return px;
+  px.resize(std::size_t(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const std::size_t at = kHeader + std::size_t(kHeight - 1 - y) * kWidth * 3 + std::size_t(x) * 3;
+      px[std::size_t(y) * kWidth + std::size_t(x)] =
+          std::uint32_t(bmp[at + 2]) << 16 | std::uint32_t(bmp[at + 1]) << 8 | bmp[at];
+    }
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  return px;
+}
+
 void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) {
   if (!StartModule(module)) {
     state.SkipWithError("the module did not start");
@@ -153,24 +193,78 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
     g_screenApi.ScreenUpdate();
     if (finishGl) glFinish();
   }
+  g_pictures[module] = ReadPicture();
   StopModule();
 }
 
+// Mean absolute difference per channel (r, g, b) of two pictures over rows y0..y1.
+void MeanDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int y0, int y1,
+                    double out[3]) {
+  double sum[3] = {};
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
+      for (int ch = 0; ch < 3; ++ch)
+        sum[ch] += std::abs(int((p >> (16 - 8 * ch)) & 0xFF) - int((q >> (16 - 8 * ch)) & 0xFF));
+    }
+  for (int ch = 0; ch < 3; ++ch) out[ch] = sum[ch] / (double(y1 - y0) * 640.0);
+}
+
+// Within this mean difference per channel (of 255) two pictures count as the same
+// picture: the modules' colour depths and filters differ, their geometry must not.
+constexpr double kSamePicture = 8.0;
+
+// Prints how far apart the modules' pictures are; false when some pair is not the
+// same picture.
+bool ComparePictures() {
+  const char* names[] = {"gfx_glide", "gfx_opengl", "gfx_soft"};
+  bool same = true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j) {
+      const auto& a = g_pictures[names[i]];
+      const auto& b = g_pictures[names[j]];
+      if (a.empty() || b.empty()) {
+        std::printf("pictures %s / %s: not both read back\n", names[i], names[j]);
+        same = false;
+        continue;
+      }
+      double whole[3], upper[3], lower[3];
+      MeanDifference(a, b, 0, 480, whole);
+      MeanDifference(a, b, 0, 240, upper);
+      MeanDifference(a, b, 240, 480, lower);
+      double worst = 0;
+      for (double d : whole) worst = std::max(worst, d);
+      const bool pair = worst <= kSamePicture;
+      same &= pair;
+      std::printf("pictures %s / %s: mean difference r %.1f g %.1f b %.1f (upper half %.1f %.1f %.1f, lower half "
+                  "%.1f %.1f %.1f): %s\n",
+                  names[i], names[j], whole[0], whole[1], whole[2], upper[0], upper[1], upper[2], lower[0], lower[1],
+                  lower[2], pair ? "the same picture" : "DIFFERENT pictures");
+    }
+  return same;
+}
+
+// Keeps the time per iteration of every benchmark: the median of its repetitions
+// when there are several, else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.run_name.function_name] = r.GetAdjustedRealTime() / 1e3;
+    for (const Run& r : runs) {
+      if (r.iterations <= 0 || r.error_occurred) continue;
+      const double seconds = r.GetAdjustedRealTime() / 1e3;  // the benchmarks report milliseconds
+      if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = seconds;
+      else if (r.aggregate_name == "median") medians_[r.run_name.function_name] = seconds;
+    }
   }
   double Time(const std::string& name) const {
+    if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
     const auto it = times_.find(name);
     return it == times_.end() ? 0.0 : it->second;
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> times_, medians_;
 };
 
 }  // namespace
@@ -184,13 +278,20 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("OpenGlModuleWorldFrame", BM_ModuleFrame, "gfx_opengl", true)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("SoftModuleWorldFrame", BM_ModuleFrame, "gfx_soft", false)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double glide = reporter.Time("GlideModuleWorldFrame"), gl = reporter.Time("OpenGlModuleWorldFrame");
+  const double soft = reporter.Time("SoftModuleWorldFrame");
   if (glide > 0) std::printf("gfx_glide world frame: %.3f ms\n", glide * 1e3);
   if (gl > 0) std::printf("gfx_opengl world frame (llvmpipe, 1 thread): %.3f ms\n", gl * 1e3);
+  if (soft > 0) std::printf("gfx_soft world frame: %.3f ms\n", soft * 1e3);
   if (glide > 0 && gl > 0) std::printf("ratio gfx_opengl / gfx_glide: %.2f (below 1: OpenGL is faster)\n", gl / glide);
+  if (glide > 0 && soft > 0)
+    std::printf("ratio gfx_glide / gfx_soft: %.2f (above 1: gfx_soft is faster)\n", glide / soft);
+  ComparePictures();
   std::error_code ignored;
   std::filesystem::remove_all(g_home, ignored);
   benchmark::Shutdown();

@@ -9,9 +9,9 @@
 #include "game/core/db_schema.h"
 #include "game/core/screen_binding.h"
 #include "game/frontend/ui_data.h"
-#include "game/world/effects/explosion_pyros.h"
-#include "game/world/effects/pyro_list.h"
-#include "game/world/effects/smoke_pyros.h"
+#include "game/world/effects/blasts/explosion_pyros.h"
+#include "game/world/effects/core/pyro_list.h"
+#include "game/world/effects/blasts/smoke_pyros.h"
 
 namespace {
 

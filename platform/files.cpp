@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -28,16 +29,31 @@ bool Exists(const std::string& path) {
 
 // Folder listings kept for resolving names: each folder is read once, when a name
 // is first resolved in it, and later names in it are matched against the kept
-// listing. A listing only ever saves work
-// on a hit: a name it does not hold is looked up on disk as before (and the listing
-// read again), a name it holds only in another case is confirmed with one lstat,
-// so files made or removed by others are still found as they are. Every change the
-// program makes through this file (writes, new folders, renames, deletions, a new
-// current folder) forgets all listings.
+// listing. A name it holds needs no look-up on disk; a name it holds only in another
+// case is confirmed with one lstat. A name it does not hold costs one stat of the
+// folder: while the folder's modification time is the one the listing was read at,
+// nothing was added or removed, and the name is not there. A folder changed within
+// the last seconds before its listing was read may change again within the same
+// tick of the file system's clock, which its time would not show: such a listing is
+// not trusted for misses, and a miss there is looked up on disk and the listing read
+// again, as before. Every change the program makes through this file forgets the
+// listings of the folders it changed (a new current folder forgets them all).
 struct Listing {
   std::unordered_set<std::string> exact;
   std::unordered_map<std::string, std::string> lower;  // lower-case name -> first in byte order
+  bool trusted = false;  // complete while the folder keeps this identity and time
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified = {};
 };
+
+// Seconds a folder must have stayed unchanged before its listing answers misses.
+constexpr time_t kSettledSeconds = 2;
+
+bool SameFolder(const Listing& l, const struct stat& st) {
+  return st.st_dev == l.device && st.st_ino == l.inode && st.st_mtim.tv_sec == l.modified.tv_sec &&
+         st.st_mtim.tv_nsec == l.modified.tv_nsec;
+}
 
 std::mutex g_listingMutex;
 std::unordered_map<std::string, Listing> g_listings;
@@ -56,6 +72,15 @@ const Listing* ReadListing(const std::string& folder) {
     return nullptr;
   }
   Listing listing;
+  struct stat st;
+  if (::fstat(::dirfd(dir), &st) == 0) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    listing.device = st.st_dev;
+    listing.inode = st.st_ino;
+    listing.modified = st.st_mtim;
+    listing.trusted = st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
+  }
   while (dirent* e = ::readdir(dir)) {
     std::string entry(e->d_name);
     if (entry == "." || entry == "..") continue;
@@ -70,6 +95,15 @@ const Listing* ReadListing(const std::string& folder) {
 void ForgetListings() {
   std::lock_guard<std::mutex> lock(g_listingMutex);
   g_listings.clear();
+}
+
+// Forgets the listings of the folder holding `path` (a resolved path) and of `path`
+// itself when it is a folder.
+void ForgetListingOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::lock_guard<std::mutex> lock(g_listingMutex);
+  g_listings.erase(slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash));
+  g_listings.erase(path);
 }
 
 std::string Join(const std::string& folder, std::string_view component) {
@@ -146,7 +180,16 @@ std::string ResolvePath(std::string_view name) {
           continue;
         }
         auto other = listing->lower.find(Lower(component));
-        if (other != listing->lower.end() && Exists(Join(path, other->second))) found = other->second;
+        if (other != listing->lower.end() && Exists(Join(path, other->second))) {
+          found = other->second;
+        } else if (other == listing->lower.end() && listing->trusted) {
+          struct stat st;
+          if (::stat(path.empty() ? "." : path.c_str(), &st) == 0 && SameFolder(*listing, st)) {
+            matching = false;  // not there: neither is anything below it
+            path = std::move(exact);
+            continue;
+          }
+        }
       }
     }
     if (!found) {
@@ -258,27 +301,30 @@ bool WriteFileAtomic(std::string_view name, const void* data, std::size_t size) 
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
-  ForgetListings();
+  ForgetListingOf(target);
   return ok;
 }
 
 bool CreateFolder(std::string_view name) {
   const std::string path = ResolvePath(name);
-  ForgetListings();
+  ForgetListingOf(path);
   if (::mkdir(path.c_str(), 0755) == 0) return true;
   struct stat st;
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
-  const bool done = ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
-  ForgetListings();
+  const std::string source = ResolvePath(from), target = ResolvePath(to);
+  const bool done = ::rename(source.c_str(), target.c_str()) == 0;
+  ForgetListingOf(source);
+  ForgetListingOf(target);
   return done;
 }
 
 bool DeleteFile(std::string_view name) {
-  const bool done = ::unlink(ResolvePath(name).c_str()) == 0;
-  ForgetListings();
+  const std::string path = ResolvePath(name);
+  const bool done = ::unlink(path.c_str()) == 0;
+  ForgetListingOf(path);
   return done;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/glide.h"
@@ -22,8 +23,38 @@ struct Level {
 // stages read whole 32-bit words around the last entry (glide_simd.h's gathers).
 constexpr std::size_t kTableSlack = 4;
 
+// Bytes that start as zeros without being written: pages are taken from the system
+// (and zeroed by it) only where something is stored, so a cleared texture memory
+// costs nothing until textures are downloaded into it.
+class ZeroedBytes {
+ public:
+  ZeroedBytes() = default;
+  ZeroedBytes(const ZeroedBytes&) = delete;
+  ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+  ZeroedBytes(ZeroedBytes&& other) noexcept { Swap(other); }
+  ZeroedBytes& operator=(ZeroedBytes&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+  ~ZeroedBytes();
+  // `bytes` zeros (the old contents are given back); false when the system has no memory.
+  bool Reset(std::size_t bytes);
+  // Zeros again, keeping the size.
+  void Clear();
+  std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  void Swap(ZeroedBytes& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+  }
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 struct TexUnit {
-  std::vector<std::uint8_t> memory;  // kTextureMemoryBytes + kTableSlack
+  ZeroedBytes memory;                // kTextureMemoryBytes + kTableSlack
   bool memoryWritten = false;        // texels downloaded since it was last cleared
   // Current source.
   bool sourceValid = false;

@@ -5,6 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "platform/glide_internal.h"
 
@@ -14,6 +17,27 @@ namespace detail {
 Device& B() {
   static Device board;
   return board;
+}
+
+ZeroedBytes::~ZeroedBytes() {
+  if (data_) ::munmap(data_, size_);
+}
+
+bool ZeroedBytes::Reset(std::size_t bytes) {
+  if (data_) ::munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+  if (bytes == 0) return true;
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  data_ = static_cast<std::uint8_t*>(p);
+  size_ = bytes;
+  return true;
+}
+
+void ZeroedBytes::Clear() {
+  // Private anonymous pages read as zeros again once given back.
+  if (data_ && ::madvise(data_, size_, MADV_DONTNEED) != 0) std::memset(data_, 0, size_);
 }
 
 void Error(const char* message, bool fatal) {
@@ -108,8 +132,11 @@ void Init() {
   // allocated and cleared once, and cleared again only if texels were written.
   for (auto& unit : b.tmu) {
     const std::size_t bytes = kTextureMemoryBytes + detail::kTableSlack;
-    if (unit.memory.size() != bytes) unit.memory.assign(bytes, 0);
-    else if (unit.memoryWritten) std::fill(unit.memory.begin(), unit.memory.end(), std::uint8_t(0));
+    if (unit.memory.size() != bytes) {
+      if (!unit.memory.Reset(bytes)) throw std::bad_alloc();
+    } else if (unit.memoryWritten) {
+      unit.memory.Clear();
+    }
     unit.memoryWritten = false;
   }
   ResetPipeline(b);
@@ -122,7 +149,7 @@ void Shutdown() {
   for (auto& c : b.color) std::vector<std::uint16_t>().swap(c);
   std::vector<std::uint16_t>().swap(b.depth);
   for (auto& unit : b.tmu) {
-    std::vector<std::uint8_t> memory = std::move(unit.memory);
+    detail::ZeroedBytes memory = std::move(unit.memory);
     const bool written = unit.memoryWritten;
     unit = detail::TexUnit{};
     unit.memory = std::move(memory);

@@ -2,10 +2,11 @@
 
 #include <new>
 
-#include "game/world/effects/explosion_pyros.h"
-#include "game/world/effects/pyro_list.h"
-#include "game/world/effects/debris_pyro.h"
-#include "game/world/effects/smoke_pyros.h"
+#include "game/world/effects/blasts/explosion_pyros.h"
+#include "game/world/effects/core/pyro_list.h"
+#include "game/world/effects/blasts/debris_pyro.h"
+#include "game/world/effects/blasts/smoke_pyros.h"
+#include "game/world/effects/water/splash_pyros.h"
 
 void SpawnFireExplosionPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
   if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroFireExplosion(point, scale, lifetime, object));
@@ -43,3 +44,5 @@ void SpawnLaunchSmokePyro(const Vec3& point, float scale, float endScale, int li
   if (PyroListHasRoom())
     PyroListAdd(new (std::nothrow) PyroSmokeJetSource(point, scale, endScale, lifetime, dx, dy, dz, speed, object));
 }
+
+void SpawnBlastPyro(const Vec3& point, float scale, int lifetime) { SpawnSplashPyro(point, scale, lifetime); }

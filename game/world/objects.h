@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/list.h"
-#include "game/world/effects/pyro_list.h"
+#include "game/world/effects/core/pyro_list.h"
 #include "game/world/objects/object_table.h"
 #include "interface/game_object.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,6 +53,32 @@ TEST(Files, KeptListingsFollowChangesOnDisk) {
   // A folder made after its parent's listing was read is matched below too.
   t.Write("Data/Sounds/Engine.wav", "e");
   EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\SOUNDS\\ENGINE.WAV"), t.str() + "/Data/Sounds/Engine.wav");
+}
+
+// A folder unchanged for a while answers misses from its kept listing; a file made
+// there afterwards, by another program or through the file service, is found.
+TEST(Files, SettledFolderListingsAnswerMissesAndSeeNewFiles) {
+  TempFolder t;
+  t.Write("Data/Models/Tank.mmg", "a");
+  const std::string models = t.str() + "/Data/Models/";
+  const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(models, settled);
+  std::filesystem::last_write_time(t.str() + "/Data", settled);
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\MODELS\\tank.MMG"), models + "Tank.mmg");  // listing read
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_FALSE(plat::FileExists(t.str() + "\\DATA\\MODELS\\Jeep.mmg"));
+    EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\MODELS\\JEEP\\Wheel.mmg"), models + "JEEP/Wheel.mmg");
+  }
+  // Made by another program: the folder's time moved on, so the listing is read again.
+  t.Write("Data/Models/Jeep.mmg", "b");
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\MODELS\\JEEP.MMG"), models + "Jeep.mmg");
+  std::filesystem::last_write_time(models, settled);
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\MODELS\\jeep.mmg"), models + "Jeep.mmg");
+  // Written and deleted through the file service.
+  ASSERT_TRUE(plat::WriteFileAtomic(models + "Boat.mmg", "d", 1));
+  EXPECT_TRUE(plat::FileExists(t.str() + "\\DATA\\MODELS\\BOAT.MMG"));
+  ASSERT_TRUE(plat::DeleteFile(models + "Boat.mmg"));
+  EXPECT_FALSE(plat::FileExists(t.str() + "\\DATA\\MODELS\\boat.mmg"));
 }
 
 TEST(Files, RelativeNamesUseTheCurrentFolder) {

@@ -12,9 +12,9 @@
 #include "game/core/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/world/effects/explosion_pyros.h"
-#include "game/world/effects/pyro_list.h"
-#include "game/world/effects/smoke_pyros.h"
+#include "game/world/effects/blasts/explosion_pyros.h"
+#include "game/world/effects/core/pyro_list.h"
+#include "game/world/effects/blasts/smoke_pyros.h"
 #include "tests/support/console_capture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "game/core/screen_binding.h"
 #include "game/frontend/ui_data.h"
-#include "game/world/effects/pyro.h"
-#include "game/world/effects/pyro_list.h"
+#include "game/world/effects/core/pyro.h"
+#include "game/world/effects/core/pyro_list.h"
 #include "game/core/db_schema.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/object_fakes.h"

@@ -1,4 +1,4 @@
-#include "game/world/effects/pyro_list.h"
+#include "game/world/effects/core/pyro_list.h"
 
 #include <algorithm>
 #include <new>
@@ -9,7 +9,7 @@
 #include "game/core/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/scene.h"
-#include "game/world/effects/pyro.h"
+#include "game/world/effects/core/pyro.h"
 #include "game/core/db_schema.h"
 
 PyroList* g_pyroList = nullptr;

@@ -1,4 +1,4 @@
-#include "game/world/effects/debris_pyro.h"
+#include "game/world/effects/blasts/debris_pyro.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "game/core/game_commands.h"
 #include "game/core/screen_binding.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/world/effects/pyro_list.h"
+#include "game/world/effects/core/pyro_list.h"
 
 namespace {
 

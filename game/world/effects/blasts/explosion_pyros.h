@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "game/world/effects/pyro.h"
+#include "game/world/effects/core/pyro.h"
 
 struct ExplosionKind;
 

@@ -1,4 +1,4 @@
-#include "game/world/effects/explosion_pyros.h"
+#include "game/world/effects/blasts/explosion_pyros.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "game/core/db_schema.h"
 #include "game/core/screen_binding.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/world/effects/pyro_list.h"
+#include "game/world/effects/core/pyro_list.h"
 
 namespace {
 

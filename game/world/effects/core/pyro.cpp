@@ -1,4 +1,4 @@
-#include "game/world/effects/pyro.h"
+#include "game/world/effects/core/pyro.h"
 
 #include <cmath>
 

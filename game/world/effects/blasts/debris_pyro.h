@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/world/effects/pyro.h"
+#include "game/world/effects/core/pyro.h"
 
 inline constexpr int kDebrisKinds = 45;
 inline constexpr int kDebrisModelsPerKind = 4;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/world/effects/pyro.h"
+#include "game/world/effects/core/pyro.h"
 
 // The layout string ("!N*") of a smoke shade 0..255 on ramp 0 (colours 15 down to 0)
 // or ramp 1 (colours 24 down to 17); out-of-range shades and ramps are held to the ends.
