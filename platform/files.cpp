@@ -313,6 +313,15 @@ bool CreateFolder(std::string_view name) {
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool CreateFolderPath(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) return false;
+  // Each parent in turn, from the first component below the root.
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    if (!CreateFolder(path.substr(0, slash))) return false;
+  return CreateFolder(path);
+}
+
 bool RenameFile(std::string_view from, std::string_view to) {
   const std::string source = ResolvePath(from), target = ResolvePath(to);
   const bool done = ::rename(source.c_str(), target.c_str()) == 0;

@@ -51,6 +51,7 @@ class MappedFile {
 bool WriteFileAtomic(std::string_view name, const void* data, std::size_t size);
 
 bool CreateFolder(std::string_view name);  // one level; true when it exists afterwards
+bool CreateFolderPath(std::string_view name);  // with every missing parent; true when it exists afterwards
 bool RenameFile(std::string_view from, std::string_view to);
 bool DeleteFile(std::string_view name);
 

@@ -38,6 +38,8 @@ void SetHintsOnce() {
   // The game keeps running when its window loses the focus in full-screen mode.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window layer turns SIGTERM and SIGINT into the quit message itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
 bool StartVideo() {

@@ -64,6 +64,13 @@ std::string UserDataFolder() {
   return ".tarvexii";
 }
 
+std::string UserCacheFolder() {
+  if (auto home = GetEnv("TARVEX_HOME"); home && !home->empty()) return *home;
+  if (auto xdg = GetEnv("XDG_CACHE_HOME"); xdg && !xdg->empty()) return *xdg + "/tarvexii";
+  if (auto home = GetEnv("HOME"); home && !home->empty()) return *home + "/.cache/tarvexii";
+  return ".tarvexii";
+}
+
 bool HasDisplay() {
   auto driver = GetEnv("SDL_VIDEODRIVER");
   if (driver && (*driver == "offscreen" || *driver == "dummy")) return false;

@@ -32,6 +32,10 @@ std::string ConfigFolder();
 // created here.
 std::string UserDataFolder();
 
+// The user's folder for caches (converted textures): $TARVEX_HOME, else
+// $XDG_CACHE_HOME/tarvexii, else ~/.cache/tarvexii. Not created here.
+std::string UserCacheFolder();
+
 // True when a real display is there to show windows on (not the offscreen or
 // dummy video drivers, and DISPLAY or WAYLAND_DISPLAY set).
 bool HasDisplay();

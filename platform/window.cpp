@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,8 @@ struct Window {
   int textureWidth = 0;
   int textureHeight = 0;
   SDL_GLContext gl = nullptr;
+  bool vsync = false;       // presents wait for the display's vertical blank
+  bool fullscreen = false;  // fills the desktop (else a window on it)
 
   Frame lastFrame;
   bool hasFrame = false;
@@ -79,6 +82,8 @@ struct State {
   int desktopWidth = 640;
   int desktopHeight = 480;
   std::string glError;
+  bool syncedPresent = false;
+  bool mouseCaptured = false;  // a present waited for the vertical blank since the last look
 };
 
 State& S() {
@@ -128,10 +133,43 @@ void Post(Window* w, std::uint32_t message, WParam wParam, LParam lParam) {
   s.queue.push_back(Message{w, message, wParam, lParam, TimeMs()});
 }
 
+// SIGTERM and SIGINT (the desktop's or the terminal's request to stop) become the
+// quit message at the next look at the queue; a second one while the program is
+// already stopping ends it at once.
+volatile sig_atomic_t s_stopSignal = 0;
+
+void OnStopSignal(int signal) {
+  if (s_stopSignal) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
+  s_stopSignal = signal;
+}
+
+void CatchStopSignals() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
 void EnsureEvents() {
   State& s = S();
+  CatchStopSignals();
   if (s.eventsStarted.load(std::memory_order_acquire)) return;
   if (SdlStart(kSdlEvents)) s.eventsStarted.store(true, std::memory_order_release);
+}
+
+void TakeStopSignal() {
+  if (!s_stopSignal || s_stopSignal < 0) return;
+  s_stopSignal = -1;  // taken: a second signal still ends the program at once
+  PostQuitMessage(0);
 }
 
 // --- Geometry: client pixels <-> SDL window coordinates ---
@@ -474,6 +512,7 @@ void ShowFrame(Window* w) {
   SDL_RenderClear(w->renderer);
   SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
   SDL_RenderPresent(w->renderer);
+  if (w->vsync) S().syncedPresent = true;
 }
 
 void Redraw(Window* w) { ShowFrame(w); }
@@ -523,8 +562,14 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
     return false;
   }
   Uint32 flags = display ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-  if (desc.flags & kWindowFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Windows open as windows, at a whole multiple of the game's size that fits the
+  // desktop; the player resizes them (the picture is scaled with its aspect kept) or
+  // switches to full screen.
+  flags |= SDL_WINDOW_RESIZABLE;
+  w->fullscreen = (desc.flags & kWindowFullscreen) != 0;
+  if (w->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int ww = desc.width, wh = desc.height;
+  if (display && !w->fullscreen) StartSize(desc.width, desc.height, ww, wh);
   if (gl) {
     flags |= SDL_WINDOW_OPENGL;
     const GlAttributes& a = desc.gl;
@@ -541,9 +586,6 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.majorVersion);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minorVersion);
     }
-  } else {
-    flags |= SDL_WINDOW_RESIZABLE;
-    if (!(desc.flags & kWindowFullscreen)) StartSize(desc.width, desc.height, ww, wh);
   }
   w->sdl = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
   if (!w->sdl) {
@@ -559,13 +601,22 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
       return false;
     }
     SDL_GL_MakeCurrent(w->sdl, w->gl);
-    SDL_GL_SetSwapInterval(0);
+    // On a real display swaps wait for the vertical blank where the driver can;
+    // headless there is nothing to wait for.
+    w->vsync = display && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+    if (!w->vsync) SDL_GL_SetSwapInterval(0);
+    // The picture is drawn at the game's size in the window's lower left corner and
+    // scaled up when presented, so the window never gets smaller than that.
+    SDL_SetWindowMinimumSize(w->sdl, desc.width, desc.height);
     PinGlDriver();
     s.glError.clear();
     return true;
   }
-  w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
+  w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | (display ? SDL_RENDERER_PRESENTVSYNC : 0));
+  if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
   if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
+  SDL_RendererInfo info;
+  w->vsync = w->renderer && SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   if (!w->renderer) {
     Log("ERROR: cannot draw into the window (" + SdlError() + ").");
     return false;
@@ -592,6 +643,7 @@ Window* WindowCreate(const WindowDesc& desc) {
   w->width = desc.width;
   w->height = desc.height;
   w->flags = desc.flags;
+  w->fullscreen = (desc.flags & kWindowFullscreen) != 0;
   w->proc = desc.proc;
   w->owner = desc.owner;
   if (!(desc.flags & kWindowHidden) && !MakeSdlWindow(w, desc)) {
@@ -664,7 +716,18 @@ void WindowSetClientSize(Window* window, int width, int height) {
   if (!Live(window) || width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
   window->width = width;
   window->height = height;
-  if (window->gl && window->sdl && !(window->flags & kWindowFullscreen)) SDL_SetWindowSize(window->sdl, width, height);
+  if (window->gl && window->sdl) {
+    // An OpenGL window holds the game's picture at its size: it grows when the game's
+    // size does, and is never made smaller than it.
+    SDL_SetWindowMinimumSize(window->sdl, width, height);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window->sdl, &ww, &wh);
+    if (!window->fullscreen && (ww < width || wh < height)) {
+      int sw = width, sh = height;
+      if (HasDisplay()) StartSize(width, height, sw, sh);
+      SDL_SetWindowSize(window->sdl, sw, sh);
+    }
+  }
   ShowFrame(window);
 }
 
@@ -799,6 +862,7 @@ bool PeekWindowMessage(Message& out) {
     empty = IsQueueEmpty();
   }
   if (empty) TranslatePendingEvents();
+  TakeStopSignal();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.queue.empty()) {
@@ -978,8 +1042,51 @@ bool WindowGlMakeCurrent(Window* window) {
 }
 
 void WindowGlSwap(Window* window) {
-  if (WindowHasGl(window)) SDL_GL_SwapWindow(window->sdl);
+  if (!WindowHasGl(window)) return;
+  SDL_GL_SwapWindow(window->sdl);
+  if (window->vsync) S().syncedPresent = true;
 }
+
+bool TakeSyncedPresent() {
+  State& s = S();
+  const bool synced = s.syncedPresent;
+  s.syncedPresent = false;
+  return synced;
+}
+
+bool WindowIsFullscreen(const Window* window) { return Live(window) && window->fullscreen; }
+
+bool WindowSetFullscreen(Window* window, bool fullscreen) {
+  if (!Live(window) || (window->flags & kWindowHidden)) return false;
+  if (window->sdl && SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log("ERROR: cannot switch the window " + std::string(fullscreen ? "to full screen" : "back from full screen") +
+        " (" + SdlError() + ").");
+    return false;
+  }
+  window->fullscreen = fullscreen;
+  if (fullscreen) window->flags |= kWindowFullscreen;
+  else window->flags &= ~unsigned(kWindowFullscreen);
+  if (window->sdl && !fullscreen && HasDisplay()) {
+    // Back to a window of the start size.
+    int ww = window->width, wh = window->height;
+    StartSize(window->width, window->height, ww, wh);
+    SDL_SetWindowSize(window->sdl, ww, wh);
+  }
+  ShowFrame(window);
+  return true;
+}
+
+void WindowCaptureMouse(Window* window, bool captured) {
+  State& s = S();
+  if (!Live(window) || !window->sdl) {
+    s.mouseCaptured = captured && Live(window);
+    return;
+  }
+  s.mouseCaptured = captured;
+  SDL_SetWindowGrab(window->sdl, captured ? SDL_TRUE : SDL_FALSE);
+}
+
+bool MouseCaptured() { return S().mouseCaptured; }
 
 void WindowGlDrawableSize(const Window* window, int& width, int& height) {
   width = height = 0;

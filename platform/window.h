@@ -74,7 +74,7 @@ enum SizeKind : std::uint32_t { kSizeRestored = 0, kSizeMinimised = 1, kSizeMaxi
 enum WindowFlags : unsigned {
   kWindowHidden = 0x01,        // a message-only window: no SDL window, never input
   kWindowOpenGl = 0x02,        // the window carries an OpenGL context (see GlAttributes)
-  kWindowFullscreen = 0x04,    // fill the desktop (frames are scaled, aspect kept)
+  kWindowFullscreen = 0x04,    // fill the desktop (else a resizable window; frames are scaled, aspect kept)
   kWindowDoubleClicks = 0x08,  // a second click in time becomes a double-click message
 };
 
@@ -213,9 +213,25 @@ bool WindowLastFrame(const Window* window, Frame& out);
 bool WindowHasGl(const Window* window);
 bool WindowGlMakeCurrent(Window* window);
 void WindowGlSwap(Window* window);
+// The window's size in pixels. An OpenGL window is never smaller than its client
+// size: the game draws its picture at the client size into the lower left corner and
+// scales it into the window when it presents.
 void WindowGlDrawableSize(const Window* window, int& width, int& height);
 void* GlProcAddress(const char* name);
 // Text describing the last failure to create an OpenGL window ("" when none).
 std::string GlLastError();
+
+// True when a present (WindowPresent, WindowGlSwap) waited for the display's vertical
+// blank since the last call: a loop paced by such presents need not sleep itself.
+bool TakeSyncedPresent();
+
+// Full screen (the desktop's own mode, picture scaled with its aspect kept) or a
+// window of the start size. False when the display cannot switch.
+bool WindowIsFullscreen(const Window* window);
+bool WindowSetFullscreen(Window* window, bool fullscreen);
+
+// Keeps the mouse inside the window (while a game is driven) or lets it go.
+void WindowCaptureMouse(Window* window, bool captured);
+bool MouseCaptured();
 
 }  // namespace plat

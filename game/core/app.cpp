@@ -355,6 +355,19 @@ Result StartUp(const char* commandLine) {
   if (!MustSucceed(g_fileService->FileServiceAddFolder("Data", nullptr, 0, nullptr),
                    "adding the Data folder to the search folders"))
     return kResultFail;
+  // The program folder may be read-only and is shared by every user: what the game
+  // writes goes to the user's folders, which are searched first so that a written file
+  // (a converted texture, a script) is found again. Files made through the service go
+  // to the first folder: the cache folder.
+  const std::string userData = plat::UserDataFolder(), userCache = plat::UserCacheFolder();
+  for (const std::string* folder : {&userData, &userCache}) {
+    if (folder == &userCache && userCache == userData) break;
+    if (!plat::CreateFolderPath(*folder))
+      ConsolePrintf("ERROR: Can't make the user's folder \"%s\"; files written there will fail.", folder->c_str());
+    if (!MustSucceed(g_fileService->FileServiceAddFolder(folder->c_str(), nullptr, 0, nullptr),
+                     "adding the user's folders to the search folders"))
+      return kResultFail;
+  }
   InitConfigFolder();
 
   if (!MustSucceed(RegisterCoreCommands(), "registering the console's core commands") ||
@@ -539,6 +552,11 @@ void MainLoopFrame() {
     --g_skipFrameTime;
     ws.frameRealTimeMs = plat::TimeMs();
   }
+  // The mouse stays in the window only while a game is driven: the console, a
+  // prompt, a pause or no game at all give it back to the desktop.
+  const bool capture = g_currentGame && g_appState == kAppStateGameRuns && !g_gamePaused && g_textEntryMode == 0 &&
+                       PromptCount() == 0 && g_mainWindow;
+  if (capture != plat::MouseCaptured()) plat::WindowCaptureMouse(g_mainWindow, capture);
   PaceFrame();
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/registry.h"
 #include "platform/system.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -31,7 +32,13 @@ std::uint32_t FrameCap() {
 
 void PaceFrame() {
   const std::uint32_t cap = FrameCap();
+  // A frame whose present waited for the display's vertical blank is paced already.
+  const bool synced = plat::TakeSyncedPresent();
   if (cap == 0) return;
+  if (synced) {
+    s_due = {};
+    return;
+  }
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
   const Clock::time_point now = Clock::now();
   // The next frame is due one period after the last one was; a frame that ran late

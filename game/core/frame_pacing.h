@@ -1,6 +1,7 @@
 // Frame pacing: the main loop's frames are held to the frame cap (the registry value
 // "FrameCap", frames a second, 60 when unset, 0 for no cap) by sleeping out what is
-// left of each frame, so an idle game does not keep a processor busy. Runs with a
+// left of each frame, so an idle game does not keep a processor busy. A frame that was
+// presented with vertical sync has waited already and is not slept out again. Runs with a
 // fixed frame time (TARVEX_FRAME_MS) are scripted and run as fast as they can.
 #pragma once
 

@@ -1,10 +1,16 @@
 #include "screen/core/main_window.h"
 
+#include "common/registry.h"
+#include "platform/keys.h"
+
 #include "screen/core/device.h"
 #include "screen/core/module_commands.h"
 #include "screen/core/module_state.h"
 
 namespace {
+
+// The registry value that keeps the player's choice of full screen (1) or window (0).
+constexpr const char* kFullScreenSetting = "FullScreen";
 
 // The window this module made (null when the game supplied its own).
 plat::Window* s_ownWindow = nullptr;
@@ -26,9 +32,18 @@ Result CreateMainWindow() {
   desc.title = "Tarvex II";
   desc.width = width;
   desc.height = height;
-  desc.flags = plat::kWindowFullscreen;
+  // Windowed unless the player chose full screen (Alt+Enter) before.
+  desc.flags = RegGetDword(kFullScreenSetting, 0) ? plat::kWindowFullscreen : 0;
   desc.proc = ScreenWindowProc;
+  if (g_screen.mainWindowGl) {
+    desc.flags |= plat::kWindowOpenGl;
+    desc.gl = g_screen.mainWindowGlAttributes;
+  }
   plat::Window* window = plat::WindowCreate(desc);
+  if (!window && g_screen.mainWindowGl && g_screen.mainWindowGlFallbackDepth > 0) {
+    desc.gl.depthBits = g_screen.mainWindowGlFallbackDepth;
+    window = plat::WindowCreate(desc);
+  }
   if (!window) return kResultWindowFailed;
   s_ownWindow = window;
   host->window = window;
@@ -78,6 +93,17 @@ plat::LResult ScreenWindowProc(plat::Window* window, std::uint32_t message, plat
     }
     case plat::kMsgCommand:
       return plat::DefaultWindowProc(window, message, wParam, lParam);
+    case plat::kMsgSysKeyDown:
+      // Alt+Enter switches between a window and full screen, and the choice is kept.
+      if (wParam == plat::kKeyReturn && (std::uint32_t(lParam) & plat::kKeyBitAlt)) {
+        if (!(std::uint32_t(lParam) & plat::kKeyBitWasDown)) {
+          const bool full = !plat::WindowIsFullscreen(window);
+          if (plat::WindowSetFullscreen(window, full)) RegSetDword(kFullScreenSetting, full ? 1 : 0);
+          if (g_screen.host) g_screen.host->redrawRequested = 1;
+        }
+        return 0;
+      }
+      return ToHook(window, message, wParam, lParam);
     default:
       return ToHook(window, message, wParam, lParam);
   }

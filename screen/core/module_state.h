@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "interface/screen_host.h"
+#include "platform/window.h"
 #include "screen/core/device.h"
 
 struct WorldSettings;
@@ -43,6 +44,11 @@ struct ScreenModuleState {
   int triangleCounter = 0;
   int frameTriangleCount = 0;
   int lastTriangleCounter = 0;
+  // A back end that draws through OpenGL has the module's window carry its context
+  // from the start, so that one window (and one context) serves the module's life.
+  bool mainWindowGl = false;
+  plat::GlAttributes mainWindowGlAttributes;
+  int mainWindowGlFallbackDepth = 0;  // depth bits tried when the first ask fails (0: none)
 };
 
 extern ScreenModuleState g_screen;

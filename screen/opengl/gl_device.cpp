@@ -231,7 +231,7 @@ bool WinOpen(plat::Window* window, int resolution, int, int, int, int, int) {
   if (!InitOpenGL()) return false;
   // The drawing window is what the player sees: the game window only carries the
   // messages (the drawing window hands it every one).
-  plat::WindowShow(window, false);
+  if (g_gl.drawWindow != window) plat::WindowShow(window, false);
   InitGlState(g_gl.clientWidth, g_gl.clientHeight);
   PrintGlStrings();
   s_dev = DeviceGlState{};
@@ -278,6 +278,16 @@ bool LfbReadRegion(int buffer, std::uint32_t x, std::uint32_t y, std::uint32_t w
   if (width == 0 || height == 0 || x >= std::uint32_t(sw) || y >= std::uint32_t(sh) || width > std::uint32_t(sw) - x ||
       height > std::uint32_t(sh) - y || strideBytes < width * 2)
     return false;
+  if (buffer == kDevBufferFront && !g_gl.drawFront && g_gl.shownWidth == sw && g_gl.shownHeight == sh) {
+    // The front buffer of a double-buffered window cannot be read back reliably (a
+    // compositor owns it): what is shown is the picture the last present kept.
+    auto* out = static_cast<std::uint8_t*>(destination);
+    for (std::uint32_t row = 0; row < height; ++row)
+      if (!GlReadShownRow(int(x), int(y + row), int(width),
+                          out + std::size_t(row) * strideBytes))
+        return false;
+    return true;
+  }
   GLint readBuffer = GL_BACK;
   glGetIntegerv(GL_READ_BUFFER, &readBuffer);
   glReadBuffer(buffer == kDevBufferFront ? GL_FRONT : GL_BACK);
@@ -402,9 +412,7 @@ const ScreenDevice kOpenGlDevice = {
     },
     [](int, std::uint32_t) {},
     BufferClear,
-    [](int) {
-      if (g_gl.drawWindow) plat::WindowGlSwap(g_gl.drawWindow);
-    },
+    [](int) { GlPresentFrame(); },
     [] { return 0; },
     [](int buffer) { GlScreenDrawFront(buffer == kDevBufferFront); },
     ClipWindow,

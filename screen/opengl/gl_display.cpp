@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -44,6 +45,12 @@ const char* GlText(GLenum name) {
 // end the program: the module itself took the window away.
 void DestroyDrawingWindow() {
   if (!g_gl.drawWindow) return;
+  if (g_gl.drawWindowIsFrame) {
+    // The game window's own context stays for the module's life.
+    g_gl.drawWindow = nullptr;
+    g_gl.drawWindowIsFrame = false;
+    return;
+  }
   std::int32_t* quit = g_gl.host ? g_gl.host->quitFlag : nullptr;
   const std::int32_t kept = quit ? *quit : 0;
   plat::Window* w = g_gl.drawWindow;
@@ -227,6 +234,10 @@ int InitOpenGL() {
     Box(kFatal, "GetDC on main window failed", plat::kMbOk | plat::kMbIconError);
     return 0;
   }
+  if (!g_gl.drawWindow && plat::WindowHasGl(g_gl.frameWindow)) {
+    g_gl.drawWindow = g_gl.frameWindow;
+    g_gl.drawWindowIsFrame = true;
+  }
   if (!g_gl.drawWindow) {
     plat::WindowDesc desc;
     desc.title = kWindowTitle;
@@ -269,11 +280,17 @@ int InitOpenGL() {
       return 0;
     }
   }
-  plat::WindowGlDrawableSize(g_gl.drawWindow, g_gl.clientWidth, g_gl.clientHeight);
-  if (g_gl.clientWidth <= 0 || g_gl.clientHeight <= 0) {
-    g_gl.clientWidth = g_gl.requestedWidth;
-    g_gl.clientHeight = g_gl.requestedHeight;
+  if (g_gl.drawWindowIsFrame) {
+    GLint depth = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    g_gl.depthBits = depth >= kGlDepthBits ? kGlDepthBits : kGlDepthBitsFallback;
   }
+  // The game draws at its own size; the present scales that into the window.
+  plat::WindowSetClientSize(g_gl.drawWindow, g_gl.requestedWidth, g_gl.requestedHeight);
+  g_gl.clientWidth = g_gl.requestedWidth;
+  g_gl.clientHeight = g_gl.requestedHeight;
+  if (g_gl.clientWidth <= 0 || g_gl.clientHeight <= 0)
+    plat::WindowGlDrawableSize(g_gl.drawWindow, g_gl.clientWidth, g_gl.clientHeight);
   g_gl.clientRatio = double(g_gl.clientWidth) / double(g_gl.clientHeight);
   return 1;
 }
@@ -285,7 +302,18 @@ void PrintGlStrings() {
   GlPrint("GL Extensions:%s\n", GlText(GL_EXTENSIONS));
 }
 
-void ShutdownOpenGL() { DestroyDrawingWindow(); }
+void ShutdownOpenGL() {
+  // The kept picture goes while its context is still current.
+  if (g_gl.shownTexture && g_gl.drawWindow && plat::WindowGlMakeCurrent(g_gl.drawWindow)) {
+    const GLuint id = g_gl.shownTexture;
+    glDeleteTextures(1, &id);
+  }
+  g_gl.shownTexture = 0;
+  g_gl.shownTextureWidth = g_gl.shownTextureHeight = 0;
+  g_gl.shownWidth = g_gl.shownHeight = 0;
+  g_gl.shownPixelsValid = false;
+  DestroyDrawingWindow();
+}
 
 Result OpenGlScreen() {
   if (g_gl.screenOpen) return kResultOk;
@@ -397,6 +425,138 @@ Result GlScreenUpdate() {
     g_gl.lastFrameClock = now;
   }
   return kResultOk;
+}
+
+namespace {
+
+int PowerOfTwoAtLeast(int n) {
+  int p = 1;
+  while (p < n && p < (1 << 14)) p <<= 1;
+  return p;
+}
+
+// A textured rectangle over pixels [x0, x1) x [y0, y1) of a viewport of vw x vh,
+// showing the kept picture.
+void DrawShownPicture(int vw, int vh, double x0, double y0, double x1, double y1) {
+  glViewport(0, 0, vw, vh);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0.0, double(vw), 0.0, double(vh), -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const float s = float(g_gl.shownWidth) / float(g_gl.shownTextureWidth);
+  const float t = float(g_gl.shownHeight) / float(g_gl.shownTextureHeight);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2d(x0, y0);
+  glTexCoord2f(s, 0.0f);
+  glVertex2d(x1, y0);
+  glTexCoord2f(s, t);
+  glVertex2d(x1, y1);
+  glTexCoord2f(0.0f, t);
+  glVertex2d(x0, y1);
+  glEnd();
+}
+
+}  // namespace
+
+void GlPresentFrame() {
+  plat::Window* window = g_gl.drawWindow;
+  if (!window) return;
+  const int cw = g_gl.clientWidth, ch = g_gl.clientHeight;
+  if (g_gl.drawFront || cw <= 0 || ch <= 0) {
+    plat::WindowGlSwap(window);
+    return;
+  }
+  int dw = 0, dh = 0;
+  plat::WindowGlDrawableSize(window, dw, dh);
+  if (dw < cw || dh < ch) dw = cw, dh = ch;
+
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+
+  const int tw = PowerOfTwoAtLeast(cw), th = PowerOfTwoAtLeast(ch);
+  if (!g_gl.shownTexture || g_gl.shownTextureWidth != tw || g_gl.shownTextureHeight != th) {
+    GLuint id = g_gl.shownTexture;
+    if (!id) glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tw, th, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    g_gl.shownTexture = id;
+    g_gl.shownTextureWidth = tw;
+    g_gl.shownTextureHeight = th;
+  }
+  glBindTexture(GL_TEXTURE_2D, g_gl.shownTexture);
+  glReadBuffer(GL_BACK);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, cw, ch);
+  g_gl.shownWidth = cw;
+  g_gl.shownHeight = ch;
+  g_gl.shownPixelsValid = false;
+
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DITHER);
+  glDepthMask(GL_FALSE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+  const bool scaled = dw != cw || dh != ch;
+  if (scaled) {
+    // Fitted and centred, black around it; the same fit the platform uses for the
+    // mouse, so positions come back in game pixels.
+    const double scale = std::min(double(dw) / cw, double(dh) / ch);
+    const double x0 = (dw - cw * scale) / 2.0, y0 = (dh - ch * scale) / 2.0;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawShownPicture(dw, dh, x0, y0, x0 + cw * scale, y0 + ch * scale);
+  }
+  plat::WindowGlSwap(window);
+  // After a swap the back buffer's contents are undefined: the picture goes back in,
+  // at its own size, for the views that draw only what changed.
+  DrawShownPicture(dw, dh, 0.0, 0.0, double(cw), double(ch));
+
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_TEXTURE);
+  glPopMatrix();
+  glPopAttrib();
+}
+
+bool GlReadShownRow(int x, int y, int width, void* out) {
+  if (!g_gl.shownTexture || g_gl.shownWidth <= 0 || !out) return false;
+  if (x < 0 || y < 0 || width <= 0 || x > g_gl.shownWidth - width || y >= g_gl.shownHeight) return false;
+  if (!g_gl.shownPixelsValid) {
+    g_gl.shownPixels.assign(std::size_t(g_gl.shownTextureWidth) * std::size_t(g_gl.shownTextureHeight), 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, g_gl.shownTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, g_gl.shownPixels.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    g_gl.shownPixelsValid = true;
+  }
+  const std::uint16_t* row =
+      g_gl.shownPixels.data() + std::size_t(g_gl.shownHeight - 1 - y) * std::size_t(g_gl.shownTextureWidth);
+  std::memcpy(out, row + x, std::size_t(width) * sizeof(std::uint16_t));
+  return true;
 }
 
 Result GlScreenDrawFront(int front) {

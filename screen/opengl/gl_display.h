@@ -68,6 +68,17 @@ struct GlModuleState {
   std::vector<DisplayModeEntry> modes;
   plat::Window* frameWindow = nullptr;
   plat::Window* drawWindow = nullptr;
+  bool drawWindowIsFrame = false;  // the game window carries the context itself
+  // The picture last presented, kept in a texture of powers of two: the present scales
+  // it into the window and puts it back into the back buffer after the swap, and
+  // screenshots read it.
+  unsigned shownTexture = 0;
+  int shownTextureWidth = 0;
+  int shownTextureHeight = 0;
+  int shownWidth = 0;  // the picture's size in it (0: nothing presented yet)
+  int shownHeight = 0;
+  std::vector<std::uint16_t> shownPixels;  // read from the texture for screenshots, 5:6:5 rows bottom up
+  bool shownPixelsValid = false;
   int depthBits = 0;  // what the context was made with
   int clientWidth = 0;
   int clientHeight = 0;
@@ -123,6 +134,15 @@ void PrintGlStrings();
 Result OpenGlScreen();
 void CloseGlScreen();
 void ShutdownOpenGL();
+
+// Presents the back buffer's picture (the client size at the lower left): keeps it,
+// scales it into the window with its aspect kept (black bars), swaps, and puts the
+// picture back into the back buffer, so views that draw only what changed draw over
+// what is shown.
+void GlPresentFrame();
+// The row `y` (from the top) of the picture last presented, `width` pixels from `x`,
+// as 5:6:5; false when nothing was presented yet or the row is outside it.
+bool GlReadShownRow(int x, int y, int width, void* out);
 
 // The module's forms of the lifecycle exports that need no core.
 Result GlScreenUpdate();

@@ -1,7 +1,9 @@
 #include "screen/soft/soft_commands.h"
 
 #include <cstdio>
+#include <string>
 
+#include "platform/system.h"
 #include "screen/soft/device_layer.h"
 #include "screen/soft/rasteriser.h"
 #include "screen/soft/soft_module.h"
@@ -124,7 +126,9 @@ Result GrSaveCommand(const char*, const char* args, std::uintptr_t, ConsoleComma
   while (*s == ' ') ++s;
   const bool append = *s == '+';
   if (append) ++s;
-  std::FILE* file = std::fopen(s, append ? "a+b" : "wb");
+  // A relative name lands in the user's folder: the program folder may be read-only.
+  const std::string target = *s == '/' ? std::string(s) : plat::UserDataFolder() + "/" + s;
+  std::FILE* file = std::fopen(target.c_str(), append ? "a+b" : "wb");
   if (!file) {
     SoftPrint("Cannot open \"%s\" for writing.", s);
     return kResultOk;

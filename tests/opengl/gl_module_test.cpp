@@ -21,7 +21,10 @@
 #include "gl_test_support.h"
 #include "interface/module_info.h"
 #include "platform/bitmap_font.h"
+#include "common/registry.h"
+#include "platform/keys.h"
 #include "platform/module.h"
+#include "platform/window.h"
 
 namespace gltest {
 namespace {
@@ -116,6 +119,12 @@ class GlModuleTest : public testsupport::TempHomeTest {
     ExecuteCommandLine("+tally");
     g_screenApi.SetFadeLevel(0.25f);
     EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    return Shoot(name);
+  }
+
+  // Two frames, then the screenshot `name`.
+  Bmp Shoot(const std::string& name) {
+    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
     EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
     const std::string shot = "ScreenShots\\" + name + ".bmp";
     EXPECT_EQ(g_screenApi.ScreenShot(shot.c_str()), kResultOk);
@@ -207,6 +216,49 @@ TEST_F(GlModuleTest, ScreenOffAndOnUploadsTheTexturesAgain) {
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 320; ++x) white += (bmp.Rgb(x, y) & 0xFF) > 150 && (bmp.Rgb(x, y) >> 16) > 150;
   EXPECT_GT(white, 50);
+}
+
+// The module's window carries the context from its start to its end: switching the
+// screen off and on, or to full screen and back with Alt+Enter, keeps that one window,
+// and the picture scaled into a full screen is the same picture in the screenshot.
+TEST_F(GlModuleTest, OneWindowCarriesTheContextAndAltEnterKeepsThePicture) {
+  Start("gfx_opengl");
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  plat::Window* window = g_screenHost.window;
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(plat::WindowHasGl(window)) << "the game window does not carry the context";
+  EXPECT_EQ(plat::WindowFind("Tarvex II"), window);
+  ShowSceneAndShoot("opengl_scene_shown");
+  // Both pictures drawn whole, as after any change of the window.
+  g_screenHost.redrawRequested = 1;
+  const Bmp windowed = Shoot("opengl_windowed");
+
+  const plat::LParam altEnter = plat::LParam(plat::kKeyBitAlt);
+  plat::SendWindowMessage(window, plat::kMsgSysKeyDown, plat::kKeyReturn, altEnter);
+  EXPECT_TRUE(plat::WindowIsFullscreen(window));
+  EXPECT_EQ(RegGetDword("FullScreen", 0), 1u);
+  const Bmp full = Shoot("opengl_full_screen");
+  ASSERT_EQ(full.bytes.size(), windowed.bytes.size());
+  int differing = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) differing += full.Rgb(x, y) != windowed.Rgb(x, y);
+  EXPECT_EQ(differing, 0) << "the full-screen picture is not the windowed one";
+
+  plat::SendWindowMessage(window, plat::kMsgSysKeyDown, plat::kKeyReturn, altEnter);
+  EXPECT_FALSE(plat::WindowIsFullscreen(window));
+  EXPECT_EQ(RegGetDword("FullScreen", 1), 0u);
+  // A held Alt+Enter repeating does not switch back and forth.
+  plat::SendWindowMessage(window, plat::kMsgSysKeyDown, plat::kKeyReturn,
+                          plat::LParam(plat::kKeyBitAlt | plat::kKeyBitWasDown));
+  EXPECT_FALSE(plat::WindowIsFullscreen(window));
+
+  ASSERT_EQ(g_screenApi.ScreenOnOff(0), kResultOk);
+  ASSERT_EQ(g_screenApi.ScreenOnOff(1), kResultOk);
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  EXPECT_EQ(g_screenHost.window, window);
+  EXPECT_TRUE(plat::WindowExists(window));
+  EXPECT_TRUE(plat::WindowHasGl(window));
+  EXPECT_EQ(g_quitFlag, 0);
 }
 
 TEST_F(GlModuleTest, SceneMatchesTheGlideModulesScreenshot) {

@@ -213,7 +213,7 @@ TEST_F(RunTest, MissingSettingsDatabaseIsOneErrorLine) {
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(Count(r.out, "ERROR: "), 1u) << r.out;
   EXPECT_NE(r.out.find("ERROR: Can't find the settings database \"TarvexII.dat\" in the folders searched "
-                       "(\"" + (program_->path() / "Data").string() +
+                       "(\"" + home_.str() + "\", \"" + (program_->path() / "Data").string() +
                        "\"); the game runs on its built-in values."),
             std::string::npos)
       << r.out;

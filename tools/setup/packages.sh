@@ -11,7 +11,7 @@ tarvex_play_packages=(
 tarvex_check_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   python3
 )
 

@@ -114,6 +114,13 @@ const ScreenBackEnd kOpenGlBackEnd = {
 // table when the module is loaded.
 [[maybe_unused]] const bool s_linked = [] {
   g_gl.hostOf = [] { return g_screen.host; };
+  // The module's window carries the context from the start: one window for the
+  // module's whole life, whatever the screen's openings and closings.
+  g_screen.mainWindowGl = true;
+  g_screen.mainWindowGlAttributes.colorBits = 16;
+  g_screen.mainWindowGlAttributes.depthBits = kGlDepthBits;
+  g_screen.mainWindowGlAttributes.doubleBuffer = true;
+  g_screen.mainWindowGlFallbackDepth = kGlDepthBitsFallback;
   return InstallBackEnd(&kOpenGlBackEnd);
 }();
 

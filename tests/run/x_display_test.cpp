@@ -1,0 +1,168 @@
+// The program under a real X server (Xvfb), as a player on a Linux desktop meets it,
+// with each screen module: one window, opened as a window at a whole multiple of the
+// game's size; the console after Tab and the quit prompt after ESC in its screenshots;
+// and a prompt exit when the desktop asks it to stop (SIGTERM).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scripted_program.h"
+#include "tests/support/screenshot_pixels.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using testsupport::ScriptedProgram;
+
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Shell(const std::string& command) {
+  testsupport::TempFolder capture;
+  const fs::path out = capture.path() / "out.txt";
+  if (std::system((command + " >'" + out.string() + "' 2>/dev/null").c_str()) != 0) return {};
+  return ReadAll(out);
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+bool Running(const std::string& pid) { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) == 0; }
+
+// An X server of its own for the test program, on the first free display.
+class XServer {
+ public:
+  XServer() {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+    const fs::path displayFile = folder_.path() / "display", pidFile = folder_.path() / "pid";
+    const std::string start = "Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>'" + displayFile.string() +
+                              "' >/dev/null 2>&1 & echo $! >'" + pidFile.string() + "'";
+    if (std::system(start.c_str()) != 0) return;
+    std::ifstream(pidFile) >> pid_;
+    WaitFor([&] { return ReadAll(displayFile).find('\n') != std::string::npos; }, 20);
+    std::istringstream(ReadAll(displayFile)) >> number_;
+  }
+  ~XServer() {
+    if (!pid_.empty()) std::system(("kill " + pid_ + " 2>/dev/null").c_str());
+  }
+  bool ok() const { return !number_.empty(); }
+  std::string display() const { return ":" + number_; }
+
+ private:
+  testsupport::TempFolder folder_;
+  std::string pid_, number_;
+};
+
+// The program's top-level windows ("Tarvex II") with their sizes, as the X server
+// lists them.
+std::vector<std::string> GameWindowSizes(const std::string& display) {
+  std::vector<std::string> sizes;
+  std::istringstream lines(Shell("xwininfo -display " + display + " -root -children"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"Tarvex II\"") == std::string::npos) continue;
+    const std::size_t close = line.rfind(')');
+    std::istringstream rest(line.substr(close == std::string::npos ? 0 : close + 1));
+    std::string geometry;
+    rest >> geometry;
+    sizes.push_back(geometry.substr(0, geometry.find('+')));
+  }
+  return sizes;
+}
+
+// Pixels of the quit panel's yellow frame (the quit picture sits at 192,112, 256 x 256).
+int FramePixels(const std::vector<std::uint32_t>& px) {
+  int n = 0;
+  for (int y = 112; y < 368; ++y)
+    for (int x = 192; x < 448; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      if (int(p >> 16) > 150 && int((p >> 8) & 0xFF) > 120 && int(p & 0xFF) < 100) ++n;
+    }
+  return n;
+}
+
+// Bright pixels in the console's top left corner (its text), above the quit panel.
+int ConsoleTextPixels(const std::vector<std::uint32_t>& px) {
+  int n = 0;
+  for (int y = 0; y < 110; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      if (int(p >> 16) > 150 && int((p >> 8) & 0xFF) > 150) ++n;
+    }
+  return n;
+}
+
+class XDisplayTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "no Xvfb to run an X server";
+  if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xwininfo";
+  ScriptedProgram program(GetParam());
+  // Program time in steps of 100 ms (the sanitized build is slow), on a real display.
+  std::ofstream(program.work() / "run.txt") << "t1000 key ESC tap\n"
+                                               "t2400 shot quit.bmp\n"
+                                               "t2500 key N tap\n"
+                                               "t2800 key TAB tap\n"
+                                               "t3600 shot console.bmp\n";
+  const fs::path log = program.work() / "log.txt", pidFile = program.work() / "pid";
+  const std::string start = "cd '" + program.program().string() + "' && env TARVEX_FRAME_MS=100 TARVEX_HOME='" +
+                            program.home().string() +
+                            "' SDL_VIDEODRIVER=x11 DISPLAY=" + x.display() +
+                            " SDL_AUDIODRIVER=dummy TARVEX_RUN_SCRIPT='" + (program.work() / "run.txt").string() +
+                            "' ./TarvexII </dev/null >'" + log.string() + "' 2>&1 & echo $! >'" +
+                            pidFile.string() + "'";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  std::string pid;
+  std::ifstream(pidFile) >> pid;
+  ASSERT_FALSE(pid.empty());
+  const bool shot = WaitFor([&] { return fs::exists(program.work() / "console.bmp") || !Running(pid); }, 200);
+
+  // One window, a whole multiple of 640 x 480 that fits the 1600 x 1200 desktop.
+  const std::vector<std::string> windows = GameWindowSizes(x.display());
+  EXPECT_EQ(windows.size(), 1u) << "windows: " << ::testing::PrintToString(windows);
+  if (!windows.empty()) EXPECT_EQ(windows.front(), "1280x960");
+
+  // Asked to stop, the program ends at once.
+  const auto asked = std::chrono::steady_clock::now();
+  std::system(("kill -TERM " + pid + " 2>/dev/null").c_str());
+  const bool ended = WaitFor([&] { return !Running(pid); }, 90);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+  if (!ended) std::system(("kill -KILL " + pid + " 2>/dev/null").c_str());
+  const std::string out = ReadAll(log);
+  ASSERT_TRUE(shot) << out;
+  EXPECT_TRUE(ended) << out;
+  // The program acts on the signal (it used to go on for good); how soon it is gone is
+  // a matter of the sanitized build's shut-down and leak check on a loaded machine,
+  // which take from a few seconds to tens of seconds here.
+  EXPECT_LT(seconds, 60.0) << out;
+
+  const auto console =
+      testsupport::ReadScreenshot(program.work() / "console.bmp", std::string("x_console_") + GetParam());
+  const auto quit = testsupport::ReadScreenshot(program.work() / "quit.bmp", std::string("x_quit_") + GetParam());
+  ASSERT_EQ(console.size(), 640u * 480u) << out;
+  ASSERT_EQ(quit.size(), 640u * 480u) << out;
+  EXPECT_GT(ConsoleTextPixels(console), ConsoleTextPixels(quit) + 100) << "no console text in the screenshot";
+  EXPECT_GT(FramePixels(quit), 1500) << "no quit picture in the screenshot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, XDisplayTest, ::testing::Values("gfx_glide", "gfx_opengl", "gfx_soft"));
+
+}  // namespace
