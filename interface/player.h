@@ -166,6 +166,7 @@ class LocalPlayer : public Player {
   ~LocalPlayer() override;
 
   void JoinGame() override;
+  void JoinFailed(int code) override;
   void OnEnterVehicle(std::uint32_t vehicleHandle, int vehicleType) override;
   void Update() override;
   void TickControl() override;

@@ -153,9 +153,9 @@ int ScreenForState(std::int32_t state, std::int32_t* returnScreen) {
     case kAppStateLobbyHost: return 108;
     case kAppStateGameLeft:
     case kAppStateGameLeftToo: return 112;
-    case kAppStateGameEnd: *returnScreen = 112; return 214;
-    case kAppStateGameEndWon:
-    case kAppStateGameEndLost: *returnScreen = 112; return 215;
+    case kAppStateGameWon: *returnScreen = 112; return 214;
+    case kAppStateGameLost:
+    case kAppStateGameDrawn: *returnScreen = 112; return 215;
     default: break;
   }
   for (const MessageState& m : kMessageStates) {

@@ -26,9 +26,9 @@ enum AppState : std::int32_t {
   kAppStateLobbyHost = 4,
   kAppStateGameLeft = 6,
   kAppStateGameLeftToo = 7,
-  kAppStateGameEnd = 9,
-  kAppStateGameEndWon = 10,
-  kAppStateGameEndLost = 11,
+  kAppStateGameWon = 9,    // the end codes of a game: a side played here won,
+  kAppStateGameLost = 10,  // another team won,
+  kAppStateGameDrawn = 11, // nobody can win any more
   kAppStateCannotStart = 13,
   kAppStateCannotLoadMap = 14,
   kAppStateCannotJoin = 15,

@@ -16,13 +16,20 @@ View* ChatMessageView(int which);
 // Set while the chat's message views are shown.
 extern bool g_chatMessagesShown;
 
+// What the game session prints into the chat and asks of it: a line for everyone's
+// message views, showing the message views, and whether they are shown.
+void ChatPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ChatShowMessages();
+bool ChatIsShown();
+
 // The input line's key handler while g_textEntryMode is 2: key event codes of
 // presses and releases (bit 9 set) and typed characters (bits 8 and up clear).
 void ChatKeyInput(std::uint32_t code);
 
 #include "common/result.h"
 
-// Start-up: the chat's commands and its input line. 0 or the failure (undone).
+// Start-up: the chat's commands ("chat" on or off shows or hides the messages) and
+// its input line. 0 or the failure (undone).
 Result ChatInit();
 // After the screen module started: the chat's four views. 0 or the failure.
 Result ChatCreateViews();

@@ -44,8 +44,8 @@ std::size_t NetGetData(std::uint32_t member, std::uint8_t* out, std::size_t size
 // Binds a member's machine to a colour; answers 0 when no member holds it.
 std::uint32_t PlayerSlotBindMachine(std::uint32_t member, int colour);
 
-// One record of what was sent: "send", "tick" or "group", the target (member or
-// group) and the bytes.
+// One record of what was sent: "send", "tick", "group" or "event", the target (member,
+// group or event kind) and the bytes.
 struct NetSendRecord {
   std::string kind;
   std::uint32_t target = 0;
@@ -61,7 +61,13 @@ void TeamListAddMember(TeamList* team, Participant* participant);
 // Unlinks every member and frees the record.
 void TeamListFree(TeamList* team);
 
-// The player roster of the game's statistics.
+// Tells every machine of the game an event of the game (the host does): kind 5 a
+// kill {victim, killer}, kind 6 a side's loss of its own vehicle {victim}.
+inline constexpr int kEventKill = 5;
+inline constexpr int kEventOwnLoss = 6;
+void EventAnnounce(GameSession* game, int kind, int flags, const std::uint8_t* colours, std::size_t count);
+
+// The player roster of the game's statistics. Clearing it clears the score table too.
 void RosterClear();
 void RosterFill();
 void RosterCountAssets();

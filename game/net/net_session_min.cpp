@@ -1,5 +1,6 @@
 // Until network play is built: no network game, sends and group data are recorded,
-// teams are plain records and the roster keeps nothing.
+// teams are plain records, events are recorded and the roster keeps nothing but
+// the score table.
 #include "game/net/net_session.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "game/net/net_connection.h"
 #include "game/players/game_session.h"
+#include "game/players/session.h"
 #include "interface/player.h"
 
 GameSession* g_netGame = nullptr;
@@ -67,7 +69,11 @@ void TeamListFree(TeamList* team) {
   delete team;
 }
 
-void RosterClear() {}
+void EventAnnounce(GameSession*, int kind, int, const std::uint8_t* colours, std::size_t count) {
+  g_netSendLog.push_back({"event", std::uint32_t(kind), std::vector<std::uint8_t>(colours, colours + count)});
+}
+
+void RosterClear() { ScoreTableClear(); }
 void RosterFill() {}
 void RosterCountAssets() {}
 void ChatReset() {}

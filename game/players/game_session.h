@@ -97,6 +97,12 @@ class GameSession {
   virtual void GameSessionCheckDraw();
   virtual int GameSessionSetJoinDeadline(std::int32_t gameTimeMs);
 
+  // The free record a joining player gets (null: none), with its team, colour and
+  // colour entry. In: the team asked for (16 any), the colour (16 any) and the entry
+  // (above 20 any); out: what was settled. The network host uses it for remote
+  // joiners too.
+  Participant* GameSessionChooseSlot(int* team, int* colour, int* entry);
+
   // The team assignment of the start: balanced teams (or one per colour without
   // teams) over the free list, in the map's random or plain order, then a random
   // rotation of the free list except in single-player games.

@@ -1,26 +1,52 @@
-// Until the local player, the computer player, the split screen and the
-// end of the game are built: players that join a game and do nothing by themselves,
-// a computer player that only holds its settings, and no game queries.
+// Until the local player, the computer player and the split screen are built: players
+// that join a game, keep the result text they are shown and do nothing by themselves,
+// and a computer player that only holds its settings.
 #include "game/players/session.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/core/db_schema.h"
 
 std::int32_t g_viewLayout = 0;
 std::uint8_t g_viewSize = 100;
-std::int16_t g_scoreTable[17 * 17] = {};
 
-void LocalPlayer::JoinGame() {
-  if (g_currentGame) state = g_currentGame->GameSessionJoinPlayer(this, requestedTeam, requestedColourEntry);
+namespace {
+// The result text each local slot shows.
+std::string s_resultText[kLocalPlayerSlots];
+std::string* ResultText(const LocalPlayer* p) {
+  return p && p->localSlot >= 0 && p->localSlot < kLocalPlayerSlots ? &s_resultText[p->localSlot] : nullptr;
 }
+}  // namespace
+
+// State 2 while the join is asked, 3 (in the bunker) once joined, 9 when refused.
+void LocalPlayer::JoinGame() {
+  if (!g_currentGame || state >= 9) return;
+  state = 2;
+  state = g_currentGame->GameSessionJoinPlayer(this, requestedTeam, requestedColourEntry);
+  if (participant && state == 2) state = 3;
+}
+void LocalPlayer::JoinFailed(int) { state = 9; }
 void LocalPlayer::OnEnterVehicle(std::uint32_t vehicleHandle, int vehicleType) {
   vehicle = vehicleHandle;
   vehicleKind = vehicleType;
 }
 void LocalPlayer::Update() {}
 void LocalPlayer::TickControl() {}
-LocalPlayer::~LocalPlayer() = default;
+LocalPlayer::~LocalPlayer() {
+  if (std::string* text = ResultText(this)) text->clear();
+}
+
+void LocalPlayerShowResult(LocalPlayer* player, const char* text) {
+  if (!player) return;
+  player->state = 7;
+  if (std::string* shown = ResultText(player)) *shown = text ? text : "";
+}
+
+const char* LocalPlayerResultText(const LocalPlayer* player) {
+  const std::string* text = ResultText(player);
+  return text ? text->c_str() : "";
+}
 
 ComputerPlayer::ComputerPlayer(int slotIndex) : LocalPlayer(slotIndex) {}
 
@@ -52,7 +78,7 @@ ComputerPlayer* ComputerPlayerCreate(int slot) {
   auto* p = new ComputerPlayer(slot);
   p->attackMode = g_worldSettings.cp_ctrl.def_mode;
   p->memberByte = std::uint8_t(slot);
-  std::copy("CPU", "CPU" + 4, p->name);
+  std::copy_n("CPU", 4, p->name);
   g_localPlayers[slot] = p;
   g_computerPlayer = p;
   return p;
@@ -66,8 +92,3 @@ void SetViewSize(int percent) {
   g_viewSize = std::uint8_t(std::clamp(percent, std::min(low, 100), 100));
 }
 
-const char* HostParticipantName(int) { return nullptr; }
-TeamList* HostTeamByIndex(int) { return nullptr; }
-TeamList* HostFirstTeam() { return nullptr; }
-TeamList* HostNextTeam(TeamList*) { return nullptr; }
-int HostGameQuery(int) { return 0; }

@@ -4,6 +4,7 @@
 #include "common/terrain.h"
 #include "common/world_hash.h"
 #include "game/players/game_session.h"
+#include "game/players/session.h"
 #include "game/world/objects.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
@@ -50,7 +51,20 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     h.U32(p.flags);
     h.U32(p.currentVehicle ? p.currentVehicle->handle : 0);
     h.I32(p.countsChangeTime);
+    h.U8(p.team);
+    h.U8(p.memberByte);
+    h.U8(p.colourEntry);
+    h.U8(p.launchRequest);
+    h.I32(p.chosenKind);
   }
+  h.U8(game.info.mode);
+  h.U8(game.info.flagsToWin);
+  h.I32(game.joinClosedTime);
+  h.I32(game.nextRemoveTime);
+  h.U32(game.absentColours);
+  h.U32(game.removeCursor);
+  h.I32(game.endState);
+  h.Bytes(g_scoreTable, sizeof g_scoreTable);
   if (const MapData* map = TerrainBoundMap(); map && map->buildings)
     for (int i = 0; i < map->buildingCount; ++i) {
       h.U8(map->buildings[i].state);
