@@ -9,12 +9,14 @@
 #include "game/core/console_output.h"
 #include "game/core/db_schema.h"
 #include "game/net/chat.h"
+#include "game/net/player_roster.h"
 #include "game/net/net_session.h"
 #include "game/players/game_session.h"
 #include "game/players/participant.h"
 #include "game/players/players.h"
 #include "game/players/session.h"
-#include "game/world/complex.h"
+#include "game/vehicles/core/vehicle_roster.h"
+#include "game/world/map/complex.h"
 #include "game/world/game_object.h"
 #include "game/world/objects.h"
 #include "game/world/units/units.h"
@@ -262,7 +264,9 @@ void GameSession::GameSessionScoreKill(int killerColour, int victimColour) {
   }
 }
 
-void GameSession::GameSessionAddTeamStat(int, int) {}
+void GameSession::GameSessionAddTeamStat(int colour, int amount) {
+  if (colour >= 0 && colour < kRosterRecords) g_playerRoster[colour].points += std::uint32_t(amount);
+}
 
 // ---------------------------------------------------------------------------
 // The close of joining
@@ -296,10 +300,41 @@ void GameSession::GameSessionCloseJoin() {
 }
 
 void GameSession::GameSessionRemoveAbsent() {
-  (void)kBuildingDestroyed;
-  (void)kAbsentBuildingDamage;
-  (void)RemoveRate;
-  joinClosedTime = -1;
+  const MapData* map = TerrainBoundMap();
+  // Only the kinds below 4 have complexes; a map without any has nothing to remove.
+  if (JetOnly() || !map || !map->complexes || map->complexCount <= 0) {
+    joinClosedTime = -1;
+    return;
+  }
+  // The cursor is 16 bits wide: a map cannot hold more complexes than it counts.
+  const int count = map->complexCount < 0xFFFF ? map->complexCount : 0xFFFF;
+  if (nextRemoveTime == 0) nextRemoveTime = joinClosedTime;
+  const std::int32_t rate = RemoveRate();
+  while (nextRemoveTime <= Clock()) {
+    if (removeCursor >= count) removeCursor = 0;
+    Complex* complex = &map->complexes[removeCursor];
+    const int colour = complex->object.colour;
+    if (complex->kind && complex->kind->KindRemovedWithoutOwner() && colour < kMaxParticipants &&
+        (absentColours >> colour & 1u)) {
+      const int buildings = ComplexBuildingCount(complex);
+      for (int k = 0; k < buildings; ++k) {
+        const Building* b = ComplexBuilding(complex, k);
+        if (!b || b->state >= kBuildingDestroyed) continue;
+        ComplexBuildingDamage(complex, k, kAbsentBuildingDamage, kNoColour);
+        nextRemoveTime += rate;
+        removedThisRound = 1;
+        break;
+      }
+    }
+    if (++removeCursor >= count) {
+      if (!removedThisRound) {
+        joinClosedTime = -1;  // a whole round found nothing standing
+        return;
+      }
+      removeCursor = 0;
+      removedThisRound = 0;
+    }
+  }
 }
 
 int GameSession::GameSessionSetJoinDeadline(std::int32_t gameTimeMs) {
@@ -310,6 +345,26 @@ int GameSession::GameSessionSetJoinDeadline(std::int32_t gameTimeMs) {
 // ---------------------------------------------------------------------------
 // The turrets' search
 
-Vehicle* GameSession::GameSessionNearestEnemy(int, const float*, float, float, float, int, int, float*) {
-  return nullptr;
+Vehicle* GameSession::GameSessionNearestEnemy(int team, const float point[3], float heightBelow, float heightAbove,
+                                              float radius, int reserved1, int reserved2, float* outDistance) {
+  Vehicle* found = nullptr;
+  float best = 1e20f;
+  if (point && reserved1 == 0 && reserved2 == 0) {
+    const float radiusSq = radius * radius;
+    for (GameObject* o = g_roster.ManagerFirstObject(); o; o = g_roster.ManagerNextObject(o)) {
+      auto* v = static_cast<Vehicle*>(o);
+      const ModelInstance* instance = v->GetInstance();
+      const Mat34* m = v->GetMatrix();
+      if (!instance || !m || instance->team == team) continue;
+      const Vec3 at = m->Translation();
+      const float dx = at.x - point[0], dy = at.y - point[1], dz = at.z - point[2];
+      const float d2 = dx * dx + dy * dy + dz * dz;
+      if (d2 < best && d2 <= radiusSq && point[1] + heightBelow <= at.y && at.y <= point[1] + heightAbove) {
+        found = v;
+        best = d2;
+      }
+    }
+  }
+  if (outDistance) *outDistance = found ? std::sqrt(best) : 1e10f;
+  return found;
 }

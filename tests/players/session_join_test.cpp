@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "game/net/chat.h"
+#include "game/net/player_roster.h"
+#include "game/vehicles/core/vehicle_roster.h"
+#include "game/world/objects/object_table.h"
 #include "tests/players/players_fixture.h"
 
 namespace playertest {
@@ -298,6 +301,77 @@ TEST_F(SessionJoinTest, ClosingTheJoin) {
   EXPECT_EQ(game->info.flagsToWin, 1);
   EXPECT_TRUE(ConsoleSaid("New players can no longer join."));
   EXPECT_TRUE(g_chatMessagesShown);
+}
+
+// A vehicle of the roster standing at a point for a team.
+class PlacedVehicle : public Vehicle {
+ public:
+  PlacedVehicle(Vec3 at, int team) {
+    type = kObjectTank;
+    record.layout = "*";
+    record.team = std::uint8_t(team);
+    for (int i = 0; i < 9; ++i) record.parts[0].rot[i] = kMat34Identity[i];
+    record.parts[0].pos[0] = at.x;
+    record.parts[0].pos[1] = at.y;
+    record.parts[0].pos[2] = at.z;
+  }
+  ModelInstance* GetInstance() override { return record.instance(); }
+  ModelInstanceOf<1> record{};
+};
+
+TEST_F(SessionJoinTest, TheNearestEnemyOfATurret) {
+  GameSession* game = Start();
+  struct Placed {
+    Vec3 at;
+    int team;
+    bool awake;
+  };
+  const Placed placed[] = {
+      {{10, 0, 0}, 1, true},   // 0
+      {{1, 0, 0}, 0, true},    // 1: the turret's own team
+      {{5, 0, 0}, 2, false},   // 2: asleep, still found
+      {{3, 50, 0}, 1, true},   // 3: above the ceiling
+      {{3, -45, 0}, 1, true},  // 4: below the floor
+      {{300, 0, 0}, 1, true},  // 5: out of range
+  };
+  std::vector<PlacedVehicle*> v;
+  g_roster.ClearAll();
+  g_roster.firstSlot = g_objectTable.nextSlot;
+  for (const Placed& p : placed) {
+    v.push_back(new PlacedVehicle(p.at, p.team));
+    ASSERT_NE(g_roster.AddObject(v.back()), nullptr);
+    ListNodeUnlink(&v.back()->managerLink);
+    (p.awake ? g_roster.active : g_roster.dormant).AddTail(&v.back()->managerLink);
+  }
+  const float origin[3] = {0, 0, 0};
+  float distance = 0;
+  EXPECT_EQ(game->GameSessionNearestEnemy(0, origin, -40, 30, 200, 0, 0, &distance), v[2]);
+  EXPECT_FLOAT_EQ(distance, 5.0f);
+  // As near as the sleeping one and awake: walked first, and a tie does not replace it.
+  v.push_back(new PlacedVehicle({0, 0, 5}, 3));
+  ASSERT_NE(g_roster.AddObject(v.back()), nullptr);
+  ListNodeUnlink(&v.back()->managerLink);
+  g_roster.active.AddTail(&v.back()->managerLink);
+  EXPECT_EQ(game->GameSessionNearestEnemy(0, origin, -40, 30, 200, 0, 0, nullptr), v.back());
+  // The window's bounds count as inside: 10 .. 50 above the ground here.
+  const float high[3] = {3, 20, 0};
+  EXPECT_EQ(game->GameSessionNearestEnemy(0, high, -10, 30, 200, 0, 0, nullptr), v[3]);
+  // Nothing within reach, or a reserved argument set: none, at 1e10.
+  EXPECT_EQ(game->GameSessionNearestEnemy(0, origin, -40, 30, 0.5f, 0, 0, &distance), nullptr);
+  EXPECT_FLOAT_EQ(distance, 1e10f);
+  EXPECT_EQ(game->GameSessionNearestEnemy(0, origin, -40, 30, 200, 1, 0, &distance), nullptr);
+  EXPECT_EQ(game->GameSessionNearestEnemy(2, origin, -40, 30, 4.5f, 0, 0, &distance), v[1]);
+  g_roster.ClearAll();
+}
+
+TEST_F(SessionJoinTest, BuildingPointsGoToTheColoursRosterRecord) {
+  GameSession* game = Start();
+  const std::uint32_t before = g_playerRoster[3].points;
+  game->GameSessionAddTeamStat(3, 40);
+  game->GameSessionAddTeamStat(3, 20);
+  EXPECT_EQ(g_playerRoster[3].points, before + 60);
+  for (int colour : {16, 255, -1}) game->GameSessionAddTeamStat(colour, 1000);  // nobody's
+  EXPECT_EQ(g_playerRoster[3].points, before + 60);
 }
 
 TEST_F(SessionJoinTest, TheJoinDeadlineAndTeamLookups) {
