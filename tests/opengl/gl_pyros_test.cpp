@@ -27,6 +27,7 @@
 #include "tests/support/object_fakes.h"
 #include "tests/support/sample_tank.h"
 #include "tests/support/screen_module_fixture.h"
+#include "tests/support/screenshot_pixels.h"
 
 namespace gltest {
 namespace {
@@ -46,19 +47,7 @@ ModelInstance* PyrosBeforeComplexes(View* view, int kind, const ModelBox* area) 
   return PyroListDraw(g_pyroList, complexes, area, view);
 }
 
-// Pixels that differ clearly from the same view without effects.
-int ChangedPixels(const std::vector<std::uint32_t>& px, const std::vector<std::uint32_t>& calm) {
-  int n = 0;
-  for (std::size_t i = 0; i < px.size() && i < calm.size(); ++i) {
-    const std::uint32_t a = px[i], b = calm[i];
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) {
-        ++n;
-        break;
-      }
-  }
-  return n;
-}
+using testsupport::ChangedPixels;
 
 class GlPyrosTest : public ScreenModuleTest {
  protected:

@@ -31,6 +31,7 @@
 #include "interface/vehicle.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
+#include "tests/support/screenshot_pixels.h"
 
 namespace {
 
@@ -171,16 +172,7 @@ AssetCount AssetBuildings(int colour) {
   return n;
 }
 
-int ChangedPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  int n = 0;
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 40) {
-        ++n;
-        break;
-      }
-  return n;
-}
+using testsupport::ChangedPixels;
 
 TEST_F(GlSunSessionTest, JointimeClosesJoiningAndTheCompoundOfAColourNobodyJoinedCrumbles) {
   ASSERT_EQ(RegisterGameCommands(), kResultOk);

@@ -32,6 +32,7 @@
 #include "tests/support/object_fakes.h"
 #include "tests/support/sample_tank.h"
 #include "tests/support/screen_module_fixture.h"
+#include "tests/support/screenshot_pixels.h"
 
 namespace gltest {
 namespace {
@@ -45,21 +46,7 @@ ModelInstance* PyrosAndObjects(View* view, int kind, const ModelBox* area) {
   return PyroListDraw(g_pyroList, ObjectDrawChain(nullptr), area, view);
 }
 
-int ChangedPixels(const std::vector<std::uint32_t>& px, const std::vector<std::uint32_t>& calm, int x0 = 0,
-                  int x1 = 640) {
-  int n = 0;
-  for (std::size_t i = 0; i < px.size() && i < calm.size(); ++i) {
-    const int x = int(i % 640);
-    if (x < x0 || x >= x1) continue;
-    const std::uint32_t a = px[i], b = calm[i];
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) {
-        ++n;
-        break;
-      }
-  }
-  return n;
-}
+using testsupport::ChangedPixels;
 
 // A boat standing in for the PT boat: the sample tank's model on the water, with the
 // speed the test gives it.

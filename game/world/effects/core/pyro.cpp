@@ -65,6 +65,15 @@ void PyroSetRotation(ModelPart* part, const Mat34& m, float scale) {
   for (int i = 0; i < 9; ++i) part->rot[i] = m[i] * scale;
 }
 
+void PyroSetFlatSpin(ModelPart* part, std::int32_t startTime, std::int32_t endTime, float startSize, float endSize,
+                     float turnAngle) {
+  const std::int32_t now = PyroNow();
+  const float t = endTime > startTime ? float(now - startTime) / float(endTime - startTime) : 1.0f;
+  Mat34 m = kMat34Identity;
+  MatrixFromAngles(&m, -kPi / 2.0f, turnAngle, 0.0f);
+  PyroSetRotation(part, m, startSize + (endSize - startSize) * t);
+}
+
 float PyroModelRadius(ModelHandle model) {
   return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(model) : 0.0f;
 }

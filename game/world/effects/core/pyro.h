@@ -73,6 +73,10 @@ void PyroBillboardAngles(const Mat34& camera, float* heading, float* pitch);
 bool PyroDirectionVisible(const Mat34& camera, const Vec3& position, const Vec3& direction);
 // The part's rotation: the matrix's rotation times `scale`.
 void PyroSetRotation(ModelPart* part, const Mat34& m, float scale);
+// A flat water effect (eddy, whirlpool): laid on the water, turned by `turnAngle`
+// about the vertical and grown from `startSize` at `startTime` to `endSize` at `endTime`.
+void PyroSetFlatSpin(ModelPart* part, std::int32_t startTime, std::int32_t endTime, float startSize, float endSize,
+                     float turnAngle);
 // A model's bounding radius as the screen module reports it (0 without a module).
 float PyroModelRadius(ModelHandle model);
 

@@ -100,12 +100,7 @@ int PyroWhirlpool::Update() {
 }
 
 int PyroWhirlpool::PrepareDraw(const ViewCamera*) {
-  const std::int32_t now = PyroNow();
-  const float t = endTime > startTime ? float(now - startTime) / float(endTime - startTime) : 1.0f;
-  const float size = startSize + (endSize - startSize) * t;
-  Mat34 m = kMat34Identity;
-  MatrixFromAngles(&m, -kPi / 2.0f, turnAngle, 0.0f);
-  PyroSetRotation(part(0), m, size);
+  PyroSetFlatSpin(part(0), startTime, endTime, startSize, endSize, turnAngle);
   return 1;
 }
 
