@@ -15,21 +15,14 @@
 #include "game/world/map/map_load.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
+#include "tests/support/screenshot_pixels.h"
 
 namespace {
 
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
 double Difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 1.0;
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 24) {
-        ++differ;
-        break;
-      }
-  return double(differ) / double(a.size());
+  return testsupport::ChangedShare(a, b, 24);
 }
 
 // Pixels that are not the stage's black clear colour.

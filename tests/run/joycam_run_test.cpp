@@ -24,17 +24,7 @@ bool HaveSun() { return std::filesystem::exists(std::filesystem::path(TARVEX_TES
 using Pixels = std::vector<std::uint32_t>;
 
 // The share of pixels whose colour differs by more than a little in one channel.
-double Difference(const Pixels& a, const Pixels& b) {
-  if (a.size() != b.size() || a.empty()) return 1.0;
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 24) {
-        ++differ;
-        break;
-      }
-  return double(differ) / double(a.size());
-}
+double Difference(const Pixels& a, const Pixels& b) { return testsupport::ChangedShare(a, b, 24); }
 
 // Pixels where green leads: the map's grass.
 int Grass(const Pixels& px) {

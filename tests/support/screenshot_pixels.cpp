@@ -33,18 +33,24 @@ std::vector<std::uint32_t> ReadScreenshot(const std::filesystem::path& file, con
   return px;
 }
 
-int ChangedPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int x1) {
+int ChangedPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int x1,
+                  int threshold) {
   int n = 0;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     const int x = int(i % 640);
     if (x < x0 || x >= x1) continue;
     for (int shift : {0, 8, 16})
-      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 40) {
+      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > threshold) {
         ++n;
         break;
       }
   }
   return n;
+}
+
+double ChangedShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int threshold) {
+  if (a.size() != b.size() || a.empty()) return 1.0;
+  return double(ChangedPixels(a, b, 0, 640, threshold)) / double(a.size());
 }
 
 }  // namespace testsupport

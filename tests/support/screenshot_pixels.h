@@ -14,9 +14,13 @@ namespace testsupport {
 // TARVEX_KEEP_SCREENSHOT_DIR set, a copy named `name`.bmp is kept in that folder.
 std::vector<std::uint32_t> ReadScreenshot(const std::filesystem::path& file, const std::string& name);
 
-// How many pixels of columns x0..x1-1 (640-pixel rows) differ clearly (by more than 40
-// in a channel) between two screenshots of one view, say with and without effects.
+// How many pixels of columns x0..x1-1 (640-pixel rows) differ clearly (by more than
+// `threshold` in a channel) between two screenshots of one view, say with and without
+// effects.
 int ChangedPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0 = 0,
-                  int x1 = 640);
+                  int x1 = 640, int threshold = 40);
+// The share of pixels that differ by more than `threshold` in a channel; pictures of
+// different sizes, or none, differ wholly (1.0).
+double ChangedShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int threshold);
 
 }  // namespace testsupport
