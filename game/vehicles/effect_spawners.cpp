@@ -6,6 +6,7 @@
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/effects/blasts/debris_pyro.h"
 #include "game/world/effects/blasts/smoke_pyros.h"
+#include "game/world/effects/vehicle/engine_flame_pyro.h"
 #include "game/world/effects/water/splash_pyros.h"
 
 void SpawnFireExplosionPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
@@ -46,3 +47,30 @@ void SpawnLaunchSmokePyro(const Vec3& point, float scale, float endScale, int li
 }
 
 void SpawnBlastPyro(const Vec3& point, float scale, int lifetime) { SpawnSplashPyro(point, scale, lifetime); }
+
+void SpawnSmall1Pyro(const Vec3& point, float scale, int duration, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, object));
+}
+
+void SpawnDustPyro(const Vec3& point, float scale, int duration, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroDust(point, scale, duration, object));
+}
+
+void SpawnSmokeJetPyro(const Vec3& point, float startSize, float endSize, int duration, float dx, float dy, float dz,
+                       float speed) {
+  if (PyroListHasRoom())
+    PyroListAdd(new (std::nothrow) PyroSmokeJet(point, startSize, endSize, duration, dx, dy, dz, speed));
+}
+
+void SpawnMissileFlamePyro(const Vec3& point, float scale, GameObject* owner) {
+  // Kind 3 is the missile's flame; its length is fixed, so no length word is watched.
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, 3, owner, nullptr));
+}
+
+void SpawnMuzzleFlashPyro(const Vec3& point, float scale, int duration, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, object));
+}
+
+void SpawnSmallBlastPyro(const Vec3& point, float scale, int duration, GameObject* /*owner*/) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, nullptr));
+}

@@ -24,3 +24,17 @@ void SpawnLaunchSmokePyro(const Vec3& point, float scale, float endScale, int li
                           float dz, float speed, GameObject* object);
 // The water splash of a blast.
 void SpawnBlastPyro(const Vec3& point, float scale, int lifetime);
+
+// A small explosion, attached to the object when one is given.
+void SpawnSmall1Pyro(const Vec3& point, float scale, int duration, GameObject* object);
+// A dust cloud, attached to the object when one is given.
+void SpawnDustPyro(const Vec3& point, float scale, int duration, GameObject* object);
+// One drifting smoke puff of a jet trail, growing (or shrinking) from startSize to endSize.
+void SpawnSmokeJetPyro(const Vec3& point, float startSize, float endSize, int duration, float dx, float dy, float dz,
+                       float speed);
+// The engine flame of a missile, attached to it.
+void SpawnMissileFlamePyro(const Vec3& point, float scale, GameObject* owner);
+// A gun's muzzle flash, attached to the firing object.
+void SpawnMuzzleFlashPyro(const Vec3& point, float scale, int duration, GameObject* object);
+// A small explosion that stays where it was made instead of following its owner.
+void SpawnSmallBlastPyro(const Vec3& point, float scale, int duration, GameObject* owner);
