@@ -34,6 +34,7 @@
 
 #include "bench/standard_scene.h"
 #include "common/math3d.h"
+#include "common/bmp_writer.h"
 #include "common/mmg_writer.h"
 #include "common/tga_writer.h"
 #include "common/view_camera.h"
@@ -43,13 +44,23 @@
 #include "game/core/file_service.h"
 #include "game/core/screen_binding.h"
 #include "interface/model.h"
+#include "screen/soft/sample_palette.h"
 
 namespace {
 
 constexpr int kParts = 12;
+// The eye and the scene above the sea and below the clouds: the scene's lowest
+// corner stays 100 above the water, and the sea shows only beyond it, at the bottom
+// of the view.
+constexpr float kEyeHeight = 500.0f;
+// The models in their texture's own colours in every module (gfx_soft draws no
+// lighting): the sun stands behind the eye, level with it, and every group faces it
+// and the eye, so that sun and ambient light add up to full light.
+const Vec3 kLitNormal = {0.0f, 0.0f, -1.0f};
 constexpr int kTrianglesPerPart = (bench::kSceneTriangles + kParts - 1) / kParts;
 
-std::filesystem::path g_home;
+std::filesystem::path g_home;  // the user's folder and the program folder of the run
+std::filesystem::path g_program;
 ModelInstanceOf<1> g_instances[kParts];
 
 void Quiet(const char* text, void*) {
@@ -62,18 +73,49 @@ Vec3 Unproject(float x, float y, float depth) {
   return {(x - 320.0f) / f * depth, (240.0f - y) / f * depth, depth};
 }
 
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A program folder of its own: the built data set's entries linked in, with the
+// scene's model and texture added to its folders. gfx_soft reads its pictures from
+// the program folder ("DATA\Graphics\..."), the others through the file service, so
+// every module finds the same files here.
+void MakeProgramFolder() {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(TARVEX_BENCH_BUILD_DIR) / "game" / "Data";
+  g_program = g_home / "game";
+  for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
+    const fs::path name = entry.path().filename();
+    if (entry.is_directory() && (name == "Graphics" || name == "Models")) {
+      fs::create_directories(g_program / "Data" / name);
+      for (const fs::directory_entry& file : fs::directory_iterator(entry.path()))
+        fs::create_symlink(file.path(), g_program / "Data" / name / file.path().filename());
+    } else {
+      fs::create_directories(g_program / "Data");
+      fs::create_symlink(entry.path(), g_program / "Data" / name);
+    }
+  }
+}
+
 void WriteData() {
   g_home = std::filesystem::temp_directory_path() / ("gl_world_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(g_home / "Data" / "Models");
-  std::filesystem::create_directories(g_home / "Data" / "Graphics");
+  std::filesystem::create_directories(g_home);
   setenv("TARVEX_HOME", g_home.string().c_str(), 1);
+  MakeProgramFolder();
+  const std::filesystem::path graphics = g_program / "Data" / "Graphics";
   TgaPicture tex;
   tex.Resize(bench::kSceneTexture, bench::kSceneTexture, 24);
+  BmpPicture soft;  // gfx_soft's form: the sample palette's nearest colours
+  soft.Resize(bench::kSceneTexture, bench::kSceneTexture, 8);
+  soft.palette = SoftSamplePalette();
   for (int y = 0; y < bench::kSceneTexture; ++y)
-    for (int x = 0; x < bench::kSceneTexture; ++x) tex.Set(x, y, 0xFF000000u | bench::SceneTexel(x, y));
-  const auto tga = EncodeTga(tex);
-  std::ofstream(g_home / "Data" / "Graphics" / "BenchD1.tga", std::ios::binary)
-      .write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
+    for (int x = 0; x < bench::kSceneTexture; ++x) {
+      tex.Set(x, y, 0xFF000000u | bench::SceneTexel(x, y));
+      soft.SetIndex(x, y, SoftSamplePaletteIndex(bench::SceneTexel(x, y)));
+    }
+  WriteFile(graphics / "BenchD1.tga", EncodeTga(tex));
+  WriteFile(graphics / "BenchD1.bmp", EncodeBmp(soft));
   const std::vector<bench::SceneTriangle> scene = bench::StandardScene();
   MmgModel model;
   model.name = "benchscene";
@@ -83,7 +125,7 @@ void WriteData() {
     MmgDetail d;
     for (int i = p * kTrianglesPerPart; i < (p + 1) * kTrianglesPerPart && i < int(scene.size()); ++i) {
       MmgGroup g;
-      g.normal = {0, 0, -1};
+      g.normal = kLitNormal;
       MmgPolygon poly{};
       const std::uint16_t base = std::uint16_t(d.vertices.size());
       for (int k = 0; k < 3; ++k) {
@@ -102,22 +144,23 @@ void WriteData() {
     MmgFitBounds(part);
     model.parts.emplace_back(part);
   }
-  const auto bytes = WriteMmg(model);
-  std::ofstream(g_home / "Data" / "Models" / "benchscene.mmg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  WriteFile(g_program / "Data" / "Models" / "benchscene.mmg", WriteMmg(model));
+  // The modules read relative names from the program folder, as in the game.
+  std::filesystem::current_path(g_program);
 }
 
 ModelInstance* SceneList(View*, int kind, const ModelBox*) { return kind == 2 ? g_instances[0].instance() : nullptr; }
 
 bool StartModule(const char* name) {
   g_fileService = CreateFileService();
-  const std::string data = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data";
+  const std::string data = (g_program / "Data").string();
   g_fileService->FileServiceAddFolder(data.c_str(), nullptr, kFolderMustExist, nullptr);
-  g_fileService->FileServiceAddFolder((g_home / "Data").string().c_str(), nullptr, kFolderMustExist, nullptr);
   g_worldSettings = WorldSettings{};
+  g_worldSettings.world.sun_rise = 0.0f;
+  g_worldSettings.world.sun_angle = WorldDegrees(180.0);
   g_quitFlag = 0;
   SetConsoleOutputHook(Quiet, nullptr);
-  const std::string path = data + "/DLL/" + name + ".so";
+  const std::string path = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data/DLL/" + name + ".so";
   auto failed = [&](const char* step) {
     std::fprintf(stderr, "gl_world_bench: %s: %s failed\n", name, step);
     return false;
@@ -136,12 +179,14 @@ bool StartModule(const char* name) {
     in.flags = kInstanceFixedDetail;
     in.parts[0].model = std::uint32_t(model) | std::uint32_t(p) << 16;
     for (int i = 0; i < 9; ++i) in.parts[0].rot[i] = kMat34Identity[i];
+    in.parts[0].pos[0] = 0, in.parts[0].pos[1] = kEyeHeight, in.parts[0].pos[2] = 0;
     in.next = p + 1 < kParts ? g_instances[p + 1].instance() : nullptr;
   }
   View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
   ViewCamera* cam = g_screenApi.ViewGetMVView(view);
   cam->frame.matrix = kMat34Identity;
-  cam->frame.inverse = kMat34Identity;
+  cam->frame.matrix.SetTranslation({0, kEyeHeight, 0});
+  MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
   g_screenApi.ViewSetFar(view, 1500.0f);
   g_screenApi.ViewSetWorld(view);
   g_screenApi.ViewOn(view, 1);
@@ -161,9 +206,9 @@ void StopModule() {
 std::map<std::string, std::vector<std::uint32_t>> g_pictures;
 
 // The module's screenshot of its last frame, read back.
-std::vector<std::uint32_t> ReadPicture() {
-  // A name without a folder goes into the user's data folder.
-  const std::filesystem::path file = g_home / "Data" / "picture.bmp";
+std::vector<std::uint32_t> ReadPicture(const char* name) {
+  // The file service writes it into its first search folder.
+  const std::filesystem::path file = g_program / "Data" / "picture.bmp";
   std::vector<std::uint32_t> px;
   if (g_screenApi.ScreenShot("picture.bmp") != kResultOk) return px;
   std::ifstream in(file, std::ios::binary);
@@ -179,6 +224,9 @@ std::vector<std::uint32_t> ReadPicture() {
           std::uint32_t(bmp[at + 2]) << 16 | std::uint32_t(bmp[at + 1]) << 8 | bmp[at];
     }
   std::error_code ignored;
+  if (const char* keep = std::getenv("GL_WORLD_BENCH_PICTURES"))  // a folder to keep the pictures in
+    std::filesystem::copy_file(file, std::filesystem::path(keep) / (std::string(name) + ".bmp"),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
   std::filesystem::remove(file, ignored);
   return px;
 }
@@ -193,7 +241,7 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
     g_screenApi.ScreenUpdate();
     if (finishGl) glFinish();
   }
-  g_pictures[module] = ReadPicture();
+  g_pictures[module] = ReadPicture(module);
   StopModule();
 }
 
