@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "common/bytes.h"
 #include "platform/files.h"
@@ -176,18 +177,23 @@ void Surface::StretchFromBitmap(const Bitmap& bitmap, int x, int y, int width, i
   src.right = std::min(src.right, bitmap.width);
   src.bottom = std::min(src.bottom, bitmap.height);
   if (src.width() <= 0 || src.height() <= 0) return;
-  // Colours repeat a lot in pictures: remember the last conversion.
-  std::uint32_t lastRgb = 0xFFFFFFFF, lastValue = 0;
+  // Colours repeat a lot in pictures (a palettised one has at most 256): each
+  // colour's value is kept in a small direct-mapped memo, so that an 8-bit surface
+  // searches its palette once per colour, not once per pixel.
+  constexpr std::size_t kMemo = 4096;
+  std::vector<std::uint32_t> memoRgb(kMemo, 0xFFFFFFFFu), memoValue(kMemo, 0);
   for (int row = 0; row < height_; ++row) {
     const int sy = src.top + int(std::int64_t(row) * src.height() / height_);
     for (int col = 0; col < width_; ++col) {
       const int sx = src.left + int(std::int64_t(col) * src.width() / width_);
       const std::uint32_t rgb = bitmap.pixels[std::size_t(sy) * bitmap.width + sx];
-      if (rgb != lastRgb) {
-        lastRgb = rgb;
-        lastValue = PixelValueOf(rgb);
+      const std::size_t slot = ((rgb >> 12) ^ rgb) & (kMemo - 1);
+      if (rgb == 0xFFFFFFFFu) {  // the memo's empty mark: not kept
+        Write(col, row, PixelValueOf(rgb));
+        continue;
       }
-      Write(col, row, lastValue);
+      if (memoRgb[slot] != rgb) memoRgb[slot] = rgb, memoValue[slot] = PixelValueOf(rgb);
+      Write(col, row, memoValue[slot]);
     }
   }
 }

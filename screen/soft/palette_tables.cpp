@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -41,20 +42,44 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 }  // namespace
 
-std::uint8_t NearestPaletteIndex(const plat::PaletteEntry* entries, std::uint32_t rgb, int count) {
-  const double r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-  double best = 274941996890625.0;  // 255^6
-  int result = 0;
-  for (int i = 0; i < count; ++i) {
-    const double dr = r - entries[i].red, dg = g - entries[i].green, db = b - entries[i].blue;
-    const double d = dr * dr + dg * dg + db * db;
-    if (d < best) {
-      best = d;
-      result = i;
+namespace {
+
+// A palette's channels side by side, for the nearest-colour search.
+struct PaletteChannels {
+  std::int32_t r[256], g[256], b[256];
+  explicit PaletteChannels(const plat::PaletteEntry* entries, int count = 256) {
+    for (int i = 0; i < 256; ++i) {
+      const bool used = i < count;
+      r[i] = used ? entries[i].red : 0, g[i] = used ? entries[i].green : 0, b[i] = used ? entries[i].blue : 0;
     }
-    if (best < 5.0) break;
   }
-  return std::uint8_t(result);
+};
+
+// The nearest of the first `count` entries: the first entry closer than a squared
+// distance of 5 (near enough: the search stops there), else the first of the
+// closest. The distances of all entries are formed in one loop the compiler runs
+// several lanes at a time; the picks then look them up in order.
+std::uint8_t NearestIndex(const PaletteChannels& p, std::uint32_t rgb, int count) {
+  if (count <= 0) return 0;
+  const std::int32_t r = std::int32_t((rgb >> 16) & 255), g = std::int32_t((rgb >> 8) & 255), b = std::int32_t(rgb & 255);
+  std::int32_t d[256];
+  std::int32_t least = INT32_MAX;
+  for (int i = 0; i < 256; ++i) {
+    const std::int32_t dr = r - p.r[i], dg = g - p.g[i], db = b - p.b[i];
+    d[i] = dr * dr + dg * dg + db * db;
+  }
+  for (int i = 0; i < count; ++i) least = std::min(least, d[i]);
+  const std::int32_t wanted = least < 5 ? 5 : least + 1;  // the first entry below this
+  for (int i = 0; i < count; ++i)
+    if (d[i] < wanted) return std::uint8_t(i);
+  return 0;
+}
+
+}  // namespace
+
+std::uint8_t NearestPaletteIndex(const plat::PaletteEntry* entries, std::uint32_t rgb, int count) {
+  count = std::clamp(count, 0, 256);
+  return NearestIndex(PaletteChannels(entries, count), rgb, count);
 }
 
 void BuildShadeTables(const plat::PaletteEntries& palette) {
@@ -65,6 +90,7 @@ void BuildShadeTables(const plat::PaletteEntries& palette) {
   g_tablePalette = palette;
   g_haveTablePalette = true;
   const plat::PaletteEntry* p = palette.data();
+  const PaletteChannels channels(p);
   // Darkened and mixed colours repeat often: each colour's nearest entry is kept in a
   // small direct-mapped memo (whole colour as the key), with the same answers.
   static std::uint32_t memoKey[4096];
@@ -72,7 +98,7 @@ void BuildShadeTables(const plat::PaletteEntries& palette) {
   std::fill(std::begin(memoKey), std::end(memoKey), 0xFFFFFFFFu);
   auto nearest = [&](std::uint32_t rgb) {
     const std::uint32_t slot = ((rgb >> 12) ^ rgb) & 4095;
-    if (memoKey[slot] != rgb) memoKey[slot] = rgb, memoIndex[slot] = NearestPaletteIndex(p, rgb, 256);
+    if (memoKey[slot] != rgb) memoKey[slot] = rgb, memoIndex[slot] = NearestIndex(channels, rgb, 256);
     return memoIndex[slot];
   };
   for (int k = 0; k < 64; ++k) {
@@ -135,13 +161,14 @@ void BuildFogTable() {
   const int fg = int(g_raster.fogColor[1] * 255.0f);
   const int fb = int(g_raster.fogColor[2] * 255.0f);
   const plat::PaletteEntry* p = palette.data();
+  const PaletteChannels channels(p);
   for (int k = 0; k < 64; ++k) {
     const double f = ((k + 1) / 64.0) * ((k + 1) / 64.0);
     for (int i = 0; i < 256; ++i) {
       const int r = Clamp255(p[i].red + int((fr - p[i].red) * f));
       const int g = Clamp255(p[i].green + int((fg - p[i].green) * f));
       const int b = Clamp255(p[i].blue + int((fb - p[i].blue) * f));
-      FogTable[k][i] = NearestPaletteIndex(p, Rgb(r, g, b), 256);
+      FogTable[k][i] = NearestIndex(channels, Rgb(r, g, b), 256);
     }
   }
 }
