@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "screen/core/colour_tables.h"
 #include "screen/core/draw_state.h"
@@ -44,35 +47,66 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 namespace {
 
-// A palette's channels side by side, for the nearest-colour search.
+// A palette's channels side by side, for the nearest-colour search. As floats: the
+// squared distances are whole numbers below 2^24, exact in a float, and floats are
+// multiplied several lanes at a time on every x86-64 processor.
 struct PaletteChannels {
-  std::int32_t r[256], g[256], b[256];
+  float r[256], g[256], b[256];
   explicit PaletteChannels(const plat::PaletteEntry* entries, int count = 256) {
     for (int i = 0; i < 256; ++i) {
       const bool used = i < count;
-      r[i] = used ? entries[i].red : 0, g[i] = used ? entries[i].green : 0, b[i] = used ? entries[i].blue : 0;
+      r[i] = used ? entries[i].red : 0.0f, g[i] = used ? entries[i].green : 0.0f, b[i] = used ? entries[i].blue : 0.0f;
     }
   }
 };
 
 // The nearest of the first `count` entries: the first entry closer than a squared
 // distance of 5 (near enough: the search stops there), else the first of the
-// closest. The distances of all entries are formed in one loop the compiler runs
-// several lanes at a time; the picks then look them up in order.
+// closest. Four entries at a time: their distances and the least of them, then the
+// first four that hold an entry below the mark.
 std::uint8_t NearestIndex(const PaletteChannels& p, std::uint32_t rgb, int count) {
   if (count <= 0) return 0;
-  const std::int32_t r = std::int32_t((rgb >> 16) & 255), g = std::int32_t((rgb >> 8) & 255), b = std::int32_t(rgb & 255);
-  std::int32_t d[256];
-  std::int32_t least = INT32_MAX;
-  for (int i = 0; i < 256; ++i) {
-    const std::int32_t dr = r - p.r[i], dg = g - p.g[i], db = b - p.b[i];
-    d[i] = dr * dr + dg * dg + db * db;
+  count = std::min(count, 256);
+  const float r = float((rgb >> 16) & 255), g = float((rgb >> 8) & 255), b = float(rgb & 255);
+  alignas(16) float d[256];
+  constexpr float kBeyond = 1e9f;  // farther than any entry: the unused ones
+#if defined(__SSE2__)
+  const __m128 vr = _mm_set1_ps(r), vg = _mm_set1_ps(g), vb = _mm_set1_ps(b);
+  __m128 least = _mm_set1_ps(kBeyond);
+  for (int i = 0; i < 256; i += 4) {
+    const __m128 dr = _mm_sub_ps(vr, _mm_loadu_ps(p.r + i)), dg = _mm_sub_ps(vg, _mm_loadu_ps(p.g + i));
+    const __m128 db = _mm_sub_ps(vb, _mm_loadu_ps(p.b + i));
+    __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db));
+    if (i + 4 > count) {  // the entries from `count` on take no part
+      alignas(16) float lane[4];
+      _mm_store_ps(lane, v);
+      for (int k = 0; k < 4; ++k)
+        if (i + k >= count) lane[k] = kBeyond;
+      v = _mm_load_ps(lane);
+    }
+    _mm_store_ps(d + i, v);
+    least = _mm_min_ps(least, v);
   }
-  for (int i = 0; i < count; ++i) least = std::min(least, d[i]);
-  const std::int32_t wanted = least < 5 ? 5 : least + 1;  // the first entry below this
+  least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+  const float smallest = _mm_cvtss_f32(least);
+  const __m128 wanted = _mm_set1_ps(smallest < 5.0f ? 5.0f : smallest + 0.5f);  // the first entry below this
+  for (int i = 0; i < count; i += 4)
+    if (const int below = _mm_movemask_ps(_mm_cmplt_ps(_mm_load_ps(d + i), wanted)))
+      return std::uint8_t(i + __builtin_ctz(unsigned(below)));
+  return 0;
+#else
+  float smallest = kBeyond;
+  for (int i = 0; i < count; ++i) {
+    const float dr = r - p.r[i], dg = g - p.g[i], db = b - p.b[i];
+    d[i] = dr * dr + dg * dg + db * db;
+    smallest = std::min(smallest, d[i]);
+  }
+  const float wanted = smallest < 5.0f ? 5.0f : smallest + 0.5f;
   for (int i = 0; i < count; ++i)
     if (d[i] < wanted) return std::uint8_t(i);
   return 0;
+#endif
 }
 
 }  // namespace
@@ -97,7 +131,7 @@ void BuildShadeTables(const plat::PaletteEntries& palette) {
   static std::uint8_t memoIndex[4096];
   std::fill(std::begin(memoKey), std::end(memoKey), 0xFFFFFFFFu);
   auto nearest = [&](std::uint32_t rgb) {
-    const std::uint32_t slot = ((rgb >> 12) ^ rgb) & 4095;
+    const std::uint32_t slot = (rgb * 0x9E3779B1u) >> 20;  // 12 bits: greys do not all meet in one slot
     if (memoKey[slot] != rgb) memoKey[slot] = rgb, memoIndex[slot] = NearestIndex(channels, rgb, 256);
     return memoIndex[slot];
   };
