@@ -70,11 +70,18 @@ bool SameFolder(const Listing& l, const struct stat& st) {
 
 std::mutex g_listingMutex;
 std::unordered_map<std::string, Listing> g_listings;
-// Names resolved wholly through kept listings, each component found as it is spelt:
-// such a name resolves the same way, without a look-up on disk, until a listing it
-// went through is read again or forgotten, which empties this memo. Bounded, since
-// the names come from outside.
-std::unordered_map<std::string, std::string> g_resolved;
+// Names resolved through kept listings, up to the end or to a component a settled
+// listing does not hold: such a name resolves the same way until a listing it went
+// through is read again or forgotten, which empties this memo. Answering from it
+// takes the same look-ups on disk as the listings want: none for components found
+// as spelt, one lstat for each found in another case, and one stat of the folder
+// that lacks a component. Bounded, since the names come from outside.
+struct Resolved {
+  std::string path;
+  std::vector<std::string> confirm;  // components found in another case: still there?
+  std::string missFolder;            // the folder that lacks a component, or empty
+};
+std::unordered_map<std::string, Resolved> g_resolved;
 std::uint64_t g_resolvedGeneration = 0;  // counts the emptyings, for a resolution under way
 constexpr std::size_t kResolvedMax = 16384;
 
@@ -180,10 +187,23 @@ std::string ResolvePath(std::string_view name) {
   std::uint64_t generation;
   {
     std::lock_guard<std::mutex> lock(g_listingMutex);
-    if (auto known = g_resolved.find(std::string(name)); known != g_resolved.end()) return known->second;
+    if (auto known = g_resolved.find(std::string(name)); known != g_resolved.end()) {
+      const Resolved& r = known->second;
+      bool same = std::all_of(r.confirm.begin(), r.confirm.end(), [](const std::string& p) { return Exists(p); });
+      if (same && !r.missFolder.empty()) {
+        const auto kept = g_listings.find(r.missFolder);
+        struct stat st;
+        same = kept != g_listings.end() && kept->second.trusted && ::stat(r.missFolder.c_str(), &st) == 0 &&
+               SameFolder(kept->second, st);
+      }
+      if (same) return r.path;
+      g_resolved.erase(known);  // something changed: resolved again below
+    }
     generation = g_resolvedGeneration;
   }
   bool listed = true;  // every component so far found as spelt in a kept listing
+  std::string missFolder;  // where a settled listing lacked a component, all before it listed
+  std::vector<std::string> confirm;  // components found in another case, as checked
   std::string path;
   std::size_t i = 0;
   if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
@@ -223,10 +243,13 @@ std::string ResolvePath(std::string_view name) {
         auto other = listing->lower.find(Lower(component));
         if (other != listing->lower.end() && Exists(Join(path, other->second))) {
           found = other->second;
+          confirm.push_back(Join(path, other->second));
+          listed = listedBefore;
         } else if (other == listing->lower.end() && listing->trusted) {
           struct stat st;
           if (::stat(path.empty() ? "." : path.c_str(), &st) == 0 && SameFolder(*listing, st)) {
             matching = false;  // not there: neither is anything below it
+            if (listedBefore && !path.empty()) missFolder = path;
             path = std::move(exact);
             continue;
           }
@@ -253,11 +276,11 @@ std::string ResolvePath(std::string_view name) {
     }
   }
   if (path.empty()) path = ".";
-  if (listed) {
+  if (listed || !missFolder.empty()) {
     std::lock_guard<std::mutex> lock(g_listingMutex);
     if (generation == g_resolvedGeneration) {
       if (g_resolved.size() >= kResolvedMax) g_resolved.clear();
-      g_resolved.emplace(std::string(name), path);
+      g_resolved.emplace(std::string(name), Resolved{path, std::move(confirm), listed ? std::string() : missFolder});
     }
   }
   return path;
