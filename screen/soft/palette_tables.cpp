@@ -17,6 +17,7 @@
 std::uint8_t ShadeTable[64][256];
 std::uint8_t BlendTable[256][256];
 std::uint8_t FogTable[64][256];
+std::uint8_t FogShadeTable[64][256];
 std::uint8_t EffectColorIndexTable[64];
 std::uint8_t ColorEntryIndexTable[26];
 std::uint8_t Color2DIndexTable[9];
@@ -38,6 +39,11 @@ bool ReadTablePalette(plat::PaletteEntries& out) {
   if (!g_haveTablePalette) return false;
   out = g_tablePalette;
   return true;
+}
+
+void BuildFogShadeTable() {
+  for (int k = 0; k < 64; ++k)
+    for (int i = 0; i < 256; ++i) FogShadeTable[k][i] = FogTable[k][ShadeTable[0][i]];
 }
 
 std::uint32_t Rgb(int r, int g, int b) { return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b); }
@@ -153,6 +159,7 @@ void BuildShadeTables(const plat::PaletteEntries& palette) {
   for (int i = 0; i < 64; ++i) EffectColorIndexTable[i] = nearest(TranslucentColourTable[i] & 0xFFFFFFu);
   for (int i = 0; i < 26; ++i) ColorEntryIndexTable[i] = nearest(ColorPalette[i] & 0xFFFFFFu);
   for (int i = 0; i < 9; ++i) Color2DIndexTable[i] = NearestPaletteIndex(p, Color2DTable[i], 236);
+  BuildFogShadeTable();
 }
 
 std::uint8_t DisplayPaletteIndex(std::uint32_t rgb) {
@@ -205,6 +212,7 @@ void BuildFogTable() {
       FogTable[k][i] = NearestIndex(channels, Rgb(r, g, b), 256);
     }
   }
+  BuildFogShadeTable();
 }
 
 int FogTableBuildCount() { return g_fogBuilds; }

@@ -90,6 +90,23 @@ TEST_F(PaletteTablesTest, NearestEntryAsThePlainSearchFindsIt) {
       }
 }
 
+// The far triangles' one look-up follows both tables it stands for.
+TEST_F(PaletteTablesTest, FogShadeTableFollowsTheFogAndShadeTables) {
+  auto same = [] {
+    for (int k = 0; k < 64; ++k)
+      for (int i = 0; i < 256; ++i)
+        if (FogShadeTable[k][i] != FogTable[k][ShadeTable[0][i]]) return false;
+    return true;
+  };
+  BuildShadeTables(Greys());
+  SetFogColorPacked(0x00804020);
+  EXPECT_TRUE(same());
+  BuildShadeTables(SamplePaletteEntries());  // a new palette: new shades
+  EXPECT_TRUE(same());
+  SetFogColorPacked(0x00FFFFFF);  // a new fog colour
+  EXPECT_TRUE(same());
+}
+
 TEST_F(PaletteTablesTest, TwoDColoursAvoidTheTopEntries) {
   plat::PaletteEntries p = Greys();
   p[10] = {250, 0, 0, 0};
