@@ -4,16 +4,22 @@
 //
 // The standard scene of bench/standard_scene.h becomes a world: its 2,000 textured
 // triangles are placed in camera space in front of the view's eye at their depths
-// (1 to 1000) and given to both modules as render models (twelve of them, since a
-// detail record holds at most 512 vertices), with the scene's brick texture. Each
-// module is loaded through the game's binding, draws the world view as the game has
-// it drawn (gfx_opengl: converted models through its texture batches under its fog;
-// gfx_glide: the core's polygon path through the stand-in; gfx_soft: the core's path
-// through its fillers), and the program prints the three frame times (medians of
-// the repetitions) and their ratios. After the timed frames each module's picture
-// is read back through its screenshot, and the program prints the mean difference
-// per channel of every pair and of the view's lower and upper halves, so that a
-// figure is known to compare like with like only when the pictures agree.
+// (1 to 1000) and given to the modules as render models (twelve of them, since a
+// detail record holds at most 512 vertices), with the scene's brick texture (a TGA
+// for the board and OpenGL, an 8-bit BMP in the sample palette for gfx_soft). The
+// run has a program folder of its own (the built data set linked in, the scene
+// added), so that every module reads the same files. The eye and the scene stand
+// 500 above the sea and below the clouds, the sun behind the eye, the models facing
+// it: lit fully, they show their texture's colours, as gfx_soft (which draws no
+// lighting) shows them. Each module is loaded through the game's binding, draws the
+// world view as the game has it drawn (gfx_opengl: converted models through its
+// texture batches under its fog; gfx_glide: the core's polygon path through the
+// stand-in; gfx_soft: the core's path through its fillers), and the program prints
+// the three frame times (medians of the repetitions) and their ratios. After the
+// timed frames each module's picture is read back through its screenshot and every
+// pair is compared, as a whole and cell by cell: the program says whether the
+// modules drew the same picture, and so whether the times compare like with like.
+// GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures there.
 //
 // Run: build-rel/bench/gl_world_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -245,25 +251,30 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
   StopModule();
 }
 
-// Mean absolute difference per channel (r, g, b) of two pictures over rows y0..y1.
-void MeanDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int y0, int y1,
-                    double out[3]) {
+// Mean absolute difference per channel (r, g, b) of two pictures over the rectangle
+// x0..x1, y0..y1.
+void MeanDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int y0, int x1,
+                    int y1, double out[3]) {
   double sum[3] = {};
   for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < 640; ++x) {
+    for (int x = x0; x < x1; ++x) {
       const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
       for (int ch = 0; ch < 3; ++ch)
         sum[ch] += std::abs(int((p >> (16 - 8 * ch)) & 0xFF) - int((q >> (16 - 8 * ch)) & 0xFF));
     }
-  for (int ch = 0; ch < 3; ++ch) out[ch] = sum[ch] / (double(y1 - y0) * 640.0);
+  for (int ch = 0; ch < 3; ++ch) out[ch] = sum[ch] / (double(y1 - y0) * double(x1 - x0));
 }
 
 // Within this mean difference per channel (of 255) two pictures count as the same
 // picture: the modules' colour depths and filters differ, their geometry must not.
+// The whole picture and each of its 8 x 6 cells of 80 x 80 pixels must keep to it,
+// so that the sea, the sky and the models stand where the same camera puts them in
+// every module, not only on the average.
 constexpr double kSamePicture = 8.0;
+constexpr double kSameCell = 24.0;
 
-// Prints how far apart the modules' pictures are; false when some pair is not the
-// same picture.
+// Prints how far apart the modules' pictures are, as a whole and in their worst
+// cell; false when some pair is not the same picture.
 bool ComparePictures() {
   const char* names[] = {"gfx_glide", "gfx_opengl", "gfx_soft"};
   bool same = true;
@@ -276,19 +287,27 @@ bool ComparePictures() {
         same = false;
         continue;
       }
-      double whole[3], upper[3], lower[3];
-      MeanDifference(a, b, 0, 480, whole);
-      MeanDifference(a, b, 0, 240, upper);
-      MeanDifference(a, b, 240, 480, lower);
-      double worst = 0;
-      for (double d : whole) worst = std::max(worst, d);
-      const bool pair = worst <= kSamePicture;
+      double whole[3];
+      MeanDifference(a, b, 0, 0, 640, 480, whole);
+      double worstCell = 0;
+      int cellX = 0, cellY = 0;
+      for (int cy = 0; cy < 6; ++cy)
+        for (int cx = 0; cx < 8; ++cx) {
+          double cell[3];
+          MeanDifference(a, b, cx * 80, cy * 80, cx * 80 + 80, cy * 80 + 80, cell);
+          const double d = std::max({cell[0], cell[1], cell[2]});
+          if (d > worstCell) worstCell = d, cellX = cx * 80, cellY = cy * 80;
+        }
+      const double worst = std::max({whole[0], whole[1], whole[2]});
+      const bool pair = worst <= kSamePicture && worstCell <= kSameCell;
       same &= pair;
-      std::printf("pictures %s / %s: mean difference r %.1f g %.1f b %.1f (upper half %.1f %.1f %.1f, lower half "
-                  "%.1f %.1f %.1f): %s\n",
-                  names[i], names[j], whole[0], whole[1], whole[2], upper[0], upper[1], upper[2], lower[0], lower[1],
-                  lower[2], pair ? "the same picture" : "DIFFERENT pictures");
+      std::printf("pictures %s / %s: mean difference r %.1f g %.1f b %.1f, worst cell %.1f at (%d, %d): %s\n", names[i],
+                  names[j], whole[0], whole[1], whole[2], worstCell, cellX, cellY,
+                  pair ? "the same picture" : "DIFFERENT pictures");
     }
+  if (!same)
+    std::printf("WARNING: the modules did not draw the same picture; their times do not compare like with like "
+                "(GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures)\n");
   return same;
 }
 

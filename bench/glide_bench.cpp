@@ -8,9 +8,10 @@
 // (nearest level), wrapped; colour = texel x vertex colour (white), table fog from
 // w 1 to 1000, depth test "less" into the w-buffer, as the Glide module draws its
 // world. The same triangles go through OpenGL 1.1 in an offscreen context and through
-// the software fillers (8-bit surface, point sampled, their own fog tables); the
-// program prints the three frame times and the ratios. Without an OpenGL context the
-// OpenGL half is skipped with a message.
+// the software fillers (8-bit surface, point sampled, their own fog tables, fog on
+// the far triangles only, as the module draws them); every frame counts its clear
+// and its present on each side. The program prints the three frame times and the
+// ratios. Without an OpenGL context the OpenGL half is skipped with a message.
 //
 // Run: build-rel/bench/glide_bench --benchmark_repetitions=5
 // GLIDE_BENCH_DUMP=frame.ppm writes the stand-in's frame as a picture.
