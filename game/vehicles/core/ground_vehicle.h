@@ -1,5 +1,6 @@
-// The base of the ASV, the jeep and the tank: the binding to the shared ground drive
-// model (the class's block of drive values and its body matrix) and the share of the
+// The base of the ASV, the jeep and the tank: the shared ground drive model (the
+// class's block of drive values, its body matrix and the drive fields), the drive back
+// into the bunker, the tracked vehicles' explosion and sinking, and the share of the
 // contact points on a bridge deck, which hides shadow and trail.
 #pragma once
 
