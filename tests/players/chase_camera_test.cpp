@@ -16,6 +16,7 @@
 #include "game/world/effects/camera/skull_pyro.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "tests/players/camera_fixture.h"
+#include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
 namespace {
@@ -363,19 +364,21 @@ TEST_F(ChaseCameraTest, ATankWithLittleGroundContactKeepsItsHeadingAndGetsNoCran
     bool biased;
   } cases[] = {{1.0f, true}, {0.5f, true}, {0.25f, false}};
   for (const Case& c : cases) {
-    ChaseVehicle* tank = Vehicle(kObjectTank);
+    ChaseVehicle* tank = Vehicle(kObjectTank, {0, 50, 0});  // clear of the ground
     tank->readings.groundContact = c.contact;
     ChaseCamera camera(NewView(), tank->handle, kChaseChase);
     camera.Update();  // the first chase frame, level
     const Vec3 before = camera.heldForward;
-    // Nose 20 degrees up, heading turned towards +x.
+    // Nose 20 degrees up, heading turned towards +x: the camera sinks to look up the
+    // slope with it.
     Mat34 m = kMat34Identity;
     MatrixFromAngles(&m, Deg(-20), Deg(60), 0.0f);
+    m.SetTranslation({0, 50, 0});
     tank->SetMatrix(m);
     Run(camera, 200);
     const ChaseOrbitRecord r = camera.orbit;
     if (c.biased) {
-      EXPECT_NEAR(camera.crane, r.cranetarget + Deg(20), 1e-3f) << c.contact;
+      EXPECT_NEAR(camera.crane, r.cranetarget - Deg(20), 1e-3f) << c.contact;
       EXPECT_NEAR(camera.heldForward.x, std::sin(Deg(60)), 1e-4f) << c.contact;
     } else {
       EXPECT_NEAR(camera.crane, r.cranetarget, 1e-3f) << c.contact;
