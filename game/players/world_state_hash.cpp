@@ -35,6 +35,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(v->samLocks);
       h.U8(v->outOfFuel);
       h.U8(v->bunkerBits);
+      h.U8(v->selfDestroyed);
     }
   }
   for (const Participant& p : game.participants) {
