@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/list.h"
 #include "common/math_types.h"
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
@@ -108,6 +109,7 @@ class GroundVehicle : public Vehicle {
   // by (speed_max, weight, wheelspacing) are checked here for the three classes'
   // blocks: a value at or below 0 gives one "ERROR: " line and its built-in value.
   GroundVehicle(Mat34* body, GroundDriveParams* params);
+  ~GroundVehicle() override;
   // Kinds 0 and 14: 1.0; kind 5: the fuel; others as every vehicle.
   float GaugeValue(int kind) override;
   // No shadow and no trail while (nearly) all contact points stand on a bridge deck.
@@ -141,6 +143,8 @@ class GroundVehicle : public Vehicle {
   Mat34* bodyMatrix;
   // 0.25 for each contact point on the last box of a bridge piece, left by each tick.
   float wetFraction = 0.0f;
+  // In the list of every ground vehicle, from construction to destruction.
+  ListNode groundLink;
 
   // The drive model's fields (reset by GroundDriveReset).
   Vec3 delayedImpulse{};           // a velocity change waiting for its delay
@@ -166,6 +170,10 @@ class GroundVehicle : public Vehicle {
   float contactFraction = 0.0f;    // share of the contact points on the ground, 0..1
   Vec3 groundNormal{0.0f, 1.0f, 0.0f};  // mean normal under the touching points
 };
+
+// The object as a ground vehicle, or null when it is none: every ground vehicle is
+// listed while it exists, so no run-time type information is needed.
+GroundVehicle* AsGroundVehicle(GameObject* object);
 
 // The burst that destroys a tracked vehicle (the ASV and the tank, from their
 // explosion and their dying sequences): a fire explosion and three smokes attached to
