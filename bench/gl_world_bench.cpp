@@ -311,15 +311,17 @@ bool ComparePictures() {
   return same;
 }
 
-// Keeps the time per iteration of every benchmark: the median of its repetitions
-// when there are several, else its one run.
+// Keeps the processor time per iteration of every benchmark (of the whole process:
+// llvmpipe draws on threads of its own; on a shared machine the wall time also
+// counts the others' work): the median of its repetitions when there are several,
+// else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.iterations <= 0 || r.error_occurred) continue;
-      const double seconds = r.GetAdjustedRealTime() / 1e3;  // the benchmarks report milliseconds
+      const double seconds = r.GetAdjustedCPUTime() / 1e3;  // the benchmarks report milliseconds
       if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = seconds;
       else if (r.aggregate_name == "median") medians_[r.run_name.function_name] = seconds;
     }
@@ -342,19 +344,19 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   WriteData();
   benchmark::RegisterBenchmark("GlideModuleWorldFrame", BM_ModuleFrame, "gfx_glide", false)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("OpenGlModuleWorldFrame", BM_ModuleFrame, "gfx_opengl", true)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("SoftModuleWorldFrame", BM_ModuleFrame, "gfx_soft", false)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double glide = reporter.Time("GlideModuleWorldFrame"), gl = reporter.Time("OpenGlModuleWorldFrame");
   const double soft = reporter.Time("SoftModuleWorldFrame");
-  if (glide > 0) std::printf("gfx_glide world frame: %.3f ms\n", glide * 1e3);
-  if (gl > 0) std::printf("gfx_opengl world frame (llvmpipe, 1 thread): %.3f ms\n", gl * 1e3);
-  if (soft > 0) std::printf("gfx_soft world frame: %.3f ms\n", soft * 1e3);
+  if (glide > 0) std::printf("gfx_glide world frame: %.3f ms of processor time\n", glide * 1e3);
+  if (gl > 0) std::printf("gfx_opengl world frame (llvmpipe, 1 thread): %.3f ms of processor time\n", gl * 1e3);
+  if (soft > 0) std::printf("gfx_soft world frame: %.3f ms of processor time\n", soft * 1e3);
   if (glide > 0 && gl > 0) std::printf("ratio gfx_opengl / gfx_glide: %.2f (below 1: OpenGL is faster)\n", gl / glide);
   if (glide > 0 && soft > 0)
     std::printf("ratio gfx_glide / gfx_soft: %.2f (above 1: gfx_soft is faster)\n", glide / soft);

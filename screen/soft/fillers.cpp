@@ -147,23 +147,32 @@ struct AffineTexture {
     t = tri.MakePlane(tri.v[0]->t, tri.v[1]->t, tri.v[2]->t);
     scaleS = double(level.width) * 2048.0;
     scaleT = double(level.height) * 2048.0;
+    remS = Remainder(scaleS);
+    remT = Remainder(scaleT);
     stepS = std::uint32_t(Trunc64(std::clamp(s.dx * scaleS, -2.0e9, 2.0e9)));
     stepT = std::uint32_t(Trunc64(std::clamp(t.dx * scaleT, -2.0e9, 2.0e9)));
   }
   // Start values at a pixel centre, half a texel high so that truncation picks the
   // nearest texel.
   void Start(double px, double py, std::uint32_t& S, std::uint32_t& T) const {
-    S = std::uint32_t(Trunc64(Remainder(s.At(px, py) * scaleS, scaleS))) + 1024u;
-    T = std::uint32_t(Trunc64(Remainder(t.At(px, py) * scaleT, scaleT))) + 1024u;
+    S = std::uint32_t(Trunc64(remS.Of(s.At(px, py) * scaleS))) + 1024u;
+    T = std::uint32_t(Trunc64(remT.Of(t.At(px, py) * scaleT))) + 1024u;
   }
-  // fmod(x, m). For a power of two m the quotient, its whole part and their product
-  // are exact, and so is the difference: the same value as fmod's (NaN for NaN and
-  // infinities too), without its call.
-  static double Remainder(double x, double m) {
-    const std::uint64_t whole = std::uint64_t(m);
-    if (m >= 1.0 && m < 1e18 && double(whole) == m && (whole & (whole - 1)) == 0) return x - std::trunc(x / m) * m;
-    return std::fmod(x, m);
-  }
+  // fmod(x, m). For a power of two m the quotient (x times 1 / m, exact, and rounded
+  // as x / m is), its whole part and their product are exact, and so is the
+  // difference: the same value as fmod's (NaN for NaN and infinities too), without
+  // its call or a division.
+  struct Remainder {
+    double m = 1, inverse = 1;
+    bool powerOfTwo = true;
+    explicit Remainder(double modulus) : m(modulus) {
+      const std::uint64_t whole = m >= 1.0 && m < 1e18 ? std::uint64_t(m) : 0;
+      powerOfTwo = whole != 0 && double(whole) == m && (whole & (whole - 1)) == 0;
+      inverse = 1.0 / m;
+    }
+    double Of(double x) const { return powerOfTwo ? x - std::trunc(x * inverse) * m : std::fmod(x, m); }
+  };
+  Remainder remS{1.0}, remT{1.0};
   std::uint8_t Texel(std::uint32_t S, std::uint32_t T) const {
     return pixels[(((T >> 11) & maskT) << log2W) + ((S >> 11) & maskS)];
   }
