@@ -127,7 +127,7 @@ int StateWord(BuildingEffectRun* run) {
     case 'D': case 'd': letter = 3; break;
     case 'E': case 'e': letter = 4; break;
     default:
-      RunMessage(run, "         State '%c' out of range.", ch);
+      RunMessage(run, "         State '%c' out of range.", ch ? ch : ' ');
       letter = 3;
       break;
   }
