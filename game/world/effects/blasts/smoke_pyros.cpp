@@ -317,16 +317,16 @@ void SpawnFlameSparkPyro(const Vec3& point, float startScale, float endScale, in
 
 // --- Fire -------------------------------------------------------------------------
 
-PyroFire::PyroFire(const Vec3& point, float s, int duration, GameObject* attachedTo)
-    : PyroFire(point, Vec3{0, 1, 0}, s, duration, attachedTo) {}
-
-// The direction is set before the first spark, so that every spark follows it.
-PyroFire::PyroFire(const Vec3& point, const Vec3& dir, float s, int duration, GameObject* attachedTo)
-    : sparkDirection(dir), object(attachedTo) {
+PyroFire::PyroFire(const Vec3& point, float s, int duration, GameObject* attachedTo) : object(attachedTo) {
   scale = s;
   Place(point, attachedTo);
   endTime = startTime + duration;
   Emit();
+}
+
+PyroFire::PyroFire(const Vec3& point, const Vec3& dir, float s, int duration, GameObject* attachedTo)
+    : PyroFire(point, s, duration, attachedTo) {
+  sparkDirection = dir;
 }
 
 PyroFire::PyroFire(const Vec3& point, float s, int duration, const std::uint32_t* word)
@@ -336,9 +336,8 @@ PyroFire::PyroFire(const Vec3& point, float s, int duration, const std::uint32_t
 }
 
 PyroFire::PyroFire(const Vec3& point, const Vec3& dir, float s, int duration, const std::uint32_t* word)
-    : PyroFire(point, dir, s, duration, static_cast<GameObject*>(nullptr)) {
-  watched = word;
-  if (watched) watchedValue = *watched;
+    : PyroFire(point, s, duration, word) {
+  sparkDirection = dir;
 }
 
 void PyroFire::Emit() {
