@@ -25,6 +25,7 @@
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
+#include "game/world/objects/object_table.h"
 #include "tests/core/sound_test_util.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/object_fakes.h"
@@ -515,6 +516,32 @@ TEST_F(EffectRunsTest, CommandsSoundsPointsMenAndTheFallOfTheComplex) {
   EXPECT_TRUE(ConsoleSaid("         Unknown argument 'z'"));
   EXPECT_EQ(s_bursts.size(), 2u);  // E9 still asks for its points; it makes no piece
   g_currentGame = nullptr;
+}
+
+TEST_F(EffectRunsTest, MenRunOutOfTheRunsOwnBuildingOrTheOneNamed) {
+  // Building 2 sends three men out of itself, one out of building 1, none out of 5.
+  const int k = Kind({});
+  Kind({"M#3 M1 M5 M0#2"});
+  const int c = Complex1("barracks", k, 2, 4, 4, 2);
+  Load();
+  g_men.firstSlot = g_objectTable.nextSlot;
+  for (int i = 0; i < 6; ++i) ASSERT_NE(g_men.AddObject(new Man(i, i < 5 ? 2 : 3)), nullptr);
+  BuildingEffectStart(&C(c), 1, 0, 1, nullptr);
+  Advance(0);
+  std::vector<float> xs;
+  for (ListNode* n = g_men.active.first(); n->next; n = n->next) xs.push_back(n->Owner<Man>()->Position().x);
+  ASSERT_EQ(xs.size(), 4u);
+  // Building 2 stands 3 units east of building 1 (the fake models have no radius).
+  Vec3 at;
+  MapObjectPosition(&C(c).object, &at);
+  EXPECT_EQ(xs, (std::vector<float>{at.x + 3, at.x + 3, at.x + 3, at.x}));
+  for (GameObject*& o : g_objectTable.slots)
+    if (o && o->manager == &g_men) {
+      o->RemoveFromPlay();
+      delete o;
+      o = nullptr;
+    }
+  g_men.count = 0;
 }
 
 TEST_F(EffectRunsTest, TheBridgeBasesPlayTheirBuiltInStrings) {
