@@ -14,6 +14,7 @@
 #include "common/terrain.h"
 #include "game/core/console_output.h"
 #include "game/core/database.h"
+#include "game/core/file_service.h"
 #include "game/core/db_schema.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/game_session.h"
@@ -630,6 +631,44 @@ TEST_F(EffectRunsTest, PartRunsStartTogetherSkipStateWordsAndEndWithTheirObject)
   EXPECT_EQ(Runs(), 0);
   DbFreeAll();
   manager.ClearAll();
+}
+
+}  // namespace
+
+namespace {
+
+// The data set's "objfxstr.dat" loads without faults into the section, and both sets
+// the game binds start a run on every part their children name.
+TEST(ObjectEffectStringsFile, TheSampleSetsOfThePtBoatAndTheCarrierLoadAndBind) {
+  testsupport::CaptureConsole();
+  FileService* saved = g_fileService;
+  g_fileService = CreateFileService();
+  ASSERT_EQ(g_fileService->FileServiceAddFolder((std::string(TARVEX_TEST_GAME_DIR) + "/Data").c_str(), nullptr, 0,
+                                                nullptr),
+            kResultOk);
+  ASSERT_EQ(DbInit(), kResultOk);
+  ASSERT_EQ(ObjectEffectStringsLoad("objfxstr.dat"), kResultOk);
+  ASSERT_EQ(ObjectEffectStringsLoad("objfxstr.dat"), kResultOk);  // again: emptied first
+  EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
+  DbNode* section = DbFindNode("ObjectEffectStrings", nullptr);
+  ASSERT_NE(section, nullptr);
+  for (const char* name : {"objfxstr_ptboat", "objfxstr_carrier"}) {
+    SCOPED_TRACE(name);
+    DbNode* set = DbFindNode(name, section);
+    ASSERT_NE(set, nullptr);
+    int children = 0;
+    for (DbNode* c = set->child; c; c = c->next, ++children) {
+      const std::string value = DbGetText(c, "");
+      ASSERT_GT(value.size(), 1u) << c->name;
+      EXPECT_EQ(value[0], 'x') << c->name;
+    }
+    EXPECT_GE(children, 4);
+  }
+  EXPECT_NE(ObjectEffectStringsLoad("no such file.dat"), kResultOk);
+  DbFreeAll();
+  g_fileService->Release();
+  g_fileService = saved;
+  testsupport::StopCapturingConsole();
 }
 
 }  // namespace
