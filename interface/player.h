@@ -222,4 +222,10 @@ class LocalPlayer : public Player {
   std::int32_t timer = 0;             // retry time (real ms), launch delay or countdown (game ms)
   View* resultView = nullptr;         // the end-of-game result text
   std::uint8_t hudShown = 1;          // the head-up display is drawn in its view
+
+  // What the player made itself and therefore releases: its view (made by the
+  // construction of a player of this machine) and its last camera. A bare record holds
+  // only what it is lent.
+  std::uint8_t ownsView = 0;
+  Camera* madeCamera = nullptr;
 };

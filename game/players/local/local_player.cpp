@@ -55,14 +55,28 @@ void ReleaseView(View*& view) {
   view = nullptr;
 }
 
-// A stage's draw callback holds its camera: the view stops being a stage before the
-// camera goes, so that no frame draws through a deleted camera.
+// The player lets its camera go, deleting it when it made it. A stage's draw callback
+// holds its camera: the view stops being a stage before the camera goes, so that no
+// frame draws through a deleted camera.
 void DeleteCamera(LocalPlayer* p) {
-  if (!p->camera) return;
-  if (auto* stage = dynamic_cast<StageCamera*>(p->camera); stage && stage->view && g_screenApi.ViewSetNULL)
-    g_screenApi.ViewSetNULL(stage->view);
-  delete p->camera;
+  Camera* camera = p->camera;
   p->camera = nullptr;
+  if (!camera || camera != p->madeCamera) return;
+  p->madeCamera = nullptr;
+  if (auto* stage = dynamic_cast<StageCamera*>(camera); stage && stage->view && g_screenApi.ViewSetNULL)
+    g_screenApi.ViewSetNULL(stage->view);
+  delete camera;
+}
+
+// The result view, the camera and the view go (each released when the player made it).
+void ReleaseParts(LocalPlayer* p) {
+  ReleaseView(p->resultView);
+  DeleteCamera(p);
+  delete p->madeCamera;  // made, then swapped for a lent one
+  p->madeCamera = nullptr;
+  if (p->ownsView) ReleaseView(p->view);
+  p->view = nullptr;
+  p->ownsView = 0;
 }
 
 // The player's camera as a stage camera, made when it has none (and a view); another
@@ -71,7 +85,7 @@ StageCamera* EnsureStageCamera(LocalPlayer* p, bool* made) {
   *made = false;
   if (p->camera && !dynamic_cast<StageCamera*>(p->camera)) DeleteCamera(p);
   if (!p->camera && p->view) {
-    p->camera = new (std::nothrow) StageCamera(p, p->view);
+    p->camera = p->madeCamera = new (std::nothrow) StageCamera(p, p->view);
     *made = p->camera != nullptr;
   }
   return dynamic_cast<StageCamera*>(p->camera);
@@ -152,6 +166,7 @@ LocalPlayer::LocalPlayer(int slot, int colourEntry, int team, bool isComputer) {
 
   view = g_screenApi.ViewCreate ? g_screenApi.ViewCreate(0, 0, 640, 480, 0) : nullptr;
   if (!view) return;
+  ownsView = 1;
   if (g_screenApi.ViewOn) g_screenApi.ViewOn(view, 1);
   LocalPlayerJoystick(this);
   participant = nullptr;
@@ -180,9 +195,7 @@ LocalPlayer::~LocalPlayer() {
     if (unbound) JoystickSetAxisMap(j, nullptr);
     if (j->owner == this) j->owner = nullptr;
   }
-  ReleaseView(resultView);
-  DeleteCamera(this);
-  ReleaseView(view);
+  ReleaseParts(this);
   if (std::string* text = ResultText(this)) text->clear();
 }
 
@@ -306,9 +319,7 @@ void LocalPlayer::Update() {
         timer -= frameMs;
         if (timer <= 0) {
           timer = 0;
-          ReleaseView(resultView);
-          DeleteCamera(this);
-          ReleaseView(view);
+          ReleaseParts(this);
         }
       }
       break;
@@ -373,7 +384,7 @@ void LocalPlayerEnterDriving(LocalPlayer* p) {
   if (!p) return;
   DeleteCamera(p);
   ChaseCamera* chase = nullptr;
-  if (p->view) p->camera = chase = new (std::nothrow) ChaseCamera(p->view, p->vehicle, kChaseChase);
+  if (p->view) p->camera = p->madeCamera = chase = new (std::nothrow) ChaseCamera(p->view, p->vehicle, kChaseChase);
   if (ObjectByHandle(p->vehicle)) {
     if (chase) chase->requestedMode = p->cameraMode;
     UpdateAllCameras();
