@@ -14,12 +14,16 @@
 #include "common/terrain.h"
 #include "common/view_camera.h"
 #include "game/core/app.h"
+#include "game/core/database.h"
+#include "game/core/db_schema.h"
 #include "game/core/screen_binding.h"
+#include "game/frontend/ui_data.h"
 #include "game/players/cameras/chase_camera.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
 #include "game/players/session.h"
 #include "game/vehicles/vehicle_services.h"
+#include "game/players/scene.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/map/map_load.h"
 #include "interface/model.h"
@@ -70,6 +74,18 @@ class GlChaseCameraTest : public testsupport::ScreenModuleTest {
     ScreenModuleTest::SetUp();
     ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
     ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    // The settings database with the camera sections, and the skull's models.
+    ASSERT_EQ(DbInit(), kResultOk);
+    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+    ASSERT_TRUE(LoadBoundResources());
+    // The skull scene an earlier test loaded holds that module's model handles.
+    PyroListFree();
+    if (g_skullScene) {
+      SceneDestroy(g_skullScene);
+      delete g_skullScene;
+      g_skullScene = nullptr;
+    }
+    g_pUiData->pyroDetail = 100;
     g_appState = 24;
     RandomSeed(4711);
   }
@@ -78,12 +94,16 @@ class GlChaseCameraTest : public testsupport::ScreenModuleTest {
     GameSessionDelete();
     DeleteAllPlayers();
     MapUnload(&g_map);
+    PyroListFree();
+    DbFreeAll();
     ScreenModuleTest::TearDown();
   }
   static int Frames(int n, int ms = 50) {
     int state = 0;
     for (int i = 0; i < n; ++i) {
+      // The frame clock too: the skull grows on it.
       g_worldSettings.frameMs = std::uint32_t(ms);
+      g_worldSettings.frameTimeSumMs += std::uint32_t(ms);
       state = g_currentGame->GameSessionFrame();
     }
     return state;
@@ -146,7 +166,7 @@ TEST_F(GlChaseCameraTest, FollowsARosterTankFromTheLiftThroughItsDeath) {
   // Off the lift: the chase behind the tank as it drives out.
   tank->Detach();
   tank->speed = 8.0f;
-  Frames(40);
+  Frames(120);
   EXPECT_EQ(camera_->mode, kChaseChase);
   const auto chase = Picture("chase_chase");
   const Vec3 at = tank->GetMatrix()->Translation();
@@ -173,16 +193,19 @@ TEST_F(GlChaseCameraTest, FollowsARosterTankFromTheLiftThroughItsDeath) {
   EXPECT_EQ(camera_->mode, kChaseSky);
   const auto dying = Picture("chase_dying");
   tank->RemoveFromPlay();
-  Frames(12);
+  Frames(1);
   EXPECT_EQ(camera_->mode, kChaseWatchExploded);
+  const auto goneAtOnce = Picture("chase_gone_at_once");
+  // The skull grows in front of the held picture.
+  Frames(25);
   EXPECT_EQ(camera_->state, 1);
-  EXPECT_GT(g_pyroList->count, 0) << "the skull";
   const auto gone = Picture("chase_gone");
+  EXPECT_GT(testsupport::ChangedPixels(goneAtOnce, gone, 200, 440), 10000) << "the skull";
   Frames(100);
   EXPECT_EQ(camera_->state, 2);
 
   // Every view shows a different picture.
-  const std::vector<const std::vector<std::uint32_t>*> shots = {&start, &chase, &sky, &inside, &dying, &gone};
+  const std::vector<const std::vector<std::uint32_t>*> shots = {&start, &chase, &sky, &inside, &dying, &goneAtOnce};
   for (std::size_t i = 0; i + 1 < shots.size(); ++i)
     EXPECT_GT(ChangedShare(*shots[i], *shots[i + 1], 24), 0.05) << i;
   EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
