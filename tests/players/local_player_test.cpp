@@ -13,6 +13,7 @@
 
 #include "game/core/app.h"
 #include "game/core/console_commands.h"
+#include "game/core/control_bindings.h"
 #include "game/core/joystick.h"
 #include "game/players/cameras/chase_camera.h"
 #include "game/players/cameras/stage_camera.h"
@@ -338,6 +339,33 @@ TEST_F(LocalPlayerTest, ChoosesLaunchesThroughTheLiftDrivesAndReturnsToTheBunker
   EXPECT_EQ(p->bunkerSequence, 12);
   EXPECT_NE(dynamic_cast<StageCamera*>(p->camera), nullptr);
   EXPECT_EQ(V(p->view).stageUser, p->camera);
+}
+
+TEST_F(LocalPlayerTest, AVehicleTakesItsAxesAndThePlayersBindingsForItsKind) {
+  Joysticks();
+  LocalPlayer* p = InBunker();
+  ASSERT_EQ(ExecuteCommandLine("JET.ROLLLEFT = MOUSE.HAXIS 0.75; JET.THRUST = JOY.VAXIS 0.5"), kResultOk);
+  Joystick* j = g_joysticks[0];
+  p->OnEnterVehicle(0, kObjectJet);
+  EXPECT_EQ(p->vehicleType, kObjectJet);
+  EXPECT_EQ(j->owner, p);
+  EXPECT_EQ(j->outputs[kOutputX].output, &p->input.x);
+  EXPECT_EQ(j->outputs[kOutputY].output, &p->input.y);
+  // The stick's y drives the throttle at half scale; the mouse's x rolls.
+  EXPECT_EQ(j->axisMap[kOutputThrottle], 1);
+  EXPECT_FLOAT_EQ(j->outputs[kOutputThrottle].scale, 0.5f);
+  EXPECT_TRUE(j->outputs[kOutputX].flags & kAxisMouseX);
+  EXPECT_FLOAT_EQ(j->outputs[kOutputX].mouseScale, 0.75f);
+  // Another user of the joystick let it go: the same controls again.
+  JoystickUnbindAxes(j);
+  LocalPlayerRebindControls(p);
+  EXPECT_EQ(j->outputs[kOutputRudder].output, &p->input.rudder);
+  EXPECT_FLOAT_EQ(j->outputs[kOutputThrottle].scale, 0.5f);
+  // A type that is no vehicle kind: nothing driven.
+  p->OnEnterVehicle(5, 3);
+  EXPECT_EQ(p->vehicle, 0u);
+  EXPECT_EQ(p->vehicleType, 0);
+  FreeControlBindings();
 }
 
 TEST_F(LocalPlayerTest, ARefusedRequestReturnsToTheChoiceAndTheJetModesAskForTheJetAtOnce) {
