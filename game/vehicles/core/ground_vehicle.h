@@ -10,6 +10,8 @@
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
 
+struct TrackedBody;
+
 // The drive values of a ground vehicle class: twenty consecutive words of its
 // settings section, from speed_max to bunker_entrance_speed (fuel_distance and
 // fuel_idle share one word). Angles are in radians.
@@ -140,6 +142,9 @@ class GroundVehicle : public Vehicle {
   Mat34* bodyMatrix;
   // 0.25 for each contact point on the last box of a bridge piece, left by each tick.
   float wetFraction = 0.0f;
+  // The track physics record of the ASV and the tank (game/vehicles/physics/), which
+  // they embed; null for the jeep.
+  TrackedBody* tracks = nullptr;
 
   // The drive model's fields (reset by GroundDriveReset).
   Vec3 delayedImpulse{};           // a velocity change waiting for its delay
