@@ -65,9 +65,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(v->samLocks);
       h.U8(v->outOfFuel);
       h.U8(v->bunkerBits);
-      // Every vehicle of the three ground types is a GroundVehicle.
-      if (o->type == kObjectTank || o->type == kObjectJeep || o->type == kObjectAsv) {
-        const auto* g = static_cast<const GroundVehicle*>(v);
+      h.U8(v->selfDestroyed);
+      if (const GroundVehicle* g = AsGroundVehicle(v)) {
         for (const Vec3* w : {&g->delayedImpulse, &g->trueVelocity, &g->forceAccel, &g->velocityKick,
                               &g->contactAccel, &g->groundNormal}) {
           h.F32(w->x);

@@ -219,6 +219,7 @@ TEST_F(GroundExplosionTest, TheLastThrowsSpeedAddsTheVehiclesVelocity) {
 
 TEST_F(GroundExplosionTest, AFullPyroListStillHearsTheBlast) {
   FillPyroList();
+  tank->hitPoints = 20;
   BlowApart(tank);
   tank->Explode();
   EXPECT_EQ(g_pyroList->count, 0);
@@ -248,7 +249,8 @@ TEST_F(GroundExplosionTest, ASinkingTankTakesTheAsvsWhirlpool) {
     v->state = 2;
     v->velocity = v->trueVelocity = v->forceAccel = v->velocityKick = v->contactAccel = {1, 2, 3};
     v->SinkInWhirlpool();
-    auto* water = static_cast<PyroWater*>(OldestFirst().front());
+    // The water effect spins its first whirlpool before it joins the list.
+    auto* water = static_cast<PyroWater*>(g_pyroList->head);
     EXPECT_FLOAT_EQ(water->radius, 7.5f);
     EXPECT_EQ(water->rate, 400);
     EXPECT_EQ(water->whirlpoolLifetime, 3000);

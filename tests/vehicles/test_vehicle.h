@@ -146,6 +146,7 @@ class TestGroundVehicle : public GroundVehicle {
     m.SetTranslation(p);
     SetMatrix(m);
   }
+  Vec3 Position() { return GetMatrix()->Translation(); }
 
   ModelInstanceOf<1> record{};
 };

@@ -30,6 +30,11 @@ void CheckDriveBlock(const GroundDriveParams* params) {
 
 #undef CHECK_DRIVE_BLOCK
 
+ListHead& GroundVehicles() {
+  static ListHead list;
+  return list;
+}
+
 }  // namespace
 
 GroundDriveParams* TankDriveParams() { return BlockOf(g_worldSettings.obj_tank); }
@@ -37,7 +42,18 @@ GroundDriveParams* AsvDriveParams() { return BlockOf(g_worldSettings.obj_asv); }
 GroundDriveParams* JeepDriveParams() { return BlockOf(g_worldSettings.obj_jeep); }
 
 GroundVehicle::GroundVehicle(Mat34* body, GroundDriveParams* params) : driveParams(params), bodyMatrix(body) {
+  groundLink.owner = this;
+  GroundVehicles().AddTail(&groundLink);
   CheckDriveBlock(params);
+}
+
+GroundVehicle::~GroundVehicle() { ListNodeUnlink(&groundLink); }
+
+GroundVehicle* AsGroundVehicle(GameObject* object) {
+  if (!object) return nullptr;
+  for (ListNode* n = GroundVehicles().first(); n->next; n = n->next)
+    if (static_cast<GameObject*>(n->Owner<GroundVehicle>()) == object) return n->Owner<GroundVehicle>();
+  return nullptr;
 }
 
 float GroundVehicle::GaugeValue(int kind) {

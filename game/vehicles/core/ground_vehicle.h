@@ -1,11 +1,13 @@
-// The base of the ASV, the jeep and the tank: the binding to the shared ground drive
-// model (the class's block of drive values and its body matrix) and the share of the
+// The base of the ASV, the jeep and the tank: the shared ground drive model (the
+// class's block of drive values, its body matrix and the drive fields), the drive back
+// into the bunker, the tracked vehicles' explosion and sinking, and the share of the
 // contact points on a bridge deck, which hides shadow and trail.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/list.h"
 #include "common/math_types.h"
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
@@ -109,6 +111,7 @@ class GroundVehicle : public Vehicle {
   // by (speed_max, weight, wheelspacing) are checked here for the three classes'
   // blocks: a value at or below 0 gives one "ERROR: " line and its built-in value.
   GroundVehicle(Mat34* body, GroundDriveParams* params);
+  ~GroundVehicle() override;
   // Kinds 0 and 14: 1.0; kind 5: the fuel; others as every vehicle.
   float GaugeValue(int kind) override;
   // No shadow and no trail while (nearly) all contact points stand on a bridge deck.
@@ -145,6 +148,8 @@ class GroundVehicle : public Vehicle {
   // The track physics record of the ASV and the tank (game/vehicles/physics/), which
   // they embed; null for the jeep.
   TrackedBody* tracks = nullptr;
+  // In the list of every ground vehicle, from construction to destruction.
+  ListNode groundLink;
 
   // The drive model's fields (reset by GroundDriveReset).
   Vec3 delayedImpulse{};           // a velocity change waiting for its delay
@@ -170,6 +175,10 @@ class GroundVehicle : public Vehicle {
   float contactFraction = 0.0f;    // share of the contact points on the ground, 0..1
   Vec3 groundNormal{0.0f, 1.0f, 0.0f};  // mean normal under the touching points
 };
+
+// The object as a ground vehicle, or null when it is none: every ground vehicle is
+// listed while it exists, so no run-time type information is needed.
+GroundVehicle* AsGroundVehicle(GameObject* object);
 
 // The burst that destroys a tracked vehicle (the ASV and the tank, from their
 // explosion and their dying sequences): a fire explosion and three smokes attached to
