@@ -27,8 +27,9 @@ constexpr float kCell = 10.0f;
 constexpr float kFlat = 10.0f;  // flat ground (cells x 0..11)
 // Surface kind k under the cell (k, 2).
 constexpr int kSurfaceRow = 2;
-// A gentle slope rising 2 per 10 along x from corner 12 to 16, a steep one (45
-// degrees) from corner 20 to 21, deep water (height -5) from corner 28 on.
+// A gentle slope rising 2 per 10 along x from corner 12 to 16 (falling back to the
+// flat by corner 17), a steep one (45 degrees) from corner 20 to 21, deep water
+// (height -5) from corner 28 on.
 constexpr float kGentleFrom = 120.0f, kGentleTo = 160.0f;
 constexpr float kSteepFrom = 200.0f;
 constexpr float kWaterX = 320.0f;
@@ -117,8 +118,7 @@ class TrackedPhysicsTest : public VehicleTest {
     for (int l = 0; l < 256; ++l) builder_.altitudes[l] = float(l) - 100.0f;
     builder_.FillLevels(110);
     builder_.SetLevelRamp(12, 0, 16, 12, 110, 2);
-    builder_.SetLevelRamp(16, 0, 20, 12, 118);
-    builder_.SetLevelRamp(20, 0, 20, 12, 110);
+    builder_.SetLevelRamp(17, 0, 20, 12, 110);
     builder_.SetLevelRamp(21, 0, 27, 12, 120);
     builder_.SetLevelRamp(28, 0, 39, 12, 95);
     for (int k = 0; k < 10; ++k) builder_.SetTile(k, kSurfaceRow, builder_.AddPlainTile(std::uint8_t(k)));
@@ -419,10 +419,11 @@ TEST_F(TrackedPhysicsTest, RammingAnEnemyDamagesBothSidesAndOneOfTheSameTeamIsNe
         EXPECT_EQ(v->body.prevHitObject, other);
         EXPECT_EQ(v->body.lastGround.kind, kGroundObjectPart);
         // Into it at 10: the bounce waits for the contact, 1 ms at least, and carries
-        // the third of the (here zero) exchange velocity minus 1.33 times its own.
+        // the exchange (a third of the elastic velocity 10 (20000 - 5000) / 25000, less
+        // its own) minus 1.33 times its own velocity.
         EXPECT_GE(v->impulseDelay, 1);
         EXPECT_LE(v->impulseDelay, 112);
-        EXPECT_NEAR(v->delayedImpulse.z, -10.0f - 13.3f, 1e-4f);
+        EXPECT_NEAR(v->delayedImpulse.z, 0.333f * 6.0f - 10.0f - 13.3f, 1e-4f);
         EXPECT_EQ(v->delayedImpulse.y, 0.0f);
         EXPECT_NEAR(v->spin, -3.3f, 1e-4f);
         EXPECT_NEAR(v->engineRpm, 0.4f, 1e-6f);
