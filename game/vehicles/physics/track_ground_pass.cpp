@@ -75,6 +75,15 @@ struct ContactSums {
       normal.y += 1.0f;
     }
   }
+  // Into the vehicle, the normal divided by 6 x contact (6.012 with six points): true
+  // when a point is in contact.
+  bool StoreInto(GroundVehicle* v) const {
+    v->contactFraction = contact;
+    v->grip = grip;
+    v->wetFraction = bridge;
+    v->groundNormal = contact > 0.0f ? normal / (6.0f * contact) : normal;
+    return contact > 0.0f;
+  }
 };
 
 // One friction direction (sideways or lengthways): a = the acceleration along it, vs =
@@ -209,12 +218,7 @@ int TrackGroundPass(GroundVehicle* v, int full) {
           (1.0f - ny) * upY + (upY - 1.0f) * keys.downhillGroundHitAvoidance > keys.maxRiseAngleFactor)
         hit = 1;
     }
-    v->contactFraction = sums.contact;
-    v->grip = sums.grip;
-    v->wetFraction = sums.bridge;
-    v->groundNormal = sums.normal;
-    if (v->contactFraction > 0.0f) {
-      v->groundNormal = v->groundNormal / (6.0f * v->contactFraction);
+    if (sums.StoreInto(v)) {
       GroundForces(v, t, &pose, heightSum);
     } else {
       t->lateralSliding = t->longitudinalSliding = 0;
@@ -238,13 +242,7 @@ int TrackGroundPass(GroundVehicle* v, int full) {
     }
     sums.Count(s);
   }
-  v->contactFraction = sums.contact;
-  v->grip = sums.grip;
-  v->wetFraction = sums.bridge;
-  v->groundNormal = sums.normal;
-
-  if (v->contactFraction > 0.0f) {
-    v->groundNormal = v->groundNormal / (6.0f * v->contactFraction);
+  if (sums.StoreInto(v)) {
     if (v->IsLocal() && !wasGrounded && v->state < 20) LandingDamage(v, keys);
     // Slots: 0 left front, 1 right middle, 2 right rear, 3 left rear.
     const Vec3* P = t->contactPoints;
