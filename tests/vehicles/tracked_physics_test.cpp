@@ -173,8 +173,9 @@ class TrackedPhysicsTest : public VehicleTest {
   }
 
   // A landing: in the air on entry, the points 1 above flat ground (upside down: the
-  // body's roof 1 above it), falling so that the speed into the ground is exactly vn.
-  void Land(TrackedTestBody* v, float vn, bool roof) {
+  // body's roof 1 above it; pitched nose down by `noseDown` radians), falling so that
+  // the speed into the ground is exactly vn.
+  void Land(TrackedTestBody* v, float vn, bool roof, float noseDown = 0.0f) {
     // The normal the pass finds under six points (6 / 6.012 high).
     TrackedTestBody* probe = Body(v->cls, 5);
     Rest(probe, kRamX, kRamZ - 40.0f);
@@ -185,6 +186,7 @@ class TrackedPhysicsTest : public VehicleTest {
     ASSERT_EQ(-(vy * ny), vn) << "no exact fall speed for " << vn;
     Mat34 m = kMat34Identity;
     if (roof) m[0] = m[4] = -1.0f;
+    RotateRowsYZ(&m, noseDown);
     m.SetTranslation({kRamX, roof ? kFlat + 1.0f - v->wheelOffset : kFlat + 1.0f + v->wheelOffset, kRamZ});
     v->SetMatrix(m);
     v->contactFraction = 0.0f;
@@ -229,11 +231,16 @@ TEST_F(TrackedPhysicsTest, LandingsDamageByTheSpeedIntoTheGroundAndTheRoof) {
     std::int16_t hitPoints, left;
     std::uint8_t state;
     bool god = false, remote = false;
+    float noseDown = 0.0f;
   };
   const Row rows[] = {
       {"exactly the thump speed", 25.0f, false, 40, 40, 0},
       {"a thump at 25.5", 25.5f, false, 40, 34, 0},
       {"a thump at 26", 26.0f, false, 40, 33, 0},
+      {"a thump at 30", 30.0f, false, 40, 29, 0},
+      // 0.78 of 39 along the forward axis: a smash.
+      {"nose down, below the crunch speed", 39.0f, false, 40, 0, 30, false, false, 0.9f},
+      {"nose down, slowly", 20.0f, false, 40, 40, 0, false, false, 0.9f},
       {"a crunch", 41.0f, false, 40, 0, 30},
       {"a crunch survived", 41.0f, false, 100, 60, 0},
       {"slowly onto the roof", 10.0f, true, 40, 0, 10},
@@ -250,7 +257,7 @@ TEST_F(TrackedPhysicsTest, LandingsDamageByTheSpeedIntoTheGroundAndTheRoof) {
       P(0).godMode = row.god ? 1 : 0;
       TrackedTestBody* v = Body(c, row.remote ? 4 : 0);
       v->hitPoints = row.hitPoints;
-      Land(v, row.vn, row.roof);
+      Land(v, row.vn, row.roof, row.noseDown);
       TrackPhysicsStep(v);
       EXPECT_GT(v->contactFraction, 0.0f);
       EXPECT_EQ(v->hitPoints, row.left);
@@ -393,9 +400,13 @@ TEST_F(TrackedPhysicsTest, TheTracksHoldASmallSideAccelerationAndSlideUnderALarg
 
 TEST_F(TrackedPhysicsTest, RammingAnEnemyDamagesBothSidesAndOneOfTheSameTeamIsNeverHit) {
   for (const ClassCase& c : Classes()) {
-    for (int colour : {1, 2}) {
-      SCOPED_TRACE(std::string(c.name) + (colour == 1 ? " against an enemy" : " against its own team"));
-      TrackedTestBody* v = Body(c);
+    for (int colour : {1, 2, 3}) {
+      // 3: the enemy rammed by a body simulated at another machine.
+      SCOPED_TRACE(std::string(c.name) + (colour == 2 ? " against its own team" : " against an enemy") +
+                   (colour == 3 ? ", simulated elsewhere" : ""));
+      TrackedTestBody* v = Body(c, colour == 3 ? 4 : 0);
+      if (colour == 3) colour = 1;
+      const bool remote = !v->IsLocal();
       Rest(v, kRamX, kRamZ);
       Roll(v, 10.0f);
       v->engineRpm = 0.8f;
@@ -414,8 +425,8 @@ TEST_F(TrackedPhysicsTest, RammingAnEnemyDamagesBothSidesAndOneOfTheSameTeamIsNe
         EXPECT_EQ(v->body.prevHitObject, nullptr);
       } else {
         EXPECT_EQ(changed, 1);
-        EXPECT_EQ(v->hitPoints, 29);
-        EXPECT_EQ(other->hitPoints, 85);
+        EXPECT_EQ(v->hitPoints, remote ? 40 : 29);
+        EXPECT_EQ(other->hitPoints, remote ? 100 : 85);
         EXPECT_EQ(v->body.prevHitObject, other);
         EXPECT_EQ(v->body.lastGround.kind, kGroundObjectPart);
         // Into it at 10: the bounce waits for the contact, 1 ms at least, and carries
@@ -565,6 +576,31 @@ TEST_F(TrackedPhysicsTest, TheClassesJudgeDriveThroughByTheirOwnBuildingRecord) 
     world_.reset();
     complexes_.clear();
     world_ = std::make_unique<FakeWorld>(map_);
+  }
+}
+
+TEST_F(TrackedPhysicsTest, ABuildingRammedDuringTheReplayOfARemoteBodyIsLeftToItsMachine) {
+  // The building kinds ignore hits while a vehicle simulated elsewhere is replayed;
+  // its own machine reports them.
+  ComplexKind kind;
+  for (const ClassCase& c : Classes()) {
+    for (bool remote : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (remote ? " replayed" : " simulated here"));
+      TrackedTestBody* v = Body(c, remote ? 4 : 0);
+      Rest(v, kRamX, kRamZ);
+      Roll(v, 10.0f);
+      map_->buildings[0].hitPoints = 50;
+      FakeComplex& b = AddComplex("hqbldA1", {kRamX, kFlat, v->Front() + 5.3f}, kBlock, 0, &kind);
+      g_applyingRemoteState = remote ? 1 : 0;
+      EXPECT_EQ(TrackCollide(v, TrackGroundPass(v, 1)), 1);
+      g_applyingRemoteState = 0;
+      EXPECT_EQ(map_->buildings[0].hitPoints, remote ? 50 : 46);
+      EXPECT_EQ(v->hitPoints, remote ? 40 : 33);
+      EXPECT_EQ(v->body.prevHitComplex, &b.complex);
+      world_.reset();
+      complexes_.clear();
+      world_ = std::make_unique<FakeWorld>(map_);
+    }
   }
 }
 
