@@ -240,6 +240,16 @@ TEST_F(GroundDriveTest, DriveValuesADivisionNeedsAreChecked) {
   EXPECT_TRUE(testsupport::ConsoleSaid("ERROR: The wheel of obj_jeep.model_wheel is 0 high"));
 }
 
+TEST_F(GroundDriveTest, OnlyGroundVehiclesAreTakenForOne) {
+  TestVehicle plain(&P(1), kObjectTank);
+  EXPECT_EQ(AsGroundVehicle(&plain), nullptr) << "a tank-typed vehicle of another class";
+  EXPECT_EQ(AsGroundVehicle(tank.get()), tank.get());
+  GameObject* gone = tank.get();
+  tank.reset();
+  EXPECT_EQ(AsGroundVehicle(gone), nullptr);
+  EXPECT_EQ(AsGroundVehicle(nullptr), nullptr);
+}
+
 // The bunker rectangle -10..10 in x and z; the tank's box 4 wide and 6 long.
 class ReturnToBunkerTest : public GroundDriveTest {
  protected:
