@@ -547,6 +547,27 @@ TEST_F(TrackedPhysicsTest, BuildingsAreRammedDrivenThroughOrBouncedOff) {
   }
 }
 
+TEST_F(TrackedPhysicsTest, ARammingStrengthOfZeroAgainstABuildingOfNoHardnessDealsOnlyTheOne) {
+  // 0 / (0 + 0) would be no number: the share counts 0, the building takes 1.
+  g_worldSettings.obj_asv.ramming_strength = g_worldSettings.obj_tank.ramming_strength = 0;
+  for (const ClassCase& c : Classes()) {
+    SCOPED_TRACE(c.name);
+    TrackedTestBody* v = Body(c);
+    Rest(v, kRamX, kRamZ);
+    Roll(v, 10.0f);
+    map_->buildings[3].hitPoints = 10;
+    damaging_.calls.clear();
+    AddComplex("hut", {kRamX, kFlat, v->Front() + 5.3f}, kBlock, 3, &damaging_);
+    TrackCollide(v, TrackGroundPass(v, 1));
+    ASSERT_EQ(damaging_.calls.size(), 1u);
+    EXPECT_EQ(damaging_.calls[0].damage, 1);
+    EXPECT_EQ(v->hitPoints, 40);
+    world_.reset();
+    complexes_.clear();
+    world_ = std::make_unique<FakeWorld>(map_);
+  }
+}
+
 TEST_F(TrackedPhysicsTest, TheClassesJudgeDriveThroughByTheirOwnBuildingRecord) {
   // A complex of two parts: part 1 (building 0, solid) far off, part 2 (building 3, of
   // no hardness) in the way. The ASV judges the building it rams and drives through;
