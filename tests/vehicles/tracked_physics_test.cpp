@@ -145,6 +145,13 @@ class TrackedPhysicsTest : public VehicleTest {
     VehicleTest::TearDown();
   }
 
+  // The world again without the complexes added so far.
+  void FreshWorld() {
+    world_.reset();
+    complexes_.clear();
+    world_ = std::make_unique<FakeWorld>(map_);
+  }
+
   // A body of the class for the participant (in the roster, which frees it).
   TrackedTestBody* Body(const ClassCase& c, int colour = 0) { return Add(new TrackedTestBody(&P(colour), c)); }
 
@@ -518,9 +525,7 @@ TEST_F(TrackedPhysicsTest, BuildingsAreRammedDrivenThroughOrBouncedOff) {
       map_->buildings[2].hitPoints = 5;  // partly damaged already
       map_->buildings[3].hitPoints = 10;
       damaging_.calls.clear();
-      world_.reset();
-      complexes_.clear();
-      world_ = std::make_unique<FakeWorld>(map_);
+      FreshWorld();
       const float halfDepth = row.model == kPier ? 1.0f : 5.0f;
       FakeComplex& b = AddComplex(row.name, {kRamX, kFlat, v->Front() + 0.3f + halfDepth}, row.model, row.building,
                                   &damaging_);
@@ -562,9 +567,7 @@ TEST_F(TrackedPhysicsTest, ARammingStrengthOfZeroAgainstABuildingOfNoHardnessDea
     ASSERT_EQ(damaging_.calls.size(), 1u);
     EXPECT_EQ(damaging_.calls[0].damage, 1);
     EXPECT_EQ(v->hitPoints, 40);
-    world_.reset();
-    complexes_.clear();
-    world_ = std::make_unique<FakeWorld>(map_);
+    FreshWorld();
   }
 }
 
@@ -594,9 +597,7 @@ TEST_F(TrackedPhysicsTest, TheClassesJudgeDriveThroughByTheirOwnBuildingRecord) 
       EXPECT_EQ(changed, 1);
       EXPECT_EQ(v->hitPoints, 93);  // trunc(50 x 1.1 x 10 / 70)
     }
-    world_.reset();
-    complexes_.clear();
-    world_ = std::make_unique<FakeWorld>(map_);
+    FreshWorld();
   }
 }
 
@@ -618,9 +619,7 @@ TEST_F(TrackedPhysicsTest, ABuildingRammedDuringTheReplayOfARemoteBodyIsLeftToIt
       EXPECT_EQ(map_->buildings[0].hitPoints, remote ? 50 : 46);
       EXPECT_EQ(v->hitPoints, remote ? 40 : 33);
       EXPECT_EQ(v->body.prevHitComplex, &b.complex);
-      world_.reset();
-      complexes_.clear();
-      world_ = std::make_unique<FakeWorld>(map_);
+      FreshWorld();
     }
   }
 }
@@ -661,9 +660,7 @@ TEST_F(TrackedPhysicsTest, ABodyStillStuckOnTheNextTickIsPushedOutAtThePushOutSp
     EXPECT_EQ(TrackCollide(v, TrackGroundPass(v, 1)), 0);
     EXPECT_EQ(v->body.pushingOut, 0);
     EXPECT_EQ(v->body.prevHitComplex, nullptr);
-    world_.reset();
-    complexes_.clear();
-    world_ = std::make_unique<FakeWorld>(map_);
+    FreshWorld();
   }
 }
 
@@ -678,9 +675,7 @@ TEST_F(TrackedPhysicsTest, ABodyTurningOnTheSpotBouncesOffAWallBesideIt) {
       EXPECT_EQ(TrackCollide(v, TrackGroundPass(v, 1)), wall ? 1 : 0);
       EXPECT_EQ(v->yawRate, wall ? 0.0f : 2.0f);
       EXPECT_TRUE(kind_.calls.empty());  // no ramming speed
-      world_.reset();
-      complexes_.clear();
-      world_ = std::make_unique<FakeWorld>(map_);
+      FreshWorld();
     }
   }
 }
