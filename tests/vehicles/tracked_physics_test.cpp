@@ -728,6 +728,7 @@ TEST_F(TrackedPhysicsTest, BodiesSinkBelowTheirClasssSunkenHeightUnlessInGodMode
       const int sinkings = c.tracks == &kAsvTracks ? row.asv : row.tank;
       EXPECT_EQ(v->sinkings, sinkings);
       EXPECT_EQ(v->outOfFuel, sinkings);
+      EXPECT_EQ(v->selfDestroyed, sinkings);
       // A dead body does not sink again.
       v->deathTime = 100;
       TrackPhysicsStep(v);

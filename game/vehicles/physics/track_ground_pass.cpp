@@ -277,7 +277,10 @@ void TrackAttitudeFit(GroundVehicle* v) {
   const Participant* owner = v->OwnerParticipant();
   if (v->deathTime < 0 && !(owner && owner->godMode) &&
       body[10] + dt * M.y < t->trackedClass->keys().sunkenHeight) {
+    // Lost by its own doing: the out-of-fuel flag (as the fuel's end sets it) and the
+    // self-destroyed mark the chase camera watches.
     v->outOfFuel = 1;
+    v->selfDestroyed = 1;
     v->SinkInWhirlpool();
   }
 }
