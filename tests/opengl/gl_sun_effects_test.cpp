@@ -76,6 +76,15 @@ class GlSunEffectsTest : public testsupport::ScreenModuleTest {
         return &map->complexes[i];
     return nullptr;
   }
+  // Pixels with every channel below 24. No participant owns colour 0 here, so its
+  // buildings are drawn in the black of an unused colour entry: only their trim in the
+  // owner's colour may show black (and the seams of the faces in shadow), never the
+  // whole building (a tower's silhouette alone is some 8000 pixels of this view).
+  static int BlackPixels(const std::vector<std::uint32_t>& px) {
+    int n = 0;
+    for (const std::uint32_t p : px) n += ((p >> 16) & 255) < 24 && ((p >> 8) & 255) < 24 && (p & 255) < 24;
+    return n;
+  }
   static int MenInPlay(int colour) {
     int n = 0;
     for (ListNode* node = g_men.active.first(); node->next; node = node->next)
@@ -117,6 +126,7 @@ TEST_F(GlSunEffectsTest, AFlagTowerAndAFuelDepotComeDownWithBurstsAndMenRunningO
   // The flag tower: one blow past its margin, A to D.
   View* view = LookAt(tower, 45.0f, 14.0f);
   const auto standing = Picture("sun_fx_tower_before");
+  EXPECT_LT(BlackPixels(standing), 5000);
   ComplexBuildingDamage(tower, 0, 100, 2);
   Building* b = ComplexBuilding(tower, 0);
   EXPECT_EQ(b->state, 3);          // the logical state at once
@@ -140,6 +150,7 @@ TEST_F(GlSunEffectsTest, AFlagTowerAndAFuelDepotComeDownWithBurstsAndMenRunningO
   // The fuel depot: building 1 brings building 2 down and waits for it.
   view = LookAt(depot, 50.0f, 16.0f);
   const auto depotStanding = Picture("sun_fx_depot_before");
+  EXPECT_LT(BlackPixels(depotStanding), 6500);  // some 11000 for two black depots
   ComplexBuildingDamage(depot, 0, 100, 2);
   Building* first = ComplexBuilding(depot, 0);
   Building* second = ComplexBuilding(depot, 1);

@@ -1,6 +1,6 @@
 // Building models of the sample maps (".mmg"), four parts for the shown states A to D
 // (standing, damaged, badly damaged, destroyed), each a few boxes of a shape:
-//   building Models/deftwA1a.mmg shape=tower size=4,14,4 tex=MdSkinD1
+//   building Models/deftwA1a.mmg shape=tower size=4,14,4 tex=MdBldgD1
 // shape: block, tower (a shaft under a wider cabin), wall, tree (a trunk under a
 //   crown), rock, deck (a flat slab on two piers), pad (a flat plate), dish (a mast
 //   with a plate on top);

@@ -4,6 +4,9 @@
 //   dark seams and hatches (alpha 255: plain grey shading);
 // skinmask: the same plates for the OpenGL module's ".tgt" form, whose alpha marks
 //   where the owner's colour shows (255 on the plates, 0 on seams and hatches);
+// building: the walls of buildings, grey panels in plain shading (alpha 255) with a
+//   band and a door in the owner's colour (alpha 0): a building nobody owns, whose
+//   colour entry is black, still shows its walls; buildingmask: its ".tgt" form;
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
 // concrete: grey blocks, all plain shading;
@@ -41,8 +44,24 @@ void Skin(TgaPicture& p) {
     }
 }
 
-void SkinMask(TgaPicture& p) {
-  Skin(p);
+void Building(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool band = y >= 6 && y < 14;
+      const bool door = x >= 24 && x < 40 && y >= 40;
+      const bool seam = y % 16 == 15 || x % 32 == 0;
+      if (band || door) {
+        p.Set(x, y, Argb(0, 220, 220, 220));
+      } else {
+        const int v = seam ? 120 : 190 + ((x * 7 + y * 5) % 9) * 2;
+        p.Set(x, y, Argb(255, v, v, v - 8));
+      }
+    }
+}
+
+// The ".tgt" form of a picture whose alpha 0 marks the owner-tinted texels: the
+// OpenGL module's mask has 255 there and 0 elsewhere.
+void TintMask(TgaPicture& p) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const std::uint32_t c = p.pixels[std::size_t(y) * 64 + std::size_t(x)];
@@ -176,7 +195,9 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   TgaPicture p;
   p.Resize(64, 64, 32);
   if (art == "skin") Skin(p);
-  else if (art == "skinmask") SkinMask(p);
+  else if (art == "skinmask") Skin(p), TintMask(p);
+  else if (art == "building") Building(p);
+  else if (art == "buildingmask") Building(p), TintMask(p);
   else if (art == "glass") Glass(p);
   else if (art == "tread") Tread(p);
   else if (art == "concrete") Concrete(p);
@@ -194,8 +215,8 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "puff") Cloud(p, level, 255, 255, 255, 225, 225, 225, 0.6);
   else if (art == "spark") Cloud(p, level, 255, 255, 230, 255, 200, 120, 0.4);
   else {
-    params.error = "art=" + art + " is none of skin, skinmask, glass, tread, concrete, glow, foliage, sun, flaredisc, "
-                   "flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
+    params.error = "art=" + art + " is none of skin, skinmask, building, buildingmask, glass, tread, concrete, glow, "
+                   "foliage, sun, flaredisc, flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
     return false;
   }
   out = EncodeTga(p);
