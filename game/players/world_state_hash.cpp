@@ -5,6 +5,7 @@
 #include "common/world_hash.h"
 #include "game/players/game_session.h"
 #include "game/players/session.h"
+#include "game/world/munitions/munitions.h"
 #include "game/world/objects.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
@@ -36,6 +37,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(v->outOfFuel);
       h.U8(v->bunkerBits);
     }
+    MunitionStateHash(h, o);
   }
   for (const Participant& p : game.participants) {
     h.U32(p.input.fireBits);

@@ -8,6 +8,8 @@
 #include "game/world/effects/blasts/smoke_pyros.h"
 #include "game/world/effects/vehicle/engine_flame_pyro.h"
 #include "game/world/effects/water/splash_pyros.h"
+#include "game/world/munitions/projectiles.h"
+#include "interface/vehicle.h"
 
 void SpawnFireExplosionPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
   if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroFireExplosion(point, scale, lifetime, object));
@@ -63,14 +65,29 @@ void SpawnSmokeJetPyro(const Vec3& point, float startSize, float endSize, int du
 }
 
 void SpawnMissileFlamePyro(const Vec3& point, float scale, GameObject* owner) {
-  // Kind 3 is the missile's flame; its length is fixed, so no length word is watched.
-  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, 3, owner, nullptr));
+  // The flame is as long as the missile's flame length says (its kind's thrust).
+  const float* length =
+      owner && owner->type == kObjectMissile ? &static_cast<Missile*>(owner)->flameLength : nullptr;
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, kFlameMissile, owner, length));
 }
 
 void SpawnMuzzleFlashPyro(const Vec3& point, float scale, int duration, GameObject* object) {
-  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, object));
+  if (!PyroListHasRoom()) return;
+  // A flash without the small explosion's smoke puff.
+  auto* flash = new (std::nothrow) PyroSmall1(point, scale, duration, object);
+  if (flash) flash->smokeDone = 1;
+  PyroListAdd(flash);
 }
 
 void SpawnSmallBlastPyro(const Vec3& point, float scale, int duration, GameObject* /*owner*/) {
   if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, nullptr));
+}
+
+void SpawnFlakPyro(const Vec3& point, float scale, int duration, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroFlak(point, scale, duration, object));
+}
+
+void SpawnRocketFlamePyro(const Vec3& point, float scale, GameObject* owner) {
+  const float* length = owner && owner->type == kObjectRocket ? &static_cast<Rocket*>(owner)->flameLength : nullptr;
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, kFlameRocket, owner, length));
 }
