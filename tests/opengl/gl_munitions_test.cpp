@@ -1,0 +1,236 @@
+// The munitions on the sample map Sun as the OpenGL module draws them, flown by their
+// own tick and frame passes: a missile homing on a tank that drives across the view,
+// a salvo of rockets with their trails, a bomb's blast on the near bank and machine-gun
+// tracers into a building beyond the river.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/terrain.h"
+#include "game/core/app.h"
+#include "game/core/database.h"
+#include "game/core/db_schema.h"
+#include "game/core/frame_meter.h"
+#include "game/core/screen_binding.h"
+#include "game/frontend/ui_data.h"
+#include "game/world/complexes/complex_kinds.h"
+#include "game/world/effects/core/pyro_list.h"
+#include "game/world/game_object.h"
+#include "game/world/map/complex.h"
+#include "game/world/map/map_load.h"
+#include "game/world/munitions/munitions.h"
+#include "game/world/munitions/projectiles.h"
+#include "game/world/objects/object_table.h"
+#include "game/world/munitions/machine_gun_burst.h"
+#include "interface/vehicle.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/object_fakes.h"
+#include "tests/support/sample_tank.h"
+#include "tests/support/screen_module_fixture.h"
+#include "tests/support/screenshot_pixels.h"
+
+namespace gltest {
+namespace {
+
+using namespace testsupport;
+
+const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
+
+ModelInstance* Everything(View* view, int kind, const ModelBox* area) {
+  if (kind != 2) return nullptr;
+  auto* complexes = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(nullptr, area));
+  return PyroListDraw(g_pyroList, ObjectDrawChain(complexes), area, view);
+}
+
+// The sample tank as a vehicle of the roster's kind, driven by the test.
+class TankVehicle : public Vehicle {
+ public:
+  TankVehicle() {
+    type = kObjectTank;
+    hitPoints = 50;
+  }
+  ModelInstance* GetInstance() override { return tank.instance(); }
+  int IsLocal() override { return 1; }
+  int TakeDamage(int amount, int, GameObject*) override {
+    taken += amount;
+    return 0;
+  }
+  SampleTank tank;
+  int taken = 0;
+};
+
+class GlMunitionsTest : public ScreenModuleTest {
+ protected:
+  void TearDown() override {
+    PyroListFree();
+    g_screenHost.getDrawList = GetDrawList;
+    g_vehicleRoster = nullptr;
+    PoolWorld::End();
+    MapUnload(&g_map);
+    DbFreeAll();
+    ScreenModuleTest::TearDown();
+  }
+  std::vector<std::uint32_t> Picture(const std::string& name) {
+    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    std::vector<std::uint32_t> px = Shot(name);
+    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
+                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+    return px;
+  }
+  // `ms` of game time in 40 ms frames, a tick every 120 ms, then the effects' update,
+  // as the session runs them; `each` runs before every frame.
+  template <class F>
+  static void Run(int ms, F each) {
+    for (int t = 0; t < ms; t += 40) {
+      each();
+      g_worldSettings.gameTimeMs += 40;
+      SetTickTime(40);
+      FrameAllObjects();
+      if ((t / 40) % 3 == 2) {
+        SetTickTime(125);
+        TickAllObjects();
+      }
+      g_worldSettings.frameMs = 40;
+      FrameMeterAdd(&g_frameMeter, 16);
+      PyroListUpdate();
+    }
+  }
+  static void Run(int ms) {
+    Run(ms, [] {});
+  }
+  View* LookAt(Vec3 eye, Vec3 target) {
+    View* view = MakeCameraView(eye, target);
+    g_screenApi.ViewSetWorld(view);
+    g_screenApi.ViewOn(view, 1);
+    return view;
+  }
+  static float Ground(float x, float z) { return TerrainHeight(TerrainBoundMap(), x, z); }
+
+  PoolWorld world_;
+};
+
+TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
+  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
+  ASSERT_EQ(DbInit(), kResultOk);
+  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+  ASSERT_TRUE(LoadBoundResources());
+  ASSERT_NE(g_worldSettings.obj_missile.std_model, 0);
+  ASSERT_NE(g_worldSettings.obj_rocket.std_model, 0);
+  ASSERT_NE(g_worldSettings.obj_mortar.bomb_model, 0);
+  ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << ConsoleText();
+  ASSERT_EQ(ComplexKindsStart(), kResultOk);
+  g_pUiData->pyroDetail = 100;
+  g_worldSettings.gameTimeMs = 100000;
+  PyroListCreate(300);
+  g_screenHost.getDrawList = Everything;
+
+  // The munition pools and a roster of one tank for the casts to find.
+  ASSERT_EQ(BuildRocketPool(nullptr), kResultOk);
+  ASSERT_EQ(BuildMissilePool(nullptr), kResultOk);
+  ASSERT_EQ(BuildMortarShellPool(nullptr), kResultOk);
+  TestManager roster(12);
+  ASSERT_EQ(ObjectPoolBuild(&roster, 1, [](int, void*) -> GameObject* { return new TankVehicle; }, nullptr),
+            kResultOk);
+  g_vehicleRoster = &roster;
+  auto* tank = static_cast<TankVehicle*>(ManagerIdleObject(&roster));
+  int tankModel = 0;
+  ASSERT_EQ(g_screenApi.RModelAdd("tank", &tankModel), kResultOk);
+
+  // 1. A SAM's missile homing on the tank, which drives east across the near bank.
+  View* view = LookAt({880, 70, 600}, {1000, 0, 760});
+  Vec3 at = {900, Ground(900, 700), 700};
+  tank->tank.Build(tankModel, 1, 1.5708f, at, 0.0f);
+  ObjectEnterPlay(tank);
+  const auto calm = Picture("gl_munitions_sun_calm");
+  const Vec3 launch = {1010, Ground(1010, 760) + 4.0f, 760};
+  Missile* missile = LaunchMissile(nullptr, tank->handle, launch, {-1, 0.3f, -0.2f}, nullptr, kMissileStd, nullptr);
+  ASSERT_NE(missile, nullptr);
+  const ObjectHandle missileHandle = missile->handle;
+  const auto drive = [&] {
+    at.x += 0.4f;
+    at.y = Ground(at.x, at.z);
+    Place(tank->tank.record.parts[0], tank->tank.record.parts[0].model, 1.5708f, at);
+  };
+  Run(760, drive);
+  ASSERT_NE(ObjectByHandle(missileHandle), nullptr);
+  EXPECT_EQ(tank->missileLocks, 1);
+  const auto homing = Picture("gl_munitions_sun_missile");
+  EXPECT_GT(ChangedPixels(homing, calm), 300);
+  Run(2000, drive);
+  EXPECT_EQ(ObjectByHandle(missileHandle), nullptr);
+  EXPECT_EQ(tank->missileLocks, 0);
+  EXPECT_GT(tank->taken, 0);
+  Run(2000);
+
+  // 2. A salvo of rockets across the view, trails behind them.
+  tank->RemoveFromPlay();
+  PyroListClear();
+  const auto empty = Picture("gl_munitions_sun_empty");
+  for (int i = 0; i < 6; ++i) {
+    const float z = 700.0f + 12.0f * float(i);
+    LaunchRocket(nullptr, {860, Ground(860, z) + 12.0f, z}, {1, 0.05f, 0.15f}, nullptr, kRocketStd, {0, 0, 0}, 1,
+                 16);
+  }
+  Run(680);
+  EXPECT_EQ(int(g_rocketManager->active.Count()), 6);
+  const auto rockets = Picture("gl_munitions_sun_rockets");
+  EXPECT_GT(ChangedPixels(rockets, empty), 1500);
+  Run(3000);
+  EXPECT_EQ(int(g_rocketManager->active.Count()), 0);
+
+  // 3. A bomb on the near bank.
+  PyroListClear();
+  const Vec3 drop = {950, Ground(950, 690) + 30.0f, 690};
+  ASSERT_NE(LaunchMortarShell(nullptr, drop, {0, 0, 0}, nullptr, kMortarBomb, 1), nullptr);
+  Run(2800);
+  const auto blast = Picture("gl_munitions_sun_bomb");
+  EXPECT_GT(ChangedPixels(blast, empty), 3000);
+
+  // 4. Bursts at the nearest building beyond the river, from a gun on the bank.
+  Run(6000);
+  PyroListClear();
+  const MapData* map = TerrainBoundMap();
+  ASSERT_NE(map, nullptr);
+  const Complex* target = nullptr;
+  float best = 1.0e9f;
+  for (int i = 0; i < map->complexCount; ++i) {
+    const Complex& c = map->complexes[i];
+    const float cx = (c.box.min.x + c.box.max.x) * 0.5f, cz = (c.box.min.z + c.box.max.z) * 0.5f;
+    const float d = std::hypot(cx - 1060.0f, cz - 800.0f);
+    if (c.box.max.y - c.box.min.y > 4.0f && d < best) {
+      best = d;
+      target = &c;
+    }
+  }
+  ASSERT_NE(target, nullptr);
+  const Vec3 aim = {(target->box.min.x + target->box.max.x) * 0.5f, target->box.min.y + 3.0f,
+                    (target->box.min.z + target->box.max.z) * 0.5f};
+  const Vec3 gunAt = {aim.x - 90.0f, Ground(aim.x - 90.0f, aim.z - 40.0f) + 3.0f, aim.z - 40.0f};
+  view = LookAt({gunAt.x - 30.0f, gunAt.y + 20.0f, gunAt.z - 30.0f}, aim);
+  const auto building = Picture("gl_munitions_sun_building");
+  ObjectEnterPlay(tank);
+  tank->tank.Build(tankModel, 1, 0.0f, gunAt, 0.0f);
+  MatrixFromDirection(tank->GetMatrix(), Vec3Normalize(aim - gunAt));
+  MachineGunBurst gun{};
+  MachineGunBurstInit(&gun);
+  MachineGunBurstStart(&gun, tank, {0, 1.5f, 3.5f}, 200.0f, 80, 5);
+  gun.flashDistance = 0.5f;
+  int shots = 0;
+  Run(480, [&] { shots += MachineGunBurstStep(&gun, 1); });
+  MachineGunBurstStop(&gun);
+  EXPECT_GE(shots, 5);
+  const auto tracers = Picture("gl_munitions_sun_tracers");
+  EXPECT_GT(ChangedPixels(tracers, building), 300);
+
+  EXPECT_FALSE(ConsoleSaid("ERROR")) << ConsoleText();
+  (void)view;
+  g_screenApi.RModelRelease(tankModel);
+  StopScreenModule();
+}
+
+}  // namespace
+}  // namespace gltest
