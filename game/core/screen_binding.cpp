@@ -11,6 +11,7 @@
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
 #include "game/core/key_bindings.h"
+#include "game/core/model_boxes.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/session.h"
 #include "game/world/objects.h"
@@ -24,6 +25,20 @@ ScreenHost g_screenHost{};
 namespace {
 
 char s_versionText[256];
+
+// The collision queries read the models' boxes and radii from the module that loaded
+// them, through the exports bound at the time of the call.
+const ModelBox* ModuleModelBox(ModelHandle handle) {
+  return g_screenApi.RModelMVBOX ? g_screenApi.RModelMVBOX(handle) : nullptr;
+}
+const ModelBox* ModuleModelBoxList(ModelHandle handle, int* count) {
+  *count = 0;
+  return g_screenApi.RModelMultiMVBOX ? g_screenApi.RModelMultiMVBOX(handle, count) : nullptr;
+}
+float ModuleModelRadius(ModelHandle handle) {
+  return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(handle) : 0.0f;
+}
+const ModelBoxServices kModuleModelBoxes = {ModuleModelBox, ModuleModelBoxList, ModuleModelRadius};
 
 }  // namespace
 
@@ -104,6 +119,7 @@ Result StartScreenModule(const char* path) {
     return r;
   }
   g_mainWindow = g_screenHost.window;
+  SetModelBoxServices(&kModuleModelBoxes);
   return kResultOk;
 }
 
@@ -114,6 +130,7 @@ void StopScreenModule() {
 }
 
 void UnloadScreenModule() {
+  if (g_screenModule) SetModelBoxServices(nullptr);
   if (g_screenModule) plat::ModuleFree(g_screenModule);
   g_screenModule = nullptr;
   // No pointer into the freed library may be called by mistake.

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/math3d.h"
 #include "common/terrain.h"
+#include "common/view_camera.h"
 #include "game/core/app.h"
 #include "game/core/database.h"
 #include "game/core/db_schema.h"
@@ -58,8 +61,10 @@ class TankVehicle : public Vehicle {
     taken += amount;
     return 0;
   }
+  void Notify(int code) override { notified.push_back(code); }
   SampleTank tank;
   int taken = 0;
+  std::vector<int> notified;
 };
 
 class GlMunitionsTest : public ScreenModuleTest {
@@ -108,6 +113,14 @@ class GlMunitionsTest : public ScreenModuleTest {
     g_screenApi.ViewOn(view, 1);
     return view;
   }
+  // Moves the view's camera.
+  static void Aim(View* view, Vec3 eye, Vec3 target) {
+    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    cam->frame.matrix = kMat34Identity;
+    cam->frame.matrix.SetTranslation(eye);
+    MatrixLookAt(&cam->frame.matrix, target, {0, 1, 0});
+    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
+  }
   static float Ground(float x, float z) { return TerrainHeight(TerrainBoundMap(), x, z); }
 
   PoolWorld world_;
@@ -128,70 +141,86 @@ TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
   PyroListCreate(300);
   g_screenHost.getDrawList = Everything;
 
-  // The munition pools and a roster of one tank for the casts to find.
+  // The munition pools, a roster of one tank for the casts to find, and a launcher
+  // that hears what its munitions met.
   ASSERT_EQ(BuildRocketPool(nullptr), kResultOk);
   ASSERT_EQ(BuildMissilePool(nullptr), kResultOk);
   ASSERT_EQ(BuildMortarShellPool(nullptr), kResultOk);
-  TestManager roster(12);
+  TestManager roster(12), launchers(4);
   ASSERT_EQ(ObjectPoolBuild(&roster, 1, [](int, void*) -> GameObject* { return new TankVehicle; }, nullptr),
             kResultOk);
+  ASSERT_EQ(BuildTestPool(&launchers, 1), kResultOk);
   g_vehicleRoster = &roster;
   auto* tank = static_cast<TankVehicle*>(ManagerIdleObject(&roster));
+  // Not in play: it only needs its handle.
+  auto* sam = static_cast<TestObject*>(ManagerIdleObject(&launchers));
   int tankModel = 0;
   ASSERT_EQ(g_screenApi.RModelAdd("tank", &tankModel), kResultOk);
 
   // 1. A SAM's missile homing on the tank, which drives east across the near bank.
-  View* view = LookAt({880, 70, 600}, {1000, 0, 760});
-  Vec3 at = {900, Ground(900, 700), 700};
+  const float g = Ground(945, 668);
+  View* view = LookAt({946, g + 6, 630}, {946, g + 2, 668});
+  Vec3 at = {928, Ground(928, 668), 668};
   tank->tank.Build(tankModel, 1, 1.5708f, at, 0.0f);
   ObjectEnterPlay(tank);
   const auto calm = Picture("gl_munitions_sun_calm");
-  const Vec3 launch = {1010, Ground(1010, 760) + 4.0f, 760};
-  Missile* missile = LaunchMissile(nullptr, tank->handle, launch, {-1, 0.3f, -0.2f}, nullptr, kMissileStd, nullptr);
+  // From above, so that it comes down on the hull and not under it onto the tracks.
+  const Vec3 launch = {968, at.y + 10.0f, 670};
+  sam->SetPosition(launch);
+  const Vec3 boost = {-30, -5, 0};
+  Missile* missile = LaunchMissile(nullptr, tank->handle, launch, boost, sam, kMissileStd, &boost);
   ASSERT_NE(missile, nullptr);
   const ObjectHandle missileHandle = missile->handle;
   const auto drive = [&] {
-    at.x += 0.4f;
+    at.x += 0.2f;
     at.y = Ground(at.x, at.z);
     Place(tank->tank.record.parts[0], tank->tank.record.parts[0].model, 1.5708f, at);
   };
-  Run(760, drive);
-  ASSERT_NE(ObjectByHandle(missileHandle), nullptr);
+  Run(480, drive);
+  ASSERT_NE(ObjectByHandle(missileHandle), nullptr) << sam->notified.size();
   EXPECT_EQ(tank->missileLocks, 1);
   const auto homing = Picture("gl_munitions_sun_missile");
   EXPECT_GT(ChangedPixels(homing, calm), 300);
-  Run(2000, drive);
+  Run(3000, drive);
   EXPECT_EQ(ObjectByHandle(missileHandle), nullptr);
+  EXPECT_EQ(sam->notified, std::vector<int>{kNotifyMissileObject})
+      << missile->Position().x << " " << missile->Position().y << " tank " << at.x << " " << at.y;
   EXPECT_EQ(tank->missileLocks, 0);
-  EXPECT_GT(tank->taken, 0);
-  Run(2000);
+  EXPECT_EQ(tank->taken, g_worldSettings.obj_missile.std_strength);
+  Run(3000);
 
   // 2. A salvo of rockets across the view, trails behind them.
   tank->RemoveFromPlay();
   PyroListClear();
   const auto empty = Picture("gl_munitions_sun_empty");
-  for (int i = 0; i < 6; ++i) {
-    const float z = 700.0f + 12.0f * float(i);
-    LaunchRocket(nullptr, {860, Ground(860, z) + 12.0f, z}, {1, 0.05f, 0.15f}, nullptr, kRocketStd, {0, 0, 0}, 1,
-                 16);
+  for (int i = 0; i < 5; ++i) {
+    const float z = 664.0f + 3.0f * float(i);
+    LaunchRocket(nullptr, {920, Ground(920, z) + 1.5f + 0.5f * float(i), z}, {1, 0.01f, 0.0f}, sam, kRocketStd,
+                 {0, 0, 0}, 1, 16);
   }
-  Run(680);
-  EXPECT_EQ(int(g_rocketManager->active.Count()), 6);
+  Run(160);
+  EXPECT_EQ(int(g_rocketManager->active.Count()), 5);
   const auto rockets = Picture("gl_munitions_sun_rockets");
-  EXPECT_GT(ChangedPixels(rockets, empty), 1500);
+  EXPECT_GT(ChangedPixels(rockets, empty), 250);
   Run(3000);
   EXPECT_EQ(int(g_rocketManager->active.Count()), 0);
+  Run(3000);
 
-  // 3. A bomb on the near bank.
+  // 3. A bomb on the near bank, seen from further back: its blast is 40 times a small one.
   PyroListClear();
-  const Vec3 drop = {950, Ground(950, 690) + 30.0f, 690};
-  ASSERT_NE(LaunchMortarShell(nullptr, drop, {0, 0, 0}, nullptr, kMortarBomb, 1), nullptr);
-  Run(2800);
+  Aim(view, {946, g + 30, 520}, {946, g + 8, 670});
+  const auto far = Picture("gl_munitions_sun_far");
+  sam->notified.clear();
+  ASSERT_NE(LaunchMortarShell(nullptr, {946, Ground(946, 670) + 20.0f, 670}, {0, 0, 0}, sam, kMortarBomb, 1),
+            nullptr);
+  Run(2280);
+  EXPECT_EQ(sam->notified, std::vector<int>{kNotifyShellGround});
   const auto blast = Picture("gl_munitions_sun_bomb");
-  EXPECT_GT(ChangedPixels(blast, empty), 3000);
-
-  // 4. Bursts at the nearest building beyond the river, from a gun on the bank.
+  EXPECT_GT(ChangedPixels(blast, far), 3000);
   Run(6000);
+  EXPECT_EQ(int(g_mortarShellManager->active.Count()), 0);
+
+  // 4. Bursts from a gun on the bank at the long wall before the turrets.
   PyroListClear();
   const MapData* map = TerrainBoundMap();
   ASSERT_NE(map, nullptr);
@@ -200,34 +229,39 @@ TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
   for (int i = 0; i < map->complexCount; ++i) {
     const Complex& c = map->complexes[i];
     const float cx = (c.box.min.x + c.box.max.x) * 0.5f, cz = (c.box.min.z + c.box.max.z) * 0.5f;
-    const float d = std::hypot(cx - 1060.0f, cz - 800.0f);
-    if (c.box.max.y - c.box.min.y > 4.0f && d < best) {
+    const float d = std::hypot(cx - 900.0f, cz - 850.0f);
+    if (std::string(ComplexName(&c)) == "dewlaA1" && d < best) {
       best = d;
       target = &c;
     }
   }
   ASSERT_NE(target, nullptr);
-  const Vec3 aim = {(target->box.min.x + target->box.max.x) * 0.5f, target->box.min.y + 3.0f,
+  const Vec3 aim = {(target->box.min.x + target->box.max.x) * 0.5f, target->box.min.y + 2.0f,
                     (target->box.min.z + target->box.max.z) * 0.5f};
-  const Vec3 gunAt = {aim.x - 90.0f, Ground(aim.x - 90.0f, aim.z - 40.0f) + 3.0f, aim.z - 40.0f};
-  view = LookAt({gunAt.x - 30.0f, gunAt.y + 20.0f, gunAt.z - 30.0f}, aim);
-  const auto building = Picture("gl_munitions_sun_building");
+  const Vec3 gunAt = {aim.x + 40.0f, Ground(aim.x + 40.0f, aim.z - 12.0f) + 1.0f, aim.z - 12.0f};
+  // From the side of the line of fire, between the gun and the turret.
+  const Vec3 middle = (gunAt + aim) * 0.5f;
+  Aim(view, {middle.x + 10.0f, middle.y + 6.0f, middle.z - 22.0f}, middle);
   ObjectEnterPlay(tank);
   tank->tank.Build(tankModel, 1, 0.0f, gunAt, 0.0f);
-  MatrixFromDirection(tank->GetMatrix(), Vec3Normalize(aim - gunAt));
+  // The gun sits 1.5 above the tank's origin and 3.5 ahead: aimed from there.
+  MatrixFromDirection(tank->GetMatrix(), Vec3Normalize(aim - (gunAt + Vec3{0, 1.5f, 0})));
+  const auto building = Picture("gl_munitions_sun_building");
   MachineGunBurst gun{};
   MachineGunBurstInit(&gun);
   MachineGunBurstStart(&gun, tank, {0, 1.5f, 3.5f}, 200.0f, 80, 5);
   gun.flashDistance = 0.5f;
   int shots = 0;
-  Run(480, [&] { shots += MachineGunBurstStep(&gun, 1); });
+  tank->notified.clear();
+  Run(200, [&] { shots += MachineGunBurstStep(&gun, 1); });
   MachineGunBurstStop(&gun);
-  EXPECT_GE(shots, 5);
+  EXPECT_GE(shots, 3);
+  ASSERT_FALSE(tank->notified.empty());
+  EXPECT_EQ(tank->notified[0], kBurstMetBuilding);
   const auto tracers = Picture("gl_munitions_sun_tracers");
   EXPECT_GT(ChangedPixels(tracers, building), 300);
 
   EXPECT_FALSE(ConsoleSaid("ERROR")) << ConsoleText();
-  (void)view;
   g_screenApi.RModelRelease(tankModel);
   StopScreenModule();
 }
