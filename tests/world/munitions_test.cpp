@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/sound_manager.h"
 #include "game/players/game_session.h"
+#include "game/players/session.h"
 #include "game/world/effects/blasts/explosion_pyros.h"
 #include "game/world/effects/blasts/smoke_pyros.h"
 #include "game/world/effects/vehicle/engine_flame_pyro.h"
 #include "game/world/effects/water/splash_pyros.h"
+#include "tests/core/sound_test_util.h"
 #include "tests/world/munitions_test_support.h"
 
 namespace munitiontest {
@@ -165,6 +168,28 @@ TEST_F(MissileTest, TheBlocksOfEachKindAndTheFlameLengthFromTheThrust) {
   ASSERT_EQ(flames.size(), 2u);
   EXPECT_EQ(flames[0]->flameLength, &jet->flameLength);
   EXPECT_EQ(Pyros<PyroSmokeJetSource>().size(), 1u);  // the odd kind's std smoke
+}
+
+TEST_F(MissileTest, TheComputerPlayersAircraftIsWarnedOfMissilesButNotOfSamSites) {
+  ComputerPlayer cp(3);
+  Participant side;
+  cp.participant = &side;
+  g_computerPlayer = &cp;
+  struct Case {
+    std::uint32_t targetType, launcherType;
+    std::uint8_t warned;
+  };
+  const Case cases[] = {{kObjectHeli, kObjectJet, 1}, {kObjectJet, 3, 1}, {kObjectHeli, 4, 0}, {kObjectTank, kObjectJet, 0}};
+  for (const Case& c : cases) {
+    cp.strategy.missileIncoming = 0;
+    StubVehicle* v = AddVehicle({100, 60, 200}, c.targetType);
+    side.currentVehicle = v;
+    Stub* launcher = AddStub(c.launcherType, {100, 60, 50});
+    ASSERT_NE(LaunchMissile(nullptr, v->handle, {100, 60, 50}, {0, 0, 1}, launcher, kMissileStd, nullptr), nullptr);
+    Tick();
+    EXPECT_EQ(cp.strategy.missileIncoming, c.warned) << c.targetType << " from " << c.launcherType;
+  }
+  g_computerPlayer = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -418,6 +443,40 @@ TEST_F(ShellTest, TheGernadesOwnerIsLeftOutOfItsBlastAndTheExemptionIsClearedAft
   EXPECT_TRUE(owner->damage.empty());
   EXPECT_EQ(other->damage, std::vector<int>{100});
   EXPECT_EQ(g_blastExemptObject, nullptr);
+}
+
+// The whistle of a bomb with an owner, from its launch until it leaves play.
+class ShellSoundTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    soundtest::g_files = {{"whistle", soundtest::Wave()}};
+    SetSoundFileReader(soundtest::MemoryReader);
+    ASSERT_EQ(g_soundManager.SoundManagerInitDevice(nullptr, std::make_unique<soundtest::FakeDevice>()), kResultOk);
+    g_worldSettings.sfx.bomb_whistle = g_soundManager.SoundCreate("whistle");
+    ASSERT_NE(g_worldSettings.sfx.bomb_whistle, nullptr);
+  }
+  void TearDown() override {
+    testsupport::PoolWorld::End();
+    g_soundManager.SoundManagerFree();
+    SetSoundFileReader(nullptr);
+    ShellTest::TearDown();
+  }
+};
+
+TEST_F(ShellSoundTest, AnOwnedBombWhistlesUntilItLeavesPlay) {
+  Stub* jet = AddStub(kObjectJet, {40, 60, 40});
+  MortarShell* owned = LaunchMortarShell(nullptr, {40, 60, 40}, {0, 0, 0}, jet, kMortarBomb, 1);
+  MortarShell* dropped = LaunchMortarShell(nullptr, {60, 60, 40}, {0, 0, 0}, nullptr, kMortarBomb, 1);
+  MortarShell* shell = LaunchMortarShell(nullptr, {80, 60, 40}, {0, 0, 0}, jet, kMortarStd, 1);
+  ASSERT_TRUE(owned && dropped && shell);
+  ASSERT_NE(owned->voice, nullptr);
+  EXPECT_EQ(owned->voice->position, owned->record.parts[0].pos);  // it follows the bomb
+  EXPECT_EQ(owned->voice->looping, 0);
+  EXPECT_EQ(dropped->voice, nullptr);
+  EXPECT_EQ(shell->voice, nullptr);
+  owned->RemoveFromPlay();
+  EXPECT_EQ(owned->voice, nullptr);
 }
 
 }  // namespace
