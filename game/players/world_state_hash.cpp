@@ -36,6 +36,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(v->samLocks);
       h.U8(v->outOfFuel);
       h.U8(v->bunkerBits);
+      h.U8(v->selfDestroyed);
     }
     MunitionStateHash(h, o);
   }
