@@ -101,7 +101,7 @@ Participant* TakeNth(ListHead& list, std::size_t k) {
   return n->Owner<Participant>();
 }
 
-// The real steps of the start; the munitions' null managers are their own pools'.
+// The real steps of the start.
 bool MapHasBunkers() { return ComplexFirstOfKind(kComplexKindBunker) != nullptr; }
 Result StepGateMovers() { return BuildGateMoverPool(); }
 Result StepBunkers() { return BuildBunkers(); }
