@@ -99,7 +99,8 @@ int MachineGunBurstStep(MachineGunBurst* b, int firing) {
     return 0;
   }
   const std::int32_t now = MunitionNow();
-  if (now < b->nextShotTime) return 0;
+  // A gun is given its owner before its first shot; one without fires nothing.
+  if (now < b->nextShotTime || !b->owner) return 0;
   if (!b->fireVoice && g_worldSettings.sfx.gun_fire)
     g_soundManager.SoundVoiceCreateTracked(&b->fireVoice, g_worldSettings.sfx.gun_fire, MachineGunBurstSoundPosition,
                                            b, 1);
@@ -155,14 +156,14 @@ int MachineGunBurstStep(MachineGunBurst* b, int firing) {
 
   if (met != kBurstMetNothing) {
     SpawnFlakPyro(E, 0.4f, 600, nullptr);
-    if (b->owner) NotifyObject(b->ownerHandle, met);
+    NotifyObject(b->ownerHandle, met);
     if (b->hitVoice && Vec3LengthSq(E - b->impactPoint) > kImpactJumpSq) ReleaseVoice(&b->hitVoice);
     b->impactPoint = E;
     if (!b->hitVoice && g_worldSettings.sfx.gun_hit)
       g_soundManager.SoundVoiceCreateAt(&b->hitVoice, g_worldSettings.sfx.gun_hit, &b->impactPoint.x, 1);
   } else {
     ReleaseVoice(&b->hitVoice);
-    if (b->owner) NotifyObject(b->ownerHandle, kBurstMetNothing);
+    NotifyObject(b->ownerHandle, kBurstMetNothing);
   }
 
   // Tracers along the shot, one every pyro_tracer.distance; the first always. A

@@ -28,12 +28,6 @@ namespace {
 constexpr std::uint32_t kObjectSamSite = 4;
 constexpr int kMissilePoolSize = 128;
 
-void PlayAt(Sound* sound, const Vec3& point) {
-  if (!sound) return;
-  const float p[3] = {point.x, point.y, point.z};
-  g_soundManager.PlaySoundAtPoint(sound, p);
-}
-
 // The computer player's vehicle, when it is an aircraft and the missile homes on it
 // from anything but a SAM site, is warned.
 void WarnComputerPlayer(GameObject* target, GameObject* launcher) {
@@ -182,25 +176,8 @@ void Missile::FrameUpdate() {
                       10.0f);
   }
 
-  const MapData* map = TerrainBoundMap();
   const Vec3 p = M.Translation();
-  std::uint8_t surface = 0;
-  float h = TerrainHeight(map, p.x, p.z, &surface);
-  if (p.y < h || p.y < 0.0f) {
-    Vec3 E = p;
-    const float t = TerrainSegmentHit(map, old, d, L, 4, nullptr);
-    if (t < L) {
-      E = old + d * t;
-      h = TerrainHeight(map, E.x, E.z, &surface);
-    }
-    if (surface == 3 || surface == 4) {
-      E.y = 0.1f;
-      if (block.splashScale != 0.0f) SpawnBlastPyro(E, block.splashScale, 1500);
-    } else {
-      E.y = h + 0.1f;
-      SpawnDustPyro(E, 1.0f, 1000, nullptr);
-    }
-    PlayAt(g_worldSettings.sfx.explosion_small, p);
+  if (MunitionStruckGround(old, d, L, p, block.splashScale)) {
     if (IsLocal()) Blast();
     NotifyObject(launcher, kNotifyMissileGround);
     RemoveFromPlay();
@@ -212,12 +189,12 @@ void Missile::FrameUpdate() {
     if (IsLocal())
       ComplexBuildingDamage(q.complex, MunitionHitBuilding(q), block.strength & 0xFF, record.colour);
     SpawnFireExplosionPyro(Position(), 2.0f, 1300, nullptr);
-    PlayAt(g_worldSettings.sfx.explosion_small, Position());
+    MunitionPlayAt(g_worldSettings.sfx.explosion_small, Position());
     NotifyObject(launcher, kNotifyMissileBuilding);
   } else {
     if (IsLocal()) q.object->TakeDamage(block.strength, q.hitPartNumber, this);
     SpawnSmall1Pyro(Position(), 1.0f, 500, q.object);
-    PlayAt(g_worldSettings.sfx.explosion_small, Position());
+    MunitionPlayAt(g_worldSettings.sfx.explosion_small, Position());
     NotifyObject(launcher, kNotifyMissileObject);
   }
   if (IsLocal()) Blast();

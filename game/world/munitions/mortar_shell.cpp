@@ -22,12 +22,6 @@ constexpr int kShellPoolSize = 64;
 // A shell that has gone into the ground backs out in steps of this length.
 constexpr float kBackOff = 2.0f;
 
-void PlayAt(Sound* sound, const Vec3& point) {
-  if (!sound) return;
-  const float p[3] = {point.x, point.y, point.z};
-  g_soundManager.PlaySoundAtPoint(sound, p);
-}
-
 }  // namespace
 
 Result BuildMortarShellPool(ObjectManager* manager) {
@@ -151,12 +145,12 @@ void MortarShell::FrameUpdate() {
         splash();
       else
         SpawnSmall2Pyro(p, 2.0f, 500, object);
-      PlayAt(g_worldSettings.sfx.explosion_small, p);
+      MunitionPlayAt(g_worldSettings.sfx.explosion_small, p);
       break;
     case kMortarBomb:
       if (water) splash();
       SpawnDelayedBlastPyro(p, 40.0f, 1000, nullptr);
-      PlayAt(g_worldSettings.sfx.explosion_large, p);
+      MunitionPlayAt(g_worldSettings.sfx.explosion_large, p);
       break;
     case kMortarAsv:
     case kMortarPtBoat: {
@@ -164,7 +158,7 @@ void MortarShell::FrameUpdate() {
         splash();
       else
         SpawnSmall2Pyro(p, 2.0f, 1000, object);
-      PlayAt(g_worldSettings.sfx.explosion_small, p);
+      MunitionPlayAt(g_worldSettings.sfx.explosion_small, p);
       if (!IsLocal()) break;
       // The direct hit of the munition that left this shell.
       const int strength = kind == kMortarAsv ? g_worldSettings.obj_missile.asv_strength

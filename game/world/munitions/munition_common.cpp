@@ -2,7 +2,10 @@
 // object base, the building of a cast hit, the managers and the world hash.
 #include "game/world/munitions/munition_common.h"
 
+#include "common/terrain.h"
 #include "common/world_hash.h"
+#include "game/core/sound_manager.h"
+#include "game/vehicles/effect_spawners.h"
 #include "game/players/game_session.h"
 #include "game/world/map/complex.h"
 #include "game/world/munitions/munitions.h"
@@ -126,6 +129,34 @@ std::uint8_t MunitionColourTeam(std::uint8_t colour) {
 
 std::uint8_t MunitionObjectColour(GameObject* object) {
   return object ? object->GetInstance()->colour : kNoColour;
+}
+
+void MunitionPlayAt(Sound* sound, const Vec3& point) {
+  if (!sound) return;
+  const float p[3] = {point.x, point.y, point.z};
+  g_soundManager.PlaySoundAtPoint(sound, p);
+}
+
+bool MunitionStruckGround(const Vec3& old, const Vec3& d, float length, const Vec3& at, float splashScale) {
+  const MapData* map = TerrainBoundMap();
+  std::uint8_t surface = 0;
+  float h = TerrainHeight(map, at.x, at.z, &surface);
+  if (!(at.y < h || at.y < 0.0f)) return false;
+  Vec3 E = at;
+  const float t = TerrainSegmentHit(map, old, d, length, 4, nullptr);
+  if (t < length) {
+    E = old + d * t;
+    h = TerrainHeight(map, E.x, E.z, &surface);
+  }
+  if (surface == 3 || surface == 4) {
+    E.y = 0.1f;
+    if (splashScale != 0.0f) SpawnBlastPyro(E, splashScale, 1500);
+  } else {
+    E.y = h + 0.1f;
+    SpawnDustPyro(E, 1.0f, 1000, nullptr);
+  }
+  MunitionPlayAt(g_worldSettings.sfx.explosion_small, at);
+  return true;
 }
 
 void MunitionStateHash(WorldHash& h, GameObject* object) {

@@ -9,6 +9,7 @@
 #include "game/core/segment_cast.h"
 
 class GameObject;
+struct Sound;
 
 // The game time in ms.
 inline std::int32_t MunitionNow() { return std::int32_t(g_worldSettings.gameTimeMs); }
@@ -25,3 +26,12 @@ int MunitionHitBuilding(const SegmentQuery& query);
 std::uint8_t MunitionColourTeam(std::uint8_t colour);
 // The colour of an object's instance (16 for none).
 std::uint8_t MunitionObjectColour(GameObject* object);
+
+// A one-shot of the sound at the point (nothing without the sound).
+void MunitionPlayAt(Sound* sound, const Vec3& point);
+
+// The ground test of a missile or rocket that moved from `old` along the unit `d` by
+// `length` to `at`: false while it is above the ground and the water. Below them, the
+// effect where its path met them (a splash of `splashScale` 0.1 above the water, none
+// when the scale is 0; a dust cloud 0.1 above land) and the explosion sound at `at`.
+bool MunitionStruckGround(const Vec3& old, const Vec3& d, float length, const Vec3& at, float splashScale);

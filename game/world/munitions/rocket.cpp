@@ -22,12 +22,6 @@ namespace {
 
 constexpr int kRocketPoolSize = 128;
 
-void PlayAt(Sound* sound, const Vec3& point) {
-  if (!sound) return;
-  const float p[3] = {point.x, point.y, point.z};
-  g_soundManager.PlaySoundAtPoint(sound, p);
-}
-
 // The flight time of a kind in ms: its range over its speed. A speed that is not
 // positive, or a time beyond a minute's thousands, would not make a flight: such a
 // rocket ends at its first tick, or flies for the longest time the clock can hold.
@@ -137,25 +131,8 @@ void Rocket::FrameUpdate() {
     }
   }
 
-  const MapData* map = TerrainBoundMap();
   const Vec3 p = M.Translation();
-  std::uint8_t surface = 0;
-  float h = TerrainHeight(map, p.x, p.z, &surface);
-  if (p.y < h || p.y < 0.0f) {
-    Vec3 E = p;
-    const float t = TerrainSegmentHit(map, old, direction, travelled, 4, nullptr);
-    if (t < travelled) {
-      E = old + direction * t;
-      h = TerrainHeight(map, E.x, E.z, &surface);
-    }
-    if (surface == 3 || surface == 4) {
-      E.y = 0.1f;
-      if (const float splash = RocketSplashScale(kind); splash != 0.0f) SpawnBlastPyro(E, splash, 1500);
-    } else {
-      E.y = h + 0.1f;
-      SpawnDustPyro(E, 1.0f, 1000, nullptr);
-    }
-    PlayAt(g_worldSettings.sfx.explosion_small, p);
+  if (MunitionStruckGround(old, direction, travelled, p, RocketSplashScale(kind))) {
     if (IsLocal()) Blast();
     NotifyObject(launcher, kNotifyRocketGround);
     RemoveFromPlay();
@@ -168,7 +145,7 @@ void Rocket::FrameUpdate() {
     if (IsLocal() && (kind != kRocketStd || TurretRocketDamages(q.complex, record.colour)))
       ComplexBuildingDamage(q.complex, MunitionHitBuilding(q), strength & 0xFF, record.colour);
     SpawnSmall2Pyro(Position(), 1.0f, 500, nullptr);
-    PlayAt(g_worldSettings.sfx.explosion_small, Position());
+    MunitionPlayAt(g_worldSettings.sfx.explosion_small, Position());
     if (IsLocal()) Blast();
     NotifyObject(launcher, kNotifyRocketBuilding);
   } else {
@@ -178,7 +155,7 @@ void Rocket::FrameUpdate() {
     if (IsLocal() && (kind != kRocketStd || (IsVehicleType(o->type) && o->IsLocal())))
       o->TakeDamage(strength, q.hitPartNumber, this);
     SpawnSmall1Pyro(Position(), 1.0f, 500, o);
-    PlayAt(g_worldSettings.sfx.explosion_small, Position());
+    MunitionPlayAt(g_worldSettings.sfx.explosion_small, Position());
     if (IsLocal()) Blast();
     NotifyObject(launcher, kNotifyRocketObject);
   }

@@ -64,17 +64,15 @@ ObjectManager::~ObjectManager() {
 }
 
 void ObjectManager::ClearAll() {
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::uint32_t slot = firstSlot + std::uint32_t(i);
-    if (slot >= std::uint32_t(kObjectTableSize)) break;
-    GameObject*& object = g_objectTable.slots[slot];
-    // Only this pool's own objects: a manager whose objects were added without a
-    // builder may not know its first slot.
-    if (object && object->manager == this) {
+  // Every object of this manager wherever its slot lies: objects added after its pool
+  // was built sit behind the pools built since, and a manager whose objects were added
+  // without a builder may not know its first slot.
+  if (count > 0)
+    for (GameObject*& object : g_objectTable.slots) {
+      if (!object || object->manager != this) continue;
       delete object;
       object = nullptr;
     }
-  }
   count = 0;
   firstSlot = 0;
   ListNodeUnlink(&listLink);
