@@ -79,12 +79,7 @@ class GlMunitionsTest : public ScreenModuleTest {
     ScreenModuleTest::TearDown();
   }
   std::vector<std::uint32_t> Picture(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
+    return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR);
   }
   // `ms` of game time in 40 ms frames, a tick every 120 ms, then the effects' update,
   // as the session runs them; `each` runs before every frame.

@@ -31,6 +31,15 @@ inline constexpr ModelHandle kCube = 1;   // 2 x 2 x 2 around its origin
 inline constexpr ModelHandle kBlock = 3;  // 10 x 10 x 10 standing on its origin
 inline constexpr float kLand = 10.0f;     // the land's height
 
+// Places a one-part record's part at p, facing along `forward`.
+inline void PlaceRecord(ModelInstanceOf<1>& record, const Vec3& p, const Vec3& forward = {0, 0, 1}) {
+  Mat34 m = kMat34Identity;
+  MatrixFromDirection(&m, Vec3Normalize(forward));
+  m.SetTranslation(p);
+  for (int i = 0; i < 9; ++i) record.parts[0].rot[i] = m[i];
+  record.parts[0].pos[0] = p.x, record.parts[0].pos[1] = p.y, record.parts[0].pos[2] = p.z;
+}
+
 // A one-part object of any type that records its notifications and damage.
 class Stub : public GameObject {
  public:
@@ -51,13 +60,7 @@ class Stub : public GameObject {
   }
   int IsLocal() override { return local; }
   void Notify(int code) override { notified.push_back(code); }
-  void Place(const Vec3& p, const Vec3& forward = {0, 0, 1}) {
-    Mat34 m = kMat34Identity;
-    MatrixFromDirection(&m, Vec3Normalize(forward));
-    m.SetTranslation(p);
-    for (int i = 0; i < 9; ++i) record.parts[0].rot[i] = m[i];
-    record.parts[0].pos[0] = p.x, record.parts[0].pos[1] = p.y, record.parts[0].pos[2] = p.z;
-  }
+  void Place(const Vec3& p, const Vec3& forward = {0, 0, 1}) { PlaceRecord(record, p, forward); }
 
   ModelInstanceOf<1> record{};
   std::vector<int> damage, extras, notified;
@@ -83,10 +86,7 @@ class StubVehicle : public Vehicle {
     return 0;
   }
   int IsLocal() override { return local; }
-  void Place(const Vec3& p) {
-    for (int i = 0; i < 9; ++i) record.parts[0].rot[i] = kMat34Identity[i];
-    record.parts[0].pos[0] = p.x, record.parts[0].pos[1] = p.y, record.parts[0].pos[2] = p.z;
-  }
+  void Place(const Vec3& p) { PlaceRecord(record, p); }
 
   ModelInstanceOf<1> record{};
   std::vector<int> damage;
