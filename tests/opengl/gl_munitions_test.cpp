@@ -234,17 +234,18 @@ TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
   const Vec3 aim = {(target->box.min.x + target->box.max.x) * 0.5f, target->box.min.y + 2.0f,
                     (target->box.min.z + target->box.max.z) * 0.5f};
   const Vec3 gunAt = {aim.x + 40.0f, Ground(aim.x + 40.0f, aim.z - 12.0f) + 1.0f, aim.z - 12.0f};
-  // From the side of the line of fire, between the gun and the turret.
-  const Vec3 middle = (gunAt + aim) * 0.5f;
-  Aim(view, {middle.x + 10.0f, middle.y + 6.0f, middle.z - 22.0f}, middle);
+  // From behind the gun and a little to its side, along the line of fire.
+  Aim(view, {gunAt.x + 9.0f, gunAt.y + 4.0f, gunAt.z - 7.0f}, aim);
   ObjectEnterPlay(tank);
   tank->tank.Build(tankModel, 1, 0.0f, gunAt, 0.0f);
-  // The gun sits 1.5 above the tank's origin and 3.5 ahead: aimed from there.
-  MatrixFromDirection(tank->GetMatrix(), Vec3Normalize(aim - (gunAt + Vec3{0, 1.5f, 0})));
+  // The sample tank's gun points along -z: its back towards the wall, the gun turned
+  // half round; it sits 1.5 above the origin and 3.5 out, and is aimed from there.
+  MatrixFromDirection(tank->GetMatrix(), -Vec3Normalize(aim - (gunAt + Vec3{0, 1.5f, 0})));
   const auto building = Picture("gl_munitions_sun_building");
   MachineGunBurst gun{};
   MachineGunBurstInit(&gun);
   MachineGunBurstStart(&gun, tank, {0, 1.5f, 3.5f}, 200.0f, 80, 5);
+  gun.yaw = 3.14159265f;
   gun.flashDistance = 0.5f;
   int shots = 0;
   tank->notified.clear();
