@@ -26,19 +26,19 @@ namespace {
 
 char s_versionText[256];
 
-// The collision queries read the models' boxes and radii from the module that loaded
-// them, through the exports bound at the time of the call.
+// The collision queries' model boxes and radii, from the bound module (none once it
+// is gone).
 const ModelBox* ModuleModelBox(ModelHandle handle) {
   return g_screenApi.RModelMVBOX ? g_screenApi.RModelMVBOX(handle) : nullptr;
 }
 const ModelBox* ModuleModelBoxList(ModelHandle handle, int* count) {
+  if (g_screenApi.RModelMultiMVBOX) return g_screenApi.RModelMultiMVBOX(handle, count);
   *count = 0;
-  return g_screenApi.RModelMultiMVBOX ? g_screenApi.RModelMultiMVBOX(handle, count) : nullptr;
+  return nullptr;
 }
 float ModuleModelRadius(ModelHandle handle) {
   return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(handle) : 0.0f;
 }
-const ModelBoxServices kModuleModelBoxes = {ModuleModelBox, ModuleModelBoxList, ModuleModelRadius};
 
 }  // namespace
 
@@ -64,6 +64,8 @@ Result BindScreenModule(const char* path) {
     UnloadScreenModule();
     return kResultNotImplemented;
   }
+  static const ModelBoxServices services = {ModuleModelBox, ModuleModelBoxList, ModuleModelRadius};
+  SetModelBoxServices(&services);
   return kResultOk;
 }
 
@@ -119,7 +121,6 @@ Result StartScreenModule(const char* path) {
     return r;
   }
   g_mainWindow = g_screenHost.window;
-  SetModelBoxServices(&kModuleModelBoxes);
   return kResultOk;
 }
 
@@ -130,7 +131,6 @@ void StopScreenModule() {
 }
 
 void UnloadScreenModule() {
-  if (g_screenModule) SetModelBoxServices(nullptr);
   if (g_screenModule) plat::ModuleFree(g_screenModule);
   g_screenModule = nullptr;
   // No pointer into the freed library may be called by mistake.

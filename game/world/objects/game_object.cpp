@@ -1,6 +1,8 @@
 // The base behaviour of world objects and of their managers.
 #include "game/world/game_object.h"
 
+#include <initializer_list>
+
 #include "game/core/model_boxes.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"
@@ -64,15 +66,30 @@ ObjectManager::~ObjectManager() {
 }
 
 void ObjectManager::ClearAll() {
-  // Every object of this manager wherever its slot lies: objects added after its pool
-  // was built sit behind the pools built since, and a manager whose objects were added
-  // without a builder may not know its first slot.
-  if (count > 0)
-    for (GameObject*& object : g_objectTable.slots) {
-      if (!object || object->manager != this) continue;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint32_t slot = firstSlot + std::uint32_t(i);
+    if (slot >= std::uint32_t(kObjectTableSize)) break;
+    GameObject*& object = g_objectTable.slots[slot];
+    // Only this pool's own objects: a manager whose objects were added without a
+    // builder may not know its first slot.
+    if (object && object->manager == this) {
       delete object;
       object = nullptr;
     }
+  }
+  // Objects added after other pools were built lie beyond the pool's slot range: those
+  // still on its lists that the table holds are the pool's too.
+  for (ListHead* list : {&active, &dormant, &idle}) {
+    for (ListNode* n = list->first(); n->next;) {
+      GameObject* object = n->Owner<GameObject>();
+      n = n->next;
+      const std::uint32_t slot = object->handle & kObjectHandleSlotMask;
+      if (slot < std::uint32_t(kObjectTableSize) && g_objectTable.slots[slot] == object && object->manager == this) {
+        g_objectTable.slots[slot] = nullptr;
+        delete object;
+      }
+    }
+  }
   count = 0;
   firstSlot = 0;
   ListNodeUnlink(&listLink);
