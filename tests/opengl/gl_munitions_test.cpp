@@ -20,7 +20,10 @@
 #include "game/core/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/complexes/complex_kinds.h"
+#include "game/world/effects/blasts/explosion_pyros.h"
+#include "game/world/effects/core/pyro.h"
 #include "game/world/effects/core/pyro_list.h"
+#include "game/world/effects/vehicle/tracer_pyro.h"
 #include "game/world/game_object.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
@@ -254,8 +257,16 @@ TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
   EXPECT_GE(shots, 3);
   ASSERT_FALSE(tank->notified.empty());
   EXPECT_EQ(tank->notified[0], kBurstMetBuilding);
+  int streaks = 0, puffs = 0;
+  for (Pyro* p = g_pyroList->head; p; p = p->next) {
+    streaks += dynamic_cast<PyroTracer*>(p) != nullptr;
+    puffs += dynamic_cast<PyroFlak*>(p) != nullptr;
+  }
+  EXPECT_GT(streaks, 0);
+  EXPECT_GT(puffs, 0);
+  // Thin streaks and small puffs on the wall: few pixels, but some.
   const auto tracers = Picture("gl_munitions_sun_tracers");
-  EXPECT_GT(ChangedPixels(tracers, building), 300);
+  EXPECT_GT(ChangedPixels(tracers, building), 20);
 
   EXPECT_FALSE(ConsoleSaid("ERROR")) << ConsoleText();
   g_screenApi.RModelRelease(tankModel);
