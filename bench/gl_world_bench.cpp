@@ -4,16 +4,22 @@
 //
 // The standard scene of bench/standard_scene.h becomes a world: its 2,000 textured
 // triangles are placed in camera space in front of the view's eye at their depths
-// (1 to 1000) and given to both modules as render models (twelve of them, since a
-// detail record holds at most 512 vertices), with the scene's brick texture. Each
-// module is loaded through the game's binding, draws the world view as the game has
-// it drawn (gfx_opengl: converted models through its texture batches under its fog;
-// gfx_glide: the core's polygon path through the stand-in; gfx_soft: the core's path
-// through its fillers), and the program prints the three frame times (medians of
-// the repetitions) and their ratios. After the timed frames each module's picture
-// is read back through its screenshot, and the program prints the mean difference
-// per channel of every pair and of the view's lower and upper halves, so that a
-// figure is known to compare like with like only when the pictures agree.
+// (1 to 1000) and given to the modules as render models (twelve of them, since a
+// detail record holds at most 512 vertices), with the scene's brick texture (a TGA
+// for the board and OpenGL, an 8-bit BMP in the sample palette for gfx_soft). The
+// run has a program folder of its own (the built data set linked in, the scene
+// added), so that every module reads the same files. The eye and the scene stand
+// 500 above the sea and below the clouds, the sun behind the eye, the models facing
+// it: lit fully, they show their texture's colours, as gfx_soft (which draws no
+// lighting) shows them. Each module is loaded through the game's binding, draws the
+// world view as the game has it drawn (gfx_opengl: converted models through its
+// texture batches under its fog; gfx_glide: the core's polygon path through the
+// stand-in; gfx_soft: the core's path through its fillers), and the program prints
+// the three frame times (medians of the repetitions) and their ratios. After the
+// timed frames each module's picture is read back through its screenshot and every
+// pair is compared, as a whole and cell by cell: the program says whether the
+// modules drew the same picture, and so whether the times compare like with like.
+// GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures there.
 //
 // Run: build-rel/bench/gl_world_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -34,6 +40,7 @@
 
 #include "bench/standard_scene.h"
 #include "common/math3d.h"
+#include "common/bmp_writer.h"
 #include "common/mmg_writer.h"
 #include "common/tga_writer.h"
 #include "common/view_camera.h"
@@ -43,13 +50,23 @@
 #include "game/core/file_service.h"
 #include "game/core/screen_binding.h"
 #include "interface/model.h"
+#include "screen/soft/sample_palette.h"
 
 namespace {
 
 constexpr int kParts = 12;
+// The eye and the scene above the sea and below the clouds: the scene's lowest
+// corner stays 100 above the water, and the sea shows only beyond it, at the bottom
+// of the view.
+constexpr float kEyeHeight = 500.0f;
+// The models in their texture's own colours in every module (gfx_soft draws no
+// lighting): the sun stands behind the eye, level with it, and every group faces it
+// and the eye, so that sun and ambient light add up to full light.
+const Vec3 kLitNormal = {0.0f, 0.0f, -1.0f};
 constexpr int kTrianglesPerPart = (bench::kSceneTriangles + kParts - 1) / kParts;
 
-std::filesystem::path g_home;
+std::filesystem::path g_home;  // the user's folder and the program folder of the run
+std::filesystem::path g_program;
 ModelInstanceOf<1> g_instances[kParts];
 
 void Quiet(const char* text, void*) {
@@ -62,18 +79,49 @@ Vec3 Unproject(float x, float y, float depth) {
   return {(x - 320.0f) / f * depth, (240.0f - y) / f * depth, depth};
 }
 
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A program folder of its own: the built data set's entries linked in, with the
+// scene's model and texture added to its folders. gfx_soft reads its pictures from
+// the program folder ("DATA\Graphics\..."), the others through the file service, so
+// every module finds the same files here.
+void MakeProgramFolder() {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(TARVEX_BENCH_BUILD_DIR) / "game" / "Data";
+  g_program = g_home / "game";
+  for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
+    const fs::path name = entry.path().filename();
+    if (entry.is_directory() && (name == "Graphics" || name == "Models")) {
+      fs::create_directories(g_program / "Data" / name);
+      for (const fs::directory_entry& file : fs::directory_iterator(entry.path()))
+        fs::create_symlink(file.path(), g_program / "Data" / name / file.path().filename());
+    } else {
+      fs::create_directories(g_program / "Data");
+      fs::create_symlink(entry.path(), g_program / "Data" / name);
+    }
+  }
+}
+
 void WriteData() {
   g_home = std::filesystem::temp_directory_path() / ("gl_world_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(g_home / "Data" / "Models");
-  std::filesystem::create_directories(g_home / "Data" / "Graphics");
+  std::filesystem::create_directories(g_home);
   setenv("TARVEX_HOME", g_home.string().c_str(), 1);
+  MakeProgramFolder();
+  const std::filesystem::path graphics = g_program / "Data" / "Graphics";
   TgaPicture tex;
   tex.Resize(bench::kSceneTexture, bench::kSceneTexture, 24);
+  BmpPicture soft;  // gfx_soft's form: the sample palette's nearest colours
+  soft.Resize(bench::kSceneTexture, bench::kSceneTexture, 8);
+  soft.palette = SoftSamplePalette();
   for (int y = 0; y < bench::kSceneTexture; ++y)
-    for (int x = 0; x < bench::kSceneTexture; ++x) tex.Set(x, y, 0xFF000000u | bench::SceneTexel(x, y));
-  const auto tga = EncodeTga(tex);
-  std::ofstream(g_home / "Data" / "Graphics" / "BenchD1.tga", std::ios::binary)
-      .write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
+    for (int x = 0; x < bench::kSceneTexture; ++x) {
+      tex.Set(x, y, 0xFF000000u | bench::SceneTexel(x, y));
+      soft.SetIndex(x, y, SoftSamplePaletteIndex(bench::SceneTexel(x, y)));
+    }
+  WriteFile(graphics / "BenchD1.tga", EncodeTga(tex));
+  WriteFile(graphics / "BenchD1.bmp", EncodeBmp(soft));
   const std::vector<bench::SceneTriangle> scene = bench::StandardScene();
   MmgModel model;
   model.name = "benchscene";
@@ -83,7 +131,7 @@ void WriteData() {
     MmgDetail d;
     for (int i = p * kTrianglesPerPart; i < (p + 1) * kTrianglesPerPart && i < int(scene.size()); ++i) {
       MmgGroup g;
-      g.normal = {0, 0, -1};
+      g.normal = kLitNormal;
       MmgPolygon poly{};
       const std::uint16_t base = std::uint16_t(d.vertices.size());
       for (int k = 0; k < 3; ++k) {
@@ -102,22 +150,23 @@ void WriteData() {
     MmgFitBounds(part);
     model.parts.emplace_back(part);
   }
-  const auto bytes = WriteMmg(model);
-  std::ofstream(g_home / "Data" / "Models" / "benchscene.mmg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  WriteFile(g_program / "Data" / "Models" / "benchscene.mmg", WriteMmg(model));
+  // The modules read relative names from the program folder, as in the game.
+  std::filesystem::current_path(g_program);
 }
 
 ModelInstance* SceneList(View*, int kind, const ModelBox*) { return kind == 2 ? g_instances[0].instance() : nullptr; }
 
 bool StartModule(const char* name) {
   g_fileService = CreateFileService();
-  const std::string data = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data";
+  const std::string data = (g_program / "Data").string();
   g_fileService->FileServiceAddFolder(data.c_str(), nullptr, kFolderMustExist, nullptr);
-  g_fileService->FileServiceAddFolder((g_home / "Data").string().c_str(), nullptr, kFolderMustExist, nullptr);
   g_worldSettings = WorldSettings{};
+  g_worldSettings.world.sun_rise = 0.0f;
+  g_worldSettings.world.sun_angle = WorldDegrees(180.0);
   g_quitFlag = 0;
   SetConsoleOutputHook(Quiet, nullptr);
-  const std::string path = data + "/DLL/" + name + ".so";
+  const std::string path = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data/DLL/" + name + ".so";
   auto failed = [&](const char* step) {
     std::fprintf(stderr, "gl_world_bench: %s: %s failed\n", name, step);
     return false;
@@ -136,12 +185,14 @@ bool StartModule(const char* name) {
     in.flags = kInstanceFixedDetail;
     in.parts[0].model = std::uint32_t(model) | std::uint32_t(p) << 16;
     for (int i = 0; i < 9; ++i) in.parts[0].rot[i] = kMat34Identity[i];
+    in.parts[0].pos[0] = 0, in.parts[0].pos[1] = kEyeHeight, in.parts[0].pos[2] = 0;
     in.next = p + 1 < kParts ? g_instances[p + 1].instance() : nullptr;
   }
   View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
   ViewCamera* cam = g_screenApi.ViewGetMVView(view);
   cam->frame.matrix = kMat34Identity;
-  cam->frame.inverse = kMat34Identity;
+  cam->frame.matrix.SetTranslation({0, kEyeHeight, 0});
+  MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
   g_screenApi.ViewSetFar(view, 1500.0f);
   g_screenApi.ViewSetWorld(view);
   g_screenApi.ViewOn(view, 1);
@@ -161,9 +212,9 @@ void StopModule() {
 std::map<std::string, std::vector<std::uint32_t>> g_pictures;
 
 // The module's screenshot of its last frame, read back.
-std::vector<std::uint32_t> ReadPicture() {
-  // A name without a folder goes into the user's data folder.
-  const std::filesystem::path file = g_home / "Data" / "picture.bmp";
+std::vector<std::uint32_t> ReadPicture(const char* name) {
+  // The file service writes it into its first search folder.
+  const std::filesystem::path file = g_program / "Data" / "picture.bmp";
   std::vector<std::uint32_t> px;
   if (g_screenApi.ScreenShot("picture.bmp") != kResultOk) return px;
   std::ifstream in(file, std::ios::binary);
@@ -179,6 +230,9 @@ std::vector<std::uint32_t> ReadPicture() {
           std::uint32_t(bmp[at + 2]) << 16 | std::uint32_t(bmp[at + 1]) << 8 | bmp[at];
     }
   std::error_code ignored;
+  if (const char* keep = std::getenv("GL_WORLD_BENCH_PICTURES"))  // a folder to keep the pictures in
+    std::filesystem::copy_file(file, std::filesystem::path(keep) / (std::string(name) + ".bmp"),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
   std::filesystem::remove(file, ignored);
   return px;
 }
@@ -193,29 +247,34 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
     g_screenApi.ScreenUpdate();
     if (finishGl) glFinish();
   }
-  g_pictures[module] = ReadPicture();
+  g_pictures[module] = ReadPicture(module);
   StopModule();
 }
 
-// Mean absolute difference per channel (r, g, b) of two pictures over rows y0..y1.
-void MeanDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int y0, int y1,
-                    double out[3]) {
+// Mean absolute difference per channel (r, g, b) of two pictures over the rectangle
+// x0..x1, y0..y1.
+void MeanDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int y0, int x1,
+                    int y1, double out[3]) {
   double sum[3] = {};
   for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < 640; ++x) {
+    for (int x = x0; x < x1; ++x) {
       const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
       for (int ch = 0; ch < 3; ++ch)
         sum[ch] += std::abs(int((p >> (16 - 8 * ch)) & 0xFF) - int((q >> (16 - 8 * ch)) & 0xFF));
     }
-  for (int ch = 0; ch < 3; ++ch) out[ch] = sum[ch] / (double(y1 - y0) * 640.0);
+  for (int ch = 0; ch < 3; ++ch) out[ch] = sum[ch] / (double(y1 - y0) * double(x1 - x0));
 }
 
 // Within this mean difference per channel (of 255) two pictures count as the same
 // picture: the modules' colour depths and filters differ, their geometry must not.
+// The whole picture and each of its 8 x 6 cells of 80 x 80 pixels must keep to it,
+// so that the sea, the sky and the models stand where the same camera puts them in
+// every module, not only on the average.
 constexpr double kSamePicture = 8.0;
+constexpr double kSameCell = 24.0;
 
-// Prints how far apart the modules' pictures are; false when some pair is not the
-// same picture.
+// Prints how far apart the modules' pictures are, as a whole and in their worst
+// cell; false when some pair is not the same picture.
 bool ComparePictures() {
   const char* names[] = {"gfx_glide", "gfx_opengl", "gfx_soft"};
   bool same = true;
@@ -228,31 +287,41 @@ bool ComparePictures() {
         same = false;
         continue;
       }
-      double whole[3], upper[3], lower[3];
-      MeanDifference(a, b, 0, 480, whole);
-      MeanDifference(a, b, 0, 240, upper);
-      MeanDifference(a, b, 240, 480, lower);
-      double worst = 0;
-      for (double d : whole) worst = std::max(worst, d);
-      const bool pair = worst <= kSamePicture;
+      double whole[3];
+      MeanDifference(a, b, 0, 0, 640, 480, whole);
+      double worstCell = 0;
+      int cellX = 0, cellY = 0;
+      for (int cy = 0; cy < 6; ++cy)
+        for (int cx = 0; cx < 8; ++cx) {
+          double cell[3];
+          MeanDifference(a, b, cx * 80, cy * 80, cx * 80 + 80, cy * 80 + 80, cell);
+          const double d = std::max({cell[0], cell[1], cell[2]});
+          if (d > worstCell) worstCell = d, cellX = cx * 80, cellY = cy * 80;
+        }
+      const double worst = std::max({whole[0], whole[1], whole[2]});
+      const bool pair = worst <= kSamePicture && worstCell <= kSameCell;
       same &= pair;
-      std::printf("pictures %s / %s: mean difference r %.1f g %.1f b %.1f (upper half %.1f %.1f %.1f, lower half "
-                  "%.1f %.1f %.1f): %s\n",
-                  names[i], names[j], whole[0], whole[1], whole[2], upper[0], upper[1], upper[2], lower[0], lower[1],
-                  lower[2], pair ? "the same picture" : "DIFFERENT pictures");
+      std::printf("pictures %s / %s: mean difference r %.1f g %.1f b %.1f, worst cell %.1f at (%d, %d): %s\n", names[i],
+                  names[j], whole[0], whole[1], whole[2], worstCell, cellX, cellY,
+                  pair ? "the same picture" : "DIFFERENT pictures");
     }
+  if (!same)
+    std::printf("WARNING: the modules did not draw the same picture; their times do not compare like with like "
+                "(GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures)\n");
   return same;
 }
 
-// Keeps the time per iteration of every benchmark: the median of its repetitions
-// when there are several, else its one run.
+// Keeps the processor time per iteration of every benchmark (of the whole process:
+// llvmpipe draws on threads of its own; on a shared machine the wall time also
+// counts the others' work): the median of its repetitions when there are several,
+// else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.iterations <= 0 || r.error_occurred) continue;
-      const double seconds = r.GetAdjustedRealTime() / 1e3;  // the benchmarks report milliseconds
+      const double seconds = r.GetAdjustedCPUTime() / 1e3;  // the benchmarks report milliseconds
       if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = seconds;
       else if (r.aggregate_name == "median") medians_[r.run_name.function_name] = seconds;
     }
@@ -275,19 +344,19 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   WriteData();
   benchmark::RegisterBenchmark("GlideModuleWorldFrame", BM_ModuleFrame, "gfx_glide", false)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("OpenGlModuleWorldFrame", BM_ModuleFrame, "gfx_opengl", true)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("SoftModuleWorldFrame", BM_ModuleFrame, "gfx_soft", false)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double glide = reporter.Time("GlideModuleWorldFrame"), gl = reporter.Time("OpenGlModuleWorldFrame");
   const double soft = reporter.Time("SoftModuleWorldFrame");
-  if (glide > 0) std::printf("gfx_glide world frame: %.3f ms\n", glide * 1e3);
-  if (gl > 0) std::printf("gfx_opengl world frame (llvmpipe, 1 thread): %.3f ms\n", gl * 1e3);
-  if (soft > 0) std::printf("gfx_soft world frame: %.3f ms\n", soft * 1e3);
+  if (glide > 0) std::printf("gfx_glide world frame: %.3f ms of processor time\n", glide * 1e3);
+  if (gl > 0) std::printf("gfx_opengl world frame (llvmpipe, 1 thread): %.3f ms of processor time\n", gl * 1e3);
+  if (soft > 0) std::printf("gfx_soft world frame: %.3f ms of processor time\n", soft * 1e3);
   if (glide > 0 && gl > 0) std::printf("ratio gfx_opengl / gfx_glide: %.2f (below 1: OpenGL is faster)\n", gl / glide);
   if (glide > 0 && soft > 0)
     std::printf("ratio gfx_glide / gfx_soft: %.2f (above 1: gfx_soft is faster)\n", glide / soft);

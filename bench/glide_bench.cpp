@@ -8,9 +8,10 @@
 // (nearest level), wrapped; colour = texel x vertex colour (white), table fog from
 // w 1 to 1000, depth test "less" into the w-buffer, as the Glide module draws its
 // world. The same triangles go through OpenGL 1.1 in an offscreen context and through
-// the software fillers (8-bit surface, point sampled, their own fog tables); the
-// program prints the three frame times and the ratios. Without an OpenGL context the
-// OpenGL half is skipped with a message.
+// the software fillers (8-bit surface, point sampled, their own fog tables, fog on
+// the far triangles only, as the module draws them); every frame counts its clear
+// and its present on each side. The program prints the three frame times and the
+// ratios. Without an OpenGL context the OpenGL half is skipped with a message.
 //
 // Run: build-rel/bench/glide_bench --benchmark_repetitions=5
 // GLIDE_BENCH_DUMP=frame.ppm writes the stand-in's frame as a picture.
@@ -211,8 +212,10 @@ void BM_OpenGLFrame(benchmark::State& state) {
   state.counters["triangles"] = double(g_scene.size());
 }
 
-// Keeps the time per iteration of every benchmark: the median of its repetitions
-// when there are several, else its one run.
+// Keeps the processor time per iteration of every benchmark (of the whole process:
+// llvmpipe draws on threads of its own; on a shared machine the wall time also
+// counts the others' work): the median of its repetitions when there are several,
+// else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> seconds, medians;
@@ -222,7 +225,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double unit = run.time_unit == benchmark::kMillisecond   ? 1e-3
                           : run.time_unit == benchmark::kMicrosecond ? 1e-6
                                                                      : 1e-9;
-      const double value = run.GetAdjustedRealTime() * unit;
+      const double value = run.GetAdjustedCPUTime() * unit;
       if (run.run_type == Run::RT_Iteration) seconds[run.run_name.function_name] = value;
       else if (run.aggregate_name == "median") medians[run.run_name.function_name] = value;
     }
@@ -255,11 +258,16 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   BuildTexture();
   SetupGlide();
-  benchmark::RegisterBenchmark("GlideFrame", BM_GlideFrame)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("SoftFillFrame", BM_SoftFillFrame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("GlideFrame", BM_GlideFrame)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("SoftFillFrame", BM_SoftFillFrame)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
   std::string why;
   const bool gl = SetupOpenGl(why);
-  if (gl) benchmark::RegisterBenchmark("OpenGLFrame", BM_OpenGLFrame)->Unit(benchmark::kMillisecond);
+  if (gl)
+    benchmark::RegisterBenchmark("OpenGLFrame", BM_OpenGLFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   else std::printf("OpenGL: no offscreen context (%s); skipping the OpenGL half\n", why.c_str());
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
@@ -270,9 +278,9 @@ int main(int argc, char** argv) {
   }
   const double glide = reporter.Time("GlideFrame"), soft = reporter.Time("SoftFillFrame");
   const double opengl = reporter.Time("OpenGLFrame");
-  if (glide > 0) std::printf("stand-in frame: %.3f ms\n", glide * 1e3);
-  if (soft > 0) std::printf("software fillers frame: %.3f ms\n", soft * 1e3);
-  if (opengl > 0) std::printf("OpenGL (llvmpipe, 1 thread) frame: %.3f ms\n", opengl * 1e3);
+  if (glide > 0) std::printf("stand-in frame: %.3f ms of processor time\n", glide * 1e3);
+  if (soft > 0) std::printf("software fillers frame: %.3f ms of processor time\n", soft * 1e3);
+  if (opengl > 0) std::printf("OpenGL (llvmpipe, 1 thread) frame: %.3f ms of processor time\n", opengl * 1e3);
   if (glide > 0 && opengl > 0)
     std::printf("ratio OpenGL / stand-in: %.2f (above 1: the stand-in is faster)\n", opengl / glide);
   if (glide > 0 && soft > 0)

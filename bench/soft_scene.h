@@ -1,10 +1,14 @@
 // The standard scene set up for the software module's fillers: an 8-bit 640x480
 // surface, the sample palette's shade and fog tables, the scene's texture as an
 // 8-bit BMP, depth test, fog and the perspective hint as the module draws its
-// world. Shared by the fillers' benchmark and the board stand-in's, which prints
-// the two side by side.
+// world (fog on the far triangles' affine path; the near ones' perspective path
+// draws none, as the module's fillers do). A frame is what the module does for its
+// world view: the backdrop's clear, the triangles, the present (the drawing copied
+// into the back buffer) and the depth buffer's clear after it. Shared by the
+// fillers' benchmark and the board stand-in's, which prints the two side by side.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "bench/standard_scene.h"
@@ -13,6 +17,8 @@
 #include "screen/core/draw_state.h"
 #include "screen/soft/bmp_reader.h"
 #include "screen/soft/fillers.h"
+#include "screen/soft/overlay.h"
+#include "screen/soft/pictures.h"
 #include "screen/soft/palette_tables.h"
 #include "screen/soft/rasteriser.h"
 #include "screen/soft/sample_palette.h"
@@ -22,6 +28,7 @@ namespace bench {
 struct SoftScene {
   std::vector<SceneTriangle> triangles = StandardScene();
   BmpReader texture;
+  std::unique_ptr<plat::Surface> backBuffer = plat::Surface::Create(kSceneWidth, kSceneHeight, 8);
 
   SoftScene() {
     RasterUseSurface(plat::Surface::Create(kSceneWidth, kSceneHeight, 8));
@@ -48,6 +55,7 @@ struct SoftScene {
   }
 
   void DrawFrame() {
+    ClearRect(0, 0, kSceneWidth, kSceneHeight);
     for (const auto& tri : triangles) {
       RasterBegin(kGlTriangles);
       for (const auto& v : tri.v) {
@@ -57,6 +65,9 @@ struct SoftScene {
       }
       RasterEnd();
     }
+    UnlockSurface();
+    const plat::SurfaceRect all{0, 0, kSceneWidth, kSceneHeight};
+    backBuffer->BltFast(0, 0, g_display.drawing.get(), &all, plat::kBltWait);
     ClearDepthBuffer();
   }
 

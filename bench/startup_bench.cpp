@@ -3,14 +3,27 @@
 // and picture name, in the case the settings spell it, not the files'), the same
 // names looked up where they are not (a search through several folders), and the
 // board stand-in started by the module's probe, stopped, and started for good.
+// And the whole start-up of the built program with each screen module, headless:
+// from its launch to the first frame of its main loop (the loading panel's pictures
+// are shown before it), taken by a scripted run that saves a screenshot at frame 0
+// and quits; the time is the wall time until the screenshot is there, the counter
+// cpu_ms the program's processor time by then. The user's folder is kept over the
+// runs, as a player's is: the first, untimed, run fills its texture cache.
 //
 // Run: build-rel/bench/startup_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -80,5 +93,90 @@ void BM_GlideProbeThenStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GlideProbeThenStart)->Unit(benchmark::kMicrosecond);
+
+// Processor time of a running process in nanoseconds (the first field of its
+// schedstat), or -1.
+double CpuNanoseconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = -1;
+  return in >> ns ? ns : -1;
+}
+
+// One start of the program with a fresh screenshot target: the seconds until the
+// screenshot is there (negative when the program ended without one) and its
+// processor time by then.
+double StartOnce(const std::filesystem::path& home, const std::filesystem::path& shot, double& cpuMs) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::remove(shot, ignored);
+  const std::string game = std::string(TARVEX_BENCH_BUILD_DIR) + "/game";
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(game.c_str()) != 0) ::_exit(127);
+    ::setenv("TARVEX_HOME", home.c_str(), 1);
+    ::setenv("TARVEX_RUN_SCRIPT", (home / "first.txt").c_str(), 1);
+    ::setenv("TARVEX_FRAME_MS", "10", 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (std::FILE* out = std::freopen("/dev/null", "w", stdout)) (void)out;
+    if (std::FILE* err = std::freopen("/dev/null", "w", stderr)) (void)err;
+    ::execl("./TarvexII", "./TarvexII", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid < 0) return -1;
+  double seconds = -1;
+  cpuMs = -1;
+  for (;;) {
+    if (fs::exists(shot, ignored)) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      cpuMs = CpuNanoseconds(pid) / 1e6;
+      break;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return -1;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  // The script quits after that frame; a program that hangs there is stopped by its id.
+  for (int i = 0; i < 5000; ++i) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return seconds;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return seconds;
+}
+
+void BM_ProgramStart(benchmark::State& state, const char* module) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::temp_directory_path() / ("tarvex_startup_" + std::to_string(::getpid()) + "_" + module);
+  fs::remove_all(home);
+  fs::create_directories(home);
+  std::ofstream(home / "registry.txt") << "[Software\\Quendral\\TarvexII\\1.0]\nGfxDLL=sz:" << module << "\n";
+  const fs::path shot = home / "first.bmp";
+  std::ofstream(home / "first.txt") << "f0 shot " << shot.string() << "\nf0 quit\n";
+  double cpuMs = 0;
+  if (StartOnce(home, shot, cpuMs) < 0) {  // fills the caches
+    state.SkipWithError("the program did not reach its first frame");
+    fs::remove_all(home);
+    return;
+  }
+  double cpuSum = 0;
+  for (auto _ : state) {
+    const double seconds = StartOnce(home, shot, cpuMs);
+    if (seconds < 0) {
+      state.SkipWithError("the program did not reach its first frame");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    cpuSum += cpuMs;
+  }
+  if (state.iterations() > 0) state.counters["cpu_ms"] = cpuSum / double(state.iterations());
+  fs::remove_all(home);
+}
+BENCHMARK_CAPTURE(BM_ProgramStart, gfx_glide, "gfx_glide")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramStart, gfx_soft, "gfx_soft")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramStart, gfx_opengl, "gfx_opengl")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,8 +47,21 @@ struct Listing {
   struct timespec modified = {};
 };
 
-// Seconds a folder must have stayed unchanged before its listing answers misses.
+// How long a folder must have stayed unchanged before its listing answers misses.
+// A file system that stamps times in whole seconds (or two, as FAT does) may change
+// the folder again within the same stamp: two seconds. One with finer stamps takes
+// them from the kernel's clock at its last tick, which lags the real time by at
+// most a tick (a few milliseconds): a tenth of a second covers it. A time with no
+// sub-second part is taken as a whole-second file system's.
 constexpr time_t kSettledSeconds = 2;
+constexpr long kSettledFineNs = 100'000'000;
+
+bool Settled(const struct timespec& modified, const struct timespec& now) {
+  if (modified.tv_nsec == 0) return modified.tv_sec + kSettledSeconds < now.tv_sec;
+  const long long ns = (static_cast<long long>(now.tv_sec) - modified.tv_sec) * 1'000'000'000LL +
+                       (now.tv_nsec - modified.tv_nsec);
+  return ns > kSettledFineNs;
+}
 
 bool SameFolder(const Listing& l, const struct stat& st) {
   return st.st_dev == l.device && st.st_ino == l.inode && st.st_mtim.tv_sec == l.modified.tv_sec &&
@@ -57,6 +70,26 @@ bool SameFolder(const Listing& l, const struct stat& st) {
 
 std::mutex g_listingMutex;
 std::unordered_map<std::string, Listing> g_listings;
+// Names resolved through kept listings, up to the end or to a component a settled
+// listing does not hold: such a name resolves the same way until a listing it went
+// through is read again or forgotten, which empties this memo. Answering from it
+// takes the same look-ups on disk as the listings want: none for components found
+// as spelt, one lstat for each found in another case, and one stat of the folder
+// that lacks a component. Bounded, since the names come from outside.
+struct Resolved {
+  std::string path;
+  std::vector<std::string> confirm;  // components found in another case: still there?
+  std::string missFolder;            // the folder that lacks a component, or empty
+};
+std::unordered_map<std::string, Resolved> g_resolved;
+std::uint64_t g_resolvedGeneration = 0;  // counts the emptyings, for a resolution under way
+constexpr std::size_t kResolvedMax = 16384;
+
+// Under the lock.
+void ForgetResolved() {
+  g_resolved.clear();
+  ++g_resolvedGeneration;
+}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -68,7 +101,7 @@ std::string Lower(std::string_view s) {
 const Listing* ReadListing(const std::string& folder) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) {
-    g_listings.erase(folder);
+    if (g_listings.erase(folder)) ForgetResolved();
     return nullptr;
   }
   Listing listing;
@@ -79,7 +112,7 @@ const Listing* ReadListing(const std::string& folder) {
     listing.device = st.st_dev;
     listing.inode = st.st_ino;
     listing.modified = st.st_mtim;
-    listing.trusted = st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
+    listing.trusted = Settled(st.st_mtim, now);
   }
   while (dirent* e = ::readdir(dir)) {
     std::string entry(e->d_name);
@@ -89,12 +122,15 @@ const Listing* ReadListing(const std::string& folder) {
     listing.exact.insert(std::move(entry));
   }
   ::closedir(dir);
-  return &(g_listings[folder] = std::move(listing));
+  Listing& kept = g_listings[folder];
+  if (!kept.exact.empty() || kept.device != 0) ForgetResolved();  // read again: it may have changed
+  return &(kept = std::move(listing));
 }
 
 void ForgetListings() {
   std::lock_guard<std::mutex> lock(g_listingMutex);
   g_listings.clear();
+  ForgetResolved();
 }
 
 // Forgets the listings of the folder holding `path` (a resolved path) and of `path`
@@ -104,6 +140,7 @@ void ForgetListingOf(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_listingMutex);
   g_listings.erase(slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash));
   g_listings.erase(path);
+  ForgetResolved();
 }
 
 std::string Join(const std::string& folder, std::string_view component) {
@@ -147,6 +184,26 @@ void RemoveStaleTemporaries(const std::string& target) {
 }  // namespace
 
 std::string ResolvePath(std::string_view name) {
+  std::uint64_t generation;
+  {
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    if (auto known = g_resolved.find(std::string(name)); known != g_resolved.end()) {
+      const Resolved& r = known->second;
+      bool same = std::all_of(r.confirm.begin(), r.confirm.end(), [](const std::string& p) { return Exists(p); });
+      if (same && !r.missFolder.empty()) {
+        const auto kept = g_listings.find(r.missFolder);
+        struct stat st;
+        same = kept != g_listings.end() && kept->second.trusted && ::stat(r.missFolder.c_str(), &st) == 0 &&
+               SameFolder(kept->second, st);
+      }
+      if (same) return r.path;
+      g_resolved.erase(known);  // something changed: resolved again below
+    }
+    generation = g_resolvedGeneration;
+  }
+  bool listed = true;  // every component so far found as spelt in a kept listing
+  std::string missFolder;  // where a settled listing lacked a component, all before it listed
+  std::vector<std::string> confirm;  // components found in another case, as checked
   std::string path;
   std::size_t i = 0;
   if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
@@ -161,6 +218,7 @@ std::string ResolvePath(std::string_view name) {
     i = end + 1;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
+      listed = false;
       path = Join(path, "..");
       continue;
     }
@@ -169,6 +227,8 @@ std::string ResolvePath(std::string_view name) {
       path = std::move(exact);
       continue;
     }
+    const bool listedBefore = listed;
+    listed = false;  // unless the listing holds it as spelt
     std::optional<std::string> found;
     {
       std::lock_guard<std::mutex> lock(g_listingMutex);
@@ -177,15 +237,19 @@ std::string ResolvePath(std::string_view name) {
       if (listing) {
         if (listing->exact.count(std::string(component))) {
           path = std::move(exact);
+          listed = listedBefore;
           continue;
         }
         auto other = listing->lower.find(Lower(component));
         if (other != listing->lower.end() && Exists(Join(path, other->second))) {
           found = other->second;
+          confirm.push_back(Join(path, other->second));
+          listed = listedBefore;
         } else if (other == listing->lower.end() && listing->trusted) {
           struct stat st;
           if (::stat(path.empty() ? "." : path.c_str(), &st) == 0 && SameFolder(*listing, st)) {
             matching = false;  // not there: neither is anything below it
+            if (listedBefore && !path.empty()) missFolder = path;
             path = std::move(exact);
             continue;
           }
@@ -212,6 +276,13 @@ std::string ResolvePath(std::string_view name) {
     }
   }
   if (path.empty()) path = ".";
+  if (listed || !missFolder.empty()) {
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    if (generation == g_resolvedGeneration) {
+      if (g_resolved.size() >= kResolvedMax) g_resolved.clear();
+      g_resolved.emplace(std::string(name), Resolved{path, std::move(confirm), listed ? std::string() : missFolder});
+    }
+  }
   return path;
 }
 

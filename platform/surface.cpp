@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "common/bytes.h"
 #include "platform/files.h"
@@ -59,18 +60,18 @@ struct Surface::Shared {
 };
 
 int NearestEntry(const PaletteEntries& palette, std::uint32_t rgb) {
+  // The first of the closest entries. All distances in one loop (the compiler runs
+  // it several entries at a time), then the first that is the least.
   const int r = int((rgb >> 16) & 255), g = int((rgb >> 8) & 255), b = int(rgb & 255);
-  int best = 0;
-  int bestDistance = std::numeric_limits<int>::max();
+  int d[256];
+  int least = std::numeric_limits<int>::max();
   for (int i = 0; i < 256; ++i) {
     const int dr = r - palette[i].red, dg = g - palette[i].green, db = b - palette[i].blue;
-    const int d = dr * dr + dg * dg + db * db;
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = i;
-      if (d == 0) break;
-    }
+    d[i] = dr * dr + dg * dg + db * db;
   }
+  for (int i = 0; i < 256; ++i) least = std::min(least, d[i]);
+  int best = 0;
+  while (d[best] != least) ++best;
   return best;
 }
 
@@ -176,18 +177,23 @@ void Surface::StretchFromBitmap(const Bitmap& bitmap, int x, int y, int width, i
   src.right = std::min(src.right, bitmap.width);
   src.bottom = std::min(src.bottom, bitmap.height);
   if (src.width() <= 0 || src.height() <= 0) return;
-  // Colours repeat a lot in pictures: remember the last conversion.
-  std::uint32_t lastRgb = 0xFFFFFFFF, lastValue = 0;
+  // Colours repeat a lot in pictures (a palettised one has at most 256): each
+  // colour's value is kept in a small direct-mapped memo, so that an 8-bit surface
+  // searches its palette once per colour, not once per pixel.
+  constexpr std::size_t kMemo = 4096;
+  std::vector<std::uint32_t> memoRgb(kMemo, 0xFFFFFFFFu), memoValue(kMemo, 0);
   for (int row = 0; row < height_; ++row) {
     const int sy = src.top + int(std::int64_t(row) * src.height() / height_);
     for (int col = 0; col < width_; ++col) {
       const int sx = src.left + int(std::int64_t(col) * src.width() / width_);
       const std::uint32_t rgb = bitmap.pixels[std::size_t(sy) * bitmap.width + sx];
-      if (rgb != lastRgb) {
-        lastRgb = rgb;
-        lastValue = PixelValueOf(rgb);
+      const std::size_t slot = std::size_t((rgb * 0x9E3779B1u) >> 20);  // 12 bits, spread over kMemo
+      if (rgb == 0xFFFFFFFFu) {  // the memo's empty mark: not kept
+        Write(col, row, PixelValueOf(rgb));
+        continue;
       }
-      Write(col, row, lastValue);
+      if (memoRgb[slot] != rgb) memoRgb[slot] = rgb, memoValue[slot] = PixelValueOf(rgb);
+      Write(col, row, memoValue[slot]);
     }
   }
 }

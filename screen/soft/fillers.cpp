@@ -147,15 +147,32 @@ struct AffineTexture {
     t = tri.MakePlane(tri.v[0]->t, tri.v[1]->t, tri.v[2]->t);
     scaleS = double(level.width) * 2048.0;
     scaleT = double(level.height) * 2048.0;
+    remS = Remainder(scaleS);
+    remT = Remainder(scaleT);
     stepS = std::uint32_t(Trunc64(std::clamp(s.dx * scaleS, -2.0e9, 2.0e9)));
     stepT = std::uint32_t(Trunc64(std::clamp(t.dx * scaleT, -2.0e9, 2.0e9)));
   }
   // Start values at a pixel centre, half a texel high so that truncation picks the
   // nearest texel.
   void Start(double px, double py, std::uint32_t& S, std::uint32_t& T) const {
-    S = std::uint32_t(Trunc64(std::fmod(s.At(px, py) * scaleS, scaleS))) + 1024u;
-    T = std::uint32_t(Trunc64(std::fmod(t.At(px, py) * scaleT, scaleT))) + 1024u;
+    S = std::uint32_t(Trunc64(remS.Of(s.At(px, py) * scaleS))) + 1024u;
+    T = std::uint32_t(Trunc64(remT.Of(t.At(px, py) * scaleT))) + 1024u;
   }
+  // fmod(x, m). For a power of two m the quotient (x times 1 / m, exact, and rounded
+  // as x / m is), its whole part and their product are exact, and so is the
+  // difference: the same value as fmod's (NaN for NaN and infinities too), without
+  // its call or a division.
+  struct Remainder {
+    double m = 1, inverse = 1;
+    bool powerOfTwo = true;
+    explicit Remainder(double modulus) : m(modulus) {
+      const std::uint64_t whole = m >= 1.0 && m < 1e18 ? std::uint64_t(m) : 0;
+      powerOfTwo = whole != 0 && double(whole) == m && (whole & (whole - 1)) == 0;
+      inverse = 1.0 / m;
+    }
+    double Of(double x) const { return powerOfTwo ? x - std::trunc(x * inverse) * m : std::fmod(x, m); }
+  };
+  Remainder remS{1.0}, remT{1.0};
   std::uint8_t Texel(std::uint32_t S, std::uint32_t T) const {
     return pixels[(((T >> 11) & maskT) << log2W) + ((S >> 11) & maskS)];
   }
@@ -192,7 +209,7 @@ void AffineRows(const TextureLevel& level, int a, int b, int c, Row row) {
 
 // The affine walk with the depth test into the locked surface: `put` writes each
 // texel that passes (not transparent, owner colour resolved) through the fog row of
-// its span and answers whether its depth is stored.
+// its span (its index into the fog tables) and answers whether its depth is stored.
 template <class Put>
 void ScanAffine(int a, int b, int c, Put put) {
   const TextureLevel* level = ActiveLevel();
@@ -200,7 +217,7 @@ void ScanAffine(int a, int b, int c, Put put) {
   AffineRows(*level, a, b, c,
              [&](int row, int c0, int c1, const AffineTexture& tex, std::uint32_t S, std::uint32_t T, float depth,
                  float dz) {
-               const std::uint8_t* fog = FogTable[FogRow(depth)];
+               const int fog = FogRow(depth);
                std::uint8_t* out = PixelRow(row);
                float* stored = DepthRow(row);
                for (int x = c0; x <= c1; ++x, S += tex.stepS, T += tex.stepT, depth += dz) {
@@ -255,8 +272,8 @@ void FillDepthTextured(int a, int b, int c, int d) {
 }
 
 void FillAffine(int a, int b, int c, int) {
-  ScanAffine(a, b, c, [](std::uint8_t& px, std::uint8_t texel, const std::uint8_t* fog) {
-    px = fog[ShadeTable[0][texel]];
+  ScanAffine(a, b, c, [](std::uint8_t& px, std::uint8_t texel, int fog) {
+    px = FogShadeTable[fog][texel];  // FogTable[fog][ShadeTable[0][texel]]
     return true;
   });
 }
@@ -304,8 +321,8 @@ void FillPerspective(int a, int b, int c, int d) {
 // Blends over what is there and leaves the depth buffer as it is.
 void FillTranslucent(int a, int b, int c, int) {
   const std::uint8_t* constant = BlendTable[g_raster.constantIndex];
-  ScanAffine(a, b, c, [constant](std::uint8_t& px, std::uint8_t texel, const std::uint8_t* fog) {
-    px = fog[BlendTable[px][constant[texel]]];
+  ScanAffine(a, b, c, [constant](std::uint8_t& px, std::uint8_t texel, int fog) {
+    px = FogTable[fog][BlendTable[px][constant[texel]]];
     return false;
   });
 }

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "screen/core/colour_tables.h"
 #include "screen/core/draw_state.h"
@@ -13,6 +17,7 @@
 std::uint8_t ShadeTable[64][256];
 std::uint8_t BlendTable[256][256];
 std::uint8_t FogTable[64][256];
+std::uint8_t FogShadeTable[64][256];
 std::uint8_t EffectColorIndexTable[64];
 std::uint8_t ColorEntryIndexTable[26];
 std::uint8_t Color2DIndexTable[9];
@@ -36,25 +41,85 @@ bool ReadTablePalette(plat::PaletteEntries& out) {
   return true;
 }
 
+void BuildFogShadeTable() {
+  for (int k = 0; k < 64; ++k)
+    for (int i = 0; i < 256; ++i) FogShadeTable[k][i] = FogTable[k][ShadeTable[0][i]];
+}
+
 std::uint32_t Rgb(int r, int g, int b) { return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b); }
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 }  // namespace
 
-std::uint8_t NearestPaletteIndex(const plat::PaletteEntry* entries, std::uint32_t rgb, int count) {
-  const double r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-  double best = 274941996890625.0;  // 255^6
-  int result = 0;
-  for (int i = 0; i < count; ++i) {
-    const double dr = r - entries[i].red, dg = g - entries[i].green, db = b - entries[i].blue;
-    const double d = dr * dr + dg * dg + db * db;
-    if (d < best) {
-      best = d;
-      result = i;
+namespace {
+
+// A palette's channels side by side, for the nearest-colour search. As floats: the
+// squared distances are whole numbers below 2^24, exact in a float, and floats are
+// multiplied several lanes at a time on every x86-64 processor.
+struct PaletteChannels {
+  float r[256], g[256], b[256];
+  explicit PaletteChannels(const plat::PaletteEntry* entries, int count = 256) {
+    for (int i = 0; i < 256; ++i) {
+      const bool used = i < count;
+      r[i] = used ? entries[i].red : 0.0f, g[i] = used ? entries[i].green : 0.0f, b[i] = used ? entries[i].blue : 0.0f;
     }
-    if (best < 5.0) break;
   }
-  return std::uint8_t(result);
+};
+
+// The nearest of the first `count` entries: the first entry closer than a squared
+// distance of 5 (near enough: the search stops there), else the first of the
+// closest. Four entries at a time: their distances and the least of them, then the
+// first four that hold an entry below the mark.
+std::uint8_t NearestIndex(const PaletteChannels& p, std::uint32_t rgb, int count) {
+  if (count <= 0) return 0;
+  count = std::min(count, 256);
+  const float r = float((rgb >> 16) & 255), g = float((rgb >> 8) & 255), b = float(rgb & 255);
+  alignas(16) float d[256];
+  constexpr float kBeyond = 1e9f;  // farther than any entry: the unused ones
+#if defined(__SSE2__)
+  const __m128 vr = _mm_set1_ps(r), vg = _mm_set1_ps(g), vb = _mm_set1_ps(b);
+  __m128 least = _mm_set1_ps(kBeyond);
+  for (int i = 0; i < 256; i += 4) {
+    const __m128 dr = _mm_sub_ps(vr, _mm_loadu_ps(p.r + i)), dg = _mm_sub_ps(vg, _mm_loadu_ps(p.g + i));
+    const __m128 db = _mm_sub_ps(vb, _mm_loadu_ps(p.b + i));
+    __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db));
+    if (i + 4 > count) {  // the entries from `count` on take no part
+      alignas(16) float lane[4];
+      _mm_store_ps(lane, v);
+      for (int k = 0; k < 4; ++k)
+        if (i + k >= count) lane[k] = kBeyond;
+      v = _mm_load_ps(lane);
+    }
+    _mm_store_ps(d + i, v);
+    least = _mm_min_ps(least, v);
+  }
+  least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+  const float smallest = _mm_cvtss_f32(least);
+  const __m128 wanted = _mm_set1_ps(smallest < 5.0f ? 5.0f : smallest + 0.5f);  // the first entry below this
+  for (int i = 0; i < count; i += 4)
+    if (const int below = _mm_movemask_ps(_mm_cmplt_ps(_mm_load_ps(d + i), wanted)))
+      return std::uint8_t(i + __builtin_ctz(unsigned(below)));
+  return 0;
+#else
+  float smallest = kBeyond;
+  for (int i = 0; i < count; ++i) {
+    const float dr = r - p.r[i], dg = g - p.g[i], db = b - p.b[i];
+    d[i] = dr * dr + dg * dg + db * db;
+    smallest = std::min(smallest, d[i]);
+  }
+  const float wanted = smallest < 5.0f ? 5.0f : smallest + 0.5f;
+  for (int i = 0; i < count; ++i)
+    if (d[i] < wanted) return std::uint8_t(i);
+  return 0;
+#endif
+}
+
+}  // namespace
+
+std::uint8_t NearestPaletteIndex(const plat::PaletteEntry* entries, std::uint32_t rgb, int count) {
+  count = std::clamp(count, 0, 256);
+  return NearestIndex(PaletteChannels(entries, count), rgb, count);
 }
 
 void BuildShadeTables(const plat::PaletteEntries& palette) {
@@ -65,14 +130,15 @@ void BuildShadeTables(const plat::PaletteEntries& palette) {
   g_tablePalette = palette;
   g_haveTablePalette = true;
   const plat::PaletteEntry* p = palette.data();
+  const PaletteChannels channels(p);
   // Darkened and mixed colours repeat often: each colour's nearest entry is kept in a
   // small direct-mapped memo (whole colour as the key), with the same answers.
   static std::uint32_t memoKey[4096];
   static std::uint8_t memoIndex[4096];
   std::fill(std::begin(memoKey), std::end(memoKey), 0xFFFFFFFFu);
   auto nearest = [&](std::uint32_t rgb) {
-    const std::uint32_t slot = ((rgb >> 12) ^ rgb) & 4095;
-    if (memoKey[slot] != rgb) memoKey[slot] = rgb, memoIndex[slot] = NearestPaletteIndex(p, rgb, 256);
+    const std::uint32_t slot = (rgb * 0x9E3779B1u) >> 20;  // 12 bits: greys do not all meet in one slot
+    if (memoKey[slot] != rgb) memoKey[slot] = rgb, memoIndex[slot] = NearestIndex(channels, rgb, 256);
     return memoIndex[slot];
   };
   for (int k = 0; k < 64; ++k) {
@@ -93,6 +159,7 @@ void BuildShadeTables(const plat::PaletteEntries& palette) {
   for (int i = 0; i < 64; ++i) EffectColorIndexTable[i] = nearest(TranslucentColourTable[i] & 0xFFFFFFu);
   for (int i = 0; i < 26; ++i) ColorEntryIndexTable[i] = nearest(ColorPalette[i] & 0xFFFFFFu);
   for (int i = 0; i < 9; ++i) Color2DIndexTable[i] = NearestPaletteIndex(p, Color2DTable[i], 236);
+  BuildFogShadeTable();
 }
 
 std::uint8_t DisplayPaletteIndex(std::uint32_t rgb) {
@@ -135,15 +202,17 @@ void BuildFogTable() {
   const int fg = int(g_raster.fogColor[1] * 255.0f);
   const int fb = int(g_raster.fogColor[2] * 255.0f);
   const plat::PaletteEntry* p = palette.data();
+  const PaletteChannels channels(p);
   for (int k = 0; k < 64; ++k) {
     const double f = ((k + 1) / 64.0) * ((k + 1) / 64.0);
     for (int i = 0; i < 256; ++i) {
       const int r = Clamp255(p[i].red + int((fr - p[i].red) * f));
       const int g = Clamp255(p[i].green + int((fg - p[i].green) * f));
       const int b = Clamp255(p[i].blue + int((fb - p[i].blue) * f));
-      FogTable[k][i] = NearestPaletteIndex(p, Rgb(r, g, b), 256);
+      FogTable[k][i] = NearestIndex(channels, Rgb(r, g, b), 256);
     }
   }
+  BuildFogShadeTable();
 }
 
 int FogTableBuildCount() { return g_fogBuilds; }

@@ -12,6 +12,9 @@
 extern std::uint8_t ShadeTable[64][256];
 extern std::uint8_t BlendTable[256][256];
 extern std::uint8_t FogTable[64][256];
+// FogTable[k][ShadeTable[0][i]], the far textured triangles' colour in one look-up;
+// rebuilt with either table.
+extern std::uint8_t FogShadeTable[64][256];
 extern std::uint8_t EffectColorIndexTable[64];
 extern std::uint8_t ColorEntryIndexTable[26];
 extern std::uint8_t Color2DIndexTable[9];

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -79,6 +80,23 @@ TEST(Files, SettledFolderListingsAnswerMissesAndSeeNewFiles) {
   EXPECT_TRUE(plat::FileExists(t.str() + "\\DATA\\MODELS\\BOAT.MMG"));
   ASSERT_TRUE(plat::DeleteFile(models + "Boat.mmg"));
   EXPECT_FALSE(plat::FileExists(t.str() + "\\DATA\\MODELS\\boat.mmg"));
+}
+
+// A folder whose times have sub-second parts is settled a moment after its last
+// change (not seconds later): misses are then answered from its listing, and a file
+// another program makes there afterwards, in whatever case, is still found.
+TEST(Files, RecentlyChangedFolderSettlesAndSeesNewFiles) {
+  TempFolder t;
+  t.Write("Data/Sounds/Engine.wav", "a");
+  const std::string sounds = t.str() + "/Data/Sounds/";
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\SOUNDS\\engine.WAV"), sounds + "Engine.wav");
+    EXPECT_FALSE(plat::FileExists(t.str() + "\\DATA\\SOUNDS\\Horn.wav"));
+  }
+  t.Write("Data/Sounds/HORN.wav", "b");
+  EXPECT_EQ(plat::ResolvePath(t.str() + "\\DATA\\SOUNDS\\horn.wav"), sounds + "HORN.wav");
+  EXPECT_TRUE(plat::FileExists(t.str() + "\\Data\\Sounds\\Horn.WAV"));
 }
 
 TEST(Files, RelativeNamesUseTheCurrentFolder) {

@@ -60,6 +60,53 @@ TEST_F(PaletteTablesTest, SamplePaletteSpotChecks) {
   EXPECT_EQ(BlendTable[kBlack][kWhite], 244);  // grey 128 of the ramp
 }
 
+// The nearest-colour search against its plain form: entries in order, the first
+// closer than a squared distance of 5 ends it, else the first of the closest.
+TEST_F(PaletteTablesTest, NearestEntryAsThePlainSearchFindsIt) {
+  auto plain = [](const plat::PaletteEntries& p, std::uint32_t rgb, int count) {
+    const int r = int((rgb >> 16) & 255), g = int((rgb >> 8) & 255), b = int(rgb & 255);
+    long best = 1L << 40;
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+      const long d = long(r - p[i].red) * (r - p[i].red) + long(g - p[i].green) * (g - p[i].green) +
+                     long(b - p[i].blue) * (b - p[i].blue);
+      if (d < best) best = d, result = i;
+      if (best < 5) break;
+    }
+    return result;
+  };
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  plat::PaletteEntries coarse{};  // few distinct colours, many ties
+  for (auto& e : coarse) e = {std::uint8_t(next() % 4 * 85), std::uint8_t(next() % 4 * 85), std::uint8_t(next() % 4 * 85), 0};
+  plat::PaletteEntries spread{};
+  for (auto& e : spread) e = {std::uint8_t(next()), std::uint8_t(next()), std::uint8_t(next()), 0};
+  for (const plat::PaletteEntries& p : {SamplePaletteEntries(), Greys(), coarse, spread})
+    for (int count : {0, 1, 9, 236, 253, 256})
+      for (int k = 0; k < 300; ++k) {
+        const std::uint32_t rgb = k < 256 ? (std::uint32_t(p[k].red) << 16 | std::uint32_t(p[k].green) << 8 | p[k].blue) + (k % 3)
+                                          : next() & 0xFFFFFF;
+        ASSERT_EQ(NearestPaletteIndex(p.data(), rgb, count), plain(p, rgb, count)) << count << " " << rgb;
+      }
+}
+
+// The far triangles' one look-up follows both tables it stands for.
+TEST_F(PaletteTablesTest, FogShadeTableFollowsTheFogAndShadeTables) {
+  auto same = [] {
+    for (int k = 0; k < 64; ++k)
+      for (int i = 0; i < 256; ++i)
+        if (FogShadeTable[k][i] != FogTable[k][ShadeTable[0][i]]) return false;
+    return true;
+  };
+  BuildShadeTables(Greys());
+  SetFogColorPacked(0x00804020);
+  EXPECT_TRUE(same());
+  BuildShadeTables(SamplePaletteEntries());  // a new palette: new shades
+  EXPECT_TRUE(same());
+  SetFogColorPacked(0x00FFFFFF);  // a new fog colour
+  EXPECT_TRUE(same());
+}
+
 TEST_F(PaletteTablesTest, TwoDColoursAvoidTheTopEntries) {
   plat::PaletteEntries p = Greys();
   p[10] = {250, 0, 0, 0};
