@@ -23,6 +23,7 @@ struct StrategyState {
   std::uint8_t rechooseVehicle = 0;  // its jeep died with an enemy in reach
   std::uint8_t pursuitLocked = 0;    // a pursuit that may not be broken off
   Vehicle* targetVehicle = nullptr;  // the enemy vehicle being engaged
+  std::uint8_t missileIncoming = 0;  // a missile homes on its aircraft
 };
 
 // Clears its paths, pending movement and events.
@@ -39,6 +40,8 @@ void StrategyNoteCapturedFlag(Flag* flag);
 void StrategyClearField();
 // Damage to its own vehicle: the hit points before the hit and the amount.
 void StrategyNoteDamage(Vehicle* vehicle, int hitPointsBefore, int amount);
+// A missile homes on its aircraft: sets the incoming-missile flag.
+void StrategyMissileIncoming();
 
 extern std::vector<std::string> g_strategyCallLog;
 

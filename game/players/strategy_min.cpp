@@ -40,4 +40,10 @@ void StrategyNoteDamage(Vehicle*, int hitPointsBefore, int amount) {
                                 std::to_string(amount));
 }
 
+void StrategyMissileIncoming() {
+  if (!g_computerPlayer) return;
+  g_computerPlayer->strategy.missileIncoming = 1;
+  g_strategyCallLog.push_back("StrategyMissileIncoming");
+}
+
 void StrategyCellChanged(const Vec3&) {}

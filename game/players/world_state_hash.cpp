@@ -9,6 +9,7 @@
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/world/bases/men.h"
 #include "game/world/effects/strings/effect_strings.h"
+#include "game/world/munitions/munitions.h"
 #include "game/world/objects.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
@@ -83,6 +84,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
         if (const TrackedBody* t = g->tracks) HashTrackedBody(h, *t);
       }
     }
+    MunitionStateHash(h, o);
     if (o->manager == &g_men) {
       auto* m = static_cast<Man*>(o);
       h.U32(m->instance.parts[0].model);

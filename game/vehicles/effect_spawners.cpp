@@ -10,6 +10,8 @@
 #include "game/world/effects/vehicle/engine_flame_pyro.h"
 #include "game/world/effects/vehicle/wash_pyros.h"
 #include "game/world/effects/water/splash_pyros.h"
+#include "game/world/munitions/projectiles.h"
+#include "interface/vehicle.h"
 
 void SpawnFireExplosionPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
   if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroFireExplosion(point, scale, lifetime, object));
@@ -78,8 +80,10 @@ void SpawnSmokeJetPyro(const Vec3& point, float startSize, float endSize, int du
 }
 
 void SpawnMissileFlamePyro(const Vec3& point, float scale, GameObject* owner) {
-  // Kind 3 is the missile's flame; its length is fixed, so no length word is watched.
-  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, 3, owner, nullptr));
+  // The flame is as long as the missile's flame length says (its kind's thrust).
+  const float* length =
+      owner && owner->type == kObjectMissile ? &static_cast<Missile*>(owner)->flameLength : nullptr;
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, kFlameMissile, owner, length));
 }
 
 void SpawnMuzzleFlashPyro(const Vec3& point, float scale, int duration, GameObject* object) {
@@ -91,4 +95,13 @@ void SpawnMuzzleFlashPyro(const Vec3& point, float scale, int duration, GameObje
 
 void SpawnSmallBlastPyro(const Vec3& point, float scale, int duration, GameObject* /*owner*/) {
   if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, nullptr));
+}
+
+void SpawnFlakPyro(const Vec3& point, float scale, int duration, GameObject* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroFlak(point, scale, duration, object));
+}
+
+void SpawnRocketFlamePyro(const Vec3& point, float scale, GameObject* owner) {
+  const float* length = owner && owner->type == kObjectRocket ? &static_cast<Rocket*>(owner)->flameLength : nullptr;
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, kFlameRocket, owner, length));
 }

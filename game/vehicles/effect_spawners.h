@@ -55,3 +55,7 @@ void SpawnMissileFlamePyro(const Vec3& point, float scale, GameObject* owner);
 void SpawnMuzzleFlashPyro(const Vec3& point, float scale, int duration, GameObject* object);
 // A small explosion that stays where it was made instead of following its owner.
 void SpawnSmallBlastPyro(const Vec3& point, float scale, int duration, GameObject* owner);
+// The flak puff where a machine-gun shot lands.
+void SpawnFlakPyro(const Vec3& point, float scale, int duration, GameObject* object);
+// The engine flame of a rocket, attached to it.
+void SpawnRocketFlamePyro(const Vec3& point, float scale, GameObject* owner);

@@ -1,7 +1,9 @@
 // The build puts a complete sample data set into the program folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -92,6 +94,28 @@ TEST(SampleData, BeepIsAShortPcmWave) {
   const double ms = size / 2 * 1000.0 / 22050;
   EXPECT_GE(ms, 100);
   EXPECT_LE(ms, 1000);
+}
+
+// The machine gun's firing sound loops for as long as the trigger is held: each round
+// is one shot that starts and ends at silence, loud at its start and gone at its end.
+TEST(SampleData, GunFireLoopsWithoutAClick) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(kGame + "/Data/Sounds/gun_fire.wav", bytes));
+  ASSERT_GT(bytes.size(), 44u);
+  ByteReader r(bytes.data() + 44, bytes.size() - 44);
+  std::vector<int> s;
+  while (r.remaining() >= 2) s.push_back(r.I16());
+  const std::size_t rate = 22050, ms = rate / 1000;
+  ASSERT_NEAR(double(s.size()), 0.1 * rate, 2.0);
+  EXPECT_EQ(s.front(), 0);
+  EXPECT_EQ(s.back(), 0);
+  int peak = 0, tail = 0;
+  for (std::size_t i = 0; i < 10 * ms; ++i) peak = std::max(peak, std::abs(s[i]));
+  for (std::size_t i = s.size() - 30 * ms; i < s.size(); ++i) tail = std::max(tail, std::abs(s[i]));
+  EXPECT_GT(peak, 8000);   // a shot, not a hiss
+  EXPECT_LT(tail, 330);    // below 1 per cent of full scale over its last 30 ms
+  // The step across the seam is no larger than a step inside the attack.
+  EXPECT_LT(std::abs(s.front() - s.back()), 330);
 }
 
 // Every effect sequence of the settings database shows as many frames as it has models,

@@ -109,12 +109,7 @@ class GlChaseCameraTest : public testsupport::ScreenModuleTest {
     return state;
   }
   std::vector<std::uint32_t> Picture(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
+    return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR);
   }
   std::unique_ptr<ChaseCamera> camera_;
 };

@@ -57,12 +57,7 @@ class GlObjectsTest : public ScreenModuleTest {
   }
   std::vector<std::uint32_t> Frame(const std::string& name) {
     EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
+    return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR);
   }
   PoolWorld world_;
 };

@@ -60,12 +60,7 @@ class GlPyrosTest : public ScreenModuleTest {
     ScreenModuleTest::TearDown();
   }
   std::vector<std::uint32_t> Frame(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
+    return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR);
   }
   // The effects of a battle, run for `ms` of game time in 40 ms frames.
   // The effects of a battle around `o` (x and z; the heights above o.y), run for `ms`

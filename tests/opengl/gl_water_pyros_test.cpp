@@ -96,12 +96,7 @@ class GlWaterPyrosTest : public ScreenModuleTest {
     ScreenModuleTest::TearDown();
   }
   std::vector<std::uint32_t> Frame(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
+    return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR);
   }
   // One frame of `ms` on both clocks, then the list's update.
   static void Step(int ms) {

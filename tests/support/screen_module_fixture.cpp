@@ -63,4 +63,14 @@ std::vector<std::uint32_t> ScreenModuleTest::Shot(const std::string& name) {
   return ReadScreenshot(HomeData() / "ScreenShots" / (name + ".bmp"), name);
 }
 
+std::vector<std::uint32_t> ScreenModuleTest::DrawnShot(const std::string& name, const std::string& keepFolder) {
+  EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  std::vector<std::uint32_t> px = Shot(name);
+  std::error_code ignored;
+  std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
+                             std::filesystem::path(keepFolder) / (name + ".bmp"),
+                             std::filesystem::copy_options::overwrite_existing, ignored);
+  return px;
+}
+
 }  // namespace testsupport

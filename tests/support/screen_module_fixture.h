@@ -31,6 +31,9 @@ class ScreenModuleTest : public TempHomeTest {
   // The screenshot `name` taken through the module into "Data\ScreenShots": its
   // pixels as 0xRRGGBB, row 0 at the top.
   std::vector<std::uint32_t> Shot(const std::string& name);
+  // A frame drawn (ScreenUpdate), then its screenshot `name` as Shot gives it, with a
+  // copy of the picture kept in `keepFolder` for a look afterwards.
+  std::vector<std::uint32_t> DrawnShot(const std::string& name, const std::string& keepFolder);
 };
 
 }  // namespace testsupport
