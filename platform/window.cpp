@@ -79,6 +79,7 @@ struct State {
   };
   std::vector<Hook> pumpHooks;
   bool hooksRan = false;  // in the current pass (until a look at the queue finds nothing)
+  bool stopQuitThisPass = false;  // a stop signal's quit was handed out in this pass
   Window* active = nullptr;
   Window* mouseWindow = nullptr;
   int cursorX = 0;
@@ -143,8 +144,9 @@ void Post(Window* w, std::uint32_t message, WParam wParam, LParam lParam) {
 }
 
 // SIGTERM and SIGINT (the desktop's or the terminal's request to stop) become the
-// quit message at the next look at the queue; a second one while the program is
-// already stopping ends it at once.
+// quit message at every look at an empty queue from then on, so that a quit the
+// program drops (its menus' start hands quits out like any message) comes again; a
+// second signal while the program is already stopping ends it at once.
 volatile sig_atomic_t s_stopSignal = 0;
 
 void OnStopSignal(int signal) {
@@ -156,28 +158,18 @@ void OnStopSignal(int signal) {
   s_stopSignal = signal;
 }
 
-void CatchStopSignals() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
-
 void EnsureEvents() {
   State& s = S();
-  CatchStopSignals();
+  plat::CatchStopSignals();
   if (s.eventsStarted.load(std::memory_order_acquire)) return;
   if (SdlStart(kSdlEvents)) s.eventsStarted.store(true, std::memory_order_release);
 }
 
+// Once in each pass of the pump (so that a loop that drains the queue still ends).
 void TakeStopSignal() {
-  if (!s_stopSignal || s_stopSignal < 0) return;
-  s_stopSignal = -1;  // taken: a second signal still ends the program at once
+  State& s = S();
+  if (!s_stopSignal || s.stopQuitThisPass) return;
+  s.stopQuitThisPass = true;
   PostQuitMessage(0);
 }
 
@@ -648,6 +640,18 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
 
 // --- Windows ---
 
+void CatchStopSignals() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
 Window* WindowCreate(const WindowDesc& desc) {
   State& s = S();
   if (desc.width <= 0 || desc.height <= 0 || desc.width > 16384 || desc.height > 16384) {
@@ -896,6 +900,7 @@ bool PeekWindowMessage(Message& out) {
     return true;
   }
   s.hooksRan = false;  // the pass is over: the next look runs the hooks again
+  s.stopQuitThisPass = false;
   return false;
 }
 
@@ -919,6 +924,7 @@ bool WaitWindowMessage(std::uint32_t timeoutMs) {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.queue.empty() || s.quitPending) return true;
   }
+  if (s_stopSignal && !s.stopQuitThisPass) return true;
   const std::uint32_t now = TimeMs();
   std::uint32_t wait = timeoutMs;
   for (const Timer& t : s.timers) {
