@@ -110,4 +110,7 @@ class Vehicle : public GameObject {
   float fuel = 1.0f;
   std::uint8_t outOfFuel = 0;
   std::uint8_t bunkerBits = 0;
+  // Set when the vehicle is lost by its own doing (self-destruct, fuel run out,
+  // sinking); cleared when it goes into play.
+  std::uint8_t selfDestroyed = 0;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class Flag;
 class Vehicle;
 
 // Order of the computer player that pursues an enemy vehicle.
@@ -32,6 +33,10 @@ void BrainPostEvent(int code);
 void StrategyClearOrders();
 // The nearest enemy vehicle within reach of its vehicle, or null.
 Vehicle* StrategyNearestThreat(int kind);
+// Its jeep has brought an enemy flag home into its bunker.
+void StrategyNoteCapturedFlag(Flag* flag);
+// Forgets the enemy flag it was after (its vehicle went back into the bunker).
+void StrategyClearField();
 // Damage to its own vehicle: the hit points before the hit and the amount.
 void StrategyNoteDamage(Vehicle* vehicle, int hitPointsBefore, int amount);
 

@@ -26,6 +26,14 @@ Vehicle* StrategyNearestThreat(int kind) {
   return nullptr;
 }
 
+void StrategyNoteCapturedFlag(Flag*) {
+  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNoteCapturedFlag");
+}
+
+void StrategyClearField() {
+  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyClearField");
+}
+
 void StrategyNoteDamage(Vehicle*, int hitPointsBefore, int amount) {
   if (g_computerPlayer)
     g_strategyCallLog.push_back("StrategyNoteDamage " + std::to_string(hitPointsBefore) + " " +

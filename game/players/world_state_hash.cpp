@@ -5,6 +5,7 @@
 #include "common/world_hash.h"
 #include "game/players/game_session.h"
 #include "game/players/session.h"
+#include "game/vehicles/core/ground_vehicle.h"
 #include "game/world/objects.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
@@ -35,6 +36,20 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(v->samLocks);
       h.U8(v->outOfFuel);
       h.U8(v->bunkerBits);
+      h.U8(v->selfDestroyed);
+      if (const GroundVehicle* g = AsGroundVehicle(v)) {
+        for (const Vec3* w : {&g->delayedImpulse, &g->trueVelocity, &g->forceAccel, &g->velocityKick,
+                              &g->contactAccel, &g->groundNormal}) {
+          h.F32(w->x);
+          h.F32(w->y);
+          h.F32(w->z);
+        }
+        h.I32(g->impulseDelay);
+        for (float f : {g->dragFactor, g->wheelDiameter, g->wheelOffset, g->yawRate, g->pitchRate, g->rollRate,
+                        g->engineRpm, g->turnSlip, g->grip, g->steerRate, g->steerAccel, g->spin, g->spinAccel,
+                        g->contactFraction, g->wetFraction})
+          h.F32(f);
+      }
     }
   }
   for (const Participant& p : game.participants) {

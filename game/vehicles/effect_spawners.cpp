@@ -6,7 +6,9 @@
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/effects/blasts/debris_pyro.h"
 #include "game/world/effects/blasts/smoke_pyros.h"
+#include "game/world/effects/vehicle/dust_trail_pyro.h"
 #include "game/world/effects/vehicle/engine_flame_pyro.h"
+#include "game/world/effects/vehicle/wash_pyros.h"
 #include "game/world/effects/water/splash_pyros.h"
 
 void SpawnFireExplosionPyro(const Vec3& point, float scale, int lifetime, GameObject* object) {
@@ -48,6 +50,19 @@ void SpawnLaunchSmokePyro(const Vec3& point, float scale, float endScale, int li
 
 void SpawnBlastPyro(const Vec3& point, float scale, int lifetime) { SpawnSplashPyro(point, scale, lifetime); }
 
+void SpawnWashPyro(const Vec3& point, float startSize, float endSize, int kind, Vehicle* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroWash(point, startSize, endSize, kind, object));
+}
+
+void SpawnFollowPyro(const Vec3& point, float scale, Vehicle* object) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroFollow(point, scale, object));
+}
+
+void SpawnExhaustPyro(const Vec3& point, float scale, Vehicle* owner, const float* flameLength) {
+  if (PyroListHasRoom())
+    PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, kFlameHeliExhaust, owner, flameLength));
+}
+
 void SpawnSmall1Pyro(const Vec3& point, float scale, int duration, GameObject* object) {
   if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, object));
 }
@@ -68,7 +83,10 @@ void SpawnMissileFlamePyro(const Vec3& point, float scale, GameObject* owner) {
 }
 
 void SpawnMuzzleFlashPyro(const Vec3& point, float scale, int duration, GameObject* object) {
-  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, object));
+  if (!PyroListHasRoom()) return;
+  auto* flash = new (std::nothrow) PyroSmall1(point, scale, duration, object);
+  if (flash) flash->smokeDone = 1;  // a flash leaves no smoke
+  PyroListAdd(flash);
 }
 
 void SpawnSmallBlastPyro(const Vec3& point, float scale, int duration, GameObject* /*owner*/) {

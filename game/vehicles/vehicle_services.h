@@ -1,9 +1,11 @@
 // What the rest of the game uses of the vehicles: the vehicle base and its two
-// intermediate bases, the roster with its queries, the makers of the six kinds that
-// the roster calls at game start, and the effect spawners the vehicles share.
+// intermediate bases, the roster with its queries, what the chase camera reads of a
+// vehicle, the makers of the six kinds that the roster calls at game start, and the
+// effect spawners the vehicles share.
 #pragma once
 
 #include "game/vehicles/core/aircraft.h"
+#include "game/vehicles/core/chase_readings.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_records.h"

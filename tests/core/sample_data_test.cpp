@@ -126,7 +126,7 @@ TEST(SampleData, EffectSequencesHaveTheirModels) {
     EXPECT_EQ(frames, models) << q.section << "." << q.count;
   }
   EXPECT_TRUE(plat::FileExists(kGame + "/Data/Models/" + sections.at("pyro_fire").at("model00") + ".mmg"));
-  for (const char* kind : {"01", "14", "15", "16"})
+  for (const char* kind : {"01", "03", "09", "11", "13", "14", "15", "16", "19", "26"})
     for (const char* n : {"00", "01", "02", "03"}) {
       const std::string key = std::string("model") + kind + n;
       EXPECT_TRUE(plat::FileExists(kGame + "/Data/Models/" + sections.at("pyro_nasty").at(key) + ".mmg")) << key;

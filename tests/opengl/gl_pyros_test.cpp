@@ -19,6 +19,7 @@
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
+#include "game/world/effects/blasts/debris_pyro.h"
 #include "game/world/effects/blasts/explosion_pyros.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/effects/blasts/smoke_pyros.h"
@@ -128,6 +129,43 @@ TEST_F(GlPyrosTest, ExplosionsSmokeFireAndDebrisBeforeABuilding) {
   }
   EXPECT_FALSE(ConsoleSaid("ERROR"));
   g_screenApi.RModelRelease(model);
+  StopScreenModule();
+}
+
+// The debris that vehicles throw, four models of each kind in a row before the
+// camera, tumbling a fifth of a second after their throw.
+TEST_F(GlPyrosTest, TheVehiclesDebrisKindsTumble) {
+  g_worldSettings = WorldSettings{};
+  g_worldSettings.world.cloud_height = -1000.0f;
+  g_worldSettings.world.sky_color = 0x304860;
+  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
+  ASSERT_EQ(DbInit(), kResultOk);
+  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+  ASSERT_TRUE(LoadBoundResources());
+  g_screenHost.getDrawList = PyrosBeforeObjects;
+  View* view = MakeCameraView({0, 4, 0}, {0, 3, 16});
+  g_screenApi.ViewSetWorld(view);
+  g_screenApi.ViewOn(view, 1);
+  const auto calm = Frame("gl_debris_none");
+  g_pUiData->pyroDetail = 100;
+  g_worldSettings.gameTimeMs = 100000;
+  PyroListCreate(300);
+  const int kinds[] = {3, 9, 11, 13, 19, 26};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(DebrisModelCount(kinds[k]), 4) << "kind " << kinds[k];
+    for (int i = 0; i < 4; ++i)
+      SpawnDebrisPyro({float(k) * 3.0f - 7.5f, 2.0f + float(i) * 1.5f, 16.0f}, {0.0f, 1.0f, 0.0f}, 1.0f, 2.0f,
+                      kinds[k]);
+  }
+  for (int t = 0; t < 200; t += 40) {
+    g_worldSettings.gameTimeMs += 40;
+    g_worldSettings.frameMs = 40;
+    FrameMeterAdd(&g_frameMeter, 16);
+    PyroListUpdate();
+  }
+  const auto thrown = Frame("gl_debris_vehicle_kinds");
+  EXPECT_GT(ChangedPixels(thrown, calm), 4000);
+  EXPECT_FALSE(ConsoleSaid("ERROR")) << ConsoleText();
   StopScreenModule();
 }
 

@@ -122,6 +122,35 @@ class TestVehicle : public Vehicle {
   int ticks = 0, writes = 0, applies = 0;
 };
 
+// A ground vehicle of one part on a class's drive block (the tank's unless told),
+// placed at the origin with the identity rotation; its body matrix is that part.
+class TestGroundVehicle : public GroundVehicle {
+ public:
+  explicit TestGroundVehicle(Participant* owner, std::uint32_t kind = kObjectTank,
+                             GroundDriveParams* params = TankDriveParams())
+      : GroundVehicle(reinterpret_cast<Mat34*>(record.parts[0].rot), params) {
+    participant = owner;
+    type = kind;
+    record.layout = "*";
+    record.colour = owner ? owner->colour : kNoColour;
+    record.team = owner ? owner->team : 16;
+    SetMatrix(kMat34Identity);
+  }
+  ModelInstance* GetInstance() override { return record.instance(); }
+  void SetMatrix(const Mat34& m) {
+    for (int i = 0; i < 9; ++i) record.parts[0].rot[i] = m[i];
+    for (int i = 0; i < 3; ++i) record.parts[0].pos[i] = m[9 + i];
+  }
+  void SetPosition(Vec3 p) {
+    Mat34 m = *GetMatrix();
+    m.SetTranslation(p);
+    SetMatrix(m);
+  }
+  Vec3 Position() { return GetMatrix()->Translation(); }
+
+  ModelInstanceOf<1> record{};
+};
+
 // Bytes of the test vehicle's state record with a zero or a moving velocity.
 inline constexpr std::uint32_t kTestStateBytesAtRest = 1 + 9 + 2 + 2 + 1 + 2 + 1;
 inline constexpr std::uint32_t kTestStateBytesMoving = kTestStateBytesAtRest + 3;

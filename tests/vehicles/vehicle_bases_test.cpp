@@ -26,18 +26,6 @@ class TestAircraft : public Aircraft {
   ModelInstanceOf<1> record{};
 };
 
-class TestGroundVehicle : public GroundVehicle {
- public:
-  explicit TestGroundVehicle(Participant* owner)
-      : GroundVehicle(reinterpret_cast<Mat34*>(record.parts[0].rot), TankDriveParams()) {
-    participant = owner;
-    type = kObjectTank;
-    record.layout = "*";
-  }
-  ModelInstance* GetInstance() override { return record.instance(); }
-  ModelInstanceOf<1> record{};
-};
-
 // The bases with a sound manager on a recording device, the lock-on sounds loaded.
 class BasesTest : public VehicleTest {
  protected:

@@ -1,6 +1,10 @@
 #include "game/vehicles/core/ground_vehicle.h"
 
+#include <cmath>
+
+#include "game/core/console_output.h"
 #include "game/core/db_schema.h"
+#include "game/vehicles/core/vehicle_settings.h"
 
 namespace {
 
@@ -10,11 +14,47 @@ GroundDriveParams* BlockOf(Section& section) {
   return reinterpret_cast<GroundDriveParams*>(&section.speed_max);
 }
 
+// The divisors of the drive model in one class's block.
+#define CHECK_DRIVE_BLOCK(section)                 \
+  do {                                             \
+    VEHICLE_SETTING_POSITIVE(section, speed_max);  \
+    VEHICLE_SETTING_POSITIVE(section, weight);     \
+    VEHICLE_SETTING_POSITIVE(section, wheelspacing); \
+  } while (0)
+
+void CheckDriveBlock(const GroundDriveParams* params) {
+  if (params == TankDriveParams()) CHECK_DRIVE_BLOCK(obj_tank);
+  else if (params == AsvDriveParams()) CHECK_DRIVE_BLOCK(obj_asv);
+  else if (params == JeepDriveParams()) CHECK_DRIVE_BLOCK(obj_jeep);
+}
+
+#undef CHECK_DRIVE_BLOCK
+
+ListHead& GroundVehicles() {
+  static ListHead list;
+  return list;
+}
+
 }  // namespace
 
 GroundDriveParams* TankDriveParams() { return BlockOf(g_worldSettings.obj_tank); }
 GroundDriveParams* AsvDriveParams() { return BlockOf(g_worldSettings.obj_asv); }
 GroundDriveParams* JeepDriveParams() { return BlockOf(g_worldSettings.obj_jeep); }
+
+GroundVehicle::GroundVehicle(Mat34* body, GroundDriveParams* params) : driveParams(params), bodyMatrix(body) {
+  groundLink.owner = this;
+  GroundVehicles().AddTail(&groundLink);
+  CheckDriveBlock(params);
+}
+
+GroundVehicle::~GroundVehicle() { ListNodeUnlink(&groundLink); }
+
+GroundVehicle* AsGroundVehicle(GameObject* object) {
+  if (!object) return nullptr;
+  for (ListNode* n = GroundVehicles().first(); n->next; n = n->next)
+    if (static_cast<GameObject*>(n->Owner<GroundVehicle>()) == object) return n->Owner<GroundVehicle>();
+  return nullptr;
+}
 
 float GroundVehicle::GaugeValue(int kind) {
   if (kind == 0 || kind == 14) return 1.0f;
@@ -24,3 +64,26 @@ float GroundVehicle::GaugeValue(int kind) {
 
 int GroundVehicle::CastsShadow() { return wetFraction < 0.99f ? 1 : 0; }
 int GroundVehicle::EmitsTrail() { return wetFraction < 0.99f ? 1 : 0; }
+
+void GroundVehicle::GroundDriveReset() {
+  speed = 0.0f;
+  yawRate = pitchRate = rollRate = 0.0f;
+  dragFactor = driveParams->terminal_velocity / driveParams->weight;
+  impulseDelay = 0;
+  delayedImpulse = velocity = trueVelocity = forceAccel = contactAccel = velocityKick = Vec3{};
+  contactFraction = 1.0f;
+  grip = 1.0f;
+  groundNormal = {0.0f, 1.0f, 0.0f};
+  steerRate = steerAccel = spin = spinAccel = engineRpm = turnSlip = 0.0f;
+}
+
+bool GroundVehicle::SetWheelDiameter(float diameter, const char* source) {
+  if (!(diameter > 0.0f) || !std::isfinite(diameter)) {
+    ConsolePrintf("ERROR: The wheel of %s is %g high: a ground vehicle needs it above 0; %g is used.", source,
+                  double(diameter), double(wheelDiameter));
+    return false;
+  }
+  wheelDiameter = diameter;
+  wheelDiameterInv = 1.0f / diameter;
+  return true;
+}

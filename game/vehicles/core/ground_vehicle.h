@@ -1,11 +1,13 @@
-// The base of the ASV, the jeep and the tank: the binding to the shared ground drive
-// model (the class's block of drive values and its body matrix) and the share of the
+// The base of the ASV, the jeep and the tank: the shared ground drive model (the
+// class's block of drive values, its body matrix and the drive fields), the drive back
+// into the bunker, the tracked vehicles' explosion and sinking, and the share of the
 // contact points on a bridge deck, which hides shadow and trail.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/list.h"
 #include "common/math_types.h"
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
@@ -68,21 +70,112 @@ GroundDriveParams* TankDriveParams();
 GroundDriveParams* AsvDriveParams();
 GroundDriveParams* JeepDriveParams();
 
+// Bits of Vehicle::bunkerBits, both cleared by every activation.
+enum GroundBunkerBits : std::uint8_t {
+  kBunkerFireSeenUp = 0x01,   // the first fire button has been seen up since the launch
+  kBunkerBeenOutside = 0x02,  // the vehicle has been outside its bunker's rectangle
+};
+
+// A wheel or track diameter of one unit, kept when a class finds no usable one.
+inline constexpr float kBuiltInWheelDiameter = 1.0f;
+
+// The ASV, the jeep and the tank. They share one drive model:
+//
+//   each tick the class's TickUpdate calls ReturnToBunker() (and skips its driving
+//   when it answers 1), then GroundDriveStep(throttle, steer), then its own contact
+//   and attitude physics, which turns the accelerations left here into motion.
+//
+// GroundDriveStep reads driveParams, bodyMatrix, velocity, trueVelocity, the pending
+// impulse, contactFraction, groundNormal, grip, steerRate, spin, engineRpm and
+// deathTime, and leaves:
+//   speed         the forward speed along the body (only while on the ground)
+//   forceAccel    gravity minus drag (dragFactor x velocity)
+//   velocityKick  and contactAccel cleared, then contactAccel = the drive force
+//                 along the ground plus the cornering pull along the right axis
+//   engineRpm     ramped toward the throttle (0 once dead)
+//   spinAccel     and spin: the track or wheel spin in diameters per second
+//   steerAccel    the change that brings steerRate to the steered turn rate in one step
+//   yawRate       from steerRate, grip and spin (on the ground)
+//   turnSlip      the cornering term the jeep's suspension reads
+// The physics that follows then integrates velocity = trueVelocity + velocityKick +
+// 0.5 dt (forceAccel + contactAccel) and trueVelocity += velocityKick + dt (...),
+// and sets contactFraction, groundNormal and grip for the next step.
+//
+// Explode and SinkInWhirlpool are the tracked vehicles' (the ASV's and the tank's);
+// the jeep has its own.
 class GroundVehicle : public Vehicle {
  public:
-  // The class constructor sets the participant.
-  GroundVehicle(Mat34* body, GroundDriveParams* params) : driveParams(params), bodyMatrix(body) {}
+  // The class constructor sets the participant. The drive values a vehicle divides
+  // by (speed_max, weight, wheelspacing) are checked here for the three classes'
+  // blocks: a value at or below 0 gives one "ERROR: " line and its built-in value.
+  GroundVehicle(Mat34* body, GroundDriveParams* params);
+  ~GroundVehicle() override;
   // Kinds 0 and 14: 1.0; kind 5: the fuel; others as every vehicle.
   float GaugeValue(int kind) override;
   // No shadow and no trail while (nearly) all contact points stand on a bridge deck.
   int CastsShadow() override;
   int EmitsTrail() override;
+  // The tracked vehicles' explosion: BlowApart and two more pieces.
+  void Explode() override;
+  // Sinks in a whirlpool (of the obj_asv values for the tank too): dead from now,
+  // state 13 when simulated here, falling slowly, the sinking sound.
+  void SinkInWhirlpool() override;
+
+  // One drive step with the participant's (or the dying sequence's) throttle and
+  // steering axes, -1..1; see the class comment. dt is the current step length.
+  void GroundDriveStep(float throttle, float steer);
+  // 1 when the vehicle has just been handed to its bunker's lift (it then sits on the
+  // bunker), else 0. Tests the bunker rectangle, wakes the bunker while the vehicle
+  // stands wholly on it, and asks the lift when the driver presses fire (after
+  // releasing it once since the launch) with the throttle in the band.
+  int ReturnToBunker();
+  // The drive fields as an activation leaves them: at rest, on flat ground with full
+  // grip, the engine off, dragFactor from the block.
+  void GroundDriveReset();
+  // The wheel (or track) diameter and its reciprocal; a diameter that is not above 0
+  // (a model of zero height) gives one "ERROR: " line naming `source` and keeps the
+  // diameter the vehicle has. True when taken.
+  bool SetWheelDiameter(float diameter, const char* source);
 
   GroundDriveParams* driveParams;
   // The world matrix of the body part of the vehicle's instance (rows right, up,
   // forward, then the position).
   Mat34* bodyMatrix;
-  // The drive model's and the physics' fields go here.
   // 0.25 for each contact point on the last box of a bridge piece, left by each tick.
   float wetFraction = 0.0f;
+  // In the list of every ground vehicle, from construction to destruction.
+  ListNode groundLink;
+
+  // The drive model's fields (reset by GroundDriveReset).
+  Vec3 delayedImpulse{};           // a velocity change waiting for its delay
+  std::int32_t impulseDelay = 0;   // ms; above 0 while the impulse waits
+  float dragFactor = 0.0f;         // terminal_velocity / weight
+  float wheelDiameter = kBuiltInWheelDiameter;
+  float wheelDiameterInv = 1.0f / kBuiltInWheelDiameter;
+  float wheelOffset = 0.0f;        // body origin above the ground contact
+  float yawRate = 0.0f;            // radians/s about the up axis
+  float pitchRate = 0.0f;          // about the right axis
+  float rollRate = 0.0f;           // about the forward axis
+  float engineRpm = 0.0f;          // -1..1, negative in reverse
+  Vec3 trueVelocity{};             // the velocity at the end of the step
+  Vec3 forceAccel{};               // gravity, drag (and a remote vehicle's correction)
+  Vec3 velocityKick{};             // velocity change of the contact code in the step
+  Vec3 contactAccel{};             // the ground contacts and the drive
+  float turnSlip = 0.0f;           // the sideways term of the drive
+  float grip = 0.0f;               // surface grip of the touching points, 0..1
+  float steerRate = 0.0f;          // the turn rate the tracks or wheels make
+  float steerAccel = 0.0f;         // and its rate of change
+  float spin = 0.0f;               // spin x wheelDiameter = ground speed
+  float spinAccel = 0.0f;
+  float contactFraction = 0.0f;    // share of the contact points on the ground, 0..1
+  Vec3 groundNormal{0.0f, 1.0f, 0.0f};  // mean normal under the touching points
 };
+
+// The object as a ground vehicle, or null when it is none: every ground vehicle is
+// listed while it exists, so no run-time type information is needed.
+GroundVehicle* AsGroundVehicle(GameObject* object);
+
+// The burst that destroys a tracked vehicle (the ASV and the tank, from their
+// explosion and their dying sequences): a fire explosion and three smokes attached to
+// it, the explosion sound and six pieces of debris thrown from its body.
+void BlowApart(Vehicle* vehicle);

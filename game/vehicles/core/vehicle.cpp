@@ -96,6 +96,7 @@ Vehicle* Vehicle::Activate() {
   // A vehicle back in play has a full tank: it is no longer out of fuel.
   outOfFuel = 0;
   bunkerBits = 0;
+  selfDestroyed = 0;
   missileLocks = jetLocks = samLocks = 0;
   return this;
 }

@@ -4,8 +4,10 @@
 
 #include "common/result.h"
 
+class GameObject;
 class ObjectManager;
 class Flag;
+class Vehicle;
 
 // Each builds its pool at game start: 0, or the failure that stops the start.
 Result BuildBunkers();
@@ -21,3 +23,18 @@ void CarriersRetireUnowned(ObjectManager* manager);
 void FlagChooseHidingTower(int team);
 // Drops a carried flag where its carrier is.
 void FlagDrop(Flag* flag);
+
+// A vehicle of the bunker's owner stands wholly on the bunker: the bunker runs again
+// (its signal blinks). Null does nothing.
+void BunkerWake(GameObject* bunker);
+// Asks the bunker's lift to take the vehicle down: 1 when accepted, 0 when busy.
+int BunkerLiftLower(GameObject* bunker, Vehicle* vehicle);
+
+// Until the bunkers are built, what the stand-in bunkers were asked, and whether their
+// lift accepts (never, but in tests).
+struct BunkerStandInCalls {
+  int wakes = 0;
+  int lowers = 0;
+  bool liftAccepts = false;
+};
+extern BunkerStandInCalls g_bunkerStandInCalls;

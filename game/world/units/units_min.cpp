@@ -1,6 +1,6 @@
 // Until the units are built: their pools are empty and the session's calls do nothing,
 // except that each colour with a bunker complex is in play: the complex stands in for
-// its bunker (no lift, no vehicles, no state).
+// its bunker (no lift, no vehicles, no state): its lift refuses every vehicle.
 #include "game/world/units/units.h"
 
 #include "common/terrain.h"
@@ -39,3 +39,15 @@ Result BuildMen() { return kResultOk; }
 void CarriersRetireUnowned(ObjectManager*) {}
 void FlagChooseHidingTower(int) {}
 void FlagDrop(Flag*) {}
+
+BunkerStandInCalls g_bunkerStandInCalls;
+
+void BunkerWake(GameObject* bunker) {
+  if (bunker) ++g_bunkerStandInCalls.wakes;
+}
+
+int BunkerLiftLower(GameObject* bunker, Vehicle*) {
+  if (!bunker) return 0;
+  ++g_bunkerStandInCalls.lowers;
+  return g_bunkerStandInCalls.liftAccepts ? 1 : 0;
+}
