@@ -157,36 +157,75 @@ class Player {
   Participant* participant = nullptr;
 };
 
-// A human player at this machine in one split-screen slot; it keeps the handle of its
-// view and what the screen module reads of its vehicle and camera.
+// Local player states (Player::state).
+enum LocalPlayerState : std::int32_t {
+  kLocalIdle = 0,
+  kLocalWaitingForGame = 1,   // "Waiting for game to start." in its view
+  kLocalJoining = 2,          // the join asked, the answer pending
+  kLocalInBunker = 3,         // choosing a vehicle
+  kLocalRequesting = 4,       // a kind chosen, asking the game for it
+  kLocalLaunching = 5,        // the lift sequence, then the launch
+  kLocalDriving = 6,
+  kLocalGameOver = 7,         // the result shown, the views released after a delay
+  kLocalDelete = kPlayerStateDelete,
+  kLocalJoinFailed = 9,       // the reason shown, then deleted
+  kLocalNoSlot = 10,          // construction failed: no free slot
+  kLocalConstructing = 11,    // construction unfinished (no view)
+};
+
+// A human player at this machine in one split-screen slot: its view, its camera, its
+// joystick and input record, the vehicle it drives. The screen module reads `camera`
+// (no HUD or aiming mark while the camera's state is 2 or its mode 4 or 5),
+// `hudShown`, `vehicle` (the object the HUD reads) and `vehicleType` (the aiming mark
+// of that kind while the camera's mode is 3 or 6) when it draws the player's view.
+// The operations are the game's (game/players/local/).
 class LocalPlayer : public Player {
  public:
+  // A bare record in a slot: nothing registered, no view (tests and derived stand-ins).
   LocalPlayer() = default;
   explicit LocalPlayer(int slotIndex) { localSlot = slotIndex; }
+  // The construction of a player of this machine: slot (negative: the first free
+  // one), the colour entry and team asked for, the computer player's flag. It ends in
+  // state 10 without a free slot, 11 without a view, else 1 with its view laid out.
+  LocalPlayer(int slot, int colourEntry, int team, bool isComputer);
   ~LocalPlayer() override;
 
+  void SetViewRect(int x0, int y0, int x1, int y1) override;
   void JoinGame() override;
+  void SetParticipant(Participant* p) override;
   void JoinFailed(int code) override;
+  void EnterBunker() override;
+  void PlayBunkerSequence(int kind) override;
   void OnEnterVehicle(std::uint32_t vehicleHandle, int vehicleType) override;
   void Update() override;
   void TickControl() override;
+  Joystick* InputDevice() override;
   int IsPlayedHere() const override { return 1; }
   int IsHuman() const override { return 1; }
 
-  // Camera mode 1 sky, 2 chase, 3 inside.
-  virtual void LocalPlayerSetCameraMode(int mode) { cameraMode = mode; }
-  // A fire button pressed or released; weapon 0..3, -1 the selected weapon.
-  virtual void LocalPlayerSetFire(int pressed, int weapon) {
-    (void)pressed;
-    (void)weapon;
-  }
-  // Chooses a vehicle kind 13..18 while the player chooses one (state 3).
-  virtual void LocalPlayerChooseVehicle(int kind) { (void)kind; }
+  // Camera mode 1 sky, 2 chase, 3 inside; taken only while the driven vehicle exists.
+  virtual void LocalPlayerSetCameraMode(int mode);
+  // A fire button 0..3 pressed (1) or released (0); -1 the selected weapon.
+  virtual void LocalPlayerSetFire(int pressed, int button);
+  // Chooses a vehicle kind 13..18 in the bunker (state 3): 1 when taken.
+  virtual int LocalPlayerChooseVehicle(int kind);
 
-  View* view = nullptr;
-  std::uint32_t vehicle = 0;       // ObjectHandle of its current vehicle, 0 none
-  std::int32_t vehicleKind = 0;    // the current vehicle's object type 13..18
-  Camera* camera = nullptr;        // may be null
-  std::int32_t cameraMode = 2;     // 1 sky, 2 chase, 3 inside
-  std::uint8_t hud = 1;            // the HUD is drawn while nonzero
+  View* view = nullptr;               // its split-screen view; null for the computer player
+  Camera* camera = nullptr;           // a stage camera in the bunker, a chase camera driving
+  Joystick* joystick = nullptr;       // the joystick record of its slot
+  std::uint8_t weapon = 0;            // selected weapon, 0 the first
+  ParticipantInput input;             // its own input record, the joystick's axes bound to it
+  std::uint32_t vehicle = 0;          // ObjectHandle of the vehicle it drives, 0 none
+  std::int32_t vehicleType = 0;       // that vehicle's kind 13..18, 0 none
+  std::int32_t cameraMode = 1;        // chase-camera mode: 1 or 2 outside, 3 inside
+  std::int32_t bunkerSequence = 12;   // 12 idle, 13..18 the kind chosen
+  std::int32_t timer = 0;             // retry time (real ms), launch delay or countdown (game ms)
+  View* resultView = nullptr;         // the end-of-game result text
+  std::uint8_t hudShown = 1;          // the head-up display is drawn in its view
+
+  // What the player made itself and therefore releases: its view (made by the
+  // construction of a player of this machine) and its last camera. A bare record holds
+  // only what it is lent.
+  std::uint8_t ownsView = 0;
+  Camera* madeCamera = nullptr;
 };

@@ -41,7 +41,7 @@
 #include "game/players/cameras/joy_cam.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
-#include "game/world/effect_strings.h"
+#include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/map_load.h"
 #include "interface/module_info.h"
 #include "platform/clock.h"

@@ -503,8 +503,8 @@ Result HudCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*
   for (int slot = first; slot <= last; ++slot) {
     LocalPlayer* p = HumanLocalPlayer(slot);
     if (!p) continue;
-    p->hud = std::uint8_t(on < 0 ? (p->hud ? 0 : 1) : on);
-    ConsolePrintf("HUD %d %s", slot + 1, OnOffText(p->hud != 0));
+    p->hudShown = std::uint8_t(on < 0 ? (p->hudShown ? 0 : 1) : on);
+    ConsolePrintf("HUD %d %s", slot + 1, OnOffText(p->hudShown != 0));
   }
   return kResultOk;
 }

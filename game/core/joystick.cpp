@@ -119,6 +119,7 @@ void RunButtons(Joystick* j, const plat::JoystickState& s) {
     default: break;
   }
   for (int b = 0; b < kJoystickButtonCount; ++b) {
+    if (bytes[b]) j->buttonBits |= 1u << b;
     if (bytes[b] == j->previousButtons[b]) continue;
     j->previousButtons[b] = bytes[b];
     // The list is read anew each time: a command may rebind or unbind this button.
@@ -294,6 +295,15 @@ Result JoystickSetActive(Joystick* joystick, int force) {
     Unacquire(joystick);
   }
   return Acquire(joystick);
+}
+
+void JoystickShiftButtons(Joystick* joystick) {
+  if (!joystick) return;
+  joystick->previousButtonBits = joystick->buttonBits;
+  std::uint32_t held = 0;
+  for (int b = 0; b < kJoystickButtonCount; ++b)
+    if (joystick->previousButtons[b]) held |= 1u << b;
+  joystick->buttonBits = held;
 }
 
 void JoystickSetAxisMap(Joystick* joystick, const std::uint8_t* map) {

@@ -75,6 +75,10 @@ struct Joystick {
   std::uint32_t acquired;
   JoystickAxis outputs[kJoystickOutputs];
   void* owner;                                 // the local player or camera using it
+  // The players' tick words, bit 0 button 1 .. bit 31 button 32: buttons seen pressed
+  // by a poll since the last tick, and that word of the tick before.
+  std::uint32_t buttonBits;
+  std::uint32_t previousButtonBits;
 };
 
 // The joystick list: up to four objects, then null; and how many there are.
@@ -100,6 +104,11 @@ void PollAllJoysticks();
 Result JoystickPoll(Joystick* joystick);
 // Acquires the device now (force 1: lets it go first). kResultFail without a device.
 Result JoystickSetActive(Joystick* joystick, int force);
+
+// At the end of a player's tick: the tick word becomes the previous one, and the new
+// word starts with the buttons still held at the last poll (a button held across two
+// ticks of one frame is not pressed afresh at the second).
+void JoystickShiftButtons(Joystick* joystick);
 
 // Copies the output -> source map; null sets the identity.
 void JoystickSetAxisMap(Joystick* joystick, const std::uint8_t* map);

@@ -11,6 +11,7 @@
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
 #include "game/core/key_bindings.h"
+#include "game/core/model_boxes.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/session.h"
 #include "game/world/objects.h"
@@ -24,6 +25,20 @@ ScreenHost g_screenHost{};
 namespace {
 
 char s_versionText[256];
+
+// The collision queries' model boxes and radii, from the bound module (none once it
+// is gone).
+const ModelBox* ModuleModelBox(ModelHandle handle) {
+  return g_screenApi.RModelMVBOX ? g_screenApi.RModelMVBOX(handle) : nullptr;
+}
+const ModelBox* ModuleModelBoxList(ModelHandle handle, int* count) {
+  if (g_screenApi.RModelMultiMVBOX) return g_screenApi.RModelMultiMVBOX(handle, count);
+  *count = 0;
+  return nullptr;
+}
+float ModuleModelRadius(ModelHandle handle) {
+  return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(handle) : 0.0f;
+}
 
 }  // namespace
 
@@ -49,6 +64,8 @@ Result BindScreenModule(const char* path) {
     UnloadScreenModule();
     return kResultNotImplemented;
   }
+  static const ModelBoxServices services = {ModuleModelBox, ModuleModelBoxList, ModuleModelRadius};
+  SetModelBoxServices(&services);
   return kResultOk;
 }
 

@@ -1,7 +1,7 @@
-// The players' services: the computer opponent, the split-screen layout and size, the
-// cameras' per-frame update (minimal until they are built: the records hold what the
-// engine and the console commands read and write), the score table and the queries
-// about the current game handed to the screen module.
+// The players' services: the computer opponent (minimal until it is built: the record
+// holds what the engine and the console commands read and write), the local players
+// and the split screen, the cameras, the score table and the queries about the current
+// game handed to the screen module.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include "game/players/cameras/camera_list.h"
 #include "game/players/cameras/joy_cam.h"
 #include "game/players/game_session.h"
+#include "game/players/local/local_player.h"
+#include "game/players/local/split_screen.h"
 #include "game/players/players.h"
 #include "game/players/strategy.h"
 #include "interface/player.h"
@@ -21,6 +23,8 @@ class ComputerPlayer : public LocalPlayer {
   explicit ComputerPlayer(int slotIndex);
   ~ComputerPlayer() override;
   int IsHuman() const override { return 0; }
+  // The brain's tick, until it is built: nothing.
+  void TickControl() override {}
   // The rectangle of its camera view in the 640 x 480 screen (inclusive).
   void SetViewRect(int left, int top, int right, int bottom) override;
 
@@ -33,20 +37,8 @@ class ComputerPlayer : public LocalPlayer {
   StrategyState strategy;
 };
 
-// A new local player in a free slot (colour 0..19 or 255, team 0..3 or 16); null
-// when the slot is taken or out of range. The caller then lets it join.
-LocalPlayer* LocalPlayerCreate(int slot, int colour, int team);
 // The computer player in slot 3; null when the slot is taken or one exists.
 ComputerPlayer* ComputerPlayerCreate(int slot);
-
-// Lays the split screen out again after a local player came or went.
-void SplitScreenLayout();
-// The split-screen layout: 0 horizontal, 1 vertical split.
-void SetViewLayout(int layout);
-extern std::int32_t g_viewLayout;
-// The view size in percent, clamped between prefs.min_window_scale and 100.
-void SetViewSize(int percent);
-extern std::uint8_t g_viewSize;
 
 
 // The result text of an end code for a side that did not win, from the language
@@ -54,11 +46,6 @@ extern std::uint8_t g_viewSize;
 // a team (its number from 1, in team games) or to the winning side's name.
 std::string GameEndResultText(const GameSession& game, int code, const Participant* winner);
 
-// Shows the result of the game in the local player's view (a null text only starts
-// the result timer).
-void LocalPlayerShowResult(LocalPlayer* player, const char* text);
-// The text the player shows since its last LocalPlayerShowResult ("" when none).
-const char* LocalPlayerResultText(const LocalPlayer* player);
 
 // The game's score table, as the screen module reads it: 17 rows of 17 entries, entry
 // (r, c) at 17 r + c. Row k < 16 is what colour k scored against each colour c < 16,

@@ -6,6 +6,8 @@
 #include "game/players/game_session.h"
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
+#include "game/world/bases/men.h"
+#include "game/world/effects/strings/effect_strings.h"
 #include "game/world/objects.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
@@ -51,6 +53,16 @@ std::uint64_t WorldStateHash(const GameSession& game) {
           h.F32(f);
       }
     }
+    if (o->manager == &g_men) {
+      auto* m = static_cast<Man*>(o);
+      h.U32(m->instance.parts[0].model);
+      h.I32(m->thinkCountdown);
+      h.I32(m->farTimer);
+      h.F32(m->runDistance);
+      h.F32(m->speed);
+      h.F32(m->verticalSpeed);
+      h.F32(m->turnOffset);
+    }
   }
   for (const Participant& p : game.participants) {
     h.U32(p.input.fireBits);
@@ -84,7 +96,21 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     for (int i = 0; i < map->buildingCount; ++i) {
       h.U8(map->buildings[i].state);
       h.U8(map->buildings[i].hitPoints);
+      h.U32(map->buildings[i].model);
     }
+  // The running effect strings: who they play on, where they stand and when they wake.
+  for (ListNode* n = g_effectRunList.first(); n->next; n = n->next) {
+    const BuildingEffectRun* r = n->Owner<BuildingEffectRun>();
+    h.U8(r->kind);
+    h.U8(r->building);
+    h.U8(r->damageNumber);
+    h.U8(r->changed);
+    h.U8(r->cursor.mode);
+    h.I32(r->wakeTime);
+    h.U32(r->handle);
+    h.U8(r->follower != nullptr);
+    h.U8(r->held != nullptr);
+  }
   // The complexes' placement and state (walls fall, bridges rise, teams and seen marks).
   if (const MapData* map = TerrainBoundMap(); map && map->complexes)
     for (int i = 0; i < map->complexCount; ++i) {

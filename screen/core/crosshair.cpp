@@ -248,7 +248,7 @@ void DrawCrosshairFor(const CrosshairSubject& subject, View* view) {
 bool ReadCrosshairSubject(LocalPlayer* player, CrosshairSubject* out) {
   if (!player || !player->camera || !out) return false;
   *out = CrosshairSubject{};
-  out->vehicleKind = player->vehicleKind;
+  out->vehicleKind = player->vehicleType;
   out->cameraMode = player->camera->mode;
   ScreenHost* host = g_screen.host;
   GameObject* object = host && host->objectByHandle && player->vehicle ? host->objectByHandle(player->vehicle) : nullptr;

@@ -67,7 +67,7 @@ Texture* NamedTexture(const char* name) { return TextureFind(name); }
 
 bool ReadPlayerOverlays(const LocalPlayer* player, PlayerOverlays* out) {
   if (!player || !out) return false;
-  out->hud = player->hud;
+  out->hud = player->hudShown;
   out->hasCamera = player->camera != nullptr;
   out->cameraState = player->camera ? player->camera->state : 0;
   out->cameraMode = player->camera ? player->camera->mode : 0;

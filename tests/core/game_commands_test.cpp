@@ -68,7 +68,8 @@ class FakeGame : public GameSession {
   }
   int GameSessionJoinPlayer(Player* player, int team, int colour) override {
     Call("join " + std::to_string(colour) + " " + std::to_string(team) + (player->IsHuman() ? "" : " cpu"));
-    return joinState;
+    if (joinState >= 9) player->JoinFailed(2);
+    return player->state;
   }
   bool acceptDeadline = true;
   int joinState = 3;
@@ -80,13 +81,14 @@ class FakePlayer : public LocalPlayer {
   using LocalPlayer::LocalPlayer;
   void LocalPlayerSetCameraMode(int mode) override {
     Call("camera " + std::to_string(localSlot + 1) + " " + std::to_string(mode));
-    LocalPlayer::LocalPlayerSetCameraMode(mode);
+    cameraMode = mode;  // as if it drove a vehicle
   }
   void LocalPlayerSetFire(int pressed, int weapon) override {
     Call("fire " + std::to_string(localSlot + 1) + " " + std::to_string(pressed) + " " + std::to_string(weapon));
   }
-  void LocalPlayerChooseVehicle(int kind) override {
+  int LocalPlayerChooseVehicle(int kind) override {
     Call("choose " + std::to_string(localSlot + 1) + " " + std::to_string(kind));
+    return 1;
   }
 };
 
@@ -108,6 +110,7 @@ Result ConnectStandIn(const char* name, int mode, int kind) {
   return name && std::string(name) == "nowhere" ? kResultFail : kResultOk;
 }
 void PingStandIn(int n) { Call("ping " + std::to_string(n)); }
+char g_viewHandle = 0;  // the address every stand-in view has
 int g_shotsToFail = 0;  // the screenshot number that the stand-in fails to write
 std::string g_shotFolder;  // the first search folder when the stand-in was called
 int FirstFolder(FolderEntry, FileRecord* folder, std::uint32_t, void*) {
@@ -212,6 +215,10 @@ class GameCommandsTest : public testsupport::TempHomeTest {
     g_netCommandHooks = {HostStandIn, ConnectStandIn, nullptr, PingStandIn};
     g_screenApi = ScreenApi{};
     g_screenApi.ScreenShot = ScreenShotStandIn;
+    // A local player comes into being only with a view: views that are handles only.
+    g_screenApi.ViewCreate = [](int, int, int, int, int) { return reinterpret_cast<View*>(&g_viewHandle); };
+    g_screenApi.ViewOn = [](View* view, int) { return view; };
+    g_screenApi.ViewSetText = [](View*, int, int, int, int, TextInputLine*, int, std::uint32_t) { return kResultOk; };
     g_shotsToFail = 0;
     g_musicEnabled = 1;
   }
@@ -320,7 +327,7 @@ TEST_F(GameCommandsTest, DrivesVehiclesCamerasAndViews) {
       {"camera modes", [](World& w) { w.Player(0), w.Player(1); },
        {"camera inside", "camera 2", "camera 2", "camera 2", "camera 2 sky", "camera 5", "camera", "camera 1 up"},
        {"ERROR: Player number must be between 1 and 4"},
-       {"camera 1 3", "camera 2 3", "camera 2 1", "camera 2 2", "camera 2 1", "help camera", "help camera"}},
+       {"camera 1 3", "camera 2 2", "camera 2 3", "camera 2 1", "camera 2 1", "help camera", "help camera"}},
       {"the HUD per player", [](World& w) { w.Player(0), w.Player(3); }, {"hud all", "hud 1 on", "hud 1 2 3", "hud"},
        {"HUD 1 off", "HUD 4 off", "HUD 1 on"}, {"help HUD", "help HUD"}},
       {"helimode twice, whatever the jet mode",

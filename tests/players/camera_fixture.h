@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct FakeView {
   StageCallback stage = nullptr;
   void* stageUser = nullptr;
   float light[5] = {};            // the last "S" (three floats), "B" and "A"
+  std::vector<std::array<int, 4>> rects;  // ViewSetRect rectangles in order
+  int nulls = 0;                  // ViewSetNULL calls
 };
 
 struct FakeScreen {
@@ -92,6 +95,20 @@ struct FakeScreen {
     Of(v)->stageUser = user;
     return kResultOk;
   }
+  // The rectangle in virtual units; the camera record's in the host screen's pixels.
+  static void SetRect(View* v, const int rect[4]) {
+    Of(v)->rects.push_back({rect[0], rect[1], rect[2], rect[3]});
+    const int w = g_screenHost.screenWidth > 0 ? g_screenHost.screenWidth : 640;
+    const int h = g_screenHost.screenHeight > 0 ? g_screenHost.screenHeight : 480;
+    const std::int32_t pixels[4] = {rect[0] * w / 640, rect[1] * h / 480, rect[2] * w / 640, rect[3] * h / 480};
+    ViewCameraSetRect(&Of(v)->camera, pixels);
+  }
+  static Result SetNull(View* v) {
+    Of(v)->nulls += 1;
+    Of(v)->stage = nullptr;
+    Of(v)->stageUser = nullptr;
+    return kResultOk;
+  }
   static Result RModelAdd(const char*, int* index) {
     *index = 1;
     return kResultOk;
@@ -116,6 +133,8 @@ struct FakeScreen {
     g_screenApi.ViewSendText = SendText;
     g_screenApi.ViewSetData = SetData;
     g_screenApi.ViewSetStage = SetStage;
+    g_screenApi.ViewSetRect = SetRect;
+    g_screenApi.ViewSetNULL = SetNull;
     g_screenApi.RModelAdd = RModelAdd;
   }
 };

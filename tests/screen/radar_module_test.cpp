@@ -85,7 +85,7 @@ TEST_P(RadarModuleTest, TheRadarShowsTheOpenedMapsCellsWhileThePlayersHudIsOn) {
   player.camera = &camera;
   player.cameraMode = 3;
   player.vehicle = tank->handle;
-  player.vehicleKind = kObjectTank;
+  player.vehicleType = kObjectTank;
   View* view = MakeCameraView({20 * 48, 40, 15 * 48 - 100}, {20 * 48, 0, 15 * 48 + 400});
   ASSERT_EQ(g_screenApi.ViewSetWorld(view), kResultOk);
   g_screenApi.ViewOn(view, 1);
@@ -127,9 +127,9 @@ TEST_P(RadarModuleTest, TheRadarShowsTheOpenedMapsCellsWhileThePlayersHudIsOn) {
       for (int x = 492; x < 620; ++x) n += Land(shot[std::size_t(y) * 640 + std::size_t(x)]);
     return n;
   };
-  player.hud = 0;
+  player.hudShown = 0;
   EXPECT_EQ(radarPixels("radar_hud_off_" + module), 0) << module;
-  player.hud = 1;
+  player.hudShown = 1;
   camera.mode = 5;
   EXPECT_EQ(radarPixels("radar_wreck_camera_" + module), 0) << module;
   camera.mode = 3;

@@ -402,6 +402,27 @@ TEST_F(ObjectTableTest, FreeAllObjectsClearsInReverseBuildOrderAndReportsLeftove
   EXPECT_EQ(ActiveObjectListReset(), 1);
 }
 
+TEST_F(ObjectTableTest, AnObjectAddedAfterLaterPoolsIsClearedWithItsOwnPool) {
+  TestManager a(1), b(2);
+  const ObjectMaker make = [](int, void* m) -> GameObject* {
+    return new NotedObject(static_cast<ObjectManager*>(m)->type);
+  };
+  ASSERT_EQ(ObjectPoolBuild(&a, 1, make, &a), kResultOk);
+  ASSERT_EQ(ObjectPoolBuild(&b, 2, make, &b), kResultOk);
+  // One more of a's, in the slot after b's pool, into play.
+  GameObject* late = a.AddObject(new NotedObject(1));
+  ASSERT_NE(late, nullptr);
+  const std::uint32_t slot = late->handle & kObjectHandleSlotMask;
+  EXPECT_EQ(slot, 3u);
+  ObjectEnterPlay(late);
+  s_deleted.clear();
+  FreeAllObjects();
+  EXPECT_EQ(s_deleted, (std::vector<std::uint32_t>{2, 2, 1, 1}));
+  EXPECT_EQ(g_objectTable.slots[slot], nullptr);
+  EXPECT_FALSE(testsupport::ConsoleSaid("obj was not freed")) << testsupport::ConsoleText();
+  EXPECT_EQ(ActiveObjectListReset(), 1);
+}
+
 TEST_F(ObjectTableTest, ActiveObjectListResetReportsObjectsStillInPlay) {
   TestObject x(3), y(3);
   ActiveObjectListAdd(&x, x.GetInstance());

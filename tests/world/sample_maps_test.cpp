@@ -3,6 +3,7 @@
 // later parts rely on (bunkers, flag towers, buoys, the bridge, the header bytes).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "game/core/file_service.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"
+#include "game/world/effects/strings/effect_text.h"
 #include "game/world/map/map_load.h"
 #include "tests/support/console_capture.h"
 #include "tests/world/map_test_support.h"
@@ -152,6 +154,29 @@ TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
     }
   EXPECT_TRUE(one);
   EXPECT_TRUE(two);
+  // Sun's strings, read as the game reads them, use every command of the language.
+  std::set<std::string> commands;
+  for (int i = 0; i < map_->buildingInfoCount; ++i)
+    for (const std::uint8_t* e : map_->buildingInfos[i].effects) {
+      EffectTextCursor c;
+      EffectTextStart(&c, e, nullptr, EffectMapSharedStrings());
+      std::string word;
+      for (; ; EffectTextNext(&c)) {
+        const int ch = EffectTextPeek(c);
+        if (ch != ' ' && ch != 0) {
+          word += char(ch);
+          continue;
+        }
+        if (!word.empty()) {
+          const bool state = word[0] >= '1' && word[0] <= '9';
+          commands.insert(state ? (word.back() == '*' ? "state*" : "state") : std::string(1, char(std::toupper(word[0]))));
+        }
+        word.clear();
+        if (ch == 0) break;
+      }
+    }
+  for (const char* command : {"E", "F", "N", "P", "S", "M", "T", "W", "!", "A", ">", "state", "state*"})
+    EXPECT_TRUE(commands.count(command)) << command;
 }
 
 TEST_F(SampleMapsTest, SunVariantsAndTinyLoad) {

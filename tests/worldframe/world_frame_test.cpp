@@ -247,7 +247,7 @@ TEST_F(WorldFrameTest, TheLocalPlayersHudAndCrosshairDrawOverTheWorldFrame) {
   player.camera = &camera;
   player.cameraMode = 3;
   player.vehicle = s_tank->handle;
-  player.vehicleKind = kObjectTank;
+  player.vehicleType = kObjectTank;
   View* view = WorldView({8 * kCell, 12.0f, 8 * kCell + 2.0f}, {8 * kCell, 10.0f, 8 * kCell + 200.0f});
   const auto world = Settled("frame_no_player");
   game_.view = view;

@@ -268,7 +268,7 @@ TEST_F(CrosshairTest, EachKindShowsItsReticleInsideAndInTheBombCamera) {
     MakeCurrent(&views[i]);
     for (FakeVehicle* v : s_vehicles) v->type = v == target ? kObjectTank : std::uint32_t(panels[i].kind);
     player.vehicle = jet->handle;
-    player.vehicleKind = panels[i].kind;
+    player.vehicleType = panels[i].kind;
     camera.mode = panels[i].mode;
     DrawCrosshair(&player, &views[i]);
   }
@@ -292,7 +292,7 @@ TEST_F(CrosshairTest, EachKindShowsItsReticleInsideAndInTheBombCamera) {
   for (const Off& o : offs) {
     dev.BufferClear(0, 0, 0xFFFF);
     for (FakeVehicle* v : s_vehicles) v->type = std::uint32_t(o.kind);
-    player.vehicleKind = o.kind;
+    player.vehicleType = o.kind;
     camera.mode = o.mode;
     crosshairsHidden = o.hidden;
     DrawCrosshair(&player, &view);

@@ -8,7 +8,7 @@
 #include "game/players/game_session.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/complexes/terrain_kinds.h"
-#include "game/world/effects/core/effect_runs.h"
+#include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The base behaviour of world objects and of their managers.
 #include "game/world/game_object.h"
 
+#include <initializer_list>
+
 #include "game/core/model_boxes.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"
@@ -73,6 +75,19 @@ void ObjectManager::ClearAll() {
     if (object && object->manager == this) {
       delete object;
       object = nullptr;
+    }
+  }
+  // Objects added after other pools were built lie beyond the pool's slot range: those
+  // still on its lists that the table holds are the pool's too.
+  for (ListHead* list : {&active, &dormant, &idle}) {
+    for (ListNode* n = list->first(); n->next;) {
+      GameObject* object = n->Owner<GameObject>();
+      n = n->next;
+      const std::uint32_t slot = object->handle & kObjectHandleSlotMask;
+      if (slot < std::uint32_t(kObjectTableSize) && g_objectTable.slots[slot] == object && object->manager == this) {
+        g_objectTable.slots[slot] = nullptr;
+        delete object;
+      }
     }
   }
   count = 0;

@@ -1,5 +1,5 @@
 // The pools of the battlefield's units (bunkers, carriers, the submarine, wrecks,
-// flags and men) as the game session builds them, and the session's calls into them.
+// flags) as the game session builds them, and the session's calls into them.
 #pragma once
 
 #include "common/result.h"
@@ -15,7 +15,6 @@ Result BuildCarriers(ObjectManager* manager);
 Result BuildSubmarine(ObjectManager* manager);
 Result BuildHulkPool(ObjectManager* manager);
 Result BuildFlags(ObjectManager* manager);
-Result BuildMen();
 
 // Sends away every carrier whose colour no player holds (when joining closes).
 void CarriersRetireUnowned(ObjectManager* manager);

@@ -35,7 +35,6 @@ Result BuildCarriers(ObjectManager*) { return kResultOk; }
 Result BuildSubmarine(ObjectManager*) { return kResultOk; }
 Result BuildHulkPool(ObjectManager*) { return kResultOk; }
 Result BuildFlags(ObjectManager*) { return kResultOk; }
-Result BuildMen() { return kResultOk; }
 void CarriersRetireUnowned(ObjectManager*) {}
 void FlagChooseHidingTower(int) {}
 void FlagDrop(Flag*) {}

@@ -1,4 +1,0 @@
-// Until the local player's controls are built: nothing to bind again.
-#include "game/players/players.h"
-
-void LocalPlayerRebindControls(LocalPlayer*) {}
