@@ -25,6 +25,7 @@ enum GroundKind : std::uint32_t {
   kGroundComplex = 1,       // a part of a complex
   kGroundHull = 2,          // a box of a carrier's hull
   kGroundObjectPart = 3,    // a model part box of another object
+  kGroundRunOver = 4,       // written by the vehicles: a building they drove through
   kGroundBridgeLast = 6,    // the last box of a bridge part's box list (resting on it)
   kGroundBridgeRising = 7,  // a bridge box touched while moving upwards
   kGroundBridge = 8,        // a bridge box other than the last one

@@ -6,12 +6,41 @@
 #include "game/players/game_session.h"
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
+#include "game/vehicles/physics/tracked_body.h"
 #include "game/world/bases/men.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/objects.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
 #include "interface/vehicle.h"
+
+namespace {
+
+// A complex by its place in the bound map's table (-1 for none), so that the hash does
+// not depend on where the table lies in memory.
+std::int32_t ComplexNumber(const Complex* complex) {
+  const MapData* map = TerrainBoundMap();
+  if (!complex || !map || !map->complexes || complex < map->complexes || complex >= map->complexes + map->complexCount)
+    return -1;
+  return std::int32_t(complex - map->complexes);
+}
+
+// The tracked vehicles' physics state (the geometry set up at construction aside).
+void HashTrackedBody(WorldHash& h, const TrackedBody& t) {
+  for (float f : t.contactHeights) h.F32(f);
+  h.I32(t.lateralSliding);
+  h.I32(t.longitudinalSliding);
+  h.U32(t.lastGround.kind);
+  h.I32(t.lastGround.part);
+  h.I32(ComplexNumber(t.lastGround.complex));
+  h.I32(ComplexNumber(t.hitComplex));
+  h.I32(t.hitBuilding);
+  h.I32(ComplexNumber(t.prevHitComplex));
+  h.U32(t.prevHitObject ? t.prevHitObject->handle : 0);
+  h.I32(t.pushingOut);
+}
+
+}  // namespace
 
 std::uint64_t WorldStateHash(const GameSession& game) {
   WorldHash h;
@@ -51,6 +80,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
                         g->engineRpm, g->turnSlip, g->grip, g->steerRate, g->steerAccel, g->spin, g->spinAccel,
                         g->contactFraction, g->wetFraction})
           h.F32(f);
+        if (const TrackedBody* t = g->tracks) HashTrackedBody(h, *t);
       }
     }
     if (o->manager == &g_men) {

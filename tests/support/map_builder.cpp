@@ -26,6 +26,11 @@ void MapBuilder::FillLevels(std::uint8_t level) {
   for (MapCell& c : cells_) c.level = level;
 }
 
+void MapBuilder::SetLevelRamp(int x0, int z0, int x1, int z1, std::uint8_t level, int riseX, int riseZ) {
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) SetLevel(x, z, std::uint8_t(level + riseX * (x - x0) + riseZ * (z - z0)));
+}
+
 void MapBuilder::SetTile(int x, int z, int entry) {
   const std::size_t index = std::size_t(z) * kMapGridSize + std::size_t(x);
   if (x >= 0 && x < kMapGridSize && z >= 0 && index < cells_.size()) {

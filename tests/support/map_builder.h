@@ -79,6 +79,9 @@ class MapBuilder {
   void SetLevel(int x, int z, std::uint8_t level);
   // Levels of every corner of the held grid.
   void FillLevels(std::uint8_t level);
+  // Levels of the corners x0..x1, z0..z1 (inclusive): a plane rising by riseX levels
+  // per corner along x and riseZ along z from `level` at (x0, z0); flat by default.
+  void SetLevelRamp(int x0, int z0, int x1, int z1, std::uint8_t level, int riseX = 0, int riseZ = 0);
   void SetTile(int x, int z, int entry);
   // The light byte (a normal index in the file) of corner (x, z), or of every corner.
   void SetLight(int x, int z, std::uint8_t light);

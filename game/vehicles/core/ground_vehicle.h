@@ -12,6 +12,8 @@
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
 
+struct TrackedBody;
+
 // The drive values of a ground vehicle class: twenty consecutive words of its
 // settings section, from speed_max to bunker_entrance_speed (fuel_distance and
 // fuel_idle share one word). Angles are in radians.
@@ -143,6 +145,9 @@ class GroundVehicle : public Vehicle {
   Mat34* bodyMatrix;
   // 0.25 for each contact point on the last box of a bridge piece, left by each tick.
   float wetFraction = 0.0f;
+  // The track physics record of the ASV and the tank (game/vehicles/physics/), which
+  // they embed; null for the jeep.
+  TrackedBody* tracks = nullptr;
   // In the list of every ground vehicle, from construction to destruction.
   ListNode groundLink;
 
