@@ -4,9 +4,12 @@
 
 #include "game/core/app.h"
 #include "game/core/program_args.h"
+#include "platform/window.h"
 
 int main(int argc, char** argv) {
   if (AnswerInfoArgument(argc, argv, stdout)) return 0;
+  // A request to stop during the start (SIGTERM, Ctrl+C) quits once the loop runs.
+  plat::CatchStopSignals();
   // The arguments are one command-line text, as the game's rules expect.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

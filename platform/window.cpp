@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -40,6 +41,14 @@ struct Window {
 
   Frame lastFrame;
   bool hasFrame = false;
+  // The bytes of the last frame as it was handed in, with its format and palette: a
+  // row that comes again unchanged is neither converted nor sent to the texture again.
+  std::vector<std::uint8_t> source;
+  PixelFormat sourceFormat = PixelFormat::kXrgb8888;
+  std::uint32_t sourcePalette[256] = {};
+  // Rows of lastFrame not yet in the texture ([dirtyTop, dirtyBottom), empty when equal).
+  int dirtyTop = 0;
+  int dirtyBottom = 0;
 };
 
 namespace {
@@ -70,6 +79,7 @@ struct State {
   };
   std::vector<Hook> pumpHooks;
   bool hooksRan = false;  // in the current pass (until a look at the queue finds nothing)
+  bool stopQuitThisPass = false;  // a stop signal's quit was handed out in this pass
   Window* active = nullptr;
   Window* mouseWindow = nullptr;
   int cursorX = 0;
@@ -134,8 +144,9 @@ void Post(Window* w, std::uint32_t message, WParam wParam, LParam lParam) {
 }
 
 // SIGTERM and SIGINT (the desktop's or the terminal's request to stop) become the
-// quit message at the next look at the queue; a second one while the program is
-// already stopping ends it at once.
+// quit message at every look at an empty queue from then on, so that a quit the
+// program drops (its menus' start hands quits out like any message) comes again; a
+// second signal while the program is already stopping ends it at once.
 volatile sig_atomic_t s_stopSignal = 0;
 
 void OnStopSignal(int signal) {
@@ -147,28 +158,18 @@ void OnStopSignal(int signal) {
   s_stopSignal = signal;
 }
 
-void CatchStopSignals() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
-
 void EnsureEvents() {
   State& s = S();
-  CatchStopSignals();
+  plat::CatchStopSignals();
   if (s.eventsStarted.load(std::memory_order_acquire)) return;
   if (SdlStart(kSdlEvents)) s.eventsStarted.store(true, std::memory_order_release);
 }
 
+// Once in each pass of the pump (so that a loop that drains the queue still ends).
 void TakeStopSignal() {
-  if (!s_stopSignal || s_stopSignal < 0) return;
-  s_stopSignal = -1;  // taken: a second signal still ends the program at once
+  State& s = S();
+  if (!s_stopSignal || s.stopQuitThisPass) return;
+  s.stopQuitThisPass = true;
   PostQuitMessage(0);
 }
 
@@ -501,8 +502,16 @@ void ShowFrame(Window* w) {
     w->textureWidth = w->texture ? f.width : 0;
     w->textureHeight = w->texture ? f.height : 0;
     if (!w->texture) return;
+    w->dirtyTop = 0;
+    w->dirtyBottom = f.height;
   }
-  SDL_UpdateTexture(w->texture, nullptr, f.pixels.data(), f.width * 4);
+  // Only the rows that changed since the texture was last filled go to it.
+  if (w->dirtyBottom > w->dirtyTop) {
+    const SDL_Rect band{0, w->dirtyTop, f.width, w->dirtyBottom - w->dirtyTop};
+    SDL_UpdateTexture(w->texture, &band, f.pixels.data() + std::size_t(w->dirtyTop) * std::size_t(f.width),
+                      f.width * 4);
+    w->dirtyTop = w->dirtyBottom = 0;
+  }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
   Fit fit = FitClient(w->width, w->height, ow, oh);
@@ -630,6 +639,18 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
 }  // namespace
 
 // --- Windows ---
+
+void CatchStopSignals() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
 
 Window* WindowCreate(const WindowDesc& desc) {
   State& s = S();
@@ -879,6 +900,7 @@ bool PeekWindowMessage(Message& out) {
     return true;
   }
   s.hooksRan = false;  // the pass is over: the next look runs the hooks again
+  s.stopQuitThisPass = false;
   return false;
 }
 
@@ -902,6 +924,7 @@ bool WaitWindowMessage(std::uint32_t timeoutMs) {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.queue.empty() || s.quitPending) return true;
   }
+  if (s_stopSignal && !s.stopQuitThisPass) return true;
   const std::uint32_t now = TimeMs();
   std::uint32_t wait = timeoutMs;
   for (const Timer& t : s.timers) {
@@ -989,6 +1012,45 @@ int KeyCodeForChar(char c) {
 
 // --- Presentation ---
 
+namespace {
+
+// 5:6:5 to 8:8:8 by two tables, one per byte: red comes from the high byte, blue from
+// the low one, and green's widened bits fall apart into a part of each.
+struct Rgb565Tables {
+  std::uint32_t low[256];
+  std::uint32_t high[256];
+  Rgb565Tables() {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      const std::uint32_t blue = b & 0x1F, greenLow = b >> 5;
+      low[b] = ((blue << 3) | (blue >> 2)) | (greenLow << 10);
+      const std::uint32_t red = b >> 3, greenHigh = b & 7;
+      high[b] = (((red << 3) | (red >> 2)) << 16) | (((greenHigh << 5) | (greenHigh >> 1)) << 8);
+    }
+  }
+};
+
+void ConvertRow(const std::uint8_t* row, int width, PixelFormat format, const std::uint32_t* palette,
+                std::uint32_t* out) {
+  switch (format) {
+    case PixelFormat::kRgb565: {
+      static const Rgb565Tables tables;
+      for (int x = 0; x < width; ++x) out[x] = tables.low[row[2 * x]] | tables.high[row[2 * x + 1]];
+      break;
+    }
+    case PixelFormat::kXrgb8888:
+      for (int x = 0; x < width; ++x) {
+        out[x] = (std::uint32_t(row[4 * x]) | (std::uint32_t(row[4 * x + 1]) << 8) |
+                  (std::uint32_t(row[4 * x + 2]) << 16)) & 0xFFFFFF;
+      }
+      break;
+    case PixelFormat::kIndex8:
+      for (int x = 0; x < width; ++x) out[x] = palette[row[x]] & 0xFFFFFF;
+      break;
+  }
+}
+
+}  // namespace
+
 bool WindowPresent(Window* window, const void* pixels, int width, int height, int pitch, PixelFormat format,
                    const std::uint32_t* palette) {
   if (!Live(window) || (window->flags & (kWindowHidden | kWindowOpenGl))) return false;
@@ -997,31 +1059,41 @@ bool WindowPresent(Window* window, const void* pixels, int width, int height, in
   if (pitch < width * bytesPerPixel) return false;
   if (format == PixelFormat::kIndex8 && !palette) return false;
   Frame& f = window->lastFrame;
-  f.width = width;
-  f.height = height;
-  f.pixels.resize(std::size_t(width) * std::size_t(height));
+  const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel);
+  // A frame like the last one in size, format and palette is compared row by row; any
+  // other is converted whole.
+  const bool paletteSame = format != PixelFormat::kIndex8 ||
+                           std::memcmp(window->sourcePalette, palette, sizeof window->sourcePalette) == 0;
+  const bool comparable = window->hasFrame && f.width == width && f.height == height &&
+                          window->sourceFormat == format && paletteSame &&
+                          window->source.size() == rowBytes * std::size_t(height);
+  if (!comparable) {
+    f.width = width;
+    f.height = height;
+    f.pixels.resize(std::size_t(width) * std::size_t(height));
+    window->source.resize(rowBytes * std::size_t(height));
+    window->sourceFormat = format;
+    if (format == PixelFormat::kIndex8) std::memcpy(window->sourcePalette, palette, sizeof window->sourcePalette);
+  }
   const auto* src = static_cast<const std::uint8_t*>(pixels);
+  int top = height, bottom = 0;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = src + std::size_t(y) * std::size_t(pitch);
-    std::uint32_t* out = f.pixels.data() + std::size_t(y) * std::size_t(width);
-    switch (format) {
-      case PixelFormat::kRgb565:
-        for (int x = 0; x < width; ++x) {
-          const std::uint32_t p = std::uint32_t(row[2 * x]) | (std::uint32_t(row[2 * x + 1]) << 8);
-          const std::uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
-          out[x] = (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-        }
-        break;
-      case PixelFormat::kXrgb8888:
-        for (int x = 0; x < width; ++x) {
-          out[x] = (std::uint32_t(row[4 * x]) | (std::uint32_t(row[4 * x + 1]) << 8) |
-                    (std::uint32_t(row[4 * x + 2]) << 16)) & 0xFFFFFF;
-        }
-        break;
-      case PixelFormat::kIndex8:
-        for (int x = 0; x < width; ++x) out[x] = palette[row[x]] & 0xFFFFFF;
-        break;
+    std::uint8_t* kept = window->source.data() + std::size_t(y) * rowBytes;
+    if (comparable && std::memcmp(kept, row, rowBytes) == 0) continue;
+    std::memcpy(kept, row, rowBytes);
+    ConvertRow(row, width, format, palette, f.pixels.data() + std::size_t(y) * std::size_t(width));
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (bottom > top) {
+    // Joined with rows still waiting for the texture (a window without one keeps none).
+    if (window->dirtyBottom > window->dirtyTop) {
+      top = std::min(top, window->dirtyTop);
+      bottom = std::max(bottom, window->dirtyBottom);
     }
+    window->dirtyTop = top;
+    window->dirtyBottom = bottom;
   }
   window->hasFrame = true;
   ShowFrame(window);

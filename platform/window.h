@@ -148,6 +148,12 @@ bool PostWindowMessage(Window* window, std::uint32_t message, WParam wParam, LPa
 // Asks the pump to hand out kMsgQuit once the queue has run empty.
 void PostQuitMessage(int exitCode);
 
+// From now on SIGTERM and SIGINT (the desktop's or the terminal's request to stop)
+// make the pump hand out kMsgQuit at every look at an empty queue until the program
+// ends; a second signal ends it at once. The pump sets this up at its first use; the
+// program calls it first thing, so that a request during its start is not lost.
+void CatchStopSignals();
+
 struct Message {
   Window* window = nullptr;
   std::uint32_t message = kMsgNull;

@@ -1,6 +1,5 @@
 #include "game/core/frame_pacing.h"
 
-#include <chrono>
 #include <thread>
 
 #include "common/registry.h"
@@ -9,11 +8,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 bool s_read = false;
 std::uint32_t s_cap = 0;
-Clock::time_point s_due{};
+FrameSchedule s_schedule;
 
 }  // namespace
 
@@ -30,29 +27,32 @@ std::uint32_t FrameCap() {
   return s_cap;
 }
 
+FrameSchedule::Clock::time_point FrameSchedule::NextStart(Clock::time_point now, std::uint32_t cap, bool synced) {
+  if (cap == 0 || synced) {
+    due_ = {};
+    return now;
+  }
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+  if (due_ == Clock::time_point{} || now > due_ + period) {
+    due_ = now + period;
+    return now;
+  }
+  const Clock::time_point start = now < due_ ? due_ : now;
+  due_ += period;
+  return start;
+}
+
 void PaceFrame() {
   const std::uint32_t cap = FrameCap();
   // A frame whose present waited for the display's vertical blank is paced already.
   const bool synced = plat::TakeSyncedPresent();
-  if (cap == 0) return;
-  if (synced) {
-    s_due = {};
-    return;
-  }
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
-  const Clock::time_point now = Clock::now();
-  // The next frame is due one period after the last one was; a frame that ran late
-  // (or the first one) starts the schedule again from now instead of rushing to catch up.
-  if (s_due == Clock::time_point{} || now > s_due + period) {
-    s_due = now + period;
-    return;
-  }
-  if (now < s_due) std::this_thread::sleep_until(s_due);
-  s_due += period;
+  const auto now = FrameSchedule::Clock::now();
+  const auto start = s_schedule.NextStart(now, cap, synced);
+  if (start > now) std::this_thread::sleep_until(start);
 }
 
 void ResetFramePacing() {
   s_read = false;
   s_cap = 0;
-  s_due = {};
+  s_schedule.Reset();
 }

@@ -5,6 +5,7 @@
 // fixed frame time (TARVEX_FRAME_MS) are scripted and run as fast as they can.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 inline constexpr std::uint32_t kDefaultFrameCap = 60;
@@ -17,3 +18,19 @@ void PaceFrame();
 
 // Forgets the cached settings (tests).
 void ResetFramePacing();
+
+// The schedule behind PaceFrame, on a clock it is handed: frames are due one period
+// apart, counted from the last due time, so short frames do not drift; a late frame
+// (or the first one) starts the schedule again from its end instead of rushing to
+// catch up, and a frame that waited for the vertical blank is not held again.
+class FrameSchedule {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // When the next frame may start, for a frame that ends at `now`; `now` itself when
+  // it may start at once.
+  Clock::time_point NextStart(Clock::time_point now, std::uint32_t cap, bool synced);
+  void Reset() { due_ = {}; }
+
+ private:
+  Clock::time_point due_{};
+};

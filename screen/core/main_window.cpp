@@ -70,6 +70,13 @@ void RepositionMainWindow() {
 
 plat::LResult ScreenWindowProc(plat::Window* window, std::uint32_t message, plat::WParam wParam,
                                plat::LParam lParam) {
+  // The close button ends the program whether the screen is on or not (during the
+  // start, the menus or a game alike): the window stays until the shut-down closes the
+  // module, instead of going while the program runs on without one.
+  if (message == plat::kMsgClose && g_screen.host && g_screen.host->quitFlag) {
+    *g_screen.host->quitFlag = 1;
+    return 0;
+  }
   if (!g_screen.screenEnabled) return ToHook(window, message, wParam, lParam);
   const ScreenDevice& dev = Device();
   switch (message) {

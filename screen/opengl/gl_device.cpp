@@ -122,15 +122,50 @@ bool Textured() { return s_dev.colour.texture || s_dev.alpha.texture || s_dev.ch
 // The texture stage: colour is texture times the vertex colour (or the vertex colour
 // alone); alpha is what blending and the colour key need: the texture's key alpha
 // for a keyed draw, times the vertex alpha when it blends.
+// The combine stage last set here. A repeat of the same stage makes no calls: the
+// driver checks its whole state again after any stage call, even of the same value,
+// and text draws hundreds of small triangles with one stage. Other drawing of the
+// module sets only the texture switch and the plain environment mode (never the
+// combine terms), so those two are asked of OpenGL itself rather than remembered.
+struct TextureStage {
+  bool textured = false;
+  bool colourTexture = false;
+  int alphaForm = 0;  // 0 vertex alpha, 1 texture alpha, 2 texture times vertex alpha
+  bool operator==(const TextureStage&) const = default;
+};
+TextureStage s_stage;
+bool s_stageSet = false;
+
+bool StageStillSet(const TextureStage& want) {
+  if (!s_stageSet || !(want == s_stage)) return false;
+  if (!want.textured) return glIsEnabled(GL_TEXTURE_2D) == GL_FALSE;
+  GLint mode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  return glIsEnabled(GL_TEXTURE_2D) == GL_TRUE && mode == GL_COMBINE;
+}
+
 void BeginDraw(GLenum mode) {
-  if (!Textured()) {
+  TextureStage want;
+  want.textured = Textured();
+  if (want.textured) {
+    want.colourTexture = s_dev.colour.texture;
+    const bool textureAlpha = s_dev.alpha.texture || s_dev.chroma;
+    want.alphaForm = !textureAlpha ? 0 : !s_dev.blend ? 1 : 2;
+  }
+  if (StageStillSet(want)) {
+    glBegin(mode);
+    return;
+  }
+  s_stage = want;
+  s_stageSet = true;
+  if (!want.textured) {
     glDisable(GL_TEXTURE_2D);
     glBegin(mode);
     return;
   }
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-  if (s_dev.colour.texture) {
+  if (want.colourTexture) {
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
@@ -138,11 +173,10 @@ void BeginDraw(GLenum mode) {
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
   }
-  const bool textureAlpha = s_dev.alpha.texture || s_dev.chroma;
-  if (!textureAlpha) {
+  if (want.alphaForm == 0) {
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
-  } else if (!s_dev.blend) {
+  } else if (want.alphaForm == 1) {
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
   } else {
@@ -235,6 +269,7 @@ bool WinOpen(plat::Window* window, int resolution, int, int, int, int, int) {
   InitGlState(g_gl.clientWidth, g_gl.clientHeight);
   PrintGlStrings();
   s_dev = DeviceGlState{};
+  s_stageSet = false;
   if (g_gl.texturesLost) {
     g_gl.texturesLost = 0;
     ReuploadAllTextures();
@@ -469,4 +504,7 @@ const ScreenDevice kOpenGlDevice = {
 
 const ScreenDevice& OpenGlDevice() { return kOpenGlDevice; }
 
-void ResetGlDeviceState() { s_dev = DeviceGlState{}; }
+void ResetGlDeviceState() {
+  s_dev = DeviceGlState{};
+  s_stageSet = false;
+}

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "game/core/app.h"
+#include "game/core/app_state.h"
+#include "game/core/console.h"
 #include "game/core/console_commands.h"
 #include "game/core/console_output.h"
 #include "game/core/frame_meter.h"
 #include "game/core/panels.h"
 #include "game/frontend/front_end.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "game/players/game_session.h"
 #include "interface/world_settings.h"
 #include "game/core/db_schema.h"
@@ -195,6 +198,47 @@ TEST_F(QuitTest, AGameThatEndsItselfIsDeletedInTheSameFrame) {
   FadeTo(0.0f, 0);
   g_appState = 0;
   g_skipFrameTime = 0;
+}
+
+// The mouse is held in the window only while a game is driven: the console, a
+// prompt, a pause, the game's end or no game at all let it go.
+TEST_F(QuitTest, TheMouseIsHeldOnlyWhileAGameIsDriven) {
+  plat::WindowDesc desc;
+  plat::Window* window = plat::WindowCreate(desc);
+  ASSERT_NE(window, nullptr);
+  plat::Window* const before = g_mainWindow;
+  g_mainWindow = window;
+  g_currentGame = new FakeGame(0);
+  g_appState = kAppStateGameRuns;
+  const int pausedBefore = g_gamePaused;
+  auto frame = [] {
+    MainLoopFrame();
+    return plat::MouseCaptured();
+  };
+  EXPECT_TRUE(frame()) << "a driven game";
+  g_textEntryMode = 1;
+  EXPECT_FALSE(frame()) << "the console";
+  g_textEntryMode = 0;
+  EXPECT_TRUE(frame());
+  ASSERT_EQ(QuitCommand("quit", "", 0, nullptr), kResultOk);
+  EXPECT_FALSE(frame()) << "the quit prompt";
+  DeleteAllPrompts();
+  g_quitPrompt = nullptr;
+  EXPECT_TRUE(frame());
+  g_gamePaused = 1;
+  EXPECT_FALSE(frame()) << "a pause";
+  g_gamePaused = pausedBefore;
+  EXPECT_TRUE(frame());
+  delete g_currentGame;
+  g_currentGame = nullptr;
+  g_appState = kAppStateMenusClosed;
+  EXPECT_FALSE(frame()) << "no game";
+
+  PanelHide(&g_panel);
+  FadeTo(0.0f, 0);
+  g_appState = 0;
+  g_mainWindow = before;
+  plat::WindowDestroy(window);
 }
 
 std::vector<std::string> s_printed;

@@ -486,6 +486,56 @@ TEST_F(WindowTest, PresentedFramesAreKeptInTheirFormats) {
   WindowDestroy(h);
 }
 
+// A frame that comes again is compared with the last one row by row and only its
+// changed rows are converted: the kept picture must still be exactly the new frame,
+// whatever changed (a row, the palette alone, the size or the format).
+TEST_F(WindowTest, RepeatedFramesKeepExactlyTheNewPicture) {
+  using namespace plat;
+  // Every 5:6:5 value widens to 8 bits per channel by repeating its top bits.
+  std::vector<std::uint16_t> all(65536);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = std::uint16_t(i);
+  ASSERT_TRUE(WindowPresent(window_, all.data(), 256, 256, 512, PixelFormat::kRgb565));
+  Frame f;
+  ASSERT_TRUE(WindowLastFrame(window_, f));
+  for (std::uint32_t p = 0; p < 65536; ++p) {
+    const std::uint32_t r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    const std::uint32_t want = (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+    ASSERT_EQ(f.pixels[p], want) << "5:6:5 value " << p;
+  }
+
+  // One changed pixel of an otherwise equal frame.
+  std::vector<std::uint32_t> want = f.pixels;
+  all[256 * 7 + 3] = 0xFFFF;
+  want[256 * 7 + 3] = 0xFFFFFF;
+  ASSERT_TRUE(WindowPresent(window_, all.data(), 256, 256, 512, PixelFormat::kRgb565));
+  ASSERT_TRUE(WindowLastFrame(window_, f));
+  EXPECT_EQ(f.pixels, want);
+  // The same rows at another pitch are the same picture.
+  std::vector<std::uint16_t> padded(258 * 256);
+  for (int y = 0; y < 256; ++y) std::memcpy(&padded[std::size_t(y) * 258], &all[std::size_t(y) * 256], 512);
+  ASSERT_TRUE(WindowPresent(window_, padded.data(), 256, 256, 516, PixelFormat::kRgb565));
+  Frame again;
+  ASSERT_TRUE(WindowLastFrame(window_, again));
+  EXPECT_EQ(again.pixels, f.pixels);
+
+  // Palette pictures: the same indexes under a new palette are a new picture.
+  const std::uint8_t indexed[2][2] = {{0, 1}, {1, 0}};
+  std::uint32_t palette[256] = {0x000010, 0x000020};
+  ASSERT_TRUE(WindowPresent(window_, indexed, 2, 2, 2, PixelFormat::kIndex8, palette));
+  palette[1] = 0x300000;
+  ASSERT_TRUE(WindowPresent(window_, indexed, 2, 2, 2, PixelFormat::kIndex8, palette));
+  ASSERT_TRUE(WindowLastFrame(window_, f));
+  EXPECT_EQ(f.pixels, (std::vector<std::uint32_t>{0x000010, 0x300000, 0x300000, 0x000010}));
+  // The same bytes read as another format.
+  const std::uint8_t bytes[4] = {0x00, 0xF8, 0x1F, 0x00};
+  ASSERT_TRUE(WindowPresent(window_, bytes, 2, 2, 2, PixelFormat::kIndex8, palette));
+  ASSERT_TRUE(WindowPresent(window_, bytes, 2, 1, 4, PixelFormat::kRgb565));
+  ASSERT_TRUE(WindowLastFrame(window_, f));
+  EXPECT_EQ(f.width, 2);
+  EXPECT_EQ(f.height, 1);
+  EXPECT_EQ(f.pixels, (std::vector<std::uint32_t>{0xFF0000, 0x0000FF}));
+}
+
 // Headless OpenGL: the offscreen video driver gives a context where Mesa has one.
 TEST(GlWindow, HeadlessContextDrawsAndReadsBack) {
   plat::WindowDesc desc;

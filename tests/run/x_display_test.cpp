@@ -109,6 +109,31 @@ int ConsoleTextPixels(const std::vector<std::uint32_t>& px) {
   return n;
 }
 
+// The program started on the X server in the background, with more environment.
+struct XRun {
+  std::string pid;
+  fs::path log;
+  fs::path status;  // the exit status, once it has ended
+};
+
+XRun StartOnX(const ScriptedProgram& program, const XServer& x, const std::string& env) {
+  XRun run;
+  run.log = program.work() / "log.txt";
+  run.status = program.work() / "status.txt";
+  const fs::path pidFile = program.work() / "pid";
+  fs::remove(run.status);
+  fs::remove(pidFile);
+  const std::string start = "cd '" + program.program().string() + "' && ( env " + env + " TARVEX_HOME='" +
+                            program.home().string() + "' SDL_VIDEODRIVER=x11 DISPLAY=" + x.display() +
+                            " SDL_AUDIODRIVER=dummy ./TarvexII </dev/null >'" + run.log.string() +
+                            "' 2>&1 & echo $! >'" + pidFile.string() + "'; wait $!; echo $? >'" +
+                            run.status.string() + "' ) >/dev/null 2>&1 &";
+  if (std::system(start.c_str()) != 0) return run;
+  WaitFor([&] { return ReadAll(pidFile).find('\n') != std::string::npos; }, 20);
+  std::ifstream(pidFile) >> run.pid;
+  return run;
+}
+
 class XDisplayTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
@@ -122,16 +147,10 @@ TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
                                                "t2500 key N tap\n"
                                                "t2800 key TAB tap\n"
                                                "t3600 shot console.bmp\n";
-  const fs::path log = program.work() / "log.txt", pidFile = program.work() / "pid";
-  const std::string start = "cd '" + program.program().string() + "' && env TARVEX_FRAME_MS=100 TARVEX_HOME='" +
-                            program.home().string() +
-                            "' SDL_VIDEODRIVER=x11 DISPLAY=" + x.display() +
-                            " SDL_AUDIODRIVER=dummy TARVEX_RUN_SCRIPT='" + (program.work() / "run.txt").string() +
-                            "' ./TarvexII </dev/null >'" + log.string() + "' 2>&1 & echo $! >'" +
-                            pidFile.string() + "'";
-  ASSERT_EQ(std::system(start.c_str()), 0);
-  std::string pid;
-  std::ifstream(pidFile) >> pid;
+  const XRun run = StartOnX(program, x, "TARVEX_FRAME_MS=100 TARVEX_RUN_SCRIPT='" +
+                                           (program.work() / "run.txt").string() + "'");
+  const std::string& pid = run.pid;
+  const fs::path& log = run.log;
   ASSERT_FALSE(pid.empty());
   const bool shot = WaitFor([&] { return fs::exists(program.work() / "console.bmp") || !Running(pid); }, 200);
 
@@ -161,6 +180,60 @@ TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
   ASSERT_EQ(quit.size(), 640u * 480u) << out;
   EXPECT_GT(ConsoleTextPixels(console), ConsoleTextPixels(quit) + 100) << "no console text in the screenshot";
   EXPECT_GT(FramePixels(quit), 1500) << "no quit picture in the screenshot";
+}
+
+
+// The window's close button (the window manager's close request), an interrupt from
+// the terminal (Ctrl+C) and the desktop's request to stop (SIGTERM) end the program
+// at once and cleanly (status 0, not killed by the signal), as soon as it is up: the
+// close used to take the window away while the program ran on without one, and a
+// signal during the start was ignored or killed it.
+TEST_P(XDisplayTest, TheCloseButtonAnInterruptAndATerminateEndTheProgramAtOnce) {
+#ifndef TARVEX_X_CLOSE_WINDOW
+  GTEST_SKIP() << "no X client library to close the window with";
+#else
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "no Xvfb to run an X server";
+  if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xwininfo";
+  ScriptedProgram program(GetParam());
+  for (const std::string way : {"close", "interrupt", "terminate"}) {
+    SCOPED_TRACE(way);
+    // The sanitizer's leak check at exit is left out: it alone takes tens of seconds
+    // on a loaded machine and is not what is measured here.
+    const XRun run = StartOnX(program, x, "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0");
+    ASSERT_FALSE(run.pid.empty());
+    // Up: the start-up scripts have run, the screen is on again after the menus (its
+    // size is set once more) and the window is shown.
+    auto atConsole = [&] {
+      const std::string out = ReadAll(run.log);
+      const std::size_t scripts = out.find("Local.cfg done");
+      return scripts != std::string::npos && out.find("Screen size set", scripts) != std::string::npos &&
+             !GameWindowSizes(x.display()).empty();
+    };
+    const bool up = WaitFor([&] { return atConsole() || !Running(run.pid); }, 120);
+    ASSERT_TRUE(up && Running(run.pid)) << ReadAll(run.log);
+    const auto asked = std::chrono::steady_clock::now();
+    if (way == "close") {
+      EXPECT_EQ(std::system(("'" + std::string(TARVEX_X_CLOSE_WINDOW) + "' " + x.display() + " 'Tarvex II'").c_str()),
+                0);
+    } else {
+      std::system(("kill -" + std::string(way == "interrupt" ? "INT " : "TERM ") + run.pid + " 2>/dev/null").c_str());
+    }
+    const bool ended = WaitFor([&] { return !ReadAll(run.status).empty(); }, 60);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    if (!ended) {
+      std::system(("kill -KILL " + run.pid + " 2>/dev/null").c_str());
+      WaitFor([&] { return !ReadAll(run.status).empty(); }, 20);
+    }
+    const std::string out = ReadAll(run.log);
+    EXPECT_TRUE(ended) << out;
+    // The shut-down of the sanitized build, modules, window and sound device
+    // included, takes a second or two; the OpenGL module used to stall for 12 to 19 s.
+    EXPECT_LT(seconds, 10.0) << out;
+    std::printf("%s %s: ended %.1f s after the request\n", GetParam(), way.c_str(), seconds);
+    EXPECT_EQ(ReadAll(run.status), "0\n") << out;
+  }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, XDisplayTest, ::testing::Values("gfx_glide", "gfx_opengl", "gfx_soft"));
