@@ -193,18 +193,7 @@ class RecordingKind : public ComplexKind {
 class EffectRunsTest : public ::testing::Test {
  protected:
   EffectRunsTest() {
-    f_.title = "Strings";
-    f_.width = f_.height = 16;
-    f_.cellSize = 10.0f;
-    f_.textures = {"Ground"};
-    MapFileTile t;
-    t.name = "Grass";
-    t.texture = 0;
-    t.regions.resize(1);
-    t.texCoords = {{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}};
-    f_.tiles.push_back(t);
-    f_.entries.push_back(MapFileTileEntry{});
-    f_.cells.assign(17 * 256, MapCell{0, 10, 0});
+    f_ = maptest::GrassMap("Strings", MapCell{0, 10, 0});
   }
   void SetUp() override {
     map_ = static_cast<MapData*>(std::calloc(1, sizeof(MapData)));

@@ -60,6 +60,23 @@ void InstallScreen() {
 
 void RestoreScreen() { g_screenApi = s_saved; }
 
+MapFile GrassMap(const char* title, MapCell cell) {
+  MapFile f;
+  f.title = title;
+  f.width = f.height = 16;
+  f.cellSize = 10.0f;
+  f.textures = {"Ground"};
+  MapFileTile t;
+  t.name = "Grass";
+  t.texture = 0;
+  t.regions.resize(1);
+  t.texCoords = {{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}};
+  f.tiles.push_back(t);
+  f.entries.push_back(MapFileTileEntry{});
+  f.cells.assign(17 * 256, cell);
+  return f;
+}
+
 MapFile SmallMap() {
   MapFile f;
   f.title = "Small Title";

@@ -40,6 +40,10 @@ void RestoreScreen();
 // colour 1 at cell (1, 2), a buoy and two shared texts.
 MapFile SmallMap();
 
+// A 16 x 16 map of 10-unit cells, one texture and one grass tile, every cell corner set
+// to `cell`.
+MapFile GrassMap(const char* title, MapCell cell);
+
 inline std::vector<std::uint8_t> Write(const MapFile& f) { return WriteMapFile(f, Crc32); }
 
 // The offset of a chunk's header in a written file (0 when missing).

@@ -33,21 +33,10 @@ constexpr ModelHandle kStanding = 100, kDead = 130, kCar = 200;
 class MenTest : public ::testing::Test {
  protected:
   MenTest() {
-    f_.title = "Men";
-    f_.width = f_.height = 16;
-    f_.cellSize = 10.0f;
-    f_.textures = {"Ground"};
-    MapFileTile t;
-    t.name = "Grass";
-    t.texture = 0;
-    t.regions.resize(1);
-    t.texCoords = {{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}};
-    f_.tiles.push_back(t);
-    f_.entries.push_back(MapFileTileEntry{});
+    f_ = maptest::GrassMap("Men", MapCell{0, 0, 0});
     // Level 0 at height 0; from the corner row z = 10 on the ground rises 60 a cell (a
     // wall).
     for (int l = 0; l < 256; ++l) f_.altitudes[l] = float(l) * 5.0f;
-    f_.cells.assign(17 * 256, MapCell{0, 0, 0});
     for (int z = 0; z <= 16; ++z)
       for (int x = 0; x <= 16; ++x) {
         std::uint8_t level = 0;
