@@ -93,8 +93,9 @@ void SpawnMuzzleFlashPyro(const Vec3& point, float scale, int duration, GameObje
   PyroListAdd(flash);
 }
 
+// The owner is not attached: the blast stays where it was made.
 void SpawnSmallBlastPyro(const Vec3& point, float scale, int duration, GameObject* /*owner*/) {
-  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, nullptr));
+  SpawnSmall1Pyro(point, scale, duration, nullptr);
 }
 
 void SpawnFlakPyro(const Vec3& point, float scale, int duration, GameObject* object) {
