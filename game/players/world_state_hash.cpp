@@ -7,6 +7,7 @@
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
+#include "game/vehicles/tank/tank.h"
 #include "game/world/bases/men.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/munitions/munitions.h"
@@ -85,6 +86,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       }
     }
     MunitionStateHash(h, o);
+    // The tank's gun, shots, tracks, dying step and received record.
+    TankStateHash(h, o);
     if (o->manager == &g_men) {
       auto* m = static_cast<Man*>(o);
       h.U32(m->instance.parts[0].model);
