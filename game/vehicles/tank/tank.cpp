@@ -26,7 +26,7 @@
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/vehicles/tank/lift_and_wreck.h"
+#include "game/world/bases/bunker.h"
 #include "game/world/map/complex_grid.h"
 #include "game/world/model_instance.h"
 #include "game/world/objects/object_table.h"
@@ -184,6 +184,11 @@ Vehicle* Tank::Activate() {
   if (!participant || participant->currentVehicle) return nullptr;
   GameObject* bunker = participant->bunker;
   if (!BunkerLiftRaise(bunker, this)) return nullptr;
+  return Launch(bunker);
+}
+
+Vehicle* Tank::Launch(GameObject* bunker) {
+  if (!participant || participant->currentVehicle) return nullptr;
   sitsOn = bunker ? bunker->handle : 0;
   selfDestroyed = 0;
   RosterClearFlags(instance.head.colour, kRosterFlagTankActivated);

@@ -14,11 +14,12 @@
 #include "game/players/players.h"
 #include "game/players/session.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/vehicles/tank/lift_and_wreck.h"
 #include "game/vehicles/tank/tank.h"
+#include "game/world/bases/bunker.h"
 #include "game/world/effects/blasts/smoke_pyros.h"
 #include "game/world/game_object.h"
 #include "game/world/munitions/munitions.h"
+#include "game/world/objects/hulk.h"
 #include "game/world/objects/object_table.h"
 #include "interface/player.h"
 
@@ -27,9 +28,6 @@ namespace {
 const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
 std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
-
-// The object type of the bunkers, whose lift a tank rides.
-constexpr std::uint32_t kObjectTypeBunker = 1;
 
 Vec3 Transform(const Mat34& m, const Vec3& p) {
   return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
@@ -161,7 +159,7 @@ void Tank::FrameUpdate() {
   const float dt = g_worldSettings.stepSeconds;
   ModelInstanceOf<3>& h = instance.head;
   if (GameObject* on = ObjectByHandle(sitsOn)) {
-    if (on->type == kObjectTypeBunker) {
+    if (on->type == kObjectBunker) {
       Vec3 p = bodyMatrix->Translation();
       p.y = BunkerLiftHeight(on, BottomOffset());
       bodyMatrix->SetTranslation(p);
