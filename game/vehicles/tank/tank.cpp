@@ -255,8 +255,9 @@ void Tank::TickUpdate() {
   ComplexesMarkSeen(bodyMatrix->Translation(), instance.head.team, VehicleRosterSightRadiusSq());
   // A network game fires the shot of the last tick from the pitch its record carries.
   if (g_netGame && (pendingBits & kTankFirePending)) {
+    // The byte the record carries, by the same rule as its writer.
     const float range = K().gun_pitch_max - K().gun_pitch_min;
-    const float n = std::trunc((gunPitch - K().gun_pitch_min) * 255.0f / range);
+    const float n = float(NetRangeField(gunPitch, K().gun_pitch_min, K().gun_pitch_max, kNetRange8Steps));
     gunPitch = K().gun_pitch_min + n * (1.0f / 255.0f) * range;
     FireShells();
   }
