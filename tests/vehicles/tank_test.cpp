@@ -18,6 +18,9 @@
 #include "game/net/net_session.h"
 #include "game/players/session.h"
 #include "game/vehicles/core/vehicle_settings.h"
+#include "game/world/bases/bunker.h"
+#include "game/world/objects/hulk.h"
+#include "tests/support/bunker_site.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
 #include "tests/vehicles/vehicle_fixture.h"
@@ -52,6 +55,7 @@ class TankTest : public VehicleTest {
       for (int z = 0; z < 64; ++z) builder_.SetTile(x, z, tile_ < 0 ? (tile_ = builder_.AddPlainTile(0)) : tile_);
     map_ = builder_.Build();
     world_ = std::make_unique<FakeWorld>(map_);
+    ASSERT_EQ(BuildHulkPool(nullptr), kResultOk);
     // The sample data's boxes: the body on the contact rectangle, 1.151 below the
     // origin; the wheel exactly 1 high.
     models_.Set(kBody, {{-2.1204f, -1.151f, -1.97f}, {2.1204f, 0.8f, 2.17f}});
@@ -149,6 +153,45 @@ TEST_F(TankTest, ActivationRefusesADriverBeforeAskingTheLift) {
   // A lift that is busy (none here) keeps the tank out of play.
   EXPECT_EQ(Add(new Tank(&P(1), 2))->Activate(), nullptr);
   EXPECT_EQ(P(1).currentVehicle, nullptr);
+}
+
+// A real bunker at (30, 10, 30): the tank stands on its lift, follows its height and
+// shows the lift layout until the rise lets it go.
+TEST_F(TankTest, ActivationRidesTheBunkersLift) {
+  testsupport::BunkerSite site(0, {30.0f, kFlat, 30.0f});
+  testsupport::BunkerSite other(2, {30.0f, kFlat, 90.0f});
+  P(0).bunker = P(1).bunker = site.bunker;
+  P(2).bunker = other.bunker;
+  Tank* t = Add(new Tank(&P(0), 0));
+  ASSERT_EQ(t->Activate(), t);
+  EXPECT_EQ(site.bunker->liftState, kLiftRaiseRequested);
+  EXPECT_EQ(site.bunker->liftVehicle, t->handle);
+  EXPECT_EQ(t->sitsOn, site.bunker->handle);
+  EXPECT_STREQ(t->GetInstance()->layout, "@1*t(t)^>t");
+  const float onLift = BunkerLiftHeight(site.bunker, t->BottomOffset());
+  EXPECT_EQ(t->GetMatrix()->Translation().y, onLift);
+  EXPECT_EQ(t->GetMatrix()->Translation().x, 30.0f);
+  // The lift is busy: the next tank (another participant's) stays out.
+  Tank* refused = Add(new Tank(&P(1), 1));
+  EXPECT_EQ(refused->Activate(), nullptr);
+  EXPECT_EQ(P(1).currentVehicle, nullptr);
+  // A participant that drives already is refused before its idle lift is asked.
+  InPlay(2, 50.0f, 90.0f);
+  EXPECT_EQ(Add(new Tank(&P(2), 3))->Activate(), nullptr);
+  EXPECT_EQ(other.bunker->liftState, kLiftIdle);
+
+  // On the lift nothing drives it: it keeps its place (and the lift's height).
+  P(0).input.throttle = 1.0f;
+  site.bunker->SetLift(0.5f);
+  Tick(t);
+  EXPECT_EQ(t->GetMatrix()->Translation().z, 30.0f);
+  EXPECT_EQ(t->GetMatrix()->Translation().y, BunkerLiftHeight(site.bunker, t->BottomOffset()));
+  EXPECT_EQ(t->engineRpm, 0.0f);
+  // Let go at the top: the normal layout, and it drives.
+  t->Detach();
+  Ticks(t, 2);
+  EXPECT_STREQ(t->GetInstance()->layout, "*t(t)^>t");
+  EXPECT_GT(t->engineRpm, 0.0f);
 }
 
 TEST_F(TankTest, ALaunchStartsANewLife) {
@@ -649,7 +692,8 @@ TEST_F(TankTest, TheTracksRunAndBlurBySpinAndTurn) {
 
 // The dying sequence by how the tank lost its hit points in a tick: up to 30 a minor
 // explosion that burns, settles and blows apart at half the watch time; more a major
-// one that blows apart at once. Both leave play at the watch time.
+// one that blows apart at once. Both leave play at the watch time, at rest leaving a
+// wreck that lies still.
 TEST_F(TankTest, DyingBurnsOutBlowsApartAndLeavesPlayAtTheWatchTime) {
   struct Row {
     const char* what;
@@ -668,7 +712,9 @@ TEST_F(TankTest, DyingBurnsOutBlowsApartAndLeavesPlayAtTheWatchTime) {
     const std::int32_t died = t->deathTime;
     EXPECT_EQ(t->BodyPart(), row.first == 31 ? kTankWreckPart : kTankIntactPart);
     // Standing still on flat ground it settles at half of watch_dead_time (4000).
-    while (Now() - died < 2000) Tick(t);
+    while (Now() - died < 2000 - 125) Tick(t);
+    EXPECT_EQ(t->state, row.first);
+    Tick(t);
     EXPECT_EQ(t->state, row.settled);
     EXPECT_EQ(t->BodyPart(), kTankWreckPart);
     EXPECT_STREQ(t->GetInstance()->layout, "*");
@@ -680,6 +726,46 @@ TEST_F(TankTest, DyingBurnsOutBlowsApartAndLeavesPlayAtTheWatchTime) {
     EXPECT_EQ(P(0).currentVehicle, nullptr);
     EXPECT_EQ(P(0).vehiclesLeft[kCountTank], 2);
     P(0).vehiclesLeft[kCountTank] = 3;
+    ASSERT_EQ(g_hulks.active.Count(), 1u);
+    const Hulk* wreck = g_hulks.active.FirstOwner<Hulk>();
+    EXPECT_EQ(wreck->mode, kHulkAtRest);
+    EXPECT_EQ(wreck->strength, 40);
+    EXPECT_EQ(ModelPartOf(wreck->instance.parts[0].model), 1);
+    g_hulks.active.FirstOwner<Hulk>()->RemoveFromPlay();
+  }
+}
+
+// The wreck by how the tank ends at the watch time: in the air it tumbles on with its
+// motion, still rolling on the ground it leaves none.
+TEST_F(TankTest, TheWreckDependsOnTheMotionAtTheEnd) {
+  struct Row {
+    const char* what;
+    Vec3 lift, velocity;
+    bool wreck;
+  };
+  const Row rows[] = {
+      {"in the air", {0, 20, 0}, {3, 0, 5}, true},
+      {"rolling on", {0, 0, 0}, {0, 0, 15}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Tank* t = InPlay();
+    t->hitPoints = -100;
+    Tick(t);
+    ASSERT_EQ(t->state, 31);
+    while (Now() - t->deathTime < 4000 - 125) Tick(t);
+    t->bodyMatrix->SetTranslation(t->GetMatrix()->Translation() + row.lift);
+    t->velocity = t->trueVelocity = row.velocity;
+    t->spin = row.velocity.z;
+    Tick(t);
+    EXPECT_FALSE(t->activeLink.linked());
+    ASSERT_EQ(g_hulks.active.Count(), row.wreck ? 1u : 0u);
+    if (row.wreck) {
+      const Hulk* wreck = g_hulks.active.FirstOwner<Hulk>();
+      EXPECT_EQ(wreck->mode, kHulkTumbling);
+      EXPECT_GT(wreck->velocity.z, 0.0f);
+      g_hulks.active.FirstOwner<Hulk>()->RemoveFromPlay();
+    }
   }
 }
 
