@@ -152,7 +152,7 @@ TEST_F(HulkTest, ACrashBurstsIntoABombPer64AndThenAsvShellsUntilTheStrengthIsUse
     int bombs;
     int asvShells;
   };
-  const Row rows[] = {{-20, 0, 6}, {-16, 0, 5}, {-80, 1, 5}, {0, 0, 1}, {1, 0, 0}};
+  const Row rows[] = {{-20, 0, 6}, {-16, 0, 5}, {-80, 1, 5}, {-64, 0, 17}, {0, 0, 1}, {1, 0, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.strength);
     const Vec3 at{40, kLand + 1.2f, 40};
