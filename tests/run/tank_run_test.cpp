@@ -54,15 +54,12 @@ Look LookOf(const Pixels& px) {
 }
 
 // The tank's life: chosen at 2 s; at 10.2 s the bunker's view shows it on the raised
-// lift, which lets it go at about 10.3 s; it turns on the spot for two seconds (the
-// open doors lie ahead and behind), drives off with the throttle open (the stick's z
-// pushed forward), fires at 14 s, is destroyed at 15 s and burns at 17.5 s.
+// lift, which lets it go at about 10.3 s; it drives off with the throttle open (the
+// stick's z pushed forward), fires at 14 s, is destroyed at 15 s and burns at 17.5 s.
 std::string Script(bool fire) {
   return std::string("t2040 con vehicle 1 tank\n"
                      "t10200 shot lift.bmp\n"
-                     "t10500 joy 1 axis x 32767\n"
-                     "t12500 joy 1 axis x 0\n"
-                     "t12540 joy 1 axis z -32767\n"
+                     "t10540 joy 1 axis z -32767\n"
                      "t14000 shot drive.bmp\n") +
          (fire ? "t14040 joy 1 button 1 down\n" : "") + "t14200 shot fire.bmp\n" +
          (fire ? "t14240 joy 1 button 1 up\n" : "") +
