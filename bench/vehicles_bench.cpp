@@ -28,6 +28,7 @@
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/effects/core/pyro_list.h"
+#include "game/world/game_object.h"
 #include "game/world/map/map_load.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/object_table.h"
