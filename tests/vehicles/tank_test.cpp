@@ -135,6 +135,31 @@ TEST_F(TankTest, ConstructionTakesTheContactPointsAndTheJeepsWheel) {
   EXPECT_STREQ(g_tankClass.liftLayout, "@1*t(t)");
 }
 
+TEST_F(TankTest, TheWheelDiameterComesFromTheJeepsWheelModel) {
+  struct Row {
+    const char* what;
+    ModelBox wheel;
+    float diameter;
+    bool error;
+  };
+  const Row rows[] = {
+      {"two high", {{-0.2f, -1.0f, -1.0f}, {0.2f, 1.0f, 1.0f}}, 2.0f, false},
+      {"flat: the built-in", {{-0.2f, 0.0f, -0.5f}, {0.2f, 0.0f, 0.5f}}, 1.0f, true},
+      // A module that knows no boxes answers all zero: nothing to say.
+      {"not known: the built-in", {{0, 0, 0}, {0, 0, 0}}, 1.0f, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testsupport::ClearConsoleLines();
+    models_.Set(kWheel, row.wheel);
+    Tank* t = Add(new Tank(&P(0), g_roster.count));
+    EXPECT_EQ(t->wheelDiameter, row.diameter);
+    EXPECT_EQ(t->wheelDiameterInv, 1.0f / row.diameter);
+    EXPECT_EQ(testsupport::ConsoleText().find("ERROR: The wheel of obj_jeep.model_wheel") != std::string::npos,
+              row.error);
+  }
+}
+
 TEST_F(TankTest, AnEqualGunPitchRangeIsRefusedForTheBuiltInOne) {
   g_worldSettings.obj_tank.gun_pitch_min = g_worldSettings.obj_tank.gun_pitch_max = 15.0f * kDeg;
   Add(new Tank(&P(0), 0));

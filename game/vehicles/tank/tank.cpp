@@ -122,10 +122,12 @@ Tank::Tank(Participant* owner, int index)
   poolIndex = std::uint8_t(index);
   h.radius = ModelInstanceRadius(GetInstance());
   wheelOffset = K().wheel_offset;
-  // The drive scale comes from the jeep's wheel model: without one the built-in
-  // diameter stays.
+  // The drive scale comes from the jeep's wheel model. Without one, or with a model
+  // whose box is not known (all zero), the built-in diameter stays.
   const ModelBox& wheel = ModelBoxOf(Ws().obj_jeep.model_wheel);
-  if (Ws().obj_jeep.model_wheel != 0) SetWheelDiameter(wheel.max.y - wheel.min.y, "obj_jeep.model_wheel");
+  const bool known = wheel.min.x != 0.0f || wheel.min.y != 0.0f || wheel.min.z != 0.0f || wheel.max.x != 0.0f ||
+                     wheel.max.y != 0.0f || wheel.max.z != 0.0f;
+  if (Ws().obj_jeep.model_wheel != 0 && known) SetWheelDiameter(wheel.max.y - wheel.min.y, "obj_jeep.model_wheel");
   box = GrownBox(bodyBox);
   TrackedBodySetUp(&body, &kTankTracks, K().base_min_x, K().base_max_x, K().base_min_z, K().base_max_z,
                    K().wheel_offset, wheel);
