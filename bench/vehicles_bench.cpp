@@ -13,43 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/sun_map.h"
 #include "common/terrain.h"
 #include "game/core/app.h"
-#include "game/core/console_output.h"
 #include "game/core/db_schema.h"
-#include "game/core/file_service.h"
-#include "game/core/model_boxes.h"
-#include "game/core/screen_binding.h"
-#include "game/frontend/ui_data.h"
 #include "game/net/net_buffer.h"
 #include "game/net/object_records.h"
 #include "game/players/game_session.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/vehicles/vehicle_services.h"
-#include "game/world/complexes/complex_kinds.h"
-#include "game/world/effects/core/pyro_list.h"
 #include "game/world/game_object.h"
-#include "game/world/map/map_load.h"
 #include "game/world/munitions/munitions.h"
-#include "game/world/objects/object_table.h"
 #include "interface/player.h"
 
 namespace {
-
-// The screen module's part of a map load, without drawing.
-int s_texture;
-Result TextureAdd(const char*, Texture** out, std::uint16_t) {
-  if (out) *out = reinterpret_cast<Texture*>(&s_texture);
-  return kResultOk;
-}
-int TextureRelease(Texture*, int) { return 0; }
-Result ModelAdd(const char*, int* index) {
-  if (index) *index = 1;
-  return kResultOk;
-}
-void ModelRelease(int) {}
-Result Open(MapData*) { return kResultOk; }
-void Close() {}
 
 // Every model the sample tank's body box (the buildings of the map as solid blocks
 // of its size), the wheel 1 high.
@@ -60,37 +37,22 @@ const ModelBox* BoxList(ModelHandle, int* count) {
   return nullptr;
 }
 float Radius(ModelHandle) { return 4.0f; }
-
-void Quiet(const char*, void*) {}
+const ModelBoxServices kBoxes = {Box, BoxList, Radius};
 
 constexpr int kParticipants = 16;
 constexpr int kPerParticipant = 6;
 
 struct Game {
+  benchsun::SunMap sun{&kBoxes};
   bool ok = false;
   GameSession session;
   std::vector<Tank*> tanks;
 
   Game() {
-    SetConsoleOutputHook(Quiet, nullptr);
-    g_fileService = CreateFileService();
-    const std::string data = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data";
-    g_fileService->FileServiceAddFolder(data.c_str(), nullptr, kFolderMustExist, nullptr);
-    g_screenApi.TextureAdd = TextureAdd;
-    g_screenApi.TextureRelease = TextureRelease;
-    g_screenApi.RModelAdd = ModelAdd;
-    g_screenApi.RModelRelease = ModelRelease;
-    g_screenApi.RenderMapOpen = Open;
-    g_screenApi.RenderMapClose = Close;
-    static const ModelBoxServices boxes = {Box, BoxList, Radius};
-    SetModelBoxServices(&boxes);
     SetTickTime(125);
     g_worldSettings.gameTimeMs = 100000;
-    ok = MapLoad(&g_map, "Sun", 'p') == kResultOk && ComplexKindsStart() == kResultOk &&
-         BuildRocketPool(nullptr) == kResultOk && NetMessageBuffersInit() == kResultOk;
+    ok = sun.ok && BuildRocketPool(nullptr) == kResultOk && NetMessageBuffersInit() == kResultOk;
     if (!ok) return;
-    g_pUiData->pyroDetail = 100;
-    PyroListCreate(300);
     g_currentGame = &session;
     // Nobody runs out of fuel or ammunition, and nothing is destroyed: every tank keeps
     // driving for as long as the benchmark runs.
@@ -130,14 +92,7 @@ struct Game {
   ~Game() {
     g_currentGame = nullptr;
     FreeAllObjects();
-    ActiveObjectListReset();
     NetMessageBuffersFree();
-    PyroListFree();
-    MapUnload(&g_map);
-    SetModelBoxServices(nullptr);
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    SetConsoleOutputHook(nullptr, nullptr);
   }
 
   // The scripted inputs of tick n: each participant drives its own pattern.
