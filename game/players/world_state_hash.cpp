@@ -8,6 +8,7 @@
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/world/bases/men.h"
+#include "game/world/defences/submarine.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects.h"
@@ -96,6 +97,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.F32(m->turnOffset);
     }
   }
+  // The submarine, which hunts while it is not in play.
+  SubmarineStateHash(h);
   for (const Participant& p : game.participants) {
     h.U32(p.input.fireBits);
     h.F32(p.input.x);

@@ -32,7 +32,6 @@ Result BuildBunkers() {
   return kResultOk;
 }
 Result BuildCarriers(ObjectManager*) { return kResultOk; }
-Result BuildSubmarine(ObjectManager*) { return kResultOk; }
 Result BuildHulkPool(ObjectManager*) { return kResultOk; }
 Result BuildFlags(ObjectManager*) { return kResultOk; }
 void CarriersRetireUnowned(ObjectManager*) {}
