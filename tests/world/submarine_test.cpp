@@ -295,6 +295,7 @@ TEST_F(SubmarineTest, ItGivesUpOnATargetFartherThanItsRangeMeasuredFlat) {
   for (const Case& c : cases) {
     StubVehicle* v = Stray(100.0f);
     UntilSurfaced();
+    Frame(500);  // on its way up
     const Vec3 s = sub_->Position();
     v->Place({s.x + c.dx, c.dy, s.z});
     Tick();
