@@ -1,0 +1,285 @@
+// Mines, torpedoes and the submarine on the sample map Sun as the OpenGL module draws
+// them, run by their own tick and frame passes: a stub ASV's mines blink, arm and blow
+// under a stub tank that drives onto them; a stub boat's two torpedoes slide out of
+// their tubes and run off with their wake; and the submarine surfaces ahead of a
+// human's vehicle far outside the playing area and fires at it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/math3d.h"
+#include "common/terrain.h"
+#include "common/view_camera.h"
+#include "game/core/app.h"
+#include "game/core/database.h"
+#include "game/core/db_schema.h"
+#include "game/core/frame_meter.h"
+#include "game/core/screen_binding.h"
+#include "game/frontend/ui_data.h"
+#include "game/world/complexes/complex_kinds.h"
+#include "game/world/defences/submarine.h"
+#include "game/world/effects/core/pyro.h"
+#include "game/world/effects/core/pyro_list.h"
+#include "game/world/effects/vehicle/wash_pyros.h"
+#include "game/world/effects/water/water_pyros.h"
+#include "game/world/game_object.h"
+#include "game/world/map/complex.h"
+#include "game/world/map/map_load.h"
+#include "game/world/munitions/mines.h"
+#include "game/world/munitions/munitions.h"
+#include "game/world/munitions/torpedoes.h"
+#include "game/world/objects/object_table.h"
+#include "game/world/objects/trigger_zones.h"
+#include "interface/player.h"
+#include "interface/vehicle.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/object_fakes.h"
+#include "tests/support/sample_tank.h"
+#include "tests/support/screen_module_fixture.h"
+#include "tests/support/screenshot_pixels.h"
+
+namespace gltest {
+namespace {
+
+using namespace testsupport;
+
+const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
+constexpr float kHalfTurn = 3.14159265f;
+
+ModelInstance* Everything(View* view, int kind, const ModelBox* area) {
+  if (kind != 2) return nullptr;
+  auto* complexes = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(nullptr, area));
+  return PyroListDraw(g_pyroList, ObjectDrawChain(complexes), area, view);
+}
+
+// The sample tank as a vehicle of any kind, placed by the test; it records damage.
+class StubVehicle : public Vehicle {
+ public:
+  explicit StubVehicle(std::uint32_t kind) {
+    type = kind;
+    hitPoints = 50;
+  }
+  ModelInstance* GetInstance() override { return tank.instance(); }
+  int IsLocal() override { return 1; }
+  int TakeDamage(int amount, int, GameObject*) override {
+    taken += amount;
+    return 0;
+  }
+  void Notify(int code) override { notified.push_back(code); }
+  void MoveTo(Vec3 p) {
+    ModelPart& hull = tank.record.parts[0];
+    hull.pos[0] = p.x, hull.pos[1] = p.y, hull.pos[2] = p.z;
+  }
+  Vec3 Position() { return GetMatrix()->Translation(); }
+  SampleTank tank;
+  int taken = 0;
+  std::vector<int> notified;
+};
+
+class Driver : public LocalPlayer {
+ public:
+  int IsHuman() const override { return 1; }
+};
+
+class GlMinesTorpedoesSubTest : public ScreenModuleTest {
+ protected:
+  void TearDown() override {
+    PyroListFree();
+    g_screenHost.getDrawList = GetDrawList;
+    g_vehicleRoster = nullptr;
+    PoolWorld::End();
+    TriggerZonesClear();
+    MapUnload(&g_map);
+    DbFreeAll();
+    ScreenModuleTest::TearDown();
+  }
+  std::vector<std::uint32_t> Picture(const std::string& name) { return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR); }
+  // `ms` of game time in 40 ms frames with a tick after every third, then the effects'
+  // update, as the session runs them; `each` runs before every frame.
+  template <class F>
+  static void Run(int ms, F each) {
+    for (int t = 0; t < ms; t += 40) {
+      each();
+      g_worldSettings.gameTimeMs += 40;
+      SetTickTime(40);
+      FrameAllObjects();
+      if ((t / 40) % 3 == 2) {
+        SetTickTime(125);
+        TickAllObjects();
+      }
+      g_worldSettings.frameMs = 40;
+      FrameMeterAdd(&g_frameMeter, 16);
+      PyroListUpdate();
+    }
+  }
+  static void Run(int ms) {
+    Run(ms, [] {});
+  }
+  static void Aim(View* view, Vec3 eye, Vec3 target) {
+    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
+    cam->frame.matrix = kMat34Identity;
+    cam->frame.matrix.SetTranslation(eye);
+    MatrixLookAt(&cam->frame.matrix, target, {0, 1, 0});
+    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
+  }
+  static float Ground(float x, float z) { return TerrainHeight(TerrainBoundMap(), x, z); }
+  template <class T>
+  static int PyrosOf() {
+    int n = 0;
+    for (Pyro* p = g_pyroList->head; p; p = p->next) n += dynamic_cast<T*>(p) != nullptr;
+    return n;
+  }
+
+  PoolWorld world_;
+};
+
+TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
+  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
+  ASSERT_EQ(DbInit(), kResultOk);
+  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+  ASSERT_TRUE(LoadBoundResources());
+  ASSERT_NE(g_worldSettings.obj_mine.model, 0);
+  ASSERT_NE(g_worldSettings.obj_torpedo.model, 0);
+  ASSERT_NE(g_worldSettings.obj_sub.model, 0);
+  ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << ConsoleText();
+  ASSERT_EQ(ComplexKindsStart(), kResultOk);
+  g_pUiData->pyroDetail = 100;
+  g_worldSettings.gameTimeMs = 100000;
+  PyroListCreate(400);
+  g_screenHost.getDrawList = Everything;
+
+  // The pools as a game start builds them, and a roster of three stub vehicles: the
+  // tank, the boat and the vehicle that strays far out.
+  ASSERT_EQ(BuildSubmarine(nullptr), kResultOk);
+  ASSERT_EQ(BuildMinePool(nullptr), kResultOk);
+  ASSERT_EQ(BuildRocketPool(nullptr), kResultOk);
+  ASSERT_EQ(BuildMissilePool(nullptr), kResultOk);
+  ASSERT_EQ(BuildMortarShellPool(nullptr), kResultOk);
+  ASSERT_EQ(BuildTorpedoPool(nullptr), kResultOk) << ConsoleText();
+  TestManager roster(kObjectTypeVehicleRoster), layers(kObjectAsv);
+  const std::uint32_t kinds[3] = {kObjectTank, kObjectPtBoat, kObjectJeep};
+  ASSERT_EQ(ObjectPoolBuild(
+                &roster, 3,
+                [](int i, void* k) -> GameObject* { return new StubVehicle(static_cast<std::uint32_t*>(k)[i]); },
+                const_cast<std::uint32_t*>(kinds)),
+            kResultOk);
+  ASSERT_EQ(BuildTestPool(&layers, 1), kResultOk);
+  g_vehicleRoster = &roster;
+  auto* tank = static_cast<StubVehicle*>(g_objectTable.slots[roster.firstSlot]);
+  auto* boat = static_cast<StubVehicle*>(g_objectTable.slots[roster.firstSlot + 1]);
+  auto* stray = static_cast<StubVehicle*>(g_objectTable.slots[roster.firstSlot + 2]);
+  auto* asv = static_cast<TestObject*>(ManagerIdleObject(&layers));
+  asv->record.colour = 1;
+  int model = 0;
+  ASSERT_EQ(g_screenApi.RModelAdd("tank", &model), kResultOk);
+
+  // 1. Three mines of the ASV on the near bank, blinking while they arm.
+  const float g = Ground(946, 668);
+  View* view = MakeCameraView({946, g + 5, 652}, {946, g, 668});
+  g_screenApi.ViewSetWorld(view);
+  g_screenApi.ViewOn(view, 1);
+  const auto bare = Picture("gl_mines_bank");
+  std::vector<Mine*> mines;
+  for (float x : {941.0f, 946.0f, 951.0f}) mines.push_back(LayMine(nullptr, asv, {x, 0, 668}));
+  for (Mine* m : mines) ASSERT_NE(m, nullptr);
+  EXPECT_EQ(mines[0]->instance.colour, 1);
+  Run(40);
+  ASSERT_EQ(mines[0]->Look(), 1);
+  const auto lit = Picture("gl_mines_lit");
+  EXPECT_GT(ChangedPixels(lit, bare), 30);
+  Run(400);
+  ASSERT_EQ(mines[0]->Look(), 0);
+  const auto dark = Picture("gl_mines_dark");
+  EXPECT_GT(ChangedPixels(lit, dark), 5);
+  Run(3700);
+  for (Mine* m : mines) EXPECT_EQ(m->state, kMineArmed);
+
+  // The tank drives east onto them, testing the zones as a vehicle does every tick.
+  Vec3 at = {905, Ground(905, 668), 668};
+  tank->tank.Build(model, 0, kHalfTurn / 2, at, 0.0f);
+  ObjectEnterPlay(tank);
+  const auto drive = [&] {
+    at.x += 0.25f;
+    at.y = Ground(at.x, at.z);
+    Place(tank->tank.record.parts[0], tank->tank.record.parts[0].model, kHalfTurn / 2, at);
+    TriggerZonesTest(at, 6.0f, tank, 0x55);
+  };
+  Run(1000, drive);
+  EXPECT_EQ(mines[0]->state, kMineArmed);  // still more than 20 away
+  Run(2000, drive);
+  EXPECT_GE(mines[0]->state, kMineFuse);
+  Run(1100, drive);
+  EXPECT_GE(mines[0]->state, kMineExploding);
+  EXPECT_GT(tank->taken, 0);
+  const auto blast = Picture("gl_mines_blast");
+  EXPECT_GT(ChangedPixels(blast, bare), 2000);
+  Run(3000);
+  EXPECT_EQ(g_mines.active.Count() + g_mines.dormant.Count(), 0u);  // the others went off with it
+  tank->RemoveFromPlay();
+  PyroListClear();
+
+  // 2. Two torpedoes from a boat on the sea, heading north away from the camera.
+  const Vec3 sea = {1000, -0.6f, 1850};
+  boat->tank.Build(model, 2, 0.0f, sea, 0.0f);
+  ObjectEnterPlay(boat);
+  Aim(view, {1000, 9, 1822}, {1000, 0, 1856});
+  const auto calm = Picture("gl_torpedoes_calm");
+  Torpedo* first = LaunchTorpedo(nullptr, boat, 2, nullptr);
+  Run(520);
+  Torpedo* second = LaunchTorpedo(nullptr, boat, 1, nullptr);
+  ASSERT_TRUE(first && second);
+  Run(600);
+  EXPECT_LT(first->Position().x, sea.x);  // node 3: the left tube
+  EXPECT_GT(second->Position().x, sea.x);
+  const auto tubes = Picture("gl_torpedoes_tubes");
+  EXPECT_GT(ChangedPixels(tubes, calm), 30);
+  Run(2400);
+  EXPECT_EQ(first->state, kTorpedoRunning);
+  EXPECT_EQ(second->state, kTorpedoRunning);
+  EXPECT_GT(first->Position().z, sea.z + 10.0f);
+  EXPECT_GT(PyrosOf<PyroEddy>(), 20);
+  const auto wake = Picture("gl_torpedoes_wake");
+  EXPECT_GT(ChangedPixels(wake, calm), 400);
+  boat->RemoveFromPlay();
+  first->RemoveFromPlay();
+  second->RemoveFromPlay();
+  PyroListClear();
+
+  // 3. A human's jeep far out at sea, beyond the lurk circle: the submarine waits,
+  // surfaces ahead of it across its way and fires.
+  Submarine* sub = g_submarines.submarine;
+  ASSERT_NE(sub, nullptr);
+  Participant side;
+  Driver human;
+  side.player = &human;
+  human.participant = &side;
+  stray->participant = &side;
+  const Vec3 far = {sub->lurkCentre.x, -0.6f, sub->lurkCentre.z + sub->lurkRadius + 150.0f};
+  stray->tank.Build(model, 3, 0.0f, far, 0.0f);
+  ObjectEnterPlay(stray);
+  Run(120);
+  EXPECT_EQ(sub->state, kSubWaiting);
+  EXPECT_EQ(sub->target, stray->handle);
+  Run(3120);
+  ASSERT_EQ(sub->state, kSubAttacking);
+  const Vec3 s = sub->Position();
+  EXPECT_NEAR(s.z, far.z + 100.0f, 1.0f);
+  Aim(view, {s.x - 70, 22, s.z - 60}, {s.x, 0, s.z});
+  const auto surfacing = Picture("gl_sub_surfacing");
+  Run(1400);
+  EXPECT_GT(g_missileManager->active.Count(), 0u);
+  const auto firing = Picture("gl_sub_firing");
+  EXPECT_GT(ChangedPixels(firing, surfacing), 1000);
+  EXPECT_GT(PyrosOf<PyroWhirlpool>(), 0);
+  Run(4000);
+  EXPECT_GT(stray->taken, 0);
+
+  EXPECT_FALSE(ConsoleSaid("ERROR")) << ConsoleText();
+  g_screenApi.RModelRelease(model);
+  StopScreenModule();
+}
+
+}  // namespace
+}  // namespace gltest
