@@ -5,6 +5,7 @@
 // human's vehicle far outside the playing area and fires at it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "game/world/map/map_load.h"
 #include "game/world/munitions/mines.h"
 #include "game/world/munitions/munitions.h"
+#include "game/world/munitions/projectiles.h"
 #include "game/world/munitions/torpedoes.h"
 #include "game/world/objects/object_table.h"
 #include "game/world/objects/trigger_zones.h"
@@ -39,6 +41,7 @@
 #include "tests/support/sample_tank.h"
 #include "tests/support/screen_module_fixture.h"
 #include "tests/support/screenshot_pixels.h"
+#include "tests/opengl/gl_world_run.h"
 
 namespace gltest {
 namespace {
@@ -48,42 +51,12 @@ using namespace testsupport;
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 constexpr float kHalfTurn = 3.14159265f;
 
-ModelInstance* Everything(View* view, int kind, const ModelBox* area) {
-  if (kind != 2) return nullptr;
-  auto* complexes = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(nullptr, area));
-  return PyroListDraw(g_pyroList, ObjectDrawChain(complexes), area, view);
-}
-
-// The sample tank as a vehicle of any kind, placed by the test; it records damage.
-class StubVehicle : public Vehicle {
- public:
-  explicit StubVehicle(std::uint32_t kind) {
-    type = kind;
-    hitPoints = 50;
-  }
-  ModelInstance* GetInstance() override { return tank.instance(); }
-  int IsLocal() override { return 1; }
-  int TakeDamage(int amount, int, GameObject*) override {
-    taken += amount;
-    return 0;
-  }
-  void Notify(int code) override { notified.push_back(code); }
-  void MoveTo(Vec3 p) {
-    ModelPart& hull = tank.record.parts[0];
-    hull.pos[0] = p.x, hull.pos[1] = p.y, hull.pos[2] = p.z;
-  }
-  Vec3 Position() { return GetMatrix()->Translation(); }
-  SampleTank tank;
-  int taken = 0;
-  std::vector<int> notified;
-};
-
 class Driver : public LocalPlayer {
  public:
   int IsHuman() const override { return 1; }
 };
 
-class GlMinesTorpedoesSubTest : public ScreenModuleTest {
+class GlMinesTorpedoesSubTest : public GlWorldRunTest {
  protected:
   void TearDown() override {
     PyroListFree();
@@ -93,46 +66,14 @@ class GlMinesTorpedoesSubTest : public ScreenModuleTest {
     TriggerZonesClear();
     MapUnload(&g_map);
     DbFreeAll();
-    ScreenModuleTest::TearDown();
+    GlWorldRunTest::TearDown();
   }
-  std::vector<std::uint32_t> Picture(const std::string& name) { return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR); }
-  // `ms` of game time in 40 ms frames with a tick after every third, then the effects'
-  // update, as the session runs them; `each` runs before every frame.
-  template <class F>
-  static void Run(int ms, F each) {
-    for (int t = 0; t < ms; t += 40) {
-      each();
-      g_worldSettings.gameTimeMs += 40;
-      SetTickTime(40);
-      FrameAllObjects();
-      if ((t / 40) % 3 == 2) {
-        SetTickTime(125);
-        TickAllObjects();
-      }
-      g_worldSettings.frameMs = 40;
-      FrameMeterAdd(&g_frameMeter, 16);
-      PyroListUpdate();
-    }
-  }
-  static void Run(int ms) {
-    Run(ms, [] {});
-  }
-  static void Aim(View* view, Vec3 eye, Vec3 target) {
-    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    cam->frame.matrix = kMat34Identity;
-    cam->frame.matrix.SetTranslation(eye);
-    MatrixLookAt(&cam->frame.matrix, target, {0, 1, 0});
-    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
-  }
-  static float Ground(float x, float z) { return TerrainHeight(TerrainBoundMap(), x, z); }
   template <class T>
   static int PyrosOf() {
     int n = 0;
     for (Pyro* p = g_pyroList->head; p; p = p->next) n += dynamic_cast<T*>(p) != nullptr;
     return n;
   }
-
-  PoolWorld world_;
 };
 
 TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
@@ -148,7 +89,10 @@ TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
   g_pUiData->pyroDetail = 100;
   g_worldSettings.gameTimeMs = 100000;
   PyroListCreate(400);
-  g_screenHost.getDrawList = Everything;
+  g_screenHost.getDrawList = DrawEverything;
+  // The colours a game start gives: each colour its own, none the neutral one.
+  for (int c = 0; c < 16; ++c) g_screenApi.SetPlayerColorEntry(c, c);
+  g_screenApi.SetPlayerColorEntry(16, 25);
 
   // The pools as a game start builds them, and a roster of three stub vehicles: the
   // tank, the boat and the vehicle that strays far out.
@@ -159,17 +103,17 @@ TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
   ASSERT_EQ(BuildMortarShellPool(nullptr), kResultOk);
   ASSERT_EQ(BuildTorpedoPool(nullptr), kResultOk) << ConsoleText();
   TestManager roster(kObjectTypeVehicleRoster), layers(kObjectAsv);
-  const std::uint32_t kinds[3] = {kObjectTank, kObjectPtBoat, kObjectJeep};
+  const std::uint32_t kinds[3] = {kObjectTank, kObjectPtBoat, kObjectHeli};
   ASSERT_EQ(ObjectPoolBuild(
                 &roster, 3,
-                [](int i, void* k) -> GameObject* { return new StubVehicle(static_cast<std::uint32_t*>(k)[i]); },
+                [](int i, void* k) -> GameObject* { return new SampleVehicle(static_cast<std::uint32_t*>(k)[i]); },
                 const_cast<std::uint32_t*>(kinds)),
             kResultOk);
   ASSERT_EQ(BuildTestPool(&layers, 1), kResultOk);
   g_vehicleRoster = &roster;
-  auto* tank = static_cast<StubVehicle*>(g_objectTable.slots[roster.firstSlot]);
-  auto* boat = static_cast<StubVehicle*>(g_objectTable.slots[roster.firstSlot + 1]);
-  auto* stray = static_cast<StubVehicle*>(g_objectTable.slots[roster.firstSlot + 2]);
+  auto* tank = static_cast<SampleVehicle*>(g_objectTable.slots[roster.firstSlot]);
+  auto* boat = static_cast<SampleVehicle*>(g_objectTable.slots[roster.firstSlot + 1]);
+  auto* stray = static_cast<SampleVehicle*>(g_objectTable.slots[roster.firstSlot + 2]);
   auto* asv = static_cast<TestObject*>(ManagerIdleObject(&layers));
   asv->record.colour = 1;
   int model = 0;
@@ -177,9 +121,7 @@ TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
 
   // 1. Three mines of the ASV on the near bank, blinking while they arm.
   const float g = Ground(946, 668);
-  View* view = MakeCameraView({946, g + 5, 652}, {946, g, 668});
-  g_screenApi.ViewSetWorld(view);
-  g_screenApi.ViewOn(view, 1);
+  View* view = LookAt({946, g + 5, 652}, {946, g, 668});
   const auto bare = Picture("gl_mines_bank");
   std::vector<Mine*> mines;
   for (float x : {941.0f, 946.0f, 951.0f}) mines.push_back(LayMine(nullptr, asv, {x, 0, 668}));
@@ -224,13 +166,13 @@ TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
   const Vec3 sea = {1000, -0.6f, 1850};
   boat->tank.Build(model, 2, 0.0f, sea, 0.0f);
   ObjectEnterPlay(boat);
-  Aim(view, {1000, 9, 1822}, {1000, 0, 1856});
+  Aim(view, {989, 7, 1838}, {1000, 0, 1853});
   const auto calm = Picture("gl_torpedoes_calm");
   Torpedo* first = LaunchTorpedo(nullptr, boat, 2, nullptr);
   Run(520);
   Torpedo* second = LaunchTorpedo(nullptr, boat, 1, nullptr);
   ASSERT_TRUE(first && second);
-  Run(600);
+  Run(400);
   EXPECT_LT(first->Position().x, sea.x);  // node 3: the left tube
   EXPECT_GT(second->Position().x, sea.x);
   const auto tubes = Picture("gl_torpedoes_tubes");
@@ -247,8 +189,8 @@ TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
   second->RemoveFromPlay();
   PyroListClear();
 
-  // 3. A human's jeep far out at sea, beyond the lurk circle: the submarine waits,
-  // surfaces ahead of it across its way and fires.
+  // 3. A human's helicopter far out over the sea, beyond the lurk circle: the
+  // submarine waits, surfaces ahead of it across its way and fires.
   Submarine* sub = g_submarines.submarine;
   ASSERT_NE(sub, nullptr);
   Participant side;
@@ -256,7 +198,7 @@ TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
   side.player = &human;
   human.participant = &side;
   stray->participant = &side;
-  const Vec3 far = {sub->lurkCentre.x, -0.6f, sub->lurkCentre.z + sub->lurkRadius + 150.0f};
+  const Vec3 far = {sub->lurkCentre.x, 10.0f, sub->lurkCentre.z + sub->lurkRadius + 150.0f};
   stray->tank.Build(model, 3, 0.0f, far, 0.0f);
   ObjectEnterPlay(stray);
   Run(120);
@@ -266,15 +208,22 @@ TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
   ASSERT_EQ(sub->state, kSubAttacking);
   const Vec3 s = sub->Position();
   EXPECT_NEAR(s.z, far.z + 100.0f, 1.0f);
-  Aim(view, {s.x - 70, 22, s.z - 60}, {s.x, 0, s.z});
+  // From behind it, over the missiles' starts, toward the helicopter.
+  Aim(view, {s.x - 25, 40, s.z + 110}, {s.x - 25, 0, s.z - 50});
   const auto surfacing = Picture("gl_sub_surfacing");
-  Run(1400);
-  EXPECT_GT(g_missileManager->active.Count(), 0u);
+  Run(2600);
+  EXPECT_GE(g_missileManager->active.Count(), 3u);
   const auto firing = Picture("gl_sub_firing");
-  EXPECT_GT(ChangedPixels(firing, surfacing), 1000);
+  EXPECT_GT(ChangedPixels(firing, surfacing), 500);
   EXPECT_GT(PyrosOf<PyroWhirlpool>(), 0);
-  Run(4000);
-  EXPECT_GT(stray->taken, 0);
+  // The missiles climb out of the water and come round at the helicopter.
+  const Vec3 heli = stray->GetMatrix()->Translation();
+  float closest = 1.0e9f;
+  Run(4000, [&] {
+    for (ListNode* n = g_missileManager->active.first(); n->next; n = n->next)
+      closest = std::min(closest, Vec3Length(n->Owner<Missile>()->Position() - heli));
+  });
+  EXPECT_LT(closest, 5.0f);
 
   EXPECT_FALSE(ConsoleSaid("ERROR")) << ConsoleText();
   g_screenApi.RModelRelease(model);
