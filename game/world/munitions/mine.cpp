@@ -106,8 +106,8 @@ void Mine::PlaceOnGround(const Vec3& point) {
   const float h = SweepObjects(point, &box, m);
   Mat34* M = GetMatrix();
   for (int i = 0; i < 9; ++i) (*M)[i] = m[i];
-  M->SetTranslation({point.x, point.y, point.z});
-  (*M)[10] = h + BottomOffset();
+  // The model's bottom on the ground, whichever look it shows.
+  M->SetTranslation({point.x, h - box.min.y, point.z});
 }
 
 Mine* Mine::Start(GameObject* layer, const Vec3& point, std::uint16_t id) {
