@@ -48,7 +48,6 @@ namespace {
 
 using namespace testsupport;
 
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 constexpr float kHalfTurn = 3.14159265f;
 
 class Driver : public LocalPlayer {
@@ -77,19 +76,10 @@ class GlMinesTorpedoesSubTest : public GlWorldRunTest {
 };
 
 TEST_F(GlMinesTorpedoesSubTest, MinesTorpedoesAndTheSubmarineOnSun) {
-  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-  ASSERT_EQ(DbInit(), kResultOk);
-  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
-  ASSERT_TRUE(LoadBoundResources());
+  ASSERT_NO_FATAL_FAILURE(StartOnSun(400));
   ASSERT_NE(g_worldSettings.obj_mine.model, 0);
   ASSERT_NE(g_worldSettings.obj_torpedo.model, 0);
   ASSERT_NE(g_worldSettings.obj_sub.model, 0);
-  ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << ConsoleText();
-  ASSERT_EQ(ComplexKindsStart(), kResultOk);
-  g_pUiData->pyroDetail = 100;
-  g_worldSettings.gameTimeMs = 100000;
-  PyroListCreate(400);
-  g_screenHost.getDrawList = DrawEverything;
   // The colours a game start gives: each colour its own, none the neutral one.
   for (int c = 0; c < 16; ++c) g_screenApi.SetPlayerColorEntry(c, c);
   g_screenApi.SetPlayerColorEntry(16, 25);

@@ -44,8 +44,6 @@ namespace {
 
 using namespace testsupport;
 
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
-
 class GlMunitionsTest : public GlWorldRunTest {
  protected:
   void TearDown() override {
@@ -60,19 +58,10 @@ class GlMunitionsTest : public GlWorldRunTest {
 };
 
 TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
-  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-  ASSERT_EQ(DbInit(), kResultOk);
-  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
-  ASSERT_TRUE(LoadBoundResources());
+  ASSERT_NO_FATAL_FAILURE(StartOnSun(300));
   ASSERT_NE(g_worldSettings.obj_missile.std_model, 0);
   ASSERT_NE(g_worldSettings.obj_rocket.std_model, 0);
   ASSERT_NE(g_worldSettings.obj_mortar.bomb_model, 0);
-  ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << ConsoleText();
-  ASSERT_EQ(ComplexKindsStart(), kResultOk);
-  g_pUiData->pyroDetail = 100;
-  g_worldSettings.gameTimeMs = 100000;
-  PyroListCreate(300);
-  g_screenHost.getDrawList = DrawEverything;
 
   // The munition pools, a roster of one tank for the casts to find, and a launcher
   // that hears what its munitions met.

@@ -10,13 +10,18 @@
 #include "common/terrain.h"
 #include "common/view_camera.h"
 #include "game/core/app.h"
+#include "game/core/database.h"
 #include "game/core/db_schema.h"
 #include "game/core/frame_meter.h"
 #include "game/core/screen_binding.h"
+#include "game/frontend/ui_data.h"
+#include "game/world/complexes/complex_kinds.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/map/complex_grid.h"
+#include "game/world/map/map_load.h"
 #include "game/world/objects/object_table.h"
 #include "interface/vehicle.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/object_fakes.h"
 #include "tests/support/sample_tank.h"
 #include "tests/support/screen_module_fixture.h"
@@ -53,6 +58,22 @@ class SampleVehicle : public Vehicle {
 
 class GlWorldRunTest : public testsupport::ScreenModuleTest {
  protected:
+  // The OpenGL module with the sample data set's settings, models and sounds, the map
+  // Sun with its complexes started, an effect list of `pyros` and the draw list of
+  // everything. Call through ASSERT_NO_FATAL_FAILURE.
+  void StartOnSun(int pyros) {
+    const std::string module = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_opengl.so";
+    ASSERT_EQ(StartScreenModule(module.c_str()), kResultOk);
+    ASSERT_EQ(DbInit(), kResultOk);
+    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+    ASSERT_TRUE(LoadBoundResources());
+    ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << testsupport::ConsoleText();
+    ASSERT_EQ(ComplexKindsStart(), kResultOk);
+    g_pUiData->pyroDetail = 100;
+    g_worldSettings.gameTimeMs = 100000;
+    PyroListCreate(pyros);
+    g_screenHost.getDrawList = DrawEverything;
+  }
   std::vector<std::uint32_t> Picture(const std::string& name) { return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR); }
   // `ms` of game time in 40 ms frames, a tick every 120 ms, then the effects' update,
   // as the session runs them; `each` runs before every frame.

@@ -131,8 +131,8 @@ TEST_F(TorpedoTest, DamageIsDealtWhereTheTargetIsSimulatedElseWhereTheLauncherIs
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->IsLocal(), c.local) << c.target << c.targetLocal << c.launcherLocal;
     EXPECT_EQ(t->target, c.target ? v->handle : 0u);
-    EXPECT_EQ(t->instance.colour, 5);
-    EXPECT_EQ(t->instance.team, 1);
+    EXPECT_EQ(t->record.colour, 5);
+    EXPECT_EQ(t->record.team, 1);
     t->RemoveFromPlay();
     world_->vehicles.objects.clear();
   }

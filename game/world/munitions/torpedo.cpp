@@ -49,18 +49,10 @@ TorpedoManager::~TorpedoManager() {
   }
 }
 
-Torpedo::Torpedo(int index) {
-  type = kObjectTorpedo;
-  poolIndex = std::uint8_t(index);
-  instance.layout = "*";
-  instance.colour = kNoColour;
-  instance.team = 16;
-  instance.radius = ModelRadiusOf(Settings().model);
-  instance.parts[0].model = std::uint32_t(Settings().model);
-  Matrix() = kMat34Identity;
+Torpedo::Torpedo(int index) : Munition(kObjectTorpedo, index) {
+  record.radius = ModelRadiusOf(Settings().model);
+  record.parts[0].model = std::uint32_t(Settings().model);
 }
-
-Mat34* Torpedo::GetMatrix() { return reinterpret_cast<Mat34*>(instance.parts[0].rot); }
 
 Result BuildTorpedoPool(ObjectManager* manager) {
   TorpedoManager* m = AsTorpedoManager(manager);
@@ -90,10 +82,10 @@ Torpedo* LaunchTorpedo(ObjectManager* manager, GameObject* launcher, std::uint8_
   else if (launcher)
     t->pendingBits = launcher->IsLocal() ? 1 : 0;
   t->launcher = launcher ? launcher->handle : 0;
-  t->instance.colour = launcher ? launcher->GetInstance()->colour : kNoColour;
-  t->instance.team = launcher ? launcher->GetInstance()->team : 16;
-  t->instance.radius = ModelRadiusOf(Settings().model);
-  t->instance.parts[0].model = std::uint32_t(Settings().model);
+  t->record.colour = launcher ? launcher->GetInstance()->colour : kNoColour;
+  t->record.team = launcher ? launcher->GetInstance()->team : 16;
+  t->record.radius = ModelRadiusOf(Settings().model);
+  t->record.parts[0].model = std::uint32_t(Settings().model);
   t->tube = tube;
   t->launchTimer = 0;
   t->state = kTorpedoLaunching;
@@ -218,7 +210,7 @@ void Torpedo::Run(float dt) {
   if (!hit) return;
   if (q.complex) {
     M.SetTranslation(p + q.normal);
-    if (IsLocal()) ComplexBuildingDamage(q.complex, MunitionHitBuilding(q), s.damage & 0xFF, instance.colour);
+    if (IsLocal()) ComplexBuildingDamage(q.complex, MunitionHitBuilding(q), s.damage & 0xFF, record.colour);
     Explode(false, q.object, kNotifyTorpedoBuilding);
   } else if (q.object) {
     if (IsLocal()) q.object->TakeDamage(s.damage, q.hitPartNumber, this);

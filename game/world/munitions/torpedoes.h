@@ -14,6 +14,7 @@
 #include "common/result.h"
 #include "interface/game_object.h"
 #include "interface/model.h"
+#include "game/world/munitions/projectiles.h"
 #include "interface/vehicle.h"
 
 struct Scene;
@@ -37,19 +38,14 @@ enum TorpedoState : std::uint8_t {
   kTorpedoRunning = 1,
 };
 
-class Torpedo : public GameObject {
+// A one-part munition (game/world/munitions/projectiles.h): its `pendingBits` bit 0
+// says whether this copy deals damage.
+class Torpedo : public Munition {
  public:
   explicit Torpedo(int index);
-  ModelInstance* GetInstance() override { return instance.instance(); }
-  Mat34* GetMatrix() override;
   void TickUpdate() override;
   void FrameUpdate() override;
-  int IsLocal() override { return pendingBits & 1; }
 
-  Mat34& Matrix() { return *GetMatrix(); }
-  Vec3 Position() { return Matrix().Translation(); }
-
-  ModelInstanceOf<1> instance{};
   ObjectHandle launcher = 0;
   std::uint16_t launchTimer = 0;  // ms in the launch animation
   std::uint8_t tube = 0;
