@@ -57,16 +57,6 @@ class Driver : public LocalPlayer {
 
 class GlMinesTorpedoesSubTest : public GlWorldRunTest {
  protected:
-  void TearDown() override {
-    PyroListFree();
-    g_screenHost.getDrawList = GetDrawList;
-    g_vehicleRoster = nullptr;
-    PoolWorld::End();
-    TriggerZonesClear();
-    MapUnload(&g_map);
-    DbFreeAll();
-    GlWorldRunTest::TearDown();
-  }
   template <class T>
   static int PyrosOf() {
     int n = 0;

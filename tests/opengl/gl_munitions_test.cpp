@@ -44,18 +44,7 @@ namespace {
 
 using namespace testsupport;
 
-class GlMunitionsTest : public GlWorldRunTest {
- protected:
-  void TearDown() override {
-    PyroListFree();
-    g_screenHost.getDrawList = GetDrawList;
-    g_vehicleRoster = nullptr;
-    PoolWorld::End();
-    MapUnload(&g_map);
-    DbFreeAll();
-    GlWorldRunTest::TearDown();
-  }
-};
+using GlMunitionsTest = GlWorldRunTest;
 
 TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
   ASSERT_NO_FATAL_FAILURE(StartOnSun(300));

@@ -17,6 +17,7 @@
 #include "game/frontend/ui_data.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/effects/core/pyro_list.h"
+#include "game/world/game_object.h"
 #include "game/world/map/complex_grid.h"
 #include "game/world/map/map_load.h"
 #include "game/world/objects/object_table.h"
@@ -73,6 +74,17 @@ class GlWorldRunTest : public testsupport::ScreenModuleTest {
     g_worldSettings.gameTimeMs = 100000;
     PyroListCreate(pyros);
     g_screenHost.getDrawList = DrawEverything;
+  }
+  // What StartOnSun and the test built, given back: the effects, the draw list, the
+  // pools, the map (with its trigger zones) and the settings database.
+  void TearDown() override {
+    PyroListFree();
+    g_screenHost.getDrawList = GetDrawList;
+    g_vehicleRoster = nullptr;
+    world_.End();
+    MapUnload(&g_map);
+    DbFreeAll();
+    ScreenModuleTest::TearDown();
   }
   std::vector<std::uint32_t> Picture(const std::string& name) { return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR); }
   // `ms` of game time in 40 ms frames, a tick every 120 ms, then the effects' update,
