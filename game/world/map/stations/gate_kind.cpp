@@ -32,6 +32,11 @@ std::int32_t GameTime() { return std::int32_t(g_worldSettings.gameTimeMs); }
 void FreeRecord(Complex* gate) {
   GateRecord* record = GateRecordOf(gate);
   if (!record) return;
+  // Back on the parts of its info before its own go.
+  if (MapObjectGetLink(&gate->object) == record->parts) {
+    const ComplexInfo* info = ComplexInfoOf(gate);
+    MapObjectSetLink(&gate->object, info ? info->parts : nullptr);
+  }
   TriggerZoneRemove(record->zone);
   delete[] record->parts;
   delete record;

@@ -37,6 +37,13 @@ int RadarKind::StationSubtype(const Complex* complex) const {
 }
 
 void RadarKind::FreeGroups() {
+  // Every radar back on the parts of its info before the copies go.
+  for (Complex* c = ComplexFirstOfKind(kKindRadar); c; c = ComplexNextOfKind(c))
+    for (const Group& g : groups)
+      if (g.copy && MapObjectGetLink(&c->object) == g.copy) {
+        const ComplexInfo* info = ComplexInfoOf(c);
+        MapObjectSetLink(&c->object, info ? info->parts : g.kept);
+      }
   for (Group& g : groups) {
     delete[] g.copy;
     g = Group{};
@@ -44,12 +51,6 @@ void RadarKind::FreeGroups() {
 }
 
 void RadarKind::KindClear() {
-  // Every radar back on the parts of its info before the copies go.
-  for (Complex* c = ComplexFirstOfKind(kKindRadar); c; c = ComplexNextOfKind(c)) {
-    const int s = StationStoredSubtype(c);
-    if (s < 3 && groups[s].copy && MapObjectGetLink(&c->object) == groups[s].copy)
-      MapObjectSetLink(&c->object, groups[s].kept);
-  }
   FreeGroups();
   StationKind::KindClear();
 }
