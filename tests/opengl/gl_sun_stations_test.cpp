@@ -21,11 +21,10 @@
 #include "game/world/map/map_load.h"
 #include "game/world/map/stations/gate_kind.h"
 #include "game/world/map/stations/station_kinds.h"
-#include "game/world/objects/trigger_zones.h"
-#include "interface/vehicle.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
 #include "tests/support/screenshot_pixels.h"
+#include "tests/support/stub_vehicle.h"
 
 namespace {
 
@@ -34,28 +33,10 @@ using testsupport::ConsoleSaid;
 
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
-// A vehicle that only takes fuel: it stands where it is put and tests the zones there.
-class StubTank : public Vehicle {
+// A stub standing where it is put, with the vehicle's own refuelling.
+class StubTank : public testsupport::StubVehicle {
  public:
-  explicit StubTank(std::uint8_t team) {
-    type = kObjectTank;
-    record.layout = "*";
-    record.colour = 0;
-    record.team = team;
-    record.radius = 2.0f;
-    record.parts[0].rot[0] = record.parts[0].rot[4] = record.parts[0].rot[8] = 1.0f;
-  }
-  ModelInstance* GetInstance() override { return record.instance(); }
-  void At(const Vec3& p) {
-    record.parts[0].pos[0] = p.x;
-    record.parts[0].pos[1] = p.y;
-    record.parts[0].pos[2] = p.z;
-  }
-  int Test(std::uint8_t flags) {
-    const Vec3 p = {record.parts[0].pos[0], record.parts[0].pos[1], record.parts[0].pos[2]};
-    return TriggerZonesTest(p, record.radius, static_cast<GameObject*>(this), flags);
-  }
-  ModelInstanceOf<1> record{};
+  explicit StubTank(std::uint8_t team) : StubVehicle(kObjectTank, team) {}
 };
 
 class GlSunStationsTest : public testsupport::ScreenModuleTest {
@@ -103,12 +84,7 @@ class GlSunStationsTest : public testsupport::ScreenModuleTest {
   }
   std::vector<std::uint32_t> Picture(const std::string& name) {
     EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
+    return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR);
   }
   View* Look(const Vec3& eye, const Vec3& target) {
     if (view_) g_screenApi.ViewOn(view_, 0);

@@ -26,6 +26,7 @@
 #include "interface/vehicle.h"
 #include "tests/core/sound_test_util.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/stub_vehicle.h"
 #include "tests/support/world_fakes.h"
 #include "tests/world/map_test_support.h"
 
@@ -40,48 +41,7 @@ class StatSession : public GameSession {
   std::vector<std::pair<int, int>> stats;
 };
 
-// A vehicle that records what the pads give it; full at fuel 1, and answering Rearm as
-// told (boxes, then mines).
-class StubVehicle : public Vehicle {
- public:
-  explicit StubVehicle(std::uint32_t kind = kObjectTank, std::uint8_t team = 1) {
-    type = kind;
-    record.layout = "*";
-    record.colour = 0;
-    record.team = team;
-    record.radius = 2.0f;
-    record.parts[0].rot[0] = record.parts[0].rot[4] = record.parts[0].rot[8] = 1.0f;
-  }
-  ModelInstance* GetInstance() override { return record.instance(); }
-  int AddFuel(float amount) override {
-    added.push_back(amount);
-    const int wasNotFull = fuel < 1.0f;
-    fuel = std::fmin(1.0f, fuel + amount);
-    return wasNotFull;
-  }
-  int Rearm(float seconds, int mine) override {
-    if (mine) {
-      ++minesGiven;
-      return mineAnswer;
-    }
-    boxSeconds.push_back(seconds);
-    return boxAnswer;
-  }
-  void At(const Vec3& p) {
-    record.parts[0].pos[0] = p.x;
-    record.parts[0].pos[1] = p.y;
-    record.parts[0].pos[2] = p.z;
-  }
-  // The trigger zones the vehicle stands in, as its tick tests them.
-  int Test(std::uint8_t flags = kStanding) {
-    const Vec3 p = {record.parts[0].pos[0], record.parts[0].pos[1], record.parts[0].pos[2]};
-    return TriggerZonesTest(p, record.radius, static_cast<GameObject*>(this), flags);
-  }
-
-  ModelInstanceOf<1> record{};
-  std::vector<float> added, boxSeconds;
-  int boxAnswer = 0, mineAnswer = 1, minesGiven = 0;
-};
+using testsupport::StubVehicle;
 
 class StationsTest : public ::testing::Test {
  protected:
@@ -115,53 +75,20 @@ class StationsTest : public ::testing::Test {
     g_worldSettings = saved_;
   }
 
-  // A complex info of that name with n buildings, parts at the given local offsets.
   int Info(const std::string& name, int n = 1, std::vector<Vec3> offsets = {}) {
-    const int firstInfo = int(f_.buildingInfos.size());
-    for (int k = 0; k < n; ++k) f_.buildingInfos.push_back(f_.buildingInfos[0]);
-    MapFileComplexInfo c;
-    c.name = name;
-    c.firstBuildingInfo = firstInfo;
-    c.buildingCount = n;
-    c.layout = "*c#c2>c" + std::string(std::size_t(n), 't');
-    for (int k = 0; k < n; ++k) {
-      ModelPart p{};
-      p.rot[0] = p.rot[4] = p.rot[8] = 1.0f;
-      if (k < int(offsets.size())) {
-        p.pos[0] = offsets[std::size_t(k)].x;
-        p.pos[1] = offsets[std::size_t(k)].y;
-        p.pos[2] = offsets[std::size_t(k)].z;
-      }
-      c.parts.push_back(p);
-    }
-    f_.complexInfos.push_back(c);
-    return int(f_.complexInfos.size()) - 1;
+    return maptest::AddComplexInfo(f_, name, n, offsets);
   }
-  // A complex of the info at the centre of cell (cx, cz); its index.
   int Place(int info, int cx, int cz, int colour, int octant = 0) {
-    MapFileComplex c;
-    c.colour = std::uint8_t(colour);
-    c.x = std::int16_t(cx * 10 + 5);
-    c.z = std::int16_t(cz * 10 + 5);
-    c.heading = std::uint8_t(octant);
-    c.info = info;
-    c.firstBuilding = int(f_.buildings.size());
-    for (int k = 0; k < f_.complexInfos[std::size_t(info)].buildingCount; ++k)
-      f_.buildings.push_back(f_.complexInfos[std::size_t(info)].firstBuildingInfo + k);
-    f_.complexes.push_back(c);
-    return int(f_.complexes.size()) - 1;
+    return maptest::PlaceComplex(f_, info, cx, cz, colour, octant);
   }
   int Place(const std::string& name, int cx, int cz, int colour, int octant = 0) {
     return Place(Info(name), cx, cz, colour, octant);
   }
 
   Result Load() {
-    const std::vector<std::uint8_t> bytes = maptest::Write(f_);
-    auto* block = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
     // A load unloads the map first, and with it the running game: the game comes after.
     g_currentGame = nullptr;
-    const Result r = MapLoadFromMemory(map_, "Stations", 'p', block, std::uint32_t(bytes.size()), std::free);
+    const Result r = maptest::LoadMapFile(map_, f_, "Stations");
     g_currentGame = &session_;
     return r;
   }
