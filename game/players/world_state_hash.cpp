@@ -7,6 +7,7 @@
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
+#include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/men.h"
 #include "game/world/defences/submarine.h"
@@ -90,6 +91,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       }
     }
     MunitionStateHash(h, o);
+    // The tank's gun, shots, tracks, dying step and received record.
+    TankStateHash(h, o);
     // Wrecks: what they have left to take and how they move.
     if (o->manager == &g_hulks) {
       auto* w = static_cast<Hulk*>(o);
