@@ -375,7 +375,10 @@ void Asv::ApplyState() {
   };
 
   if (state < 10) {
-    if (pendingBits & kAsvLaunchPending) {
+    // The sender launches a tick after it sent the pending launch: a record of this
+    // tick leaves its launch to the next record (ReadState), one that is a tick old or
+    // more launches here.
+    if (recvTime + std::int32_t(ws.tickMs) <= now && (pendingBits & kAsvLaunchPending)) {
       gunPitch = targetGunPitch;
       CarryOutPendingLaunch();
     }

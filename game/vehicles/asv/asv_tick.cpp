@@ -52,7 +52,7 @@ float WrapOffset(float offset) {
 
 void Asv::WreckLook() {
   SelectBodyPart(kAsvWreckPart);
-  box = ModelBoxOf(K().model_body);
+  box = ModelBoxOf(ModelHandle(std::uint32_t(K().model_body) | (kAsvWreckPart << 16)));
   bodyBox = box;
   instance.head.layout = kAsvWreckLayout;
 }
