@@ -5,6 +5,7 @@
 
 #include "interface/camera.h"
 #include "interface/player.h"
+#include "interface/reticle_gun.h"
 #include "interface/vehicle.h"
 #include "screen/core/clip.h"
 #include "screen/core/crosshair.h"
@@ -303,6 +304,58 @@ TEST_F(CrosshairTest, EachKindShowsItsReticleInsideAndInTheBombCamera) {
   player.camera = nullptr;
   DrawCrosshair(&player, &view);
   DrawCrosshair(nullptr, &view);
+}
+
+// An ASV whose launcher the reticle reads: its pitch and its launcher state.
+struct FakeAsv : FakeVehicle, ReticleGunSubject {
+  float ReticleGunPitch() override { return pitch; }
+  int ReticleModeByte() override { return mode; }
+  float pitch = 0.0f;
+  int mode = 0;
+};
+
+TEST_F(CrosshairTest, TheAsvReticleFollowsTheLaunchersPitchAndHidesWhileItIsDown) {
+  crosshairsHidden = 0;
+  const ScreenDevice& dev = Device();
+  screenfakes::FakeCamera camera;
+  camera.mode = 3;
+  FakePlayer player;
+  player.camera = &camera;
+  auto* asv = new FakeAsv;
+  asv->type = kObjectAsv;
+  asv->handle = 300;
+  s_vehicles.push_back(asv);
+  player.vehicle = asv->handle;
+  player.vehicleType = kObjectAsv;
+  View view{};
+  Aim(&view, {0, 5, 0}, {0, 5, 60});
+  MakeCurrent(&view);
+  const float max = world_.obj_asv.gun_pitch_max;
+  // The row of the reticle's centre line: its lowest marked row in the middle column.
+  const auto drawnAt = [&](float pitch, int mode) {
+    asv->pitch = pitch;
+    asv->mode = mode;
+    CrosshairSubject subject;
+    EXPECT_TRUE(ReadCrosshairSubject(&player, &subject));
+    EXPECT_EQ(subject.gunPitch, pitch);
+    EXPECT_EQ(subject.asvMode, mode);
+    dev.BufferClear(0, 0, 0xFFFF);
+    DrawCrosshair(&player, &view);
+    const auto px = Shot("crosshair_asv");
+    return Marked(px, 0, 0, 640, 480);
+  };
+  EXPECT_GT(drawnAt(max, 0), 100);
+  const auto top = Shot("crosshair_asv_top");
+  EXPECT_GT(drawnAt(world_.obj_asv.gun_pitch_min, 1), 100);
+  const auto bottom = Shot("crosshair_asv_bottom");
+  // At the top pitch the reticle sits 0.22 m below the centre, at the bottom 0.2 m
+  // above it (m = 480: rows 345 and 144).
+  EXPECT_GT(Marked(top, 300, 340, 340, 350), 0);
+  EXPECT_EQ(Marked(top, 300, 139, 340, 149), 0);
+  EXPECT_GT(Marked(bottom, 300, 139, 340, 149), 0);
+  EXPECT_EQ(Marked(bottom, 300, 340, 340, 350), 0);
+  // Lowered (state 5): no reticle.
+  EXPECT_EQ(drawnAt(max, 5), 0);
 }
 
 }  // namespace
