@@ -5,7 +5,7 @@
 
 #include "interface/camera.h"
 #include "interface/player.h"
-#include "interface/reticle_gun.h"
+#include "interface/asv_instance.h"
 #include "interface/vehicle.h"
 #include "screen/core/clip.h"
 #include "screen/core/crosshair.h"
@@ -74,11 +74,15 @@ TEST(ShadowClip, HeightAndTextureComeFromThePlaneOfTheTriangle) {
 
 // ---- The caster table -----------------------------------------------------------------
 
+// Its instance is an ASV's record, read as one while its type is the ASV's: the
+// launcher raised and level unless a test says otherwise.
 struct FakeVehicle : Vehicle {
+  FakeVehicle() { asv.launcherState = 0; }
   ModelInstance* GetInstance() override { return record.instance(); }
   int CastsShadow() override { return casts; }
   LockOnRef* LockOnRecord() override { return lock.target ? &lock : nullptr; }
-  ModelInstanceOf<1> record{};
+  AsvInstanceRecord asv{};
+  ModelInstanceOf<2>& record = asv.head;
   int casts = 1;
   LockOnRef lock{};
 };
@@ -306,14 +310,6 @@ TEST_F(CrosshairTest, EachKindShowsItsReticleInsideAndInTheBombCamera) {
   DrawCrosshair(nullptr, &view);
 }
 
-// An ASV whose launcher the reticle reads: its pitch and its launcher state.
-struct FakeAsv : FakeVehicle, ReticleGunSubject {
-  float ReticleGunPitch() override { return pitch; }
-  int ReticleModeByte() override { return mode; }
-  float pitch = 0.0f;
-  int mode = 0;
-};
-
 TEST_F(CrosshairTest, TheAsvReticleFollowsTheLaunchersPitchAndHidesWhileItIsDown) {
   crosshairsHidden = 0;
   const ScreenDevice& dev = Device();
@@ -321,10 +317,8 @@ TEST_F(CrosshairTest, TheAsvReticleFollowsTheLaunchersPitchAndHidesWhileItIsDown
   camera.mode = 3;
   FakePlayer player;
   player.camera = &camera;
-  auto* asv = new FakeAsv;
+  FakeVehicle* asv = AddTank({0, 0, 60});
   asv->type = kObjectAsv;
-  asv->handle = 300;
-  s_vehicles.push_back(asv);
   player.vehicle = asv->handle;
   player.vehicleType = kObjectAsv;
   View view{};
@@ -333,8 +327,8 @@ TEST_F(CrosshairTest, TheAsvReticleFollowsTheLaunchersPitchAndHidesWhileItIsDown
   const float max = world_.obj_asv.gun_pitch_max;
   // The row of the reticle's centre line: its lowest marked row in the middle column.
   const auto drawnAt = [&](float pitch, int mode) {
-    asv->pitch = pitch;
-    asv->mode = mode;
+    asv->asv.gunPitch = pitch;
+    asv->asv.launcherState = std::uint8_t(mode);
     CrosshairSubject subject;
     EXPECT_TRUE(ReadCrosshairSubject(&player, &subject));
     EXPECT_EQ(subject.gunPitch, pitch);

@@ -402,7 +402,9 @@ void Asv::ApplyState() {
   turnedAttitude();
   waitingImpulse();
   const Vec3 c = (target - bodyMatrix->Translation()) * rate;
-  velocity += (c - velocity) * rate;
+  // The change that brings the velocity to c over one step (taken as an acceleration
+  // over a whole step it would overshoot eightfold and swing ever wider).
+  velocity += (c - velocity);
   DyingStep();
 }
 

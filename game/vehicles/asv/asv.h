@@ -20,21 +20,14 @@
 #include "game/vehicles/core/vehicle_records.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "interface/model.h"
-#include "interface/reticle_gun.h"
+#include "interface/asv_instance.h"
 
 class NetMessageBuffer;
 class WorldHash;
 
-// The ASV's drawable record: body and launcher, then the pointer to the marker part
-// that every ASV shares (the layout's '>').
-struct AsvInstance {
-  ModelInstanceOf<2> head{};
-  ModelPart* marker = nullptr;
-};
-static_assert(offsetof(AsvInstance, marker) ==
-                  (offsetof(ModelInstance, parts) + 2 * sizeof(ModelPart) + alignof(void*) - 1) / alignof(void*) *
-                      alignof(void*),
-              "the marker pointer follows the parts at the next pointer-aligned address");
+// The ASV's drawable record (interface/asv_instance.h): body and launcher, the
+// shared marker, the launcher values the screen module's reticle reads.
+using AsvInstance = AsvInstanceRecord;
 
 // Parts of the ASV's instance.
 enum AsvPartIndex : int { kAsvBody = 0, kAsvLauncher = 1 };
@@ -82,7 +75,7 @@ struct AsvClassData {
 };
 extern AsvClassData g_asvClass;
 
-class Asv : public GroundVehicle, public ChaseCameraSubject, public ReticleGunSubject {
+class Asv : public GroundVehicle, public ChaseCameraSubject {
  public:
   Asv(Participant* owner, int poolIndex);
   ~Asv() override;
@@ -112,8 +105,6 @@ class Asv : public GroundVehicle, public ChaseCameraSubject, public ReticleGunSu
   void RefreshReserveLook() override;
   void PlaceAt(float x, float y, float z) override;
   void ReadForChaseCamera(ChaseReadings* out) override;
-  float ReticleGunPitch() override { return gunPitch; }
-  int ReticleModeByte() override { return launcherState; }
 
   // One tick of the weapons (alive and off the lift): the fire request, the launcher
   // state, the aim from the y axis, the missile made pending, the mines.
@@ -145,13 +136,15 @@ class Asv : public GroundVehicle, public ChaseCameraSubject, public ReticleGunSu
   TrackedBody body;
   ModelBox box{};  // the body box copy (grown by the launcher at construction)
   float treadOffset[2] = {0.0f, 0.0f};
-  float gunPitch = 0.0f;        // as drawn
+  // As drawn, and the launcher state: kept in the instance record, where the screen
+  // module reads them.
+  float& gunPitch = instance.gunPitch;
+  std::uint8_t& launcherState = instance.launcherState;
   float targetGunPitch = 0.0f;  // asked for
   std::int32_t nextFireTime = 0;
   std::int32_t nextMineTime = 0;
   std::uint8_t rockets = 0;
   std::uint8_t mines = 0;
-  std::uint8_t launcherState = kLauncherDown;
   std::uint8_t fireRequest = 0;
 
   // The last received state record.
