@@ -30,8 +30,6 @@ constexpr float kSlackSpring = 0.01f;
 
 float SurfaceGrip(std::uint8_t kind) { return kind < 9 ? kSurfaceGrip[kind] : 0.0f; }
 
-bool IsBunker(const Complex* c) { return c && c->kind && c->kind->KindId() == kKindBunker; }
-
 // The ground under one contact point of the pose: the query's height, with the rules
 // of the tracks: the last box of a bridge piece is no ground while the body rises, and
 // buildings other than bunkers are never stood on (the collision pass deals with them).
@@ -86,12 +84,43 @@ struct ContactSums {
   }
 };
 
+// Slope push and the two frictions of the first sampling; moves the pose by the new
+// mean velocity.
+void GroundForces(GroundVehicle* v, TrackedBody* t, Mat34* pose, float heightSum) {
+  const Mat34& body = *v->bodyMatrix;
+  const float dt = Dt(), rate = InvDt();
+  const Vec3& N = v->groundNormal;
+  Vec3 M = MidVelocity(*v);
+  const float need = ((kMeanOfSix * heightSum + v->wheelOffset) - body[10]) * rate - M.y;
+  if (!IsComputerPlayers(*v) && !(v->wetFraction > 0.0f)) {
+    v->contactAccel.x += need * N.x * rate;
+    v->contactAccel.z += need * N.z * rate;
+  }
+
+  GroundFrictions(v, t, false);
+  M = MidVelocity(*v);
+  pose->SetTranslation(body.Translation() + M * dt);
+}
+
+}  // namespace
+
+namespace trackstep {
+
+bool IsBunker(const Complex* c) { return c && c->kind && c->kind->KindId() == kKindBunker; }
+
+namespace {
+
 // One friction direction (sideways or lengthways): a = the acceleration along it, vs =
 // the velocity to cancel; kinetic = the sliding coefficient; the forces act along dir.
+// holdOnly: the ground always holds, the sliding flag stays as it is.
 void Friction(GroundVehicle* v, std::int32_t* sliding, const Vec3& dir, float a, float vs, float kinetic,
-              float g) {
+              float g, bool holdOnly) {
   const GroundDriveParams& k = *v->driveParams;
   const float dt = Dt();
+  if (holdOnly) {
+    v->velocityKick -= vs * dir;
+    return;
+  }
   if (v->IsLocal() && *sliding) {
     const float K = kinetic * v->grip * g;  // negative
     if (K * dt < vs && vs < -K * dt) {
@@ -117,42 +146,10 @@ void Friction(GroundVehicle* v, std::int32_t* sliding, const Vec3& dir, float a,
   }
 }
 
-// Slope push and the two frictions of the first sampling; moves the pose by the new
-// mean velocity.
-void GroundForces(GroundVehicle* v, TrackedBody* t, Mat34* pose, float heightSum) {
-  const GroundDriveParams& k = *v->driveParams;
-  const Mat34& body = *v->bodyMatrix;
-  const float dt = Dt(), rate = InvDt();
-  const Vec3& N = v->groundNormal;
-  Vec3 M = MidVelocity(*v);
-  const float need = ((kMeanOfSix * heightSum + v->wheelOffset) - body[10]) * rate - M.y;
-  if (!IsComputerPlayers(*v) && !(v->wetFraction > 0.0f)) {
-    v->contactAccel.x += need * N.x * rate;
-    v->contactAccel.z += need * N.z * rate;
-  }
+}  // namespace
 
-  const Vec3 R = body.Row(0), F = body.Row(2);
-  const float g = g_worldSettings.prefs.gravity * N.y;
-  M = MidVelocity(*v);
-  const Vec3 side{N.y * F.z - N.z * F.y, 0.0f, N.x * F.y - N.y * F.x};
-  const Vec3 ahead{N.z * R.y - R.z * N.y, 0.0f, N.y * R.x - R.y * N.x};
-  Vec3 acc = v->forceAccel + v->contactAccel;
-  Friction(v, &t->lateralSliding, side, side.x * acc.x + side.z * acc.z, side.x * M.x + side.z * M.z,
-           k.friction_lateral_kinetic, g);
-
-  M = MidVelocity(*v);
-  acc = v->forceAccel + v->contactAccel;
-  const float w = ahead.x * F.x + ahead.z * F.z;
-  const float aF = ahead.x * acc.x + ahead.z * acc.z - w * v->spinAccel * v->wheelDiameter * N.y;
-  const float vF = ahead.x * M.x + ahead.z * M.z - w * v->spin * v->wheelDiameter;
-  Friction(v, &t->longitudinalSliding, ahead, aF, vF, k.friction_kinetic, g);
-
-  M = MidVelocity(*v);
-  pose->SetTranslation(body.Translation() + M * dt);
-}
-
-// Landing damage: a hit of the ground too hard, too steep or on the roof.
-void LandingDamage(GroundVehicle* v, const TrackKeys& keys) {
+bool LandingDamage(GroundVehicle* v, const TrackKeys& keys, std::uint8_t crunchState, std::uint8_t thumpState,
+                   std::uint8_t roofState) {
   const Mat34& body = *v->bodyMatrix;
   const Vec3& N = v->groundNormal;
   const float mn = Vec3Dot(MidVelocity(*v), N);
@@ -163,20 +160,44 @@ void LandingDamage(GroundVehicle* v, const TrackKeys& keys) {
     v->state = state;
     return true;
   };
-  if (vn > keys.groundCrunchSpeed || -(std::fabs(Vec3Dot(body.Row(2), N)) * mn) > keys.groundSmashSpeed) {
-    dies(2 * keys.strength, 30);
-    return;
-  }
+  if (vn > keys.groundCrunchSpeed || -(std::fabs(Vec3Dot(body.Row(2), N)) * mn) > keys.groundSmashSpeed)
+    return dies(2 * keys.strength, crunchState);
   if (vn > keys.groundThumpSpeed) {
     // Below a thump speed of 19 the formula would turn negative and heal: no damage then.
     int amount = 1 - Trunc(mn * float(keys.strength) * keys.groundThumpDamageFactor) - keys.strength;
     if (amount < 0) amount = 0;
-    if (dies(amount, 20)) return;
+    if (dies(amount, thumpState)) return true;
   }
-  if (body[4] < 0.0f) dies(2 * keys.strength, 10);
+  return body[4] < 0.0f && dies(2 * keys.strength, roofState);
 }
 
-}  // namespace
+bool RisesHard(const TrackKeys& keys, float normalY, float upY) {
+  return normalY < keys.flatGroundHitAvoidance &&
+         (1.0f - normalY) * upY + (upY - 1.0f) * keys.downhillGroundHitAvoidance > keys.maxRiseAngleFactor;
+}
+
+void GroundFrictions(GroundVehicle* v, GroundContactState* state, bool holdOnly) {
+  const GroundDriveParams& k = *v->driveParams;
+  const Mat34& body = *v->bodyMatrix;
+  const Vec3& N = v->groundNormal;
+  const Vec3 R = body.Row(0), F = body.Row(2);
+  const float g = g_worldSettings.prefs.gravity * N.y;
+  Vec3 M = MidVelocity(*v);
+  const Vec3 side{N.y * F.z - N.z * F.y, 0.0f, N.x * F.y - N.y * F.x};
+  const Vec3 ahead{N.z * R.y - R.z * N.y, 0.0f, N.y * R.x - R.y * N.x};
+  Vec3 acc = v->forceAccel + v->contactAccel;
+  Friction(v, &state->lateralSliding, side, side.x * acc.x + side.z * acc.z, side.x * M.x + side.z * M.z,
+           k.friction_lateral_kinetic, g, holdOnly);
+
+  M = MidVelocity(*v);
+  acc = v->forceAccel + v->contactAccel;
+  const float w = ahead.x * F.x + ahead.z * F.z;
+  const float aF = ahead.x * acc.x + ahead.z * acc.z - w * v->spinAccel * v->wheelDiameter * N.y;
+  const float vF = ahead.x * M.x + ahead.z * M.z - w * v->spin * v->wheelDiameter;
+  Friction(v, &state->longitudinalSliding, ahead, aF, vF, k.friction_kinetic, g, holdOnly);
+}
+
+}  // namespace trackstep
 
 int TrackGroundPass(GroundVehicle* v, int full) {
   TrackedBody* t = v->tracks;
@@ -212,10 +233,8 @@ int TrackGroundPass(GroundVehicle* v, int full) {
       const float before = t->trackedClass->riseBaseline == TrackRiseBaseline::kOwnPoint
                                ? t->contactHeights[kTrackSlot[k]]
                                : t->contactHeights[k];
-      const float ny = s.record.normal.y;
-      if (!computers && sums.bridge == 0.0f && wasGrounded && ny < keys.flatGroundHitAvoidance &&
-          s.height > before &&
-          (1.0f - ny) * upY + (upY - 1.0f) * keys.downhillGroundHitAvoidance > keys.maxRiseAngleFactor)
+      if (!computers && sums.bridge == 0.0f && wasGrounded && s.height > before &&
+          RisesHard(keys, s.record.normal.y, upY))
         hit = 1;
     }
     if (sums.StoreInto(v)) {
@@ -243,7 +262,7 @@ int TrackGroundPass(GroundVehicle* v, int full) {
     sums.Count(s);
   }
   if (sums.StoreInto(v)) {
-    if (v->IsLocal() && !wasGrounded && v->state < 20) LandingDamage(v, keys);
+    if (v->IsLocal() && !wasGrounded && v->state < 20) LandingDamage(v, keys, 30, 20, 10);
     // Slots: 0 left front, 1 right middle, 2 right rear, 3 left rear.
     const Vec3* P = t->contactPoints;
     const float pitch = std::atan2((depth[3] + depth[2]) - (depth[0] + depth[1]), P[0].z - P[2].z);
