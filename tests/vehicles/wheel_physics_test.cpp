@@ -254,8 +254,8 @@ TEST_F(WheelPhysicsTest, SquatDiveAndLeanMoveTheSpringSpeedsOfTheirWheels) {
       {-1.0f, 0, {0, 0, 0, 0}},
       {1.5f, 0, {1.875f * q, 1.875f * q, -1.875f * q, -1.875f * q}},
       {-1.5f, 0, {-1.875f * q, -1.875f * q, 1.875f * q, 1.875f * q}},
-      // Cornering (to the right, a positive term) leans the body out: the left springs
-      // shorten, the right ones extend.
+      // The cornering term takes from the left wheels' spring speeds and gives to the
+      // right ones'.
       {0.0f, 2.0f, {-lean, lean, lean, -lean}},
   };
   WheelJeep* still = NewJeep();
