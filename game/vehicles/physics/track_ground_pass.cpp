@@ -19,70 +19,19 @@ namespace {
 // 1.0, 0.9, 0.6, 0.3, 0.2, 0.8, 0.9, 1.0, 1.0); kinds 9 and up grip nothing.
 constexpr float kSurfaceGrip[9] = {0.166666f,  0.1499994f, 0.0999996f, 0.0499998f, 0.0333332f,
                                    0.1333328f, 0.1499994f, 0.166666f,  0.166666f};
-// A contact point on a building part grips fully; each touching point counts this
-// much contact (1.002 for all six).
-constexpr float kPointShare = 0.167f;
-// The share of a point on the last box of a bridge piece.
-constexpr float kBridgePointShare = 0.25f;
+// Each touching point counts 0.167 of contact (1.002 for all six) and grips that much
+// on a building part; the normal is the mean of six.
+constexpr ContactShares kTrackShares = {0.167f, kSurfaceGrip, 6.0f};
 constexpr float kMeanOfSix = 0.16666f;
 // The joystick spring without ground contact.
 constexpr float kSlackSpring = 0.01f;
 
-float SurfaceGrip(std::uint8_t kind) { return kind < 9 ? kSurfaceGrip[kind] : 0.0f; }
-
-// The ground under one contact point of the pose: the query's height, with the rules
-// of the tracks: the last box of a bridge piece is no ground while the body rises, and
-// buildings other than bunkers are never stood on (the collision pass deals with them).
-struct PointSample {
-  GroundInfo record;
-  float height;
-  float depth;        // height - the point's height; in contact above 0
-  bool onBridgeEnd;
-  bool onBuilding;    // the record names a complex other than a bunker
-};
-
-PointSample SamplePoint(const GroundVehicle& v, const TrackedBody& t, const Mat34& pose, int k) {
+ContactSample SamplePoint(const GroundVehicle& v, const TrackedBody& t, const Mat34& pose, int k) {
   Mat34 frame = kMat34Identity, world;
   frame.SetTranslation(t.contactPoints[k]);
   MatrixMultiply(&world, frame, pose);
-  PointSample s;
-  s.record = GroundInfo{};
-  s.height = GroundContact(world, &t.wheelBox, &s.record, 0, 1);
-  s.onBridgeEnd = s.record.kind == kGroundBridgeLast;
-  if (s.onBridgeEnd && v.trueVelocity.y > 0.0f) s.height = s.record.terrainHeight;
-  s.onBuilding = s.record.complex && !IsBunker(s.record.complex);
-  if (s.onBuilding) s.height = s.record.terrainHeight;
-  s.depth = s.height - world[10];
-  return s;
+  return SampleContact(v, world, t.wheelBox, 0.0f);
 }
-
-// The contact sums of the points in contact.
-struct ContactSums {
-  float contact = 0.0f, grip = 0.0f, bridge = 0.0f;
-  Vec3 normal{};
-  void Count(const PointSample& s) {
-    if (s.onBridgeEnd) bridge += kBridgePointShare;
-    if (!(s.depth > 0.0f)) return;
-    contact += kPointShare;
-    if (!s.record.complex) {
-      normal += s.record.normal;
-      grip += SurfaceGrip(s.record.surface);
-    } else {
-      // A bunker part (or the building a point stands beside) is level and grips.
-      grip += kPointShare;
-      normal.y += 1.0f;
-    }
-  }
-  // Into the vehicle, the normal divided by 6 x contact (6.012 with six points): true
-  // when a point is in contact.
-  bool StoreInto(GroundVehicle* v) const {
-    v->contactFraction = contact;
-    v->grip = grip;
-    v->wetFraction = bridge;
-    v->groundNormal = contact > 0.0f ? normal / (6.0f * contact) : normal;
-    return contact > 0.0f;
-  }
-};
 
 // Slope push and the two frictions of the first sampling; moves the pose by the new
 // mean velocity.
@@ -107,6 +56,41 @@ void GroundForces(GroundVehicle* v, TrackedBody* t, Mat34* pose, float heightSum
 namespace trackstep {
 
 bool IsBunker(const Complex* c) { return c && c->kind && c->kind->KindId() == kKindBunker; }
+
+ContactSample SampleContact(const GroundVehicle& v, const Mat34& world, const ModelBox& box, float lift) {
+  ContactSample s;
+  s.record = GroundInfo{};
+  s.height = GroundContact(world, &box, &s.record, 0, 1) + lift;
+  s.onBridgeEnd = s.record.kind == kGroundBridgeLast;
+  if (s.onBridgeEnd && v.trueVelocity.y > 0.0f) s.height = s.record.terrainHeight + lift;
+  s.onBuilding = s.record.complex && !IsBunker(s.record.complex);
+  if (s.onBuilding) s.height = s.record.terrainHeight + lift;
+  s.depth = s.height - world[10];
+  return s;
+}
+
+void ContactSums::Count(const ContactSample& s) {
+  // The share of a contact on the last box of a bridge piece.
+  if (s.onBridgeEnd) bridge += 0.25f;
+  if (!(s.depth > 0.0f)) return;
+  contact += shares.share;
+  if (!s.record.complex) {
+    normal += s.record.normal;
+    grip += s.record.surface < 9 ? shares.surfaceGrip[s.record.surface] : 0.0f;
+  } else {
+    // A bunker part (or the building a contact stands beside) is level and grips.
+    grip += shares.share;
+    normal.y += 1.0f;
+  }
+}
+
+bool ContactSums::StoreInto(GroundVehicle* v) const {
+  v->contactFraction = contact;
+  v->grip = grip;
+  v->wetFraction = bridge;
+  v->groundNormal = contact > 0.0f ? normal / (shares.contacts * contact) : normal;
+  return contact > 0.0f;
+}
 
 namespace {
 
@@ -221,10 +205,10 @@ int TrackGroundPass(GroundVehicle* v, int full) {
   int hit = 0;
 
   if (full) {
-    ContactSums sums;
+    ContactSums sums(kTrackShares);
     float heightSum = 0.0f;
     for (int k = 0; k < kTrackPoints; ++k) {
-      const PointSample s = SamplePoint(*v, *t, pose, k);
+      const ContactSample s = SamplePoint(*v, *t, pose, k);
       heightSum += s.height;
       sums.Count(s);
       if (!(s.depth > 0.0f) || s.record.complex) continue;
@@ -245,10 +229,10 @@ int TrackGroundPass(GroundVehicle* v, int full) {
   }
 
   // The second sampling, from the pose as it now stands.
-  ContactSums sums;
+  ContactSums sums(kTrackShares);
   float depth[kTrackPoints];
   for (int k = 0; k < kTrackPoints; ++k) {
-    const PointSample s = SamplePoint(*v, *t, pose, k);
+    const ContactSample s = SamplePoint(*v, *t, pose, k);
     const int slot = kTrackSlot[k];
     t->contactHeights[slot] = s.height;
     depth[slot] = s.depth;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "game/players/players.h"
+#include "game/core/ground.h"
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
@@ -73,6 +74,42 @@ inline int Trunc(float x) {
 
 // The rules the contact passes of the tracks and the wheels share
 // (track_ground_pass.cpp).
+
+// The ground under one contact (a track point or a wheel) at its world matrix: the
+// query's height plus lift (a wheel's radius), by the rules of the contacts: the last
+// box of a bridge piece is no ground while the body rises, and buildings other than
+// bunkers are never stood on (the collision pass deals with them); both take the
+// terrain's height instead.
+struct ContactSample {
+  GroundInfo record;
+  float height;
+  float depth;  // height - the contact's height; in contact above 0
+  bool onBridgeEnd;
+  bool onBuilding;  // the record names a complex other than a bunker
+};
+ContactSample SampleContact(const GroundVehicle& v, const Mat34& world, const ModelBox& box, float lift);
+
+// How much one contact of a class counts: its share of the ground contact (which is
+// also its grip on a building part), its grip by the terrain surface kind 0..8 (kinds
+// 9 and up grip nothing) and the number of contacts the normal is averaged over.
+struct ContactShares {
+  float share;
+  const float* surfaceGrip;
+  float contacts;
+};
+
+// The contact sums of the contacts in contact (and the bridge share of all).
+struct ContactSums {
+  explicit ContactSums(const ContactShares& s) : shares(s) {}
+  void Count(const ContactSample& s);
+  // Into the vehicle, the normal divided by contacts x ground contact: true when a
+  // contact touches.
+  bool StoreInto(GroundVehicle* v) const;
+
+  const ContactShares& shares;
+  float contact = 0.0f, grip = 0.0f, bridge = 0.0f;
+  Vec3 normal{};
+};
 
 // A complex of the bunker kind: stood on like the ground, never rammed.
 bool IsBunker(const Complex* c);

@@ -18,9 +18,9 @@ namespace {
 // Grip of one wheel by the terrain surface kind 0..8 (a quarter of 1.0, 0.8, 0.8, 0.3,
 // 0.2, 0.8, 0.9, 1.0, 1.0); kinds 9 and up grip nothing.
 constexpr float kWheelGrip[9] = {0.25f, 0.2f, 0.2f, 0.075f, 0.05f, 0.2f, 0.225f, 0.25f, 0.25f};
-// Each wheel in contact counts this much contact (1.0 for all four), grips this much on
-// a building part, and counts this much bridge share on the last box of a bridge piece.
-constexpr float kWheelShare = 0.25f;
+// Each wheel in contact counts 0.25 of contact (1.0 for all four) and grips that much
+// on a building part; the normal is the mean of four.
+constexpr ContactShares kWheelShares = {0.25f, kWheelGrip, 4.0f};
 // The joystick spring on the ground and without ground contact.
 constexpr float kTiltSpring = 0.6f;
 constexpr float kSlackSpring = 0.01f;
@@ -29,61 +29,14 @@ constexpr float kSlackSpring = 0.01f;
 constexpr float kSquatThreshold = 1.0f;
 constexpr float kSquatGain = 1.25f;
 
-float WheelGrip(std::uint8_t kind) { return kind < 9 ? kWheelGrip[kind] : 0.0f; }
-
-// The ground under one wheel of the pose, with the rules of the wheels: the contact
-// height is the ground's plus the wheel's radius; the last box of a bridge piece is no
-// ground while the body rises, and buildings other than bunkers are never stood on.
-struct WheelSample {
-  GroundInfo record;
-  float height;
-  float depth;  // height - the wheel centre's height; in contact above 0
-  bool onBridgeEnd;
-  bool onBuilding;  // the record names a complex other than a bunker
-};
-
-WheelSample SampleWheel(const GroundVehicle& v, int i, const Mat34& pose, float radius) {
+// The ground under one wheel of the pose: the contact height is the ground's plus the
+// wheel's radius.
+ContactSample SampleWheel(const GroundVehicle& v, int i, const Mat34& pose, float radius) {
   Mat34 matrix;
   ModelBox box;
   WheelContactFrame(v, i, pose, &matrix, &box);
-  WheelSample s;
-  s.record = GroundInfo{};
-  s.height = GroundContact(matrix, &box, &s.record, 0, 1) + radius;
-  s.onBridgeEnd = s.record.kind == kGroundBridgeLast;
-  if (s.onBridgeEnd && v.trueVelocity.y > 0.0f) s.height = s.record.terrainHeight + radius;
-  s.onBuilding = s.record.complex && !IsBunker(s.record.complex);
-  if (s.onBuilding) s.height = s.record.terrainHeight + radius;
-  s.depth = s.height - matrix[10];
-  return s;
+  return SampleContact(v, matrix, box, radius);
 }
-
-// The contact sums of the wheels in contact.
-struct WheelSums {
-  float contact = 0.0f, grip = 0.0f, bridge = 0.0f;
-  Vec3 normal{};
-  void Count(const WheelSample& s) {
-    if (s.onBridgeEnd) bridge += kWheelShare;
-    if (!(s.depth > 0.0f)) return;
-    contact += kWheelShare;
-    if (!s.record.complex) {
-      normal += s.record.normal;
-      grip += WheelGrip(s.record.surface);
-    } else {
-      // A building part (a bunker's, or one the wheel stands beside) is level and grips.
-      grip += kWheelShare;
-      normal.y += 1.0f;
-    }
-  }
-  // Into the vehicle, the normal divided by 4 x contact: true when a wheel is in
-  // contact.
-  bool StoreInto(GroundVehicle* v) const {
-    v->contactFraction = contact;
-    v->grip = grip;
-    v->wetFraction = bridge;
-    v->groundNormal = contact > 0.0f ? normal / (4.0f * contact) : normal;
-    return contact > 0.0f;
-  }
-};
 
 // Slope push and the two frictions of the first sampling; moves the pose by the new
 // mean velocity. support: the sum over the wheels of contact height + compression.
@@ -200,10 +153,10 @@ int WheelGroundPass(GroundVehicle* v, int first) {
   int hit = 0;
 
   if (first) {
-    WheelSums sums;
+    ContactSums sums(kWheelShares);
     float support = 0.0f;
     for (int i = 0; i < kWheels; ++i) {
-      const WheelSample s = SampleWheel(*v, i, pose, radius);
+      const ContactSample s = SampleWheel(*v, i, pose, radius);
       support += s.height + w->compression[i];
       sums.Count(s);
       if (!(s.depth > 0.0f) || s.record.complex) continue;
@@ -221,9 +174,9 @@ int WheelGroundPass(GroundVehicle* v, int first) {
   }
 
   // The second sampling, from the pose as it now stands, and the springs.
-  WheelSums sums;
+  ContactSums sums(kWheelShares);
   for (int i = 0; i < kWheels; ++i) {
-    const WheelSample s = SampleWheel(*v, i, pose, radius);
+    const ContactSample s = SampleWheel(*v, i, pose, radius);
     w->contactHeights[i] = s.height;
     w->depths[i] = s.depth;
     if (first && i == 0) w->lastGround = s.record;
