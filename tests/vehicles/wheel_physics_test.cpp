@@ -17,6 +17,7 @@
 #include "game/core/app.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/session.h"
+#include "game/vehicles/physics/track_step_common.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/effects/water/water_pyros.h"
 #include "tests/core/sound_test_util.h"
@@ -105,9 +106,8 @@ class BunkerKind : public FakeKind {
   int KindId() const override { return kKindBunker; }
 };
 
-Vec3 Mid(const GroundVehicle& v) {
-  return v.trueVelocity + v.velocityKick + (0.5f * g_worldSettings.stepSeconds) * (v.forceAccel + v.contactAccel);
-}
+// The mean velocity of the coming tick as the fields stand.
+Vec3 Mid(const GroundVehicle& v) { return trackstep::MidVelocity(v); }
 
 class WheelPhysicsTest : public VehicleTest {
  protected:
