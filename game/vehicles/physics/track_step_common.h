@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "game/players/players.h"
+#include "game/core/db_schema.h"
 #include "game/core/ground.h"
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
