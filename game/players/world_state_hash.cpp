@@ -8,12 +8,14 @@
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/vehicles/physics/wheel_set.h"
+#include "game/world/bases/bunker.h"
 #include "game/world/bases/men.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/stations/gate_kind.h"
 #include "game/world/objects/trigger_zones.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects.h"
+#include "game/world/objects/hulk.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
 #include "interface/vehicle.h"
@@ -108,6 +110,18 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       }
     }
     MunitionStateHash(h, o);
+    // Wrecks: what they have left to take and how they move.
+    if (o->manager == &g_hulks) {
+      auto* w = static_cast<Hulk*>(o);
+      h.I32(w->strength);
+      h.I32(w->nextCheck);
+      h.I32(w->mode);
+      for (const Vec3* v : {&w->velocity, &w->rates}) {
+        h.F32(v->x);
+        h.F32(v->y);
+        h.F32(v->z);
+      }
+    }
     if (o->manager == &g_men) {
       auto* m = static_cast<Man*>(o);
       h.U32(m->instance.parts[0].model);
@@ -175,6 +189,17 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(c.flags);
       h.U32(c.seen);
     }
+  // The bunkers (never in the list of objects in play): their lifts and signals.
+  for (GameObject* o = g_bunkers.ManagerFirstObject(); o; o = g_bunkers.ManagerNextObject(o)) {
+    auto* b = static_cast<Bunker*>(o);
+    h.U8(b->awake);
+    h.F32(b->lift);
+    h.U32(b->liftVehicle);
+    h.U8(b->liftState);
+    h.I32(b->signalCountdown);
+    h.U8(b->wakeFlag);
+    h.U32(b->signalBuilding ? b->signalBuilding->model : 0);
+  }
   // Stations and gates: pad timers, the mines each ammunition pad gave, and the gate
   // movers (outside the objects in play: their drawable record is the gate).
   if (const MapData* map = TerrainBoundMap(); map && map->complexes)
