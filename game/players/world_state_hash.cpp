@@ -10,6 +10,8 @@
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/men.h"
 #include "game/world/effects/strings/effect_strings.h"
+#include "game/world/map/stations/gate_kind.h"
+#include "game/world/objects/trigger_zones.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects.h"
 #include "game/world/objects/hulk.h"
@@ -176,6 +178,22 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     h.I32(b->signalCountdown);
     h.U8(b->wakeFlag);
     h.U32(b->signalBuilding ? b->signalBuilding->model : 0);
+  }
+  // Stations and gates: pad timers, the mines each ammunition pad gave, and the gate
+  // movers (outside the objects in play: their drawable record is the gate).
+  if (const MapData* map = TerrainBoundMap(); map && map->complexes)
+    for (int i = 0; i < map->complexCount; ++i) {
+      const Complex& c = map->complexes[i];
+      if (!c.kind || c.kind->KindId() < kKindFuel) continue;
+      h.I32(c.timer);
+      if (const TriggerZone* zone = static_cast<const TriggerZone*>(c.zone)) h.U8(zone->counter);
+    }
+  for (ListNode* n = g_gateMovers.active.first(); n->next; n = n->next) {
+    const GateMover* m = n->Owner<GateMover>();
+    h.U32(m->handle);
+    h.I32(ComplexNumber(m->gate));
+    h.I32(m->closeTime);
+    h.F32(m->opening);
   }
   h.U32(RandomState());
   return h.Value();
