@@ -3,7 +3,4 @@
 
 Result BuildCarriers(ObjectManager*) { return kResultOk; }
 Result BuildSubmarine(ObjectManager*) { return kResultOk; }
-Result BuildFlags(ObjectManager*) { return kResultOk; }
 void CarriersRetireUnowned(ObjectManager*) {}
-void FlagChooseHidingTower(int) {}
-void FlagDrop(Flag*) {}
