@@ -2,5 +2,4 @@
 #include "game/world/units/units.h"
 
 Result BuildCarriers(ObjectManager*) { return kResultOk; }
-Result BuildSubmarine(ObjectManager*) { return kResultOk; }
 void CarriersRetireUnowned(ObjectManager*) {}
