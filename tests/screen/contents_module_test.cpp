@@ -263,12 +263,7 @@ TEST_F(ContentsModuleTest, TheCloudCeilingStandsAtTheWorldsCloudHeight) {
   g_worldSettings.world.cloud_height = 1000.0f;
   g_worldSettings.world.fog_near = 200.0f;
   g_worldSettings.world.fog_far = 3000.0f;
-  View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
-  ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-  cam->frame.matrix = kMat34Identity;
-  cam->frame.matrix.SetTranslation({0, 700, 0});
-  MatrixLookAt(&cam->frame.matrix, {0, 700, 200}, {0, 1, 0});
-  MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
+  View* view = MakeCameraView({0, 700, 0}, {0, 700, 200});
   g_screenApi.ViewSetFar(view, 200000.0f);
   ASSERT_EQ(g_screenApi.ViewSetWorld(view), kResultOk);
   g_screenApi.ViewOn(view, 1);
