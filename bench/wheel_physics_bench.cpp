@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr ModelBox kWheelBox = {{-0.25f, -0.5f, -0.5f}, {0.25f, 0.5f, 0.5f}};
+constexpr ModelBox kWheelBox = {{-0.2f, -0.5f, -0.5f}, {0.2f, 0.5f, 0.5f}};
 
 // A jeep's body, gun and four wheels, with its wheel set.
 class BenchJeep : public GroundVehicle {

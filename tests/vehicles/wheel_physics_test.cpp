@@ -1,5 +1,5 @@
 // The jeep's wheel physics on a fixture of the jeep's shape: a body part, a gun and
-// four wheel parts of the sample wheel model (1.0 high and long, 0.5 wide) at the
+// four wheel parts of the sample wheel model (1.0 high and long, 0.4 wide) at the
 // jeep's wheel positions, over a small map: flat ground of every surface kind, two
 // slopes (normals 0.7 and 0.76 high), deep water, buildings, a bunker part and other
 // vehicles. The contact pass, the collision pass with the jeep's rules and the water
@@ -48,7 +48,7 @@ constexpr ModelHandle kHull = 4;   // another vehicle's body, 4 x 4 x 4
 constexpr ModelHandle kSlab = 5;   // a bunker's floor slab, 1 high
 constexpr ModelHandle kWheel = 6;
 // The sample wheel model's box.
-constexpr ModelBox kWheelBox = {{-0.25f, -0.5f, -0.5f}, {0.25f, 0.5f, 0.5f}};
+constexpr ModelBox kWheelBox = {{-0.2f, -0.5f, -0.5f}, {0.2f, 0.5f, 0.5f}};
 
 const auto& Jeep() { return g_worldSettings.obj_jeep; }
 float Dt() { return g_worldSettings.stepSeconds; }
@@ -191,7 +191,7 @@ TEST_F(WheelPhysicsTest, EachWheelsFrameIsItsPartMovedOutToItsOuterFaceAndCarrie
   Mat34 pose = kMat34Identity;
   TurnRowsAboutUp(&pose, 0.5f);
   pose.SetTranslation({30.0f, 12.0f, 40.0f});
-  const float w = 0.25f, y = -0.655f - 0.125f;
+  const float w = 0.2f, y = -0.655f - 0.125f;
   const Vec3 outer[kWheels] = {{-0.9f - w, y, 1.3f}, {0.9f + w, y, 1.3f}, {0.9f + w, y, -1.2f}, {-0.9f - w, y, -1.2f}};
   for (int i = 0; i < kWheels; ++i) {
     SCOPED_TRACE("wheel " + std::to_string(i));
@@ -206,12 +206,12 @@ TEST_F(WheelPhysicsTest, EachWheelsFrameIsItsPartMovedOutToItsOuterFaceAndCarrie
     // The box's top raised by the front or the rear height above the wheel (both 0.3).
     EXPECT_FLOAT_EQ(box.max.y, 0.8f);
     EXPECT_EQ(box.min.y, -0.5f);
-    EXPECT_EQ(box.max.x, 0.25f);
+    EXPECT_EQ(box.max.x, 0.2f);
   }
   // The parts keep their offsets.
   EXPECT_EQ(v->record.parts[2].pos[0], -0.9f);
   EXPECT_EQ(v->record.parts[3].pos[0], 0.9f);
-  EXPECT_EQ(v->set.halfWidth, 0.25f);
+  EXPECT_EQ(v->set.halfWidth, 0.2f);
 }
 
 TEST_F(WheelPhysicsTest, FourWheelsGripByTheJeepsTableAndFullyOnABunkerPart) {
@@ -360,7 +360,7 @@ TEST_F(WheelPhysicsTest, AWheelRisingOntoSteepGroundStopsAHumansJeepOnLand) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    // The right wheels' outer faces 0.65 onto the slope, the left ones on the flat.
+    // The right wheels' outer faces 0.6 onto the slope, the left ones on the flat.
     WheelJeep* v = NewJeep(row.colour);
     Rest(v, kSlopeX - 0.5f, row.z);
     v->set.floating = row.floating ? 1 : 0;
