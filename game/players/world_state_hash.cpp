@@ -8,6 +8,7 @@
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/world/bases/men.h"
+#include "game/world/defences/defences.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects.h"
@@ -152,6 +153,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(c.flags);
       h.U32(c.seen);
     }
+  DefencesStateHash(h);
   h.U32(RandomState());
   return h.Value();
 }

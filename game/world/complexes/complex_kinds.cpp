@@ -8,6 +8,7 @@
 #include "game/players/game_session.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/complexes/terrain_kinds.h"
+#include "game/world/defences/defence_kinds.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
 
@@ -168,12 +169,12 @@ NatureKind s_nature;
 RockKind s_rocks;
 PlainKind s_bunker(kKindBunker, kCellComplex | kCellBunkerOrBridge, false, nullptr);
 PlainKind s_buoy(kKindBuoy, 0x00, false, nullptr);
-PlainKind s_turret(kKindTurret, kCellComplex | kCellTurret, true, &S::turret);
+TurretKind s_turret;
 WallKind s_wall;
-PlainKind s_sam(kKindSam, kCellComplex | kCellSam, true, &S::sam);
+SamKind s_sam;
 PlainKind s_flagTower(kKindFlagTower, kCellComplex, true, &S::flagtower);
 BridgeKind s_bridge;
-PlainKind s_gunTower(kKindGunTower, kCellComplex, true, &S::guntower);
+GunTowerKind s_gunTower;
 PlainKind s_gate(kKindGate, kCellComplex | kCellGate, true, &S::gate);
 StationKind s_fuel(kKindFuel, &S::fuel_t, &S::fuel_s, &S::fuel_p);
 StationKind s_ammo(kKindAmmo, &S::ammo_t, &S::ammo_s, &S::ammo_p);
