@@ -68,6 +68,12 @@ int GuntowerFaceRow(bool fourSided, float a) {
   return 7;
 }
 
+void GuntowerFaceSegment(int row, Vec3* lo, Vec3* hi) {
+  const FaceRow& f = kFaces[row >= 0 && row < 10 ? row : 0];
+  *lo = f.lo;
+  *hi = f.hi;
+}
+
 GuntowerBurst::GuntowerBurst(int index) {
   type = 5;
   poolIndex = std::uint8_t(index);

@@ -45,6 +45,8 @@ extern GuntowerManager g_guntowerManager;
 // straight ahead along its z axis, positive toward its +x side): rows 0..3 for a
 // four-sided tower, 4..9 for a six-sided one.
 int GuntowerFaceRow(bool fourSided, float bearing);
+// The ends of a face row's muzzle segment in the complex's frame (row 0..9).
+void GuntowerFaceSegment(int row, Vec3* lo, Vec3* hi);
 // Binds the first idle burst to the complex and starts it at the target: the burst,
 // or null when none is idle or another complex blocks the line of fire.
 GuntowerBurst* GuntowerStartBurst(Complex* complex, Vehicle* target);
