@@ -5,6 +5,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -146,6 +148,16 @@ struct FakeComplexTable {
     static FakeComplexTable table;
     return table;
   }
+  // The slot of the next complex; a test that places more than the table holds stops
+  // here rather than writing past it.
+  static int Claim() {
+    FakeComplexTable& table = Get();
+    if (table.used >= kSize) {
+      std::fprintf(stderr, "FakeComplexTable: more than %d complexes in one test\n", kSize);
+      std::abort();
+    }
+    return table.used++;
+  }
 };
 
 // A complex placed at a map position with heading octant 0: its layout walks the top
@@ -161,11 +173,19 @@ struct FakeComplex {
   FakeComplex(const std::string& complexName, const Vec3& position, std::vector<ModelPart> partList,
               const ModelBox& box, int firstBuilding, int buildingCount, ComplexKind* kind,
               const std::string& bodyLayout = "")
-      : complex(FakeComplexTable::Get().records[FakeComplexTable::Get().used]),
-        info(FakeComplexTable::Get().infos[FakeComplexTable::Get().used]),
+      : FakeComplex(FakeComplexTable::Claim(), complexName, position, std::move(partList), box,
+                    firstBuilding, buildingCount, kind, bodyLayout) {}
+  FakeComplex(const FakeComplex&) = delete;
+  FakeComplex& operator=(const FakeComplex&) = delete;
+
+ private:
+  FakeComplex(int number, const std::string& complexName, const Vec3& position,
+              std::vector<ModelPart> partList, const ModelBox& box, int firstBuilding,
+              int buildingCount, ComplexKind* kind, const std::string& bodyLayout)
+      : complex(FakeComplexTable::Get().records[number]),
+        info(FakeComplexTable::Get().infos[number]),
         name(complexName),
         parts(std::move(partList)) {
-    const int number = FakeComplexTable::Get().used++;
     complex = Complex{};
     info = ComplexInfo{};
     layout = "*c$c>c" + (bodyLayout.empty() ? std::string(parts.size(), 't') : bodyLayout);
@@ -181,8 +201,6 @@ struct FakeComplex {
     complex.box = box;
     complex.kind = kind;
   }
-  FakeComplex(const FakeComplex&) = delete;
-  FakeComplex& operator=(const FakeComplex&) = delete;
 };
 
 // Installs the managers and complexes into the globals for one test: the map's
