@@ -301,6 +301,23 @@ TEST_F(TurretTest, TwoTurretsOneTargetOneShotPerPauseAndTheOneThatFiredGoesLast)
   EXPECT_TRUE(both) << "the pause is the colour's, not the turret's";
 }
 
+TEST_F(TurretTest, EqualShortestAndLongestWaitsGiveAFixedPause) {
+  g_worldSettings.obj_turret.min_wait = g_worldSettings.obj_turret.max_wait = 700;
+  Complex* c = AddEmplacement("detwsA1", {300, 0, 300});
+  StartKinds();
+  AddVehicle(kObjectTank, {300, 0, 360}, 3);
+  std::vector<std::int32_t> shots;
+  for (int i = 0; i < 300 && shots.size() < 3; ++i) {
+    Step();
+    if (TurretOf(c) && TurretOf(c)->fireCountdown == std::int16_t(g_worldSettings.obj_turret.fire_rate)) {
+      shots.push_back(Now());
+      EXPECT_EQ(g_turretManager.nextShotTime[3], Now() + 700);
+    }
+  }
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[2] - shots[1], 750) << "the next tick after the pause";
+}
+
 TEST_F(TurretTest, WithoutTargetItFoldsBackBeforeTheBaseSinksThenLeavesTheComplex) {
   Complex* c = AddEmplacement("detwsA1", {300, 0, 300});
   StartKinds();
