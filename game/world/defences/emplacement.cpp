@@ -6,6 +6,7 @@
 #include "common/terrain.h"
 #include "common/vector_ops.h"
 #include "common/world_hash.h"
+#include "game/core/console_output.h"
 #include "game/core/db_schema.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/world/complexes/complex_kinds.h"
@@ -154,4 +155,16 @@ void RequeueHead(ComplexKind* kind, int interval) {
   *kind->tail = c;
   kind->tail = &c->nextOfKind;
   c->timer += interval;
+}
+
+void DefenceComplexDestroyed(ComplexKind* kind, Complex* complex, int code, int destroyerColour) {
+  if (!complex || (complex->flags & kComplexDestroyed)) return;
+  kind->ComplexKind::ComplexDestroyed(complex, code, destroyerColour);
+  kind->MoveToSecondList(complex);
+}
+
+Emplacement* IdleEmplacementOrReport(ObjectManager* manager) {
+  auto* e = static_cast<Emplacement*>(ManagerIdleObject(manager));
+  if (!e) ConsolePrintf("Internal Error AquiredTarget()\n");
+  return e;
 }

@@ -106,5 +106,11 @@ void StaggerFirstChecks(ComplexKind* kind, int interval);
 Complex* DueComplex(ComplexKind* kind, int* turn);
 // Moves the head of the ticked list to its tail with its next check `interval` later.
 void RequeueHead(ComplexKind* kind, int interval);
+// The manager's first idle emplacement; none prints "Internal Error AquiredTarget()"
+// on the console (each time a complex that needs one is examined).
+Emplacement* IdleEmplacementOrReport(ObjectManager* manager);
+// A defence complex destroyed: marked and scored once (the base kind's rule), then
+// taken from the ticked list to the front of the kind's second list.
+void DefenceComplexDestroyed(ComplexKind* kind, Complex* complex, int code, int destroyerColour);
 // The team or colour byte as a table index 0..16 (anything above 16 counts as none).
 inline int OwnerIndex(std::uint8_t value) { return value > 16 ? 16 : value; }

@@ -184,7 +184,5 @@ void GunTowerKind::KindTick() {
 }
 
 void GunTowerKind::ComplexDestroyed(Complex* complex, int code, int destroyerColour) {
-  if (!complex || (complex->flags & kComplexDestroyed)) return;
-  ComplexKind::ComplexDestroyed(complex, code, destroyerColour);
-  MoveToSecondList(complex);
+  DefenceComplexDestroyed(this, complex, code, destroyerColour);
 }

@@ -171,13 +171,8 @@ void SamKind::KindTick() {
     if (SamsOn()) {
       Vehicle* found = NearestAircraft(c, g_worldSettings.world.cloud_height - S().under_clouds, nullptr);
       if (!c->boundObject) {
-        if (found && g_samSiteManager.colourAllowance[OwnerIndex(c->object.colour)] != 0) {
-          if (auto* site = static_cast<SamSite*>(ManagerIdleObject(&g_samSiteManager))) {
-            site->Activate(c, found);
-          } else {
-            ConsolePrintf("Internal Error AquiredTarget()\n");
-          }
-        }
+        if (found && g_samSiteManager.colourAllowance[OwnerIndex(c->object.colour)] != 0)
+          if (auto* site = static_cast<SamSite*>(IdleEmplacementOrReport(&g_samSiteManager))) site->Activate(c, found);
       } else {
         static_cast<SamSite*>(c->boundObject)->SetTarget(found);
       }
@@ -187,7 +182,5 @@ void SamKind::KindTick() {
 }
 
 void SamKind::ComplexDestroyed(Complex* complex, int code, int destroyerColour) {
-  if (!complex || (complex->flags & kComplexDestroyed)) return;
-  ComplexKind::ComplexDestroyed(complex, code, destroyerColour);
-  MoveToSecondList(complex);
+  DefenceComplexDestroyed(this, complex, code, destroyerColour);
 }

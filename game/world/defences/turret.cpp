@@ -8,7 +8,6 @@
 #include "common/random.h"
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/console_output.h"
 #include "game/core/db_schema.h"
 #include "game/players/game_session.h"
 #include "game/players/participant.h"
@@ -220,13 +219,8 @@ void TurretKind::KindTick() {
       Vehicle* found = g_currentGame->GameSessionNearestEnemy(c->object.team, point, S().floor, S().ceiling,
                                                               float(S().activate_range), 0, 0, nullptr);
       if (!c->boundObject) {
-        if (found && g_turretManager.teamAllowance[OwnerIndex(c->object.team)] != 0) {
-          if (auto* t = static_cast<Turret*>(ManagerIdleObject(&g_turretManager))) {
-            t->Activate(c, found);
-          } else {
-            ConsolePrintf("Internal Error AquiredTarget()\n");
-          }
-        }
+        if (found && g_turretManager.teamAllowance[OwnerIndex(c->object.team)] != 0)
+          if (auto* t = static_cast<Turret*>(IdleEmplacementOrReport(&g_turretManager))) t->Activate(c, found);
       } else {
         static_cast<Turret*>(c->boundObject)->target = found ? found->handle : 0;
       }
@@ -238,7 +232,5 @@ void TurretKind::KindTick() {
 void TurretKind::ComplexDestroyed(Complex* complex, int code, int destroyerColour) {
   if (!complex) return;
   WallsFallNear(complex->box);
-  if (complex->flags & kComplexDestroyed) return;
-  ComplexKind::ComplexDestroyed(complex, code, destroyerColour);
-  MoveToSecondList(complex);
+  DefenceComplexDestroyed(this, complex, code, destroyerColour);
 }
