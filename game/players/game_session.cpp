@@ -32,6 +32,8 @@
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/game_object.h"
+#include "game/world/map/stations/gate_kind.h"
+#include "game/world/map/stations/station_kinds.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects.h"
 #include "game/world/units/units.h"

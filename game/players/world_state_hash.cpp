@@ -7,11 +7,15 @@
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
+#include "game/world/bases/bunker.h"
 #include "game/world/bases/men.h"
 #include "game/world/defences/defences.h"
 #include "game/world/effects/strings/effect_strings.h"
+#include "game/world/map/stations/gate_kind.h"
+#include "game/world/objects/trigger_zones.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects.h"
+#include "game/world/objects/hulk.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
 #include "interface/vehicle.h"
@@ -86,6 +90,18 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       }
     }
     MunitionStateHash(h, o);
+    // Wrecks: what they have left to take and how they move.
+    if (o->manager == &g_hulks) {
+      auto* w = static_cast<Hulk*>(o);
+      h.I32(w->strength);
+      h.I32(w->nextCheck);
+      h.I32(w->mode);
+      for (const Vec3* v : {&w->velocity, &w->rates}) {
+        h.F32(v->x);
+        h.F32(v->y);
+        h.F32(v->z);
+      }
+    }
     if (o->manager == &g_men) {
       auto* m = static_cast<Man*>(o);
       h.U32(m->instance.parts[0].model);
@@ -153,6 +169,33 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(c.flags);
       h.U32(c.seen);
     }
+  // The bunkers (never in the list of objects in play): their lifts and signals.
+  for (GameObject* o = g_bunkers.ManagerFirstObject(); o; o = g_bunkers.ManagerNextObject(o)) {
+    auto* b = static_cast<Bunker*>(o);
+    h.U8(b->awake);
+    h.F32(b->lift);
+    h.U32(b->liftVehicle);
+    h.U8(b->liftState);
+    h.I32(b->signalCountdown);
+    h.U8(b->wakeFlag);
+    h.U32(b->signalBuilding ? b->signalBuilding->model : 0);
+  }
+  // Stations and gates: pad timers, the mines each ammunition pad gave, and the gate
+  // movers (outside the objects in play: their drawable record is the gate).
+  if (const MapData* map = TerrainBoundMap(); map && map->complexes)
+    for (int i = 0; i < map->complexCount; ++i) {
+      const Complex& c = map->complexes[i];
+      if (!c.kind || c.kind->KindId() < kKindFuel) continue;
+      h.I32(c.timer);
+      if (const TriggerZone* zone = static_cast<const TriggerZone*>(c.zone)) h.U8(zone->counter);
+    }
+  for (ListNode* n = g_gateMovers.active.first(); n->next; n = n->next) {
+    const GateMover* m = n->Owner<GateMover>();
+    h.U32(m->handle);
+    h.I32(ComplexNumber(m->gate));
+    h.I32(m->closeTime);
+    h.F32(m->opening);
+  }
   DefencesStateHash(h);
   h.U32(RandomState());
   return h.Value();

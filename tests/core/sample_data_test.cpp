@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -116,6 +117,33 @@ TEST(SampleData, GunFireLoopsWithoutAClick) {
   EXPECT_LT(tail, 330);    // below 1 per cent of full scale over its last 30 ms
   // The step across the seam is no larger than a step inside the attack.
   EXPECT_LT(std::abs(s.front() - s.back()), 330);
+}
+
+// The bunker lift's motor loops while the lift moves: a whole number of cycles of its
+// 75 Hz tone, so that the sample read round its seam goes on as inside it, at one level.
+TEST(SampleData, LiftMotorLoopsCleanly) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(kGame + "/Data/Sounds/lift_motor.wav", bytes));
+  ASSERT_GT(bytes.size(), 44u);
+  ByteReader header(bytes.data() + 24, 4);
+  const std::uint32_t rate = header.U32();
+  ByteReader r(bytes.data() + 44, bytes.size() - 44);
+  std::vector<int> s;
+  while (r.remaining() >= 2) s.push_back(r.I16());
+  ASSERT_EQ(rate % 75, 0u);
+  const std::size_t period = rate / 75, n = s.size();
+  ASSERT_GE(n, 4 * period);
+  EXPECT_EQ(n % period, 0u) << "whole cycles";
+  int worst = 0;
+  for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(s[i] - s[(i + period) % n]));
+  EXPECT_LE(worst, 1) << "the cycle after the seam is the first one";
+  auto level = [&](std::size_t from) {
+    double sum = 0;
+    for (std::size_t i = from; i < from + period; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(period));
+  };
+  EXPECT_GT(level(0), 2000.0);
+  EXPECT_NEAR(level(0), level(n - period), level(0) * 0.01) << "no fade at either end";
 }
 
 // Every effect sequence of the settings database shows as many frames as it has models,

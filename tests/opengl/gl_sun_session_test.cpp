@@ -206,7 +206,9 @@ TEST_F(GlSunSessionTest, JointimeClosesJoiningAndTheCompoundOfAColourNobodyJoine
   Frame(0);
   const AssetCount before = AssetBuildings(absent);
   ASSERT_GT(before.total, 10);
-  EXPECT_EQ(before.standing, before.total);
+  // All standing but the fuel station's third building and the ammunition station's
+  // eighth, shown destroyed from the map load on.
+  EXPECT_EQ(before.standing, before.total - 2);
   const AssetCount joinedBefore = AssetBuildings(joined);
 
   // Close over the absent colour's fuel chain (the refinery, depot and station at
@@ -232,6 +234,9 @@ TEST_F(GlSunSessionTest, JointimeClosesJoiningAndTheCompoundOfAColourNobodyJoine
   EXPECT_TRUE(wantAbsent & (1u << absent));
 
   // A building every 100 game ms until a whole round finds none standing.
+  int absentStanding = 0;
+  for (int c = 0; c < kMaxParticipants; ++c)
+    if (wantAbsent & (1u << c)) absentStanding += AssetBuildings(c).standing;
   int frames = 0;
   while (game->joinClosedTime > 0 && frames < 4000) {
     Frame(125);
@@ -241,13 +246,10 @@ TEST_F(GlSunSessionTest, JointimeClosesJoiningAndTheCompoundOfAColourNobodyJoine
   const std::int32_t took = std::int32_t(g_worldSettings.gameTimeMs) - closed;
   EXPECT_EQ(AssetBuildings(absent).standing, 0);
   EXPECT_EQ(AssetBuildings(joined).standing, joinedBefore.standing);
-  // Each building falls in one to four hits of 1024 (all absent colours together),
-  // but for the walls against a turret, which fall with it.
-  int absentTotal = 0;
-  for (int c = 0; c < kMaxParticipants; ++c)
-    if (wantAbsent & (1u << c)) absentTotal += AssetBuildings(c).total;
-  EXPECT_GE(took, (absentTotal - WallsAgainstTurrets(wantAbsent)) * 100 - 250) << frames;
-  EXPECT_LE(took, absentTotal * 4 * 100 + 1000) << frames;
+  // Each standing building falls in one to four hits of 1024 (all absent colours
+  // together), but for the walls against a turret, which fall with it.
+  EXPECT_GE(took, (absentStanding - WallsAgainstTurrets(wantAbsent)) * 100 - 250) << frames;
+  EXPECT_LE(took, absentStanding * 4 * 100 + 1000) << frames;
 
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);

@@ -13,7 +13,8 @@
 #include "common/math3d.h"
 #include "game/core/app.h"
 #include "game/players/session.h"
-#include "game/world/units/units.h"
+#include "game/world/bases/bunker.h"
+#include "tests/support/bunker_site.h"
 #include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
@@ -250,39 +251,60 @@ TEST_F(GroundDriveTest, OnlyGroundVehiclesAreTakenForOne) {
   EXPECT_EQ(AsGroundVehicle(nullptr), nullptr);
 }
 
-// The bunker rectangle -10..10 in x and z; the tank's box 4 wide and 6 long.
+// The bunker rectangle -10..10 in x and z; the tank's box 4 wide and 6 long; side 0's
+// bunker a real one, its lift idle before every try.
 class ReturnToBunkerTest : public GroundDriveTest {
  protected:
   void SetUp() override {
     GroundDriveTest::SetUp();
-    g_bunkerStandInCalls = {};
-    g_bunkerStandInCalls.liftAccepts = true;
     const float box[6] = {-10.0f, 0.0f, -10.0f, 10.0f, 5.0f, 10.0f};
     std::copy(box, box + 6, P(0).bunkerBox);
-    markers_[0].handle = 0x4321;
+    P(0).bunker = site_.bunker;
     tank->bodyBox = {{-2.0f, -1.0f, -3.0f}, {2.0f, 1.0f, 3.0f}};
+    tank->handle = 0x1803;
   }
-  void TearDown() override {
-    g_bunkerStandInCalls = {};
-    GroundDriveTest::TearDown();
+  Bunker& B() { return *site_.bunker; }
+  // The lift back at rest, asleep, between tries.
+  void Idle() {
+    B().liftState = kLiftIdle;
+    B().liftVehicle = 0;
+    B().wakeFlag = 0;
+    B().SetLift(0.0f);
   }
   int Tick(bool fire, float throttle) {
     P(0).input.fireBits = fire ? 1u : 0u;
     P(0).input.throttle = throttle;
     return tank->ReturnToBunker();
   }
+  // A tick that must be taken: the lift then stands at the top waiting to go down with
+  // the tank.
+  void ExpectLowered(const char* why) {
+    EXPECT_EQ(B().liftState, kLiftLowerRequested) << why;
+    EXPECT_EQ(B().liftVehicle, tank->handle) << why;
+    EXPECT_EQ(B().lift, 1.0f) << why;
+    EXPECT_EQ(tank->sitsOn, B().handle) << why;
+  }
+
+  testsupport::BunkerSite site_{0};
 };
 
 TEST_F(ReturnToBunkerTest, FireMustBeSeenUpOnceAfterTheLaunch) {
-  EXPECT_EQ(Tick(true, 0.0f), 0) << "still held from the launch";
-  EXPECT_EQ(tank->bunkerBits, 0);
-  EXPECT_EQ(g_bunkerStandInCalls.lowers, 0);
-  EXPECT_EQ(Tick(false, 0.0f), 0);
-  EXPECT_EQ(tank->bunkerBits, kBunkerFireSeenUp);
-  EXPECT_EQ(Tick(true, 0.0f), 1);
-  EXPECT_EQ(tank->sitsOn, 0x4321u);
-  EXPECT_EQ(g_bunkerStandInCalls.wakes, 3) << "woken on every tick on the bunker";
-  EXPECT_EQ(g_bunkerStandInCalls.lowers, 1);
+  struct Row {
+    bool fire;
+    int answer;
+    std::uint8_t bits;
+  };
+  const Row rows[] = {{true, 0, 0},                    // still held from the launch
+                      {false, 0, kBunkerFireSeenUp},   // let go
+                      {true, 1, kBunkerFireSeenUp}};   // pressed again: down it goes
+  for (const Row& row : rows) {
+    B().wakeFlag = 0;
+    EXPECT_EQ(Tick(row.fire, 0.0f), row.answer) << row.fire;
+    EXPECT_EQ(tank->bunkerBits, row.bits);
+    EXPECT_EQ(B().wakeFlag, 1) << "woken on every tick on the bunker";
+    EXPECT_EQ(B().awake, 1);
+  }
+  ExpectLowered("fire pressed again");
 }
 
 TEST_F(ReturnToBunkerTest, ThrottleBandAndTheLiftsAnswer) {
@@ -293,27 +315,32 @@ TEST_F(ReturnToBunkerTest, ThrottleBandAndTheLiftsAnswer) {
   };
   const Row rows[] = {{0.11f, 0}, {0.1f, 1}, {-0.1f, 1}, {-0.5f, 0}, {-1.0f, 0}};
   for (const Row& row : rows) {
+    Idle();
     tank->sitsOn = 0;
     EXPECT_EQ(Tick(true, row.throttle), row.answer) << row.throttle;
-    EXPECT_EQ(tank->sitsOn, row.answer ? 0x4321u : 0u);
+    EXPECT_EQ(tank->sitsOn, row.answer ? B().handle : 0u);
+    EXPECT_EQ(B().liftState, row.answer ? kLiftLowerRequested : kLiftIdle) << row.throttle;
   }
   // Reversing in is taken once the tank has been outside.
+  Idle();
   tank->SetPosition({20.0f, 0.0f, 0.0f});
   EXPECT_EQ(Tick(true, -0.5f), 0);
   EXPECT_EQ(tank->bunkerBits, kBunkerFireSeenUp | kBunkerBeenOutside);
   tank->SetPosition({0.0f, 0.0f, 0.0f});
   EXPECT_EQ(Tick(true, -0.5f), 1);
-  // A busy lift refuses, and the tank keeps what it sits on.
-  g_bunkerStandInCalls.liftAccepts = false;
+  ExpectLowered("reversing in after being out");
+  // A busy lift (bringing another vehicle up) refuses, and the tank keeps what it sits on.
+  Idle();
+  ASSERT_EQ(BunkerLiftRaise(&B(), nullptr), 1);
   tank->sitsOn = 0;
   EXPECT_EQ(Tick(true, 0.0f), 0);
   EXPECT_EQ(tank->sitsOn, 0u);
+  EXPECT_EQ(B().liftState, kLiftRaiseRequested);
   // A dead tank is not taken.
-  g_bunkerStandInCalls.liftAccepts = true;
-  const int lowers = g_bunkerStandInCalls.lowers;
+  Idle();
   tank->deathTime = 100;
   EXPECT_EQ(Tick(true, 0.0f), 0);
-  EXPECT_EQ(g_bunkerStandInCalls.lowers, lowers);
+  EXPECT_EQ(B().liftState, kLiftIdle);
 }
 
 TEST_F(ReturnToBunkerTest, CornersOnTheEdgePassTheCentreOnTheEdgeFails) {
@@ -333,6 +360,7 @@ TEST_F(ReturnToBunkerTest, CornersOnTheEdgePassTheCentreOnTheEdgeFails) {
       {{9.99f, 0.0f, 0.0f}, leftOfOrigin, 1},
   };
   for (const Row& row : rows) {
+    Idle();
     tank->bunkerBits = kBunkerFireSeenUp;
     tank->bodyBox = row.box;
     tank->SetPosition(row.position);
@@ -345,6 +373,7 @@ TEST_F(ReturnToBunkerTest, CornersOnTheEdgePassTheCentreOnTheEdgeFails) {
   turned.SetTranslation({8.0f, 0.0f, 0.0f});
   tank->bodyBox = centred;
   tank->SetMatrix(turned);
+  Idle();
   EXPECT_EQ(Tick(true, 0.0f), 0);
   tank->SetPosition({7.0f, 0.0f, 0.0f});
   EXPECT_EQ(Tick(true, 0.0f), 1);
@@ -365,6 +394,7 @@ TEST_F(ReturnToBunkerTest, TheComputerPlayersJeepReportsItsFlag) {
                                                            "StrategyClearOrders", "StrategyClearField"}));
   jeep.carriedFlag = nullptr;
   g_strategyCallLog.clear();
+  Idle();
   Tick(false, 0.0f);
   EXPECT_EQ(Tick(true, 0.0f), 1);
   EXPECT_EQ(g_strategyCallLog, (std::vector<std::string>{"BrainReset", "StrategyClearOrders", "StrategyClearField"}))

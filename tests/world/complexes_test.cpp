@@ -91,42 +91,12 @@ class ComplexesTest : public ::testing::Test {
   // A complex info of that name with n buildings of the block kind, parts at the
   // given local offsets (one at the origin each when none given).
   int Info(const std::string& name, int n = 1, std::vector<Vec3> offsets = {}, std::uint8_t first = 0) {
-    MapFileBuildingInfo b = f_.buildingInfos[0];
-    b.firstDestruction = first;
-    const int firstInfo = int(f_.buildingInfos.size());
-    for (int k = 0; k < n; ++k) f_.buildingInfos.push_back(b);
-    MapFileComplexInfo c;
-    c.name = name;
-    c.firstBuildingInfo = firstInfo;
-    c.buildingCount = n;
-    c.layout = "*c#c2>c" + std::string(std::size_t(n), 't');
-    for (int k = 0; k < n; ++k) {
-      ModelPart p{};
-      p.rot[0] = p.rot[4] = p.rot[8] = 1.0f;
-      if (k < int(offsets.size())) {
-        p.pos[0] = offsets[std::size_t(k)].x;
-        p.pos[1] = offsets[std::size_t(k)].y;
-        p.pos[2] = offsets[std::size_t(k)].z;
-      }
-      c.parts.push_back(p);
-    }
-    f_.complexInfos.push_back(c);
-    return int(f_.complexInfos.size()) - 1;
+    return maptest::AddComplexInfo(f_, name, n, offsets, first);
   }
 
   // Places a complex of the info at the centre of cell (cx, cz); its index.
   int Place(int info, int cx, int cz, int octant = 0, int colour = 16) {
-    MapFileComplex c;
-    c.colour = std::uint8_t(colour);
-    c.x = std::int16_t(cx * 10 + 5);
-    c.z = std::int16_t(cz * 10 + 5);
-    c.heading = std::uint8_t(octant);
-    c.info = info;
-    c.firstBuilding = int(f_.buildings.size());
-    for (int k = 0; k < f_.complexInfos[std::size_t(info)].buildingCount; ++k)
-      f_.buildings.push_back(f_.complexInfos[std::size_t(info)].firstBuildingInfo + k);
-    f_.complexes.push_back(c);
-    return int(f_.complexes.size()) - 1;
+    return maptest::PlaceComplex(f_, info, cx, cz, colour, octant);
   }
 
   // All four corners of cell (x, z) at a level.
@@ -136,12 +106,7 @@ class ComplexesTest : public ::testing::Test {
   }
   void Tile(int x, int z, int entry) { f_.cells[std::size_t(z * 256 + x)].tileEntry = std::uint16_t(entry); }
 
-  Result Load() {
-    const std::vector<std::uint8_t> bytes = maptest::Write(f_);
-    auto* block = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    return MapLoadFromMemory(map_, "Kinds", 'p', block, std::uint32_t(bytes.size()), std::free);
-  }
+  Result Load() { return maptest::LoadMapFile(map_, f_, "Kinds"); }
 
   Complex& C(int i) { return map_->complexes[i]; }
   Building& B(int complex, int k) { return *ComplexBuilding(&C(complex), k); }

@@ -1,5 +1,9 @@
 #include "tests/world/map_test_support.h"
 
+#include <cstdlib>
+
+#include "game/world/map/map_load.h"
+
 namespace maptest {
 namespace {
 
@@ -195,6 +199,52 @@ void Patch32(std::vector<std::uint8_t>& file, const char* tag, std::size_t at, s
 void Patch16(std::vector<std::uint8_t>& file, const char* tag, std::size_t at, std::uint16_t value) {
   StoreU16(file.data() + ChunkAt(file, tag) + at, value);
   Reseal(file);
+}
+
+int AddComplexInfo(MapFile& f, const std::string& name, int n, const std::vector<Vec3>& offsets,
+                   std::uint8_t firstDestruction) {
+  MapFileBuildingInfo b = f.buildingInfos[0];
+  b.firstDestruction = firstDestruction;
+  const int firstInfo = int(f.buildingInfos.size());
+  for (int k = 0; k < n; ++k) f.buildingInfos.push_back(b);
+  MapFileComplexInfo c;
+  c.name = name;
+  c.firstBuildingInfo = firstInfo;
+  c.buildingCount = n;
+  c.layout = "*c#c2>c" + std::string(std::size_t(n), 't');
+  for (int k = 0; k < n; ++k) {
+    ModelPart p{};
+    p.rot[0] = p.rot[4] = p.rot[8] = 1.0f;
+    if (k < int(offsets.size())) {
+      p.pos[0] = offsets[std::size_t(k)].x;
+      p.pos[1] = offsets[std::size_t(k)].y;
+      p.pos[2] = offsets[std::size_t(k)].z;
+    }
+    c.parts.push_back(p);
+  }
+  f.complexInfos.push_back(c);
+  return int(f.complexInfos.size()) - 1;
+}
+
+int PlaceComplex(MapFile& f, int info, int cx, int cz, int colour, int octant) {
+  MapFileComplex c;
+  c.colour = std::uint8_t(colour);
+  c.x = std::int16_t(float(cx) * f.cellSize + f.cellSize / 2.0f);
+  c.z = std::int16_t(float(cz) * f.cellSize + f.cellSize / 2.0f);
+  c.heading = std::uint8_t(octant);
+  c.info = info;
+  c.firstBuilding = int(f.buildings.size());
+  for (int k = 0; k < f.complexInfos[std::size_t(info)].buildingCount; ++k)
+    f.buildings.push_back(f.complexInfos[std::size_t(info)].firstBuildingInfo + k);
+  f.complexes.push_back(c);
+  return int(f.complexes.size()) - 1;
+}
+
+Result LoadMapFile(MapData* map, const MapFile& f, const char* name) {
+  const std::vector<std::uint8_t> bytes = Write(f);
+  auto* block = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
+  std::memcpy(block, bytes.data(), bytes.size());
+  return MapLoadFromMemory(map, name, 'p', block, std::uint32_t(bytes.size()), std::free);
 }
 
 }  // namespace maptest

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/math_types.h"
 #include "common/map_writer.h"
 #include "game/core/chunk.h"
 #include "game/core/crc.h"
@@ -45,6 +46,17 @@ MapFile SmallMap();
 MapFile GrassMap(const char* title, MapCell cell);
 
 inline std::vector<std::uint8_t> Write(const MapFile& f) { return WriteMapFile(f, Crc32); }
+
+// A complex info of that name with n buildings copied from the map's first building
+// info (with the first destruction given), its layout walking one part per building
+// through the link, and those parts at the local offsets (the origin where none is
+// given); its index.
+int AddComplexInfo(MapFile& f, const std::string& name, int n = 1, const std::vector<Vec3>& offsets = {},
+                   std::uint8_t firstDestruction = 0);
+// A complex of the info at the centre of cell (cx, cz) with its own buildings; its index.
+int PlaceComplex(MapFile& f, int info, int cx, int cz, int colour, int octant = 0);
+// The map written and loaded by the real loader from memory (the map's own copy).
+Result LoadMapFile(MapData* map, const MapFile& f, const char* name);
 
 // The offset of a chunk's header in a written file (0 when missing).
 std::size_t ChunkAt(const std::vector<std::uint8_t>& file, const char* tag);

@@ -122,7 +122,8 @@ TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
   EXPECT_TRUE(raised);
   EXPECT_GT(TerrainHeight(map_, 12.5f * s, 39.5f * s), 20.0f);
   // The effect strings of everything but bunkers and bridges end their final damage
-  // numbers with "T1".
+  // numbers with "T1"; a gate's posts name their own part ("T3", "T4"), so that the
+  // walls beside them fall.
   for (int i = 0; i < map_->complexInfoCount; ++i) {
     const ComplexInfo& c = map_->complexInfos[i];
     const std::string name = c.name;
@@ -132,7 +133,8 @@ TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
         const std::uint8_t* e = c.buildingInfos[b].effects[k];
         ASSERT_NE(e, nullptr) << name;
         const std::string text(reinterpret_cast<const char*>(e));
-        EXPECT_EQ(text.substr(text.size() - 2), "T1") << name << " " << k;
+        const std::string end = name == "degatA1" && b >= 2 ? "T" + std::to_string(b + 1) : "T1";
+        EXPECT_EQ(text.substr(text.size() - 2), end) << name << " " << b << " " << k;
       }
   }
   // Literal text and both forms of shared-text references are used.

@@ -6,7 +6,9 @@
 //   with a plate on top);
 // size: width (x), height (y), depth (z) of the standing building, centred on x and z,
 //   standing on y = 0;
-// tex: its texture (empty: untextured polygons in the owner's colour).
+// tex: its texture (empty: untextured polygons in the owner's colour);
+// lit: a second form for state B instead of the damaged one: the standing shape in this
+//   texture (a bunker's signal building shows it while it blinks).
 // Each state's body has polygons of surface sub-index 0 and its top of sub-index 1, so
 // that effects find both; the states shrink in height (1, 0.7, 0.45, 0.12).
 #include <cstdlib>
@@ -66,6 +68,7 @@ void AddShape(MmgDetail& d, const std::string& shape, float w, float h, float de
 bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out) {
   const std::string shape = params.Text("shape", "block");
   const std::string texture = params.Text("tex", "");
+  const std::string lit = params.Text("lit", "");
   float size[3] = {4, 4, 4};
   const std::string sizeText = params.Text("size", "4,4,4");
   if (!params.error.empty()) return false;
@@ -86,9 +89,11 @@ bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out) {
   static const float kStateHeight[4] = {1.0f, 0.7f, 0.45f, 0.12f};
   for (int state = 0; state < 4; ++state) {
     MmgPart part;
-    part.texture = texture;
+    const bool litForm = state == 1 && !lit.empty();
+    part.texture = litForm ? lit : texture;
     MmgDetail d;
-    AddShape(d, shape, size[0], size[1] * kStateHeight[state], size[2], kind, std::uint8_t(kind | 0x20));
+    AddShape(d, shape, size[0], size[1] * (litForm ? 1.0f : kStateHeight[state]), size[2], kind,
+             std::uint8_t(kind | 0x20));
     part.details.emplace_back(std::move(d));
     MmgFitBounds(part);
     part.hasBoxList = true;

@@ -95,7 +95,11 @@ bool GenerateWav(Params& params, std::vector<std::uint8_t>& out) {
       filtered += smooth * (noise.Next() - filtered);
       s = filtered * noiseGain;
     } else {
-      const double cycle = phase - std::floor(phase);
+      // A steady tone takes its phase from the frame number, exactly: summed steps
+      // drift, and a cycle would then now and then begin a frame late (a loop's cycles
+      // must all be alike).
+      const double cycle = toneEnd == tone ? std::fmod(double(i) * tone, double(rate)) / rate
+                                           : phase - std::floor(phase);
       if (wave == "sine")
         s = std::sin(2 * kPi * cycle);
       else if (wave == "square")

@@ -11,6 +11,8 @@
 #include "game/world/defences/defence_kinds.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
+#include "game/world/map/stations/gate_kind.h"
+#include "game/world/map/stations/station_kinds.h"
 
 namespace {
 
@@ -102,16 +104,21 @@ int ComplexKind::DamageBuilding(Complex* complex, int building, int damage, int 
   return 0;
 }
 
-void ComplexKind::MoveToSecondList(Complex* complex) {
+bool ComplexKind::TakeFromFirstList(Complex* complex) {
   Complex** link = &first;
   Complex* prev = nullptr;
   while (*link && *link != complex) {
     prev = *link;
     link = &(*link)->nextOfKind;
   }
-  if (!*link) return;
+  if (!*link) return false;
   *link = complex->nextOfKind;
   if (tail == &complex->nextOfKind) tail = prev ? &prev->nextOfKind : &first;
+  return true;
+}
+
+void ComplexKind::MoveToSecondList(Complex* complex) {
+  if (!TakeFromFirstList(complex)) return;
   complex->nextOfKind = second;
   second = complex;
 }
@@ -145,23 +152,6 @@ class PlainKind : public ComplexKind {
   ScoreKey score_;
 };
 
-// A station kind: its score key by the station's subtype (state flag bits 6 and 7):
-// 0 "_t", 1 "_s", 2 "_p".
-class StationKind : public ComplexKind {
- public:
-  StationKind(int id, ScoreKey t, ScoreKey s, ScoreKey p) : id_(id), keys_{t, s, p} {}
-  int KindId() const override { return id_; }
-  bool KindRemovedWithoutOwner() const override { return true; }
-  int ComplexScoreValue(const Complex* complex) const override {
-    const int subtype = complex ? ComplexLevel(complex->flags) : 0;
-    return subtype < 3 ? g_worldSettings.score.*keys_[subtype] : 0;
-  }
-
- private:
-  int id_;
-  ScoreKey keys_[3];
-};
-
 using S = WorldFields_score;
 
 ComplexKind s_default;
@@ -175,11 +165,11 @@ SamKind s_sam;
 PlainKind s_flagTower(kKindFlagTower, kCellComplex, true, &S::flagtower);
 BridgeKind s_bridge;
 GunTowerKind s_gunTower;
-PlainKind s_gate(kKindGate, kCellComplex | kCellGate, true, &S::gate);
-StationKind s_fuel(kKindFuel, &S::fuel_t, &S::fuel_s, &S::fuel_p);
-StationKind s_ammo(kKindAmmo, &S::ammo_t, &S::ammo_s, &S::ammo_p);
-StationKind s_power(kKindPower, &S::power_t, &S::power_s, &S::power_p);
-StationKind s_radar(kKindRadar, &S::radar_t, &S::radar_s, &S::radar_p);
+GateKind s_gate;
+FuelKind s_fuel;
+AmmoKind s_ammo;
+PowerKind s_power;
+RadarKind s_radar;
 
 // The registry order.
 ComplexKind* const kRegistryOrder[] = {&s_default, &s_nature, &s_rocks,     &s_bunker, &s_buoy, &s_turret,
@@ -242,8 +232,3 @@ void ComplexKindsTick() {
   for (ListNode* n = s_registry.first(); n->next; n = n->next) n->Owner<ComplexKind>()->KindTick();
 }
 
-// ---- Stations until they are built --------------------------------------------------
-
-void RadarDishesUpdate() {}
-float RadarCoverRadius() { return float(g_worldSettings.map.radar_radius); }
-Result BuildGateMoverPool() { return kResultOk; }

@@ -77,6 +77,9 @@ class ComplexKind {
 
   // Moves a complex of the first list to the head of the second.
   void MoveToSecondList(Complex* complex);
+  // Unlinks a complex from the first list (its link is left as it was): false when it
+  // is not in it.
+  bool TakeFromFirstList(Complex* complex);
   // True when the complex is the last of the first list.
   bool IsLastOfFirstList(const Complex* complex) const { return complex && tail == &complex->nextOfKind; }
 
@@ -112,9 +115,3 @@ void ComplexKindsTick();
 // Building damage through the complex's kind (nothing for a complex without one);
 // building is the 0-based number within the complex. 0.
 int ComplexBuildingDamage(Complex* complex, int building, int damage, int attackerColour);
-
-// Until the stations are built: the radar dishes stand still, the map's radar cover
-// radius is the setting, and there are no gate movers.
-void RadarDishesUpdate();
-float RadarCoverRadius();
-Result BuildGateMoverPool();

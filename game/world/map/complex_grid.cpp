@@ -10,6 +10,7 @@
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/game_object.h"
+#include "game/world/map/stations/station_kinds.h"
 #include "game/world/map/complex.h"
 #include "interface/vehicle.h"
 
@@ -255,7 +256,7 @@ int ComplexVisibleToTeam(Complex* complex, int team) {
   bool covered = false;
   // Radar stations still standing (the radar kind's first list).
   if (ComplexKind* radar = ComplexKindById(kKindRadar)) {
-    const float r = float(g_worldSettings.map.radar_radius);
+    const float r = RadarCoverRadius();
     for (Complex* c = radar->first; c && !covered; c = c->nextOfKind)
       covered = c->object.team == team &&
                 FlatDistanceSq(float(c->object.position.x), float(c->object.position.z), x, z) <= r * r;

@@ -228,9 +228,8 @@ Result ReadTrees(Reader& rd, MapStore& s, std::map<std::uint32_t, std::uint32_t>
   return kResultOk;
 }
 
-// A complex's layout must take its parts through the link: "*c", then only model lists,
-// skips and marks until '>'. Answers the number of parts it walks behind the link, or
-// -1 when the layout would read parts elsewhere.
+}  // namespace
+
 int LinkedPartCount(const char* layout) {
   if (!layout || layout[0] != '*' || layout[1] != 'c') return -1;
   const char* p = layout + 2;
@@ -257,6 +256,8 @@ int LinkedPartCount(const char* layout) {
   }
   return count;
 }
+
+namespace {
 
 Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
   Reader rd(map);

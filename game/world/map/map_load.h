@@ -44,6 +44,12 @@ Result MapLoad(MapData* map, const char* name, char letter);
 Result MapLoadFromMemory(MapData* map, const char* name, char letter, std::uint8_t* data, std::uint32_t size,
                          void (*release)(void* data));
 
+// A complex's layout must take its parts through the link: "*c", then only model lists,
+// skips and marks until '>'. Answers the number of parts it walks behind the link (the
+// records a copy of the complex's parts must hold), or -1 when the layout would read
+// parts elsewhere.
+int LinkedPartCount(const char* layout);
+
 // Frees everything MapLoad built (and deletes the running game); safe on an empty
 // record.
 void MapUnload(MapData* map);

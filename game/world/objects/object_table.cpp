@@ -7,6 +7,8 @@
 #include "game/world/map/complex.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/game_object.h"
+#include "game/world/map/stations/gate_kind.h"
+#include "game/world/map/stations/station_kinds.h"
 #include "game/world/objects.h"
 #include "interface/model.h"
 
@@ -194,8 +196,7 @@ int ObjectVisibleToTeam(GameObject* object, int team) {
   }
   const Mat34* m = object->GetMatrix();
   const float x = (*m)[9], z = (*m)[11];
-  const float radar = RadarCoverRadius();
-  const float radarSq = radar * radar;
+  const float radarSq = RadarCoverRadiusSq();
   if (ComplexOfTeamNear(kComplexKindRadar, team, x, z, radarSq)) return 2;
   if (ObjectOfTeamNear(g_vehicleRoster, team, x, z, VehicleRosterSightRadiusSq())) return 2;
   if (ObjectOfTeamNear(g_carrierManager, team, x, z, 2.0f * radarSq)) return 2;

@@ -1,19 +1,19 @@
-// The pools of the battlefield's units (bunkers, carriers, the submarine, wrecks,
-// flags) as the game session builds them, and the session's calls into them.
+// The pools of the battlefield's units (carriers, the submarine, flags) as the game
+// session builds them, and the session's calls into them. The bunkers
+// (game/world/bases/bunker.h) and the wrecks (game/world/objects/hulk.h) have their own.
 #pragma once
 
 #include "common/result.h"
+#include "game/world/bases/bunker.h"
+#include "game/world/objects/hulk.h"
 
 class GameObject;
 class ObjectManager;
 class Flag;
-class Vehicle;
 
 // Each builds its pool at game start: 0, or the failure that stops the start.
-Result BuildBunkers();
 Result BuildCarriers(ObjectManager* manager);
 Result BuildSubmarine(ObjectManager* manager);
-Result BuildHulkPool(ObjectManager* manager);
 Result BuildFlags(ObjectManager* manager);
 
 // Sends away every carrier whose colour no player holds (when joining closes).
@@ -22,18 +22,3 @@ void CarriersRetireUnowned(ObjectManager* manager);
 void FlagChooseHidingTower(int team);
 // Drops a carried flag where its carrier is.
 void FlagDrop(Flag* flag);
-
-// A vehicle of the bunker's owner stands wholly on the bunker: the bunker runs again
-// (its signal blinks). Null does nothing.
-void BunkerWake(GameObject* bunker);
-// Asks the bunker's lift to take the vehicle down: 1 when accepted, 0 when busy.
-int BunkerLiftLower(GameObject* bunker, Vehicle* vehicle);
-
-// Until the bunkers are built, what the stand-in bunkers were asked, and whether their
-// lift accepts (never, but in tests).
-struct BunkerStandInCalls {
-  int wakes = 0;
-  int lowers = 0;
-  bool liftAccepts = false;
-};
-extern BunkerStandInCalls g_bunkerStandInCalls;
