@@ -10,6 +10,7 @@
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/men.h"
 #include "game/world/defences/defences.h"
+#include "game/world/defences/submarine.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/stations/gate_kind.h"
 #include "game/world/objects/trigger_zones.h"
@@ -113,6 +114,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.F32(m->turnOffset);
     }
   }
+  // The submarine, which hunts while it is not in play.
+  SubmarineStateHash(h);
   for (const Participant& p : game.participants) {
     h.U32(p.input.fireBits);
     h.F32(p.input.x);

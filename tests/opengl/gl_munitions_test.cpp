@@ -37,107 +37,20 @@
 #include "tests/support/sample_tank.h"
 #include "tests/support/screen_module_fixture.h"
 #include "tests/support/screenshot_pixels.h"
+#include "tests/opengl/gl_world_run.h"
 
 namespace gltest {
 namespace {
 
 using namespace testsupport;
 
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
-
-ModelInstance* Everything(View* view, int kind, const ModelBox* area) {
-  if (kind != 2) return nullptr;
-  auto* complexes = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(nullptr, area));
-  return PyroListDraw(g_pyroList, ObjectDrawChain(complexes), area, view);
-}
-
-// The sample tank as a vehicle of the roster's kind, driven by the test.
-class TankVehicle : public Vehicle {
- public:
-  TankVehicle() {
-    type = kObjectTank;
-    hitPoints = 50;
-  }
-  ModelInstance* GetInstance() override { return tank.instance(); }
-  int IsLocal() override { return 1; }
-  int TakeDamage(int amount, int, GameObject*) override {
-    taken += amount;
-    return 0;
-  }
-  void Notify(int code) override { notified.push_back(code); }
-  SampleTank tank;
-  int taken = 0;
-  std::vector<int> notified;
-};
-
-class GlMunitionsTest : public ScreenModuleTest {
- protected:
-  void TearDown() override {
-    PyroListFree();
-    g_screenHost.getDrawList = GetDrawList;
-    g_vehicleRoster = nullptr;
-    PoolWorld::End();
-    MapUnload(&g_map);
-    DbFreeAll();
-    ScreenModuleTest::TearDown();
-  }
-  std::vector<std::uint32_t> Picture(const std::string& name) {
-    return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR);
-  }
-  // `ms` of game time in 40 ms frames, a tick every 120 ms, then the effects' update,
-  // as the session runs them; `each` runs before every frame.
-  template <class F>
-  static void Run(int ms, F each) {
-    for (int t = 0; t < ms; t += 40) {
-      each();
-      g_worldSettings.gameTimeMs += 40;
-      SetTickTime(40);
-      FrameAllObjects();
-      if ((t / 40) % 3 == 2) {
-        SetTickTime(125);
-        TickAllObjects();
-      }
-      g_worldSettings.frameMs = 40;
-      FrameMeterAdd(&g_frameMeter, 16);
-      PyroListUpdate();
-    }
-  }
-  static void Run(int ms) {
-    Run(ms, [] {});
-  }
-  View* LookAt(Vec3 eye, Vec3 target) {
-    View* view = MakeCameraView(eye, target);
-    g_screenApi.ViewSetWorld(view);
-    g_screenApi.ViewOn(view, 1);
-    return view;
-  }
-  // Moves the view's camera.
-  static void Aim(View* view, Vec3 eye, Vec3 target) {
-    ViewCamera* cam = g_screenApi.ViewGetMVView(view);
-    cam->frame.matrix = kMat34Identity;
-    cam->frame.matrix.SetTranslation(eye);
-    MatrixLookAt(&cam->frame.matrix, target, {0, 1, 0});
-    MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
-  }
-  static float Ground(float x, float z) { return TerrainHeight(TerrainBoundMap(), x, z); }
-
-  PoolWorld world_;
-};
+using GlMunitionsTest = GlWorldRunTest;
 
 TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
-  ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-  ASSERT_EQ(DbInit(), kResultOk);
-  ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
-  ASSERT_TRUE(LoadBoundResources());
+  ASSERT_NO_FATAL_FAILURE(StartOnSun(300));
   ASSERT_NE(g_worldSettings.obj_missile.std_model, 0);
   ASSERT_NE(g_worldSettings.obj_rocket.std_model, 0);
   ASSERT_NE(g_worldSettings.obj_mortar.bomb_model, 0);
-  ASSERT_EQ(MapLoad(&g_map, "Sun", 'p'), kResultOk) << ConsoleText();
-  ASSERT_EQ(ComplexKindsStart(), kResultOk);
-  g_pUiData->pyroDetail = 100;
-  g_worldSettings.gameTimeMs = 100000;
-  PyroListCreate(300);
-  g_screenHost.getDrawList = Everything;
 
   // The munition pools, a roster of one tank for the casts to find, and a launcher
   // that hears what its munitions met.
@@ -145,11 +58,11 @@ TEST_F(GlMunitionsTest, MissilesRocketsABombAndTracersOnSun) {
   ASSERT_EQ(BuildMissilePool(nullptr), kResultOk);
   ASSERT_EQ(BuildMortarShellPool(nullptr), kResultOk);
   TestManager roster(12), launchers(4);
-  ASSERT_EQ(ObjectPoolBuild(&roster, 1, [](int, void*) -> GameObject* { return new TankVehicle; }, nullptr),
+  ASSERT_EQ(ObjectPoolBuild(&roster, 1, [](int, void*) -> GameObject* { return new SampleVehicle; }, nullptr),
             kResultOk);
   ASSERT_EQ(BuildTestPool(&launchers, 1), kResultOk);
   g_vehicleRoster = &roster;
-  auto* tank = static_cast<TankVehicle*>(ManagerIdleObject(&roster));
+  auto* tank = static_cast<SampleVehicle*>(ManagerIdleObject(&roster));
   // Not in play: it only needs its handle.
   auto* sam = static_cast<TestObject*>(ManagerIdleObject(&launchers));
   int tankModel = 0;

@@ -8,7 +8,9 @@
 #include "game/vehicles/effect_spawners.h"
 #include "game/players/game_session.h"
 #include "game/world/map/complex.h"
+#include "game/world/munitions/mines.h"
 #include "game/world/munitions/munitions.h"
+#include "game/world/munitions/torpedoes.h"
 #include "game/world/munitions/projectiles.h"
 #include "interface/vehicle.h"
 
@@ -199,6 +201,36 @@ void MunitionStateHash(WorldHash& h, GameObject* object) {
       h.U32(s->timer);
       h.U32(std::uint32_t(s->record.parts[0].model));
       h.U8(s->pendingBits);
+      break;
+    }
+    case kObjectMine: {
+      auto* m = static_cast<Mine*>(object);
+      h.U32(m->mineId);
+      h.U32(m->instance.parts[0].model);
+      h.I32(m->timer);
+      h.I32(m->blinkTimer);
+      h.U8(m->zone != nullptr);
+      h.U32(m->owner);
+      h.U8(m->state);
+      h.U8(m->pendingBits);
+      h.U8(m->awake);
+      break;
+    }
+    case kObjectTorpedo: {
+      auto* t = static_cast<Torpedo*>(object);
+      h.U32(t->launcher);
+      h.U32(t->launchTimer);
+      h.U8(t->tube);
+      h.F32(t->speed);
+      h.F32(t->rangeLeft);
+      h.I32(t->nextWakeTime);
+      h.F32(t->lastWakePoint.x);
+      h.F32(t->lastWakePoint.y);
+      h.F32(t->lastWakePoint.z);
+      h.I32(t->splashed);
+      h.U32(t->target);
+      h.U8(t->state);
+      h.U8(t->pendingBits);
       break;
     }
     default: break;

@@ -96,6 +96,6 @@ Rocket* LaunchRocket(ObjectManager* manager, const Vec3& position, const Vec3& d
 MortarShell* LaunchMortarShell(ObjectManager* manager, const Vec3& start, const Vec3& velocity, GameObject* owner,
                                std::uint8_t kind, int local);
 
-// The state of a rocket, missile or mortar shell in play for the world hash of a
-// scripted run's trace; other objects add nothing.
+// The state of a rocket, missile, mortar shell, mine or torpedo in play for the world
+// hash of a scripted run's trace; other objects add nothing.
 void MunitionStateHash(WorldHash& hash, GameObject* object);
