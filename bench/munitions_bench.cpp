@@ -13,37 +13,14 @@
 
 #include "common/random.h"
 #include "common/terrain.h"
+#include "bench/sun_map.h"
 #include "game/core/app.h"
-#include "game/core/console_output.h"
 #include "game/core/db_schema.h"
-#include "game/core/file_service.h"
-#include "game/core/model_boxes.h"
-#include "game/core/screen_binding.h"
-#include "game/frontend/ui_data.h"
-#include "game/world/complexes/complex_kinds.h"
-#include "game/world/effects/core/pyro_list.h"
-#include "game/world/map/map_load.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/munitions/projectiles.h"
 #include "game/world/objects/object_table.h"
 
 namespace {
-
-// The screen module's part of a map load, without drawing: every texture and model
-// is found.
-int s_texture;
-Result TextureAdd(const char*, Texture** out, std::uint16_t) {
-  if (out) *out = reinterpret_cast<Texture*>(&s_texture);
-  return kResultOk;
-}
-int TextureRelease(Texture*, int) { return 0; }
-Result ModelAdd(const char*, int* index) {
-  if (index) *index = 1;
-  return kResultOk;
-}
-void ModelRelease(int) {}
-Result Open(MapData*) { return kResultOk; }
-void Close() {}
 
 // Every model a block of 10 units standing on its origin.
 const ModelBox kBlock = {{-5, 0, -5}, {5, 10, 5}};
@@ -53,40 +30,12 @@ const ModelBox* BoxList(ModelHandle, int* count) {
   return nullptr;
 }
 float Radius(ModelHandle) { return 8.0f; }
-
-void Quiet(const char*, void*) {}
+const ModelBoxServices kBoxes = {Box, BoxList, Radius};
 
 struct Sun {
-  bool ok = false;
-  Sun() {
-    SetConsoleOutputHook(Quiet, nullptr);
-    g_fileService = CreateFileService();
-    const std::string data = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data";
-    g_fileService->FileServiceAddFolder(data.c_str(), nullptr, kFolderMustExist, nullptr);
-    g_screenApi.TextureAdd = TextureAdd;
-    g_screenApi.TextureRelease = TextureRelease;
-    g_screenApi.RModelAdd = ModelAdd;
-    g_screenApi.RModelRelease = ModelRelease;
-    g_screenApi.RenderMapOpen = Open;
-    g_screenApi.RenderMapClose = Close;
-    static const ModelBoxServices boxes = {Box, BoxList, Radius};
-    SetModelBoxServices(&boxes);
-    ok = MapLoad(&g_map, "Sun", 'p') == kResultOk && ComplexKindsStart() == kResultOk &&
-         BuildRocketPool(nullptr) == kResultOk && BuildMissilePool(nullptr) == kResultOk &&
-         BuildMortarShellPool(nullptr) == kResultOk;
-    g_pUiData->pyroDetail = 100;
-    PyroListCreate(300);
-  }
-  ~Sun() {
-    PyroListFree();
-    FreeAllObjects();
-    ActiveObjectListReset();
-    MapUnload(&g_map);
-    SetModelBoxServices(nullptr);
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    SetConsoleOutputHook(nullptr, nullptr);
-  }
+  benchsun::SunMap map{&kBoxes};
+  bool ok = map.ok && BuildRocketPool(nullptr) == kResultOk && BuildMissilePool(nullptr) == kResultOk &&
+            BuildMortarShellPool(nullptr) == kResultOk;
 };
 
 // Every missile and rocket into flight at a random point of the map, level, 30 units

@@ -7,7 +7,10 @@
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
+#include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
+#include "game/world/bases/flag.h"
+#include "game/world/bases/flag_tower.h"
 #include "game/world/bases/men.h"
 #include "game/world/defences/defences.h"
 #include "game/world/defences/submarine.h"
@@ -91,6 +94,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       }
     }
     MunitionStateHash(h, o);
+    // The tank's gun, shots, tracks, dying step and received record.
+    TankStateHash(h, o);
     // Wrecks: what they have left to take and how they move.
     if (o->manager == &g_hulks) {
       auto* w = static_cast<Hulk*>(o);
@@ -199,6 +204,21 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     h.I32(m->closeTime);
     h.F32(m->opening);
   }
+  // The flags (in play or hidden), their carrying and timers, and the hiding towers.
+  for (int i = 0; i < g_flags.count; ++i)
+    if (const Flag* f = FlagOfTeam(i)) {
+      h.U8(f->awake);
+      h.U8(f->state);
+      h.U32(f->instance.parts[0].model);
+      h.Bytes(f->instance.parts[0].rot, sizeof f->instance.parts[0].rot + sizeof f->instance.parts[0].pos);
+      for (float v : {f->lastDry.x, f->lastDry.y, f->lastDry.z, f->groundLevel}) h.F32(v);
+      for (std::int32_t t : {f->nextGroundCheck, f->nextWaveTime, f->dropLockEnd, f->lastHeard, f->nextSendTime})
+        h.I32(t);
+      h.U32(f->dropper);
+      h.U32(f->carrier ? f->carrier->handle : 0);
+      h.U8(f->carrierColour);
+    }
+  for (const Complex* c : g_flagTowerKind.hidingTower) h.I32(ComplexNumber(c));
   DefencesStateHash(h);
   h.U32(RandomState());
   return h.Value();

@@ -35,6 +35,5 @@ Vehicle* Make(Participant* p, int index, std::uint32_t kind) {
 Vehicle* NewHeli(Participant* p, int index) { return Make(p, index, kObjectHeli); }
 Vehicle* NewJet(Participant* p, int index) { return Make(p, index, kObjectJet); }
 Vehicle* NewPtBoat(Participant* p, int index) { return Make(p, index, kObjectPtBoat); }
-Vehicle* NewTank(Participant* p, int index) { return Make(p, index, kObjectTank); }
 Vehicle* NewJeep(Participant* p, int index) { return Make(p, index, kObjectJeep); }
 Vehicle* NewAsv(Participant* p, int index) { return Make(p, index, kObjectAsv); }

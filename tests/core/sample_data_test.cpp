@@ -67,8 +67,13 @@ TEST(SampleData, SettingsDatabaseHasTheStartUpSections) {
   EXPECT_EQ(sections.at("console").size(), 7u);
   EXPECT_EQ(sections.at("music").size(), 18u);
   ASSERT_EQ(sections.at("sfx").size(), 63u);
-  for (const auto& [key, sound] : sections.at("sfx"))
-    EXPECT_TRUE(plat::FileExists(kGame + "/Data/Sounds/" + sound + ".wav")) << key << " = " << sound;
+  // A sound is its file's name, in quotes with its settings after it ("name f*1.8 ...").
+  for (const auto& [key, value] : sections.at("sfx")) {
+    std::string sound = value;
+    if (sound.size() >= 2 && sound.front() == '"' && sound.back() == '"') sound = sound.substr(1, sound.size() - 2);
+    sound = sound.substr(0, sound.find(' '));
+    EXPECT_TRUE(plat::FileExists(kGame + "/Data/Sounds/" + sound + ".wav")) << key << " = " << value;
+  }
   // A help text must not hold the database's statement ends.
   for (const auto& [key, text] : sections.at("help")) EXPECT_EQ(text.find_first_of(";{}"), std::string::npos) << key;
 }

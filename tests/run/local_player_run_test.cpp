@@ -10,6 +10,7 @@
 
 #include "tests/support/scripted_program.h"
 #include "tests/support/screenshot_pixels.h"
+#include "tests/support/sun_run.h"
 
 using testsupport::ScriptedProgram;
 using testsupport::ScriptRun;
@@ -17,23 +18,9 @@ using testsupport::ScriptRunOptions;
 
 namespace {
 
-bool HaveSun() { return std::filesystem::exists(std::filesystem::path(TARVEX_TEST_GAME_DIR) / "Data/Maps/Sun.map"); }
-#define REQUIRE_SUN() \
-  if (!HaveSun()) GTEST_SKIP() << "no Data/Maps/Sun.map in the program folder"
-
-using Pixels = std::vector<std::uint32_t>;
-
-ScriptRunOptions SunGame() {
-  ScriptRunOptions o;
-  o.frameMs = 40;
-  o.args = {"+map", "Sun"};
-  o.env = {{"TARVEX_SEED", "4711"}};
-  return o;
-}
-
-Pixels Shot(const ScriptedProgram& program, const std::string& file, const std::string& name) {
-  return testsupport::ReadScreenshot(program.work() / file, name);
-}
+using testsupport::Pixels;
+using testsupport::Shot;
+using testsupport::SunGame;
 
 // Pixels brighter than the black between the views.
 int Lit(const Pixels& px, int x0, int y0, int x1, int y1) {

@@ -7,6 +7,10 @@
 // building: the walls of buildings, grey panels in plain shading (alpha 255) with a
 //   band and a door in the owner's colour (alpha 0): a building nobody owns, whose
 //   colour entry is black, still shows its walls; buildingmask: its ".tgt" form;
+// tankskin: armour plates in the owner's colour (alpha 0) broken by dark olive
+//   camouflage patches and seams every 16 texels (alpha 255), the seams also marking
+//   the tracks' movement where they scroll; tankskinmask: its ".tgt" form;
+// scorched: the burnt-out wreck, charred black and grey with rust, plain shading;
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
 // concrete: grey blocks, all plain shading;
@@ -44,6 +48,26 @@ void Skin(TgaPicture& p) {
     }
 }
 
+void TankSkin(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool seam = x % 16 == 0 || y % 16 == 0;
+      const int w = (x * 7 + y * 13 + (x / 9) * (y / 11) * 5) % 29;
+      const bool patch = std::sin(x * 0.21 + y * 0.07) + std::cos(y * 0.17 - x * 0.05) > 0.9;
+      if (seam) p.Set(x, y, Argb(255, 38, 40, 32));
+      else if (patch) p.Set(x, y, Argb(255, 64 + w, 72 + w, 44 + w / 2));
+      else p.Set(x, y, Argb(0, 200 + w, 200 + w, 200 + w));
+    }
+}
+void Scorched(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int v = (x * 11 + y * 17 + (x * y) % 13) % 31;
+      const bool rust = std::sin(x * 0.33) * std::cos(y * 0.29) > 0.55;
+      if (rust) p.Set(x, y, Argb(255, 92 + v, 48 + v / 2, 24));
+      else p.Set(x, y, Argb(255, 22 + v, 20 + v, 18 + v));
+    }
+}
 void Building(TgaPicture& p) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -196,6 +220,9 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   p.Resize(64, 64, 32);
   if (art == "skin") Skin(p);
   else if (art == "skinmask") Skin(p), TintMask(p);
+  else if (art == "tankskin") TankSkin(p);
+  else if (art == "tankskinmask") TankSkin(p), TintMask(p);
+  else if (art == "scorched") Scorched(p);
   else if (art == "building") Building(p);
   else if (art == "buildingmask") Building(p), TintMask(p);
   else if (art == "glass") Glass(p);
@@ -215,8 +242,8 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "puff") Cloud(p, level, 255, 255, 255, 225, 225, 225, 0.6);
   else if (art == "spark") Cloud(p, level, 255, 255, 230, 255, 200, 120, 0.4);
   else {
-    params.error = "art=" + art + " is none of skin, skinmask, building, buildingmask, glass, tread, concrete, glow, "
-                   "foliage, sun, flaredisc, flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
+    params.error = "art=" + art + " is none of skin, skinmask, tankskin, tankskinmask, scorched, building, "
+                   "buildingmask, glass, tread, concrete, glow, foliage, sun, flaredisc, flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
     return false;
   }
   out = EncodeTga(p);

@@ -7,6 +7,7 @@
 #include "game/net/net_session.h"
 #include "game/players/game_session.h"
 #include "game/vehicles/vehicle_services.h"
+#include "game/world/bases/flag_tower.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/defences/defence_kinds.h"
 #include "game/world/effects/strings/effect_strings.h"
@@ -162,7 +163,14 @@ PlainKind s_buoy(kKindBuoy, 0x00, false, nullptr);
 TurretKind s_turret;
 WallKind s_wall;
 SamKind s_sam;
-PlainKind s_flagTower(kKindFlagTower, kCellComplex, true, &S::flagtower);
+
+}  // namespace
+
+// The flag towers keep each team's hiding tower (game/world/bases/flag_tower.h).
+FlagTowerKind g_flagTowerKind;
+
+namespace {
+
 BridgeKind s_bridge;
 GunTowerKind s_gunTower;
 GateKind s_gate;
@@ -173,7 +181,7 @@ RadarKind s_radar;
 
 // The registry order.
 ComplexKind* const kRegistryOrder[] = {&s_default, &s_nature, &s_rocks,     &s_bunker, &s_buoy, &s_turret,
-                                       &s_wall,    &s_sam,    &s_flagTower, &s_bridge, &s_gunTower, &s_gate,
+                                       &s_wall,    &s_sam,    &g_flagTowerKind, &s_bridge, &s_gunTower, &s_gate,
                                        &s_fuel,    &s_ammo,   &s_power,     &s_radar};
 
 // The name table, searched in order; any other name takes the default kind.
@@ -183,7 +191,7 @@ struct NameRow {
 };
 const NameRow kNameTable[] = {
     {"buxtlC1", &s_bunker},   {"buxtlC1psx", &s_bunker}, {"detwsA1", &s_turret},  {"dewldA1", &s_turret},
-    {"desbsA1", &s_sam},      {"deftwA1", &s_flagTower}, {"brbasA1", &s_bridge},  {"brbasA2", &s_bridge},
+    {"desbsA1", &s_sam},      {"deftwA1", &g_flagTowerKind}, {"brbasA1", &s_bridge},  {"brbasA2", &s_bridge},
     {"brbasA3", &s_bridge},   {"brtopA1", &s_bridge},    {"mibuyA1", &s_buoy},    {"mibuyA2", &s_buoy},
     {"dewlsA1", &s_wall},     {"dewlaA1", &s_wall},      {"demgnA1", &s_gunTower}, {"demgtA1", &s_gunTower},
     {"fudckSC1", &s_fuel},    {"fustaSC1", &s_fuel},     {"fudepAC2", &s_fuel},   {"furefAC1", &s_fuel},

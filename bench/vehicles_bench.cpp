@@ -1,0 +1,139 @@
+// One simulation tick of the vehicles of a full game on the sample map Sun: 16
+// participants with six vehicles each in play at spread places (a game has at most 16
+// in play; this puts 96 there to measure the worst case with room), driving with
+// scripted throttle, steering, gun and fire inputs. One iteration is every vehicle's
+// TickUpdate and WriteState into the tick message, then its frame update over the
+// tick (one frame per tick) so that the vehicles move on. Target: under 0.5 ms on one
+// core. The vehicles are all tanks for now; each later vehicle kind swaps in 16 of
+// its own.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/sun_map.h"
+#include "common/terrain.h"
+#include "game/core/app.h"
+#include "game/core/db_schema.h"
+#include "game/net/net_buffer.h"
+#include "game/net/object_records.h"
+#include "game/players/game_session.h"
+#include "game/vehicles/tank/tank.h"
+#include "game/vehicles/vehicle_services.h"
+#include "game/world/game_object.h"
+#include "game/world/munitions/munitions.h"
+#include "interface/player.h"
+
+namespace {
+
+// Every model the sample tank's body box (the buildings of the map as solid blocks
+// of its size), the wheel 1 high.
+const ModelBox kBody = {{-2.1204f, -1.151f, -1.97f}, {2.1204f, 0.8f, 2.17f}};
+const ModelBox* Box(ModelHandle) { return &kBody; }
+const ModelBox* BoxList(ModelHandle, int* count) {
+  *count = 0;
+  return nullptr;
+}
+float Radius(ModelHandle) { return 4.0f; }
+const ModelBoxServices kBoxes = {Box, BoxList, Radius};
+
+constexpr int kParticipants = 16;
+constexpr int kPerParticipant = 6;
+
+struct Game {
+  benchsun::SunMap sun{&kBoxes};
+  bool ok = false;
+  GameSession session;
+  std::vector<Tank*> tanks;
+
+  Game() {
+    SetTickTime(125);
+    g_worldSettings.gameTimeMs = 100000;
+    ok = sun.ok && BuildRocketPool(nullptr) == kResultOk && NetMessageBuffersInit() == kResultOk;
+    if (!ok) return;
+    g_currentGame = &session;
+    // Nobody runs out of fuel or ammunition, and nothing is destroyed: every tank keeps
+    // driving for as long as the benchmark runs.
+    session.unlimitedFuel = session.unlimitedAmmo = 1;
+    g_roster.firstSlot = g_objectTable.nextSlot;
+    g_managerList.AddTail(&g_roster.listLink);
+    g_vehicleRoster = &g_roster;
+    const MapData* map = TerrainBoundMap();
+    const float size = float(map->width) * map->cellSize;
+    int spot = 0;
+    for (int c = 0; c < kParticipants; ++c) {
+      Participant& p = session.participants[c];
+      p.colour = std::uint8_t(c);
+      p.team = std::uint8_t(c % 2);
+      p.godMode = 1;
+      p.gunMode = 1;
+      for (int k = 0; k < kPerParticipant; ++k) {
+        auto* t = new Tank(&p, int(tanks.size()));
+        g_roster.AddObject(t);
+        p.currentVehicle = nullptr;
+        t->Launch(nullptr);
+        // Spread over dry ground on a grid of 12 x 12 places.
+        for (;; ++spot) {
+          const float x = size * (0.5f + float(spot % 12)) / 12.0f, z = size * (0.5f + float(spot / 12 % 12)) / 12.0f;
+          const float ground = TerrainHeight(map, x, z);
+          if (ground > 1.0f || spot >= 1000) {
+            t->bodyMatrix->SetTranslation({x, ground + t->wheelOffset, z});
+            for (float& h : t->body.contactHeights) h = ground;
+            ++spot;
+            break;
+          }
+        }
+        tanks.push_back(t);
+      }
+    }
+  }
+  ~Game() {
+    g_currentGame = nullptr;
+    FreeAllObjects();
+    NetMessageBuffersFree();
+  }
+
+  // The scripted inputs of tick n: each participant drives its own pattern.
+  void Inputs(int n) {
+    for (int c = 0; c < kParticipants; ++c) {
+      ParticipantInput& in = session.participants[c].input;
+      const int phase = (n / 8 + c * 3) % 24;
+      in.throttle = phase < 18 ? 1.0f : -0.6f;
+      in.x = phase % 8 < 4 ? 0.0f : (phase % 8 < 6 ? 0.7f : -0.7f);
+      in.y = phase % 6 < 3 ? 0.6f : -0.4f;
+      in.fireBits = (n + c) % 8 == 0 ? 3u : 0u;
+    }
+  }
+};
+
+void BM_VehiclesTick(benchmark::State& state) {
+  static Game game;
+  if (!game.ok) {
+    state.SkipWithError("the sample map Sun did not load (build the sample data set)");
+    return;
+  }
+  int n = 0;
+  for (auto _ : state) {
+    game.Inputs(n++);
+    g_worldSettings.gameTimeMs += 125;
+    NetBufferBegin(&g_GameBuffer, 14);
+    TickRecordsBegin();
+    for (Tank* t : game.tanks) {
+      if (!t->activeLink.linked()) continue;
+      t->TickUpdate();
+      t->WriteState(&g_GameBuffer);
+    }
+    for (Tank* t : game.tanks)
+      if (t->activeLink.linked()) t->FrameUpdate();
+    benchmark::DoNotOptimize(g_GameBuffer.cursor);
+  }
+  int inPlay = 0;
+  for (Tank* t : game.tanks) inPlay += t->activeLink.linked();
+  state.counters["in_play"] = inPlay;
+  state.counters["bytes"] = double(NetBufferLength(&g_GameBuffer));
+}
+BENCHMARK(BM_VehiclesTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

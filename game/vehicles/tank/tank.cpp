@@ -1,0 +1,452 @@
+// The tank class: construction, activation from the bunker lift, the order of its
+// tick, its network state and its small overrides. The gun, the shots, the frame
+// update and the dying sequence are in tank_gun.cpp.
+#include "game/vehicles/tank/tank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "common/math3d.h"
+#include "common/terrain.h"
+#include "common/vector_ops.h"
+#include "common/world_hash.h"
+#include "game/core/db_schema.h"
+#include "game/core/force_feedback.h"
+#include "game/core/model_boxes.h"
+#include "game/core/sound_manager.h"
+#include "game/net/net_buffer.h"
+#include "game/net/net_packers.h"
+#include "game/net/net_session.h"
+#include "game/net/object_records.h"
+#include "game/net/player_roster.h"
+#include "game/players/game_session.h"
+#include "game/players/players.h"
+#include "game/vehicles/core/vehicle_base.h"
+#include "game/vehicles/core/vehicle_roster.h"
+#include "game/vehicles/core/vehicle_settings.h"
+#include "game/vehicles/effect_spawners.h"
+#include "game/world/bases/bunker.h"
+#include "game/world/map/complex_grid.h"
+#include "game/world/model_instance.h"
+#include "game/world/objects/object_table.h"
+#include "game/world/objects/trigger_zones.h"
+#include "interface/player.h"
+
+TankClassData g_tankClass;
+
+namespace {
+
+const WorldSettings& Ws() { return g_worldSettings; }
+const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
+std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
+
+// The roster flag bit that an activation of a tank clears.
+constexpr std::uint32_t kRosterFlagTankActivated = 0x80000;
+
+// The part with a model at a place, its rotation the identity.
+void PlacePart(ModelPart* part, std::uint32_t model, const Vec3& at) {
+  part->model = model;
+  for (int i = 0; i < 9; ++i) part->rot[i] = kMat34Identity[i];
+  part->pos[0] = at.x, part->pos[1] = at.y, part->pos[2] = at.z;
+}
+
+Vec3 Transform(const Mat34& m, const Vec3& p) {
+  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
+          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
+}
+
+// The body box grown to hold the turret box at its place on the body.
+ModelBox GrownBox(const ModelBox& bodyBox) {
+  ModelBox b = bodyBox;
+  const ModelBox& turret = ModelBoxOf(K().model_turret);
+  for (const Vec3& c : {turret.min + V(K().loc_turret), turret.max + V(K().loc_turret)}) {
+    b.min.x = std::min(b.min.x, c.x), b.min.y = std::min(b.min.y, c.y), b.min.z = std::min(b.min.z, c.z);
+    b.max.x = std::max(b.max.x, c.x), b.max.y = std::max(b.max.y, c.y), b.max.z = std::max(b.max.z, c.z);
+  }
+  return b;
+}
+
+// The values this class divides by: the turn range of the yaw byte, the strength and
+// the shell count of the gauges, the gun's pitch range.
+void CheckSettings() {
+  VEHICLE_SETTING_POSITIVE(obj_tank, turn_max);
+  VEHICLE_SETTING_POSITIVE(obj_tank, strength);
+  VEHICLE_SETTING_POSITIVE(obj_tank, max_shells);
+  VEHICLE_SETTING_RANGE(obj_tank, gun_pitch_min, gun_pitch_max);
+}
+
+// The shared data of the class as the settings and the game mode now stand.
+void FillClassData() {
+  TankClassData& c = g_tankClass;
+  FuelRateInit(&c.fuelRate, K().fuel_distance, K().fuel_idle, K().speed_max, 0.5f * K().speed_max);
+  const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
+  c.layout = noTeams ? kTankLayoutPlain : kTankLayoutMarked;
+  c.liftLayout = noTeams ? kTankLiftLayoutPlain : kTankLiftLayoutMarked;
+  PlacePart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
+  c.gunMidpoint = (V(K().loc_gun_pt1) + V(K().loc_gun_pt2)) * 0.5f;
+}
+
+// Truncation toward zero of a value that must land in 0..255 (a value that is not a
+// number counts 0).
+std::uint8_t ByteOf(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return std::uint8_t(v);
+}
+
+bool IsStateByte(std::uint8_t s) {
+  return s == 0 || (s >= 10 && s <= 13) || (s >= 20 && s <= 23) || s == 30 || s == 31;
+}
+
+}  // namespace
+
+Tank::Tank(Participant* owner, int index)
+    : GroundVehicle(reinterpret_cast<Mat34*>(instance.head.parts[kTankBody].rot), TankDriveParams()) {
+  participant = owner;
+  tracks = &body;
+  CheckSettings();
+  FillClassData();
+  type = kObjectTank;
+  ModelInstanceOf<3>& h = instance.head;
+  h.colour = owner ? owner->colour : kNoColour;
+  h.team = owner ? owner->team : kNoTeam;
+  h.layout = g_tankClass.layout;
+  h.flags = 0x12;
+  PlacePart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
+  PlacePart(&h.parts[kTankTurret], std::uint32_t(K().model_turret), V(K().loc_turret));
+  PlacePart(&h.parts[kTankGun], std::uint32_t(K().model_gun), V(K().loc_gun));
+  instance.marker = &g_tankClass.markerPart;
+  bodyBox = ModelBoxOf(K().model_body);
+  poolIndex = std::uint8_t(index);
+  h.radius = ModelInstanceRadius(GetInstance());
+  wheelOffset = K().wheel_offset;
+  // The drive scale comes from the jeep's wheel model. Without one, or with a model
+  // whose box is not known (all zero), the built-in diameter stays.
+  const ModelBox& wheel = ModelBoxOf(Ws().obj_jeep.model_wheel);
+  const bool known = wheel.min.x != 0.0f || wheel.min.y != 0.0f || wheel.min.z != 0.0f || wheel.max.x != 0.0f ||
+                     wheel.max.y != 0.0f || wheel.max.z != 0.0f;
+  if (Ws().obj_jeep.model_wheel != 0 && known) SetWheelDiameter(wheel.max.y - wheel.min.y, "obj_jeep.model_wheel");
+  box = GrownBox(bodyBox);
+  TrackedBodySetUp(&body, &kTankTracks, K().base_min_x, K().base_max_x, K().base_min_z, K().base_max_z,
+                   K().wheel_offset, wheel);
+  GroundDriveReset();
+}
+
+Tank::~Tank() = default;
+
+Tank* AsTank(GameObject* object) {
+  return object && object->type == kObjectTank ? dynamic_cast<Tank*>(object) : nullptr;
+}
+
+Mat34* Tank::GetMatrix() { return bodyMatrix; }
+
+float Tank::BottomOffset() { return GameObject::BottomOffset() + K().off_ground_adjustment; }
+
+float Tank::VehicleMass() { return K().weight * 0.10204082f; }
+
+void Tank::PlaceAt(float x, float y, float z) {
+  (void)y;
+  bodyMatrix->SetTranslation({x, TerrainHeight(TerrainBoundMap(), x, z) + 10.0f, z});
+}
+
+void Tank::SelectBodyPart(std::uint32_t part) {
+  std::uint32_t& word = instance.head.parts[kTankBody].model;
+  word = (word & 0xFF00FFFFu) | ((part & 0xFFu) << 16);
+}
+
+float Tank::GaugeValue(int kind) {
+  if (kind == 4) return float(hitPoints) / float(K().strength);
+  if (kind == 6) return float(shells) / float(K().max_shells);
+  return GroundVehicle::GaugeValue(kind);
+}
+
+int Tank::Rearm(float seconds, int) {
+  const int max = K().max_shells;
+  if (shells >= max) return 0;
+  const float add = float(Ws().ammo.shell_speed) * seconds;
+  if (add > 0.0f) shells = std::int16_t(add >= float(max - shells) ? max : shells + int(add));
+  return 1;
+}
+
+void Tank::RefreshReserveLook() {
+  const bool left = participant && participant->vehiclesLeft[kCountTank] != 0;
+  SelectBodyPart(left ? kTankIntactPart : kTankWreckPart);
+  instance.head.layout = left ? g_tankClass.layout : kTankWreckLayout;
+}
+
+void Tank::ReadForChaseCamera(ChaseReadings* out) {
+  out->gunPitch = gunPitch;
+  out->groundContact = contactFraction;
+}
+
+Vehicle* Tank::Activate() {
+  // A participant that already drives a vehicle is refused before the lift is asked.
+  if (!participant || participant->currentVehicle) return nullptr;
+  GameObject* bunker = participant->bunker;
+  if (!BunkerLiftRaise(bunker, this)) return nullptr;
+  return Launch(bunker);
+}
+
+Vehicle* Tank::Launch(GameObject* bunker) {
+  if (!participant || participant->currentVehicle) return nullptr;
+  sitsOn = bunker ? bunker->handle : 0;
+  selfDestroyed = 0;
+  RosterClearFlags(instance.head.colour, kRosterFlagTankActivated);
+
+  ModelInstanceOf<3>& h = instance.head;
+  PlacePart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
+  float heading = 0.0f;
+  Vec3 at{};
+  BunkerLiftPosition(bunker, BottomOffset(), &at, &heading);
+  const float c = std::cos(heading), s = std::sin(heading);
+  bodyMatrix->SetRow(0, {c, 0.0f, -s});
+  bodyMatrix->SetRow(1, {0.0f, 1.0f, 0.0f});
+  bodyMatrix->SetRow(2, {s, 0.0f, c});
+  bodyMatrix->SetTranslation(at);
+
+  hitPoints = K().strength;
+  prevHitPoints = 0;
+  GroundDriveReset();
+  deathTime = -1;
+  wetFraction = 0.0f;
+  TrackedBodyReset(&body);
+  recvAttitude = Quaternion{};
+  state = 0;
+  pendingBits = 0;
+  treadPhase[0] = treadPhase[1] = 0.0f;
+
+  bodyBox = ModelBoxOf(K().model_body);
+  box = GrownBox(bodyBox);
+  h.layout = g_tankClass.layout;
+
+  gunPitch = gunPitchRate = 0.0f;
+  nextFireTime = 0;
+  lastAimTime = Now();
+  SetGunRotation();
+  shells = K().max_shells;
+
+  const Mat34& m = *bodyMatrix;
+  for (const Vec3& local : {V(K().loc_dust_l), V(K().loc_dust_r)}) {
+    const Vec3 point = Transform(m, local);
+    SpawnFollowPyro(point, K().dust_scale, this);
+    SpawnWashPyro(point, K().wake_start_size, K().wake_end_size, 1, this);
+  }
+  SpawnWashPyro(Transform(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2, this);
+
+  if (SoundManager* sm = SoundManager::Current()) {
+    if (engineVoice) sm->SoundVoiceRelease(engineVoice);
+    engineVoice = nullptr;
+    if (Ws().sfx.tank_tread) sm->SoundVoiceCreateAt(&engineVoice, Ws().sfx.tank_tread, h.parts[kTankBody].pos, 1);
+  }
+  FrameUpdate();
+  if (Player* controller = participant->player)
+    if (Joystick* device = controller->InputDevice()) JoystickStartRumble(device, kObjectTank);
+  return Vehicle::Activate();
+}
+
+void Tank::TickUpdate() {
+  const WorldSettings& ws = Ws();
+  const float dt = ws.stepSeconds;
+  const std::int32_t now = Now();
+  Participant* p = participant;
+  const ParticipantInput input = p ? p->input : ParticipantInput{};
+
+  if (engineVoice) engineVoice->SoundSetPitch(engineRpm);
+  ComplexesMarkSeen(bodyMatrix->Translation(), instance.head.team, VehicleRosterSightRadiusSq());
+  // A network game fires the shot of the last tick from the pitch its record carries.
+  if (g_netGame && (pendingBits & kTankFirePending)) {
+    // The byte the record carries, by the same rule as its writer.
+    const float range = K().gun_pitch_max - K().gun_pitch_min;
+    const float n = float(NetRangeField(gunPitch, K().gun_pitch_min, K().gun_pitch_max, kNetRange8Steps));
+    gunPitch = K().gun_pitch_min + n * (1.0f / 255.0f) * range;
+    FireShells();
+  }
+
+  bool zones = true;
+  if (ObjectByHandle(sitsOn)) {
+    zones = false;
+  } else if (!ReturnToBunker()) {
+    if (state < 10) {
+      GunControl();
+      GroundDriveStep(input.throttle, input.x);
+      if (contactFraction > 0.5f) ApproachValue(&yawRate, driveParams->turn_max * input.x, driveParams->turn_accel, dt);
+      TrackPhysicsStep(this);
+      const bool freeFuel = (p && p->godMode) || (g_currentGame && g_currentGame->unlimitedFuel);
+      if (IsLocal() && !freeFuel) {
+        fuel -= FuelUseDrive(&g_tankClass.fuelRate, input.throttle);
+        if (fuel < 0.0f) {
+          selfDestroyed = 1;
+          TakeDamage(hitPoints + 1, 0, nullptr);
+        }
+      }
+      if (hitPoints <= 0 && deathTime < 0) {
+        deathTime = now;
+        state = prevHitPoints - hitPoints <= K().major_explosion_points ? 20 : 30;
+      } else {
+        prevHitPoints = hitPoints;
+      }
+    }
+    if (state >= 10) TankMotionStep();
+    if (state < 10 && nextFireTime <= now && (input.fireBits & 3u)) {
+      if (shells > 0)
+        pendingBits |= kTankFirePending;
+      else
+        nextFireTime = VehicleAmmoClick(this);
+    }
+  }
+  // The tank may have left play in its dying step.
+  if (zones && activeLink.linked())
+    TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this,
+                     std::fabs(speed) < 0.1f ? 0x65 : 0x55);
+  if (!g_netGame && (pendingBits & kTankFirePending)) FireShells();
+}
+
+void Tank::WriteState(NetMessageBuffer* buffer) {
+  TickRecordAddObject(this);
+  const float turnMax = driveParams->turn_max;
+  NetWriteU8(buffer, state);
+  PackPosition(buffer, bodyMatrix->Translation());
+  Quaternion q;
+  QuaternionFromMatrix(&q, *bodyMatrix);
+  PackQuaternion(buffer, q);
+  // Held to the byte: a turn rate beyond the range is sent as its end.
+  NetWriteU8(buffer, ByteOf(std::trunc((yawRate + turnMax) * 255.0f / (2.0f * turnMax))));
+  PackVector(buffer, velocity);
+  NetWriteU8(buffer, (pendingBits & kTankFirePending) ? 1 : 0);
+  PackRange8(buffer, gunPitch + gunPitchRate * Ws().stepSeconds, K().gun_pitch_min, K().gun_pitch_max);
+}
+
+void Tank::ReadState(NetMessageBuffer* buffer, int time) {
+  const std::uint8_t s = NetReadU8(buffer);
+  Vec3 position;
+  UnpackPosition(buffer, &position);
+  Quaternion attitude;
+  UnpackQuaternion(buffer, &attitude);
+  const std::uint8_t yawByte = NetReadU8(buffer);
+  Vec3 v;
+  UnpackVector(buffer, &v);
+  const std::uint8_t fire = NetReadU8(buffer);
+  const std::uint32_t pitchByte = UnpackRange8(buffer);
+  // A short record, or a state byte no tank has, changes nothing.
+  if (NetBufferFailed(buffer) || !IsStateByte(s)) {
+    VehicleStateRecordFailed(buffer, this);
+    return;
+  }
+
+  bool activated = false;
+  if (!activeLink.linked() || (state >= 10 && s < 10)) {
+    // A new life on the sender.
+    if (participant && participant->currentVehicle) participant->currentVehicle->RemoveFromPlay();
+    handle = ObjectHandleAdvance(handle);
+    activated = Activate() != nullptr;
+  }
+  recvTime = time;
+  if (state < 10 || s - s % 10 != state - state % 10) state = s;
+  if (pendingBits & kTankFirePending) {
+    gunPitch = recvGunPitch;
+    FireShells();
+  }
+  const float turnMax = driveParams->turn_max;
+  const float range = K().gun_pitch_max - K().gun_pitch_min;
+  recvPosition = position;
+  recvAttitude = attitude;
+  yawRate = float(yawByte) * (2.0f * turnMax) * (1.0f / 255.0f) - turnMax;
+  recvVelocity = v;
+  if (fire) pendingBits |= kTankFirePending;
+  recvGunPitch = float(pitchByte) * (1.0f / 255.0f) * range + K().gun_pitch_min;
+
+  const Vec3 q = recvPosition + recvVelocity * (float(Now() - recvTime) / 1000.0f);
+  if (activated || Vec3Length(q - bodyMatrix->Translation()) > K().net_dist) {
+    const Vec3 keep = q;
+    MatrixFromQuaternion(bodyMatrix, recvAttitude);
+    bodyMatrix->SetTranslation(keep);
+  }
+}
+
+void Tank::ApplyState() {
+  const WorldSettings& ws = Ws();
+  const float dt = ws.stepSeconds, rate = ws.stepRate;
+  const std::int32_t now = Now();
+  ComplexesMarkSeen(bodyMatrix->Translation(), instance.head.team, VehicleRosterSightRadiusSq());
+
+  const float age = float(now - recvTime) / 1000.0f;
+  const float tNext = float(now + std::int32_t(ws.tickMs) - recvTime) / 1000.0f;
+  const Vec3 target = recvPosition + recvVelocity * tNext;
+  // The body turned on from the received attitude by the turn since the record.
+  const auto turnedAttitude = [&] {
+    const Vec3 at = bodyMatrix->Translation();
+    MatrixFromQuaternion(bodyMatrix, recvAttitude);
+    bodyMatrix->SetTranslation(at);
+    TurnRowsAboutUp(bodyMatrix, yawRate * age);
+  };
+  const auto waitingImpulse = [&] {
+    if (impulseDelay <= 0) return;
+    velocity += delayedImpulse;
+    trueVelocity += delayedImpulse;
+    impulseDelay = 0;
+  };
+
+  if (state < 10) {
+    if (recvTime + std::int32_t(ws.tickMs) <= now && (pendingBits & kTankFirePending)) {
+      gunPitch = recvGunPitch;
+      FireShells();
+    }
+    float pitch = gunPitch;
+    ApproachValue(&pitch, recvGunPitch, K().gun_pitch_speed, tNext);
+    pitch = std::clamp(pitch, K().gun_pitch_min, K().gun_pitch_max);
+    gunPitchRate = (pitch - gunPitch) * rate;
+    const Vec3 vD = (target - bodyMatrix->Translation()) * rate;
+    turnedAttitude();
+    waitingImpulse();
+    forceAccel = 2.0f * (vD - velocity) * rate;
+    spinAccel = 0.0f;
+    contactAccel = velocityKick = Vec3{};
+    forceAccel.y += ws.prefs.gravity;
+    TrackPhysicsStep(this);
+    trueVelocity = velocity;
+    const Vec3 forward = bodyMatrix->Row(2);
+    if (contactFraction != 0.0f) speed = Vec3Dot(velocity, forward);
+    pitchRate = rollRate = 0.0f;
+    spin = Vec3Dot(velocity, forward) * wheelDiameterInv;
+    if (activeLink.linked())
+      TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
+    (void)dt;
+    return;
+  }
+  turnedAttitude();
+  waitingImpulse();
+  const Vec3 vD = (target - bodyMatrix->Translation()) * rate;
+  // The change that brings the velocity to vD over one step.
+  velocity += (vD - velocity);
+  TankMotionStep();
+}
+
+void TankStateHash(WorldHash& h, GameObject* object) {
+  Tank* t = AsTank(object);
+  if (!t) return;
+  h.U8(t->state);
+  h.U8(t->pendingBits);
+  h.U32(t->instance.head.parts[kTankBody].model);
+  h.F32(t->treadPhase[0]);
+  h.F32(t->treadPhase[1]);
+  h.F32(t->gunPitch);
+  h.F32(t->gunPitchRate);
+  h.I32(t->nextFireTime);
+  h.I32(t->lastAimTime);
+  h.I32(t->shells);
+  h.F32(t->recvAttitude.w);
+  h.F32(t->recvAttitude.x);
+  h.F32(t->recvAttitude.y);
+  h.F32(t->recvAttitude.z);
+  for (const Vec3* w : {&t->recvVelocity, &t->recvPosition}) {
+    h.F32(w->x);
+    h.F32(w->y);
+    h.F32(w->z);
+  }
+  h.I32(t->recvTime);
+  h.F32(t->recvGunPitch);
+}
+
+Vehicle* NewTank(Participant* participant, int poolIndex) { return new (std::nothrow) Tank(participant, poolIndex); }

@@ -1,0 +1,265 @@
+// What the tank does besides driving: aiming the gun up and down, firing a pair of
+// shells with recoil, the frame update that moves the body between ticks and animates
+// the tracks and the gun, and the dying sequence that burns the tank out and leaves a
+// wreck.
+#include <cmath>
+#include <cstdint>
+
+#include "common/vector_ops.h"
+#include "game/core/db_schema.h"
+#include "game/core/force_feedback.h"
+#include "game/core/model_boxes.h"
+#include "game/core/sound_manager.h"
+#include "game/players/game_session.h"
+#include "game/players/players.h"
+#include "game/players/session.h"
+#include "game/vehicles/effect_spawners.h"
+#include "game/vehicles/tank/tank.h"
+#include "game/world/bases/bunker.h"
+#include "game/world/effects/blasts/smoke_pyros.h"
+#include "game/world/game_object.h"
+#include "game/world/munitions/munitions.h"
+#include "game/world/objects/hulk.h"
+#include "game/world/objects/object_table.h"
+#include "interface/player.h"
+
+namespace {
+
+const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
+std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
+
+Vec3 Transform(const Mat34& m, const Vec3& p) {
+  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
+          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
+}
+Vec3 Turn(const Mat34& m, const Vec3& p) {
+  return {p.x * m[0] + p.y * m[3] + p.z * m[6], p.x * m[1] + p.y * m[4] + p.z * m[7],
+          p.x * m[2] + p.y * m[5] + p.z * m[8]};
+}
+
+Joystick* DeviceOf(const Vehicle& v) {
+  Player* controller = v.participant ? v.participant->player : nullptr;
+  return controller ? controller->InputDevice() : nullptr;
+}
+
+bool IsComputerPlayers(const Vehicle& v) {
+  return g_computerPlayer && v.participant && g_computerPlayer->participant == v.participant;
+}
+
+// The frame of a track phase: its whole part, masked; 0 for a phase that is not a
+// number. Phases are kept small enough to truncate (see FrameUpdate).
+int TreadFrame(float phase, int mask) {
+  if (!(phase == phase)) return 0;
+  return int(phase) & mask;
+}
+
+// A track phase kept below 2^16 in size by whole turns of 256 frames, which leave the
+// low eight bits of its frame number as they were.
+float WrapPhase(float phase) {
+  if (!(std::fabs(phase) < 65536.0f)) return phase == phase ? std::fmod(phase, 256.0f) : 0.0f;
+  return phase;
+}
+
+}  // namespace
+
+void Tank::SetGunRotation() {
+  const float c = std::cos(gunPitch), s = std::sin(gunPitch);
+  float* r = instance.head.parts[kTankGun].rot;
+  r[0] = 1.0f, r[1] = 0.0f, r[2] = 0.0f;
+  r[3] = 0.0f, r[4] = c, r[5] = s;
+  r[6] = 0.0f, r[7] = -s, r[8] = c;
+}
+
+void Tank::WreckLook() {
+  SelectBodyPart(kTankWreckPart);
+  bodyBox = ModelBoxOf(ModelHandle(std::uint32_t(K().model_body) | (kTankWreckPart << 16)));
+  box = bodyBox;
+  instance.head.layout = kTankWreckLayout;
+}
+
+void Tank::GunControl() {
+  const float dt = g_worldSettings.stepSeconds, rate = g_worldSettings.stepRate;
+  const std::int32_t now = Now();
+  const float y = participant ? participant->input.y : 0.0f;
+  const float throttle = participant ? participant->input.throttle : 0.0f;
+  const float speed = K().gun_pitch_speed;
+  const float target = y >= 0.0f ? K().gun_pitch_max * y : K().gun_pitch_min * std::fabs(y);
+  const bool rateMode = participant && participant->gunMode != 0;
+  if (rateMode && IsComputerPlayers(*this)) {
+    ApproachValue(&gunPitch, target, speed, dt);
+    gunPitchRate = 0.0f;
+    return;
+  }
+  if (!rateMode) {
+    float pitch = gunPitch;
+    ApproachValue(&pitch, target, speed, dt);
+    gunPitchRate = (pitch - gunPitch) * rate;
+    return;
+  }
+  const float s = K().gun_pitch_stickiness;
+  if (y < -s) {
+    gunPitchRate = (s + y) * speed / (1.0f - s);
+    lastAimTime = now;
+  } else if (y > s) {
+    gunPitchRate = (y - s) * speed / (1.0f - s);
+    lastAimTime = now;
+  } else {
+    gunPitchRate = 0.0f;
+    const float band = K().neutral_throttle;
+    if (-band < throttle && throttle < band)
+      lastAimTime = now;
+    else if (now - lastAimTime > K().recenter_time)
+      ApproachValue(&gunPitch, 0.0f, speed, dt);
+  }
+  const float next = gunPitch + gunPitchRate * dt;
+  if (next > K().gun_pitch_max)
+    gunPitchRate = (K().gun_pitch_max - gunPitch) * rate;
+  else if (next < K().gun_pitch_min)
+    gunPitchRate = (K().gun_pitch_min - gunPitch) * rate;
+}
+
+int TankGunSoundPosition(float* position, void* context) {
+  const auto handle = ObjectHandle(reinterpret_cast<std::uintptr_t>(context));
+  GameObject* object = ObjectByHandle(handle);
+  if (!object || !position) return 0;
+  const Vec3 p = Transform(*object->GetMatrix(), g_tankClass.gunMidpoint);
+  position[0] = p.x, position[1] = p.y, position[2] = p.z;
+  return 1;
+}
+
+void Tank::FireShells() {
+  if (!(pendingBits & kTankFirePending)) return;
+  pendingBits &= std::uint8_t(~kTankFirePending);
+  const Mat34& m = *bodyMatrix;
+  const float c = std::cos(gunPitch), s = std::sin(gunPitch);
+  // The gun's forward row (0, -sin p, cos p), through the turret (the identity) onto
+  // the body.
+  const Vec3 w = Turn(m, {0.0f, -s, c});
+  for (const Vec3& point : {V(K().loc_gun_pt1), V(K().loc_gun_pt2)}) {
+    const Vec3 onGun{point.x, point.y * c - point.z * s, point.y * s + point.z * c};
+    const Vec3 muzzle = Transform(m, onGun + V(K().loc_gun) + V(K().loc_turret));
+    LaunchRocket(g_rocketManager, muzzle, w, this, kRocketShell, velocity, IsLocal(), 16);
+    SpawnGlowPyro(muzzle, 0.2f, 1000, this);
+    SpawnSmallBlastPyro(muzzle + w, 1.0f, 300, this);
+  }
+  nextFireTime = Now() + K().fire_speed;
+  if (shells < 2)
+    shells = 0;
+  else if (!(g_currentGame && g_currentGame->unlimitedAmmo))
+    shells = std::int16_t(shells - 2);
+  if (Sound* sound = g_worldSettings.sfx.rocket_shell_fire)
+    if (SoundManager* sm = SoundManager::Current())
+      sm->PlaySoundTracked(sound, TankGunSoundPosition, reinterpret_cast<void*>(std::uintptr_t(handle)));
+  velocity -= K().recoil_force * w;
+  if (Joystick* device = DeviceOf(*this)) JoystickJolt(device, 0.0f, 4000);
+}
+
+void Tank::FrameUpdate() {
+  const float dt = g_worldSettings.stepSeconds;
+  ModelInstanceOf<3>& h = instance.head;
+  if (GameObject* on = ObjectByHandle(sitsOn)) {
+    if (on->type == kObjectBunker) {
+      Vec3 p = bodyMatrix->Translation();
+      p.y = BunkerLiftHeight(on, BottomOffset());
+      bodyMatrix->SetTranslation(p);
+      h.layout = g_tankClass.liftLayout;
+    }
+    return;
+  }
+  if (h.layout == g_tankClass.liftLayout) h.layout = g_tankClass.layout;
+  if (impulseDelay > 0) {
+    impulseDelay -= std::int32_t(g_worldSettings.stepMs);
+    if (impulseDelay <= 0) {
+      velocity += delayedImpulse;
+      trueVelocity += delayedImpulse;
+      impulseDelay = 0;
+    }
+  }
+
+  // The tracks: each runs at the ground speed of its side, blurred when fast.
+  const float f = (body.contactPoints[5].x - body.contactPoints[0].x) * yawRate;
+  const float speeds[2] = {(-spin - f) * K().tread_speed, (f - spin) * K().tread_speed};
+  int frames[2];
+  for (int i = 0; i < 2; ++i) {
+    treadPhase[i] = WrapPhase(treadPhase[i] + speeds[i] * dt);
+    const int blur = speeds[i] > K().tread_blur || speeds[i] < -K().tread_blur ? 8 : 0;
+    frames[i] = (TreadFrame(treadPhase[i], K().tread_length) | blur) & 0xF;
+  }
+  std::uint32_t& word = h.parts[kTankBody].model;
+  word = (word & 0x00FFFFFFu) | (std::uint32_t(frames[0] * 16 + frames[1]) << 24);
+
+  gunPitch += gunPitchRate * dt;
+  SetGunRotation();
+  bodyMatrix->SetTranslation(bodyMatrix->Translation() + velocity * dt);
+  TurnRowsAboutUp(bodyMatrix, yawRate * dt);
+  RotateRowsYZ(bodyMatrix, pitchRate * dt);
+  RotateRowsXY(bodyMatrix, rollRate * dt);
+}
+
+void Tank::TankMotionStep() {
+  const std::int32_t now = Now();
+  const std::int32_t watch = K().watch_dead_time;
+  const std::int32_t T = deathTime - now + watch;
+  if (Joystick* device = DeviceOf(*this)) JoystickStartRumble(device, 0);
+
+  const Mat34& m = *bodyMatrix;
+  const Vec3 X = m.Row(0), Y = m.Row(1), Z = m.Row(2), P = m.Translation();
+  // The fires, smokes and the piece thrown off of a crash and a major explosion.
+  const auto burn = [&] {
+    SpawnPyroAt(P + 1.2f * Z + Y, 1.15f, T, this);
+    SpawnGlowPyro(P + 1.2f * Z, 1.0f, T + 4000, this);
+    SpawnPyroAt(P + 0.2f * X + 1.2f * Y - Z, 0.8f, T, this);
+    SpawnGlowPyro(P + 0.2f * (X + Y) - Z, 0.6f, T + 2000, this);
+    const Vec3 d = 1.3f * (Y - 0.8f * X) + velocity;
+    SpawnDebrisPyro(P, Vec3Normalize(d), 1.0f, Vec3Length(d), 11);
+  };
+  switch (state) {
+    case 10:
+      burn();
+      state = 11;
+      break;
+    case 20:
+      SpawnPyroAt(P + 1.2f * Z + Y, 1.15f, T, this);
+      SpawnGlowPyro(P + 1.2f * Z, 1.0f, T + 4000, this);
+      SpawnGlowPyro(P + 0.2f * (X + Y) - Z, 0.8f, T + 2000, this);
+      state = 21;
+      break;
+    case 30:
+      BlowApart(this);
+      WreckLook();
+      burn();
+      state = 31;
+      break;
+    default: {
+      // The burning tank rolls out.
+      const float throttle = spin > 1.0f ? -1.0f : spin < -1.0f ? 1.0f : 0.0f;
+      GroundDriveStep(throttle, 0.0f);
+      engineRpm = 0.0f;
+      TrackPhysicsStep(this);
+      break;
+    }
+  }
+  if ((state == 11 || state == 21) && contactFraction >= 1.0f && now - deathTime >= watch / 2 && -2.0f < speed &&
+      speed < 2.0f)
+    state = std::uint8_t(state + 1);
+  if (state == 12 || state == 22) {
+    BlowApart(this);
+    WreckLook();
+    state = std::uint8_t(state + 1);
+  }
+
+  if (!IsLocal() || now - deathTime < watch) return;
+  if (state != 13 && state != 23 && state < 30) {
+    BlowApart(this);
+    WreckLook();
+  }
+  const int strength = K().hulk_strength;
+  const ModelInstance& head = *GetInstance();
+  const ModelPart& part = instance.head.parts[kTankBody];
+  if (contactFraction < 0.5f)
+    SpawnHulk(g_wreckManager, head, part, strength, 1, velocity, {pitchRate, rollRate, yawRate});
+  else if (std::fabs(speed) < 0.1f)
+    SpawnHulk(g_wreckManager, head, part, strength, 0, Vec3{}, Vec3{});
+  OnDestroyed();
+}

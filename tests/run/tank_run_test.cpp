@@ -1,0 +1,94 @@
+// The tank in the real program on the sample map Sun with gfx_opengl, on the fixed
+// frame clock: the first player chooses the tank, rides the bunker lift up, drives
+// off with the stick pushed forward, fires, and destroys it, which leaves a burning
+// wreck. Two runs of the same script trace the same world.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_trace.h"
+#include "tests/support/scripted_program.h"
+#include "tests/support/screenshot_pixels.h"
+#include "tests/support/sun_run.h"
+
+using testsupport::ScriptedProgram;
+using testsupport::ScriptRun;
+using testsupport::ScriptRunOptions;
+
+namespace {
+
+using testsupport::Pixels;
+using testsupport::Shot;
+using testsupport::SunGame;
+
+// In the picture's 3D part (left of the radar, above the gauges): pixels of flame
+// (bright, mostly red) and of smoke and scorched metal (nearly black).
+struct Look {
+  int fiery = 0, dark = 0;
+};
+Look LookOf(const Pixels& px) {
+  Look l;
+  for (int y = 0; y < 330; ++y)
+    for (int x = 80; x < 480; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      l.fiery += r > 150 && r > g + 30 && r > b + 70;
+      l.dark += r < 40 && g < 40 && b < 40;
+    }
+  return l;
+}
+
+// The tank's life: chosen at 2 s; at 10.2 s the bunker's view shows it on the raised
+// lift, which lets it go at about 10.3 s; it drives off with the throttle open (the
+// stick's z pushed forward), fires at 14 s, is destroyed at 15 s and burns at 17.5 s.
+std::string Script(bool fire) {
+  return std::string("t2040 con vehicle 1 tank\n"
+                     "t10200 shot lift.bmp\n"
+                     "t10540 joy 1 axis z -32767\n"
+                     "t14000 shot drive.bmp\n") +
+         (fire ? "t14040 joy 1 button 1 down\n" : "") + "t14200 shot fire.bmp\n" +
+         (fire ? "t14240 joy 1 button 1 up\n" : "") +
+         "t15000 con -killself 1\n"
+         "t17500 shot wreck.bmp\n"
+         "t17540 quit\n";
+}
+
+TEST(TankRun, TheTankRisesOnTheLiftDrivesFiresAndBurnsOut) {
+  REQUIRE_SUN();
+  ScriptedProgram program("gfx_opengl");
+  const ScriptRun run = program.Run(Script(true), SunGame());
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
+  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  const Pixels lift = Shot(program, "lift.bmp", "tank_lift");
+  const Pixels drive = Shot(program, "drive.bmp", "tank_drive");
+  const Pixels fire = Shot(program, "fire.bmp", "tank_fire");
+  const Pixels wreck = Shot(program, "wreck.bmp", "tank_wreck");
+  for (const Pixels* px : {&lift, &drive, &fire, &wreck}) ASSERT_EQ(px->size(), 640u * 480u);
+  // From the bunker's view of the lift to the chase camera behind the tank on Sun.
+  EXPECT_GT(testsupport::ChangedShare(lift, drive, 24), 0.1);
+  // Driving, nothing burns; the wreck burns under its smoke.
+  const Look driving = LookOf(drive), burning = LookOf(wreck);
+  EXPECT_LT(driving.fiery, 5);
+  EXPECT_LT(driving.dark, 500);
+  EXPECT_GT(burning.fiery, 20);
+  EXPECT_GT(burning.dark, 2000);
+
+  // The same run without the shot: the same world tick by tick until the button, a
+  // different one from the tick that fires.
+  ScriptedProgram again("gfx_opengl");
+  const ScriptRun quiet = again.Run(Script(false), SunGame());
+  ASSERT_EQ(quiet.result.exitCode, 0);
+  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(quiet.trace);
+  ASSERT_GT(a.size(), 100u);
+  ASSERT_EQ(a.size(), b.size());
+  std::size_t first = 0;
+  while (first < a.size() && a[first].hash == b[first].hash) ++first;
+  ASSERT_LT(first, a.size()) << "the shot changed nothing";
+  EXPECT_GE(a[first].gameMs, 14040u);
+  EXPECT_LE(a[first].gameMs, 14250u);
+}
+
+}  // namespace
