@@ -13,6 +13,7 @@
 #include "game/world/bases/flag.h"
 #include "game/world/bases/flag_tower.h"
 #include "game/world/bases/men.h"
+#include "game/world/defences/defences.h"
 #include "game/world/defences/submarine.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/stations/gate_kind.h"
@@ -239,6 +240,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
       h.U8(f->carrierColour);
     }
   for (const Complex* c : g_flagTowerKind.hidingTower) h.I32(ComplexNumber(c));
+  DefencesStateHash(h);
   h.U32(RandomState());
   return h.Value();
 }

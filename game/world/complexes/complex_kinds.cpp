@@ -9,6 +9,7 @@
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/bases/flag_tower.h"
 #include "game/world/complexes/terrain_kinds.h"
+#include "game/world/defences/defence_kinds.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/stations/gate_kind.h"
@@ -159,9 +160,9 @@ NatureKind s_nature;
 RockKind s_rocks;
 PlainKind s_bunker(kKindBunker, kCellComplex | kCellBunkerOrBridge, false, nullptr);
 PlainKind s_buoy(kKindBuoy, 0x00, false, nullptr);
-PlainKind s_turret(kKindTurret, kCellComplex | kCellTurret, true, &S::turret);
+TurretKind s_turret;
 WallKind s_wall;
-PlainKind s_sam(kKindSam, kCellComplex | kCellSam, true, &S::sam);
+SamKind s_sam;
 
 }  // namespace
 
@@ -171,7 +172,7 @@ FlagTowerKind g_flagTowerKind;
 namespace {
 
 BridgeKind s_bridge;
-PlainKind s_gunTower(kKindGunTower, kCellComplex, true, &S::guntower);
+GunTowerKind s_gunTower;
 GateKind s_gate;
 FuelKind s_fuel;
 AmmoKind s_ammo;
