@@ -28,6 +28,8 @@ void NetSendObjectCommand(std::uint32_t machine, std::uint8_t objectIndex, std::
 void TickRecordAddObject(GameObject* object);
 // Opens or extends a {type, count} record that carries its writer's own data.
 void TickRecordOpen(std::uint8_t type);
+// The type of the open record of the tick message when it holds an entry, else -1.
+int TickRecordOpenType();
 // Forgets the open record: the tick message is begun anew.
 void TickRecordsBegin();
 

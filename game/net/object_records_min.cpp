@@ -50,6 +50,12 @@ void TickRecordOpen(std::uint8_t type) { OpenRecord(type); }
 
 void TickRecordsBegin() { s_openRecord = -1; }
 
+int TickRecordOpenType() {
+  const NetMessageBuffer* b = &g_GameBuffer;
+  if (s_openRecord < 0 || s_openRecord + 1 >= NetBufferLength(b) || b->begin[s_openRecord + 1] == 0) return -1;
+  return b->begin[s_openRecord];
+}
+
 void PackObjectRef(NetMessageBuffer* buffer, ObjectHandle handle) {
   // Only roster vehicles can be named: the reader looks the index up in the roster.
   GameObject* object = ObjectByHandle(handle);

@@ -14,7 +14,7 @@ struct RosterRecord {
   std::uint8_t localSlot = 255;
   std::uint8_t captures = 0;
   std::uint32_t points = 0;
-  std::uint16_t counters[2] = {};
+  std::uint16_t counters[2] = {};  // flag towers destroyed, primary buildings destroyed
   std::uint32_t kills = 0;
   std::uint8_t flag15Count = 0;
   std::uint8_t retriesLeft = 0;

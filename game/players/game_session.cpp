@@ -112,7 +112,7 @@ Result StepCarriers() { return BuildCarriers(g_carrierManager); }
 Result StepVehicles() { return RosterCreateVehicles(); }
 Result StepSubmarine() { return BuildSubmarine(nullptr); }
 Result StepHulks() { return BuildHulkPool(g_wreckManager); }
-Result StepFlags() { return BuildFlags(nullptr); }
+Result StepFlags() { return BuildFlags(); }
 Result StepMen() { return BuildMen(); }
 Result StepMines() { return BuildMinePool(g_mineManager); }
 Result StepTurrets() { return BuildTurretPool(nullptr); }

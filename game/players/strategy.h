@@ -10,6 +10,7 @@
 #include <vector>
 
 class Flag;
+class GameObject;
 class Vehicle;
 
 // Order of the computer player that pursues an enemy vehicle.
@@ -42,6 +43,8 @@ void StrategyClearField();
 void StrategyNoteDamage(Vehicle* vehicle, int hitPointsBefore, int amount);
 // A missile homes on its aircraft: sets the incoming-missile flag.
 void StrategyMissileIncoming();
+// A turret fired at the ground vehicle it drives.
+void StrategyNoteTurret(GameObject* turret);
 
 extern std::vector<std::string> g_strategyCallLog;
 

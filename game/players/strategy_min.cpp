@@ -46,4 +46,8 @@ void StrategyMissileIncoming() {
   g_strategyCallLog.push_back("StrategyMissileIncoming");
 }
 
+void StrategyNoteTurret(GameObject*) {
+  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNoteTurret");
+}
+
 void StrategyCellChanged(const Vec3&) {}

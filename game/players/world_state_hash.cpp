@@ -8,9 +8,13 @@
 #include "game/vehicles/asv/asv.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
+#include "game/vehicles/physics/wheel_set.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
+#include "game/world/bases/flag.h"
+#include "game/world/bases/flag_tower.h"
 #include "game/world/bases/men.h"
+#include "game/world/defences/defences.h"
 #include "game/world/defences/submarine.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/stations/gate_kind.h"
@@ -33,9 +37,8 @@ std::int32_t ComplexNumber(const Complex* complex) {
   return std::int32_t(complex - map->complexes);
 }
 
-// The tracked vehicles' physics state (the geometry set up at construction aside).
-void HashTrackedBody(WorldHash& h, const TrackedBody& t) {
-  for (float f : t.contactHeights) h.F32(f);
+// What the contact and collision passes of a ground vehicle keep.
+void HashContactState(WorldHash& h, const GroundContactState& t) {
   h.I32(t.lateralSliding);
   h.I32(t.longitudinalSliding);
   h.U32(t.lastGround.kind);
@@ -46,6 +49,26 @@ void HashTrackedBody(WorldHash& h, const TrackedBody& t) {
   h.I32(ComplexNumber(t.prevHitComplex));
   h.U32(t.prevHitObject ? t.prevHitObject->handle : 0);
   h.I32(t.pushingOut);
+}
+
+// The tracked vehicles' physics state (the geometry set up at construction aside).
+void HashTrackedBody(WorldHash& h, const TrackedBody& t) {
+  for (float f : t.contactHeights) h.F32(f);
+  HashContactState(h, t);
+}
+
+// The jeep's wheel physics state (the wheel parts, box and width set up at construction
+// aside; the parts' poses are in the instance).
+void HashWheelSet(WorldHash& h, const WheelSet& w) {
+  for (int i = 0; i < kWheels; ++i) {
+    h.F32(w.contactHeights[i]);
+    h.F32(w.depths[i]);
+    h.F32(w.compression[i]);
+    h.F32(w.springSpeed[i]);
+  }
+  h.I32(w.floating);
+  h.F32(w.scale);
+  HashContactState(h, w);
 }
 
 }  // namespace
@@ -89,6 +112,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
                         g->contactFraction, g->wetFraction})
           h.F32(f);
         if (const TrackedBody* t = g->tracks) HashTrackedBody(h, *t);
+        if (const WheelSet* w = g->wheels) HashWheelSet(h, *w);
       }
     }
     MunitionStateHash(h, o);
@@ -204,6 +228,22 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     h.I32(m->closeTime);
     h.F32(m->opening);
   }
+  // The flags (in play or hidden), their carrying and timers, and the hiding towers.
+  for (int i = 0; i < g_flags.count; ++i)
+    if (const Flag* f = FlagOfTeam(i)) {
+      h.U8(f->awake);
+      h.U8(f->state);
+      h.U32(f->instance.parts[0].model);
+      h.Bytes(f->instance.parts[0].rot, sizeof f->instance.parts[0].rot + sizeof f->instance.parts[0].pos);
+      for (float v : {f->lastDry.x, f->lastDry.y, f->lastDry.z, f->groundLevel}) h.F32(v);
+      for (std::int32_t t : {f->nextGroundCheck, f->nextWaveTime, f->dropLockEnd, f->lastHeard, f->nextSendTime})
+        h.I32(t);
+      h.U32(f->dropper);
+      h.U32(f->carrier ? f->carrier->handle : 0);
+      h.U8(f->carrierColour);
+    }
+  for (const Complex* c : g_flagTowerKind.hidingTower) h.I32(ComplexNumber(c));
+  DefencesStateHash(h);
   h.U32(RandomState());
   return h.Value();
 }

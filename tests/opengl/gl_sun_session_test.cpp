@@ -172,6 +172,25 @@ AssetCount AssetBuildings(int colour) {
   return n;
 }
 
+// The walls of the colours whose boxes touch a turret emplacement's of their colour.
+int WallsAgainstTurrets(std::uint32_t colours) {
+  const MapData* map = TerrainBoundMap();
+  int n = 0;
+  for (int i = 0; map && i < map->complexCount; ++i) {
+    const Complex& w = map->complexes[i];
+    if (!(colours & (1u << w.object.colour)) || std::string(ComplexName(&w)).rfind("dewl", 0) != 0) continue;
+    for (int k = 0; k < map->complexCount; ++k) {
+      const Complex& t = map->complexes[k];
+      if (t.object.colour == w.object.colour && std::string(ComplexName(&t)) == "detwsA1" &&
+          BoxesOverlapXZ(w.box, t.box)) {
+        ++n;
+        break;
+      }
+    }
+  }
+  return n;
+}
+
 using testsupport::ChangedPixels;
 
 TEST_F(GlSunSessionTest, JointimeClosesJoiningAndTheCompoundOfAColourNobodyJoinedCrumbles) {
@@ -228,8 +247,8 @@ TEST_F(GlSunSessionTest, JointimeClosesJoiningAndTheCompoundOfAColourNobodyJoine
   EXPECT_EQ(AssetBuildings(absent).standing, 0);
   EXPECT_EQ(AssetBuildings(joined).standing, joinedBefore.standing);
   // Each standing building falls in one to four hits of 1024 (all absent colours
-  // together).
-  EXPECT_GE(took, absentStanding * 100 - 250) << frames;
+  // together), but for the walls against a turret, which fall with it.
+  EXPECT_GE(took, (absentStanding - WallsAgainstTurrets(wantAbsent)) * 100 - 250) << frames;
   EXPECT_LE(took, absentStanding * 4 * 100 + 1000) << frames;
 
   ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);

@@ -7,7 +7,9 @@
 #include "game/net/net_session.h"
 #include "game/players/game_session.h"
 #include "game/vehicles/vehicle_services.h"
+#include "game/world/bases/flag_tower.h"
 #include "game/world/complexes/terrain_kinds.h"
+#include "game/world/defences/defence_kinds.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/stations/gate_kind.h"
@@ -158,12 +160,19 @@ NatureKind s_nature;
 RockKind s_rocks;
 PlainKind s_bunker(kKindBunker, kCellComplex | kCellBunkerOrBridge, false, nullptr);
 PlainKind s_buoy(kKindBuoy, 0x00, false, nullptr);
-PlainKind s_turret(kKindTurret, kCellComplex | kCellTurret, true, &S::turret);
+TurretKind s_turret;
 WallKind s_wall;
-PlainKind s_sam(kKindSam, kCellComplex | kCellSam, true, &S::sam);
-PlainKind s_flagTower(kKindFlagTower, kCellComplex, true, &S::flagtower);
+SamKind s_sam;
+
+}  // namespace
+
+// The flag towers keep each team's hiding tower (game/world/bases/flag_tower.h).
+FlagTowerKind g_flagTowerKind;
+
+namespace {
+
 BridgeKind s_bridge;
-PlainKind s_gunTower(kKindGunTower, kCellComplex, true, &S::guntower);
+GunTowerKind s_gunTower;
 GateKind s_gate;
 FuelKind s_fuel;
 AmmoKind s_ammo;
@@ -172,7 +181,7 @@ RadarKind s_radar;
 
 // The registry order.
 ComplexKind* const kRegistryOrder[] = {&s_default, &s_nature, &s_rocks,     &s_bunker, &s_buoy, &s_turret,
-                                       &s_wall,    &s_sam,    &s_flagTower, &s_bridge, &s_gunTower, &s_gate,
+                                       &s_wall,    &s_sam,    &g_flagTowerKind, &s_bridge, &s_gunTower, &s_gate,
                                        &s_fuel,    &s_ammo,   &s_power,     &s_radar};
 
 // The name table, searched in order; any other name takes the default kind.
@@ -182,7 +191,7 @@ struct NameRow {
 };
 const NameRow kNameTable[] = {
     {"buxtlC1", &s_bunker},   {"buxtlC1psx", &s_bunker}, {"detwsA1", &s_turret},  {"dewldA1", &s_turret},
-    {"desbsA1", &s_sam},      {"deftwA1", &s_flagTower}, {"brbasA1", &s_bridge},  {"brbasA2", &s_bridge},
+    {"desbsA1", &s_sam},      {"deftwA1", &g_flagTowerKind}, {"brbasA1", &s_bridge},  {"brbasA2", &s_bridge},
     {"brbasA3", &s_bridge},   {"brtopA1", &s_bridge},    {"mibuyA1", &s_buoy},    {"mibuyA2", &s_buoy},
     {"dewlsA1", &s_wall},     {"dewlaA1", &s_wall},      {"demgnA1", &s_gunTower}, {"demgtA1", &s_gunTower},
     {"fudckSC1", &s_fuel},    {"fustaSC1", &s_fuel},     {"fudepAC2", &s_fuel},   {"furefAC1", &s_fuel},

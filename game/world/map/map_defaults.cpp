@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "game/core/db_schema.h"
+#include "interface/map_data.h"
 
 namespace {
 
@@ -51,4 +52,9 @@ void MapApplyDefaults(std::uint8_t* header, std::size_t size) {
   extra = extra == 0 ? db.extra_mines : (extra < 0 ? std::int16_t(0) : extra);
   SetI16(header + kExtraMines, extra);
   header[kMines] = std::uint8_t(zeroOrDefault(std::int8_t(header[kMines]), db.num_mines));
+}
+
+int MapFlagPercent(const MapData* map) {
+  const int byte = map && map->header ? map->header[kFlagPercent] : 0;
+  return byte != 0 ? byte : g_worldSettings.map.flag_percent;
 }

@@ -12,3 +12,8 @@
 // radius always. The header's offsets stay as they are: their readers check them. A
 // chunk too short for the block is left alone.
 void MapApplyDefaults(std::uint8_t* header, std::size_t size);
+
+struct MapData;
+// The map's flag percent: the first byte of its parameter block, or the database's
+// `map.flag_percent` without a bound header or when the byte is 0.
+int MapFlagPercent(const MapData* map);

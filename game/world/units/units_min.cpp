@@ -2,7 +2,4 @@
 #include "game/world/units/units.h"
 
 Result BuildCarriers(ObjectManager*) { return kResultOk; }
-Result BuildFlags(ObjectManager*) { return kResultOk; }
 void CarriersRetireUnowned(ObjectManager*) {}
-void FlagChooseHidingTower(int) {}
-void FlagDrop(Flag*) {}

@@ -1,0 +1,177 @@
+// A team flag on the sample map Sun, drawn by gfx_opengl: team 0's flag towers fall and
+// its flag comes out at one of them, waving; a stub jeep of team 1 takes it, carries it
+// facing backward on its body, takes it down into its bunker and the capture wins the
+// two-team game; the flag is back at a fallen tower. The screenshots show the waving flag at the fallen tower and the flag
+// on the jeep.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/random.h"
+#include "common/terrain.h"
+#include "game/core/app.h"
+#include "game/core/database.h"
+#include "game/core/db_schema.h"
+#include "game/core/frame_meter.h"
+#include "game/core/screen_binding.h"
+#include "game/net/net_session.h"
+#include "game/players/game_session.h"
+#include "game/players/players.h"
+#include "game/vehicles/core/vehicle_roster.h"
+#include "game/world/bases/bunker.h"
+#include "game/world/bases/flag.h"
+#include "game/world/bases/flag_tower.h"
+#include "game/world/map/complex.h"
+#include "game/world/map/map_load.h"
+#include "game/world/objects/object_table.h"
+#include "interface/screen_host.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/flag_carrier.h"
+#include "tests/support/screen_module_fixture.h"
+#include "tests/support/screenshot_pixels.h"
+
+namespace {
+
+using testsupport::ChangedPixels;
+
+const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
+
+class GlSunFlagTest : public testsupport::ScreenModuleTest {
+ protected:
+  void SetUp() override {
+    ScreenModuleTest::SetUp();
+    ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
+    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    ASSERT_EQ(DbInit(), kResultOk);
+    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+    ASSERT_TRUE(LoadBoundResources());
+    g_appState = 24;
+    RandomSeed(4711);
+  }
+  void TearDown() override {
+    GameSessionDelete();
+    DeleteAllPlayers();
+    MapUnload(&g_map);
+    DbFreeAll();
+    ScreenModuleTest::TearDown();
+  }
+  void Frames(int ms) {
+    for (int t = 0; t < ms; t += 50) {
+      FrameMeterAdd(&g_frameMeter, 16);
+      g_worldSettings.frameMs = 50;
+      g_currentGame->GameSessionFrame();
+    }
+  }
+  std::vector<std::uint32_t> Picture(const std::string& name) {
+    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    std::vector<std::uint32_t> px = Shot(name);
+    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
+                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+    return px;
+  }
+  void Look(const Vec3& eye, const Vec3& at) {
+    View* view = MakeCameraView(eye, at);
+    g_screenApi.ViewSetWorld(view);
+    g_screenApi.ViewOn(view, 1);
+  }
+};
+
+TEST_F(GlSunFlagTest, AnExposedFlagIsTakenByAJeepAndCapturedInItsBunker) {
+  auto* game = new GameSession;
+  ASSERT_EQ(game->GameSessionStart("Sun", 2, 'z', 0, 0, 0, 0), kResultOk) << testsupport::ConsoleText();
+  Frames(100);
+  ASSERT_EQ(g_flags.count, 2);
+  ASSERT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
+
+  // The teams as the joins give them: each tower takes its colour's team, the choice
+  // is made for both teams (two towers each: none is hidden while both stand).
+  std::vector<Complex*> towers[2];
+  for (Complex* c = g_flagTowerKind.first; c; c = c->nextOfKind) {
+    c->object.team = g_currentGame->participants[c->object.colour].team;
+    if (c->object.team < 2) towers[c->object.team].push_back(c);
+  }
+  ASSERT_EQ(towers[0].size(), 2u);
+  ASSERT_EQ(towers[1].size(), 2u);
+  for (Participant& p : g_currentGame->participants)
+    if (p.bunker && p.team < 2) {
+      p.teamRecord = GameTeamByIndex(p.team);
+      TeamListAddMember(p.teamRecord, &p);
+    }
+  for (int t = 0; t < 2; ++t) FlagChooseHidingTower(t);
+  EXPECT_EQ(g_flagTowerKind.hidingTower[0], nullptr);
+
+  // A colour of team 1 pulls team 0's towers down: the flag comes out at one of them.
+  int raider = -1;
+  for (int c = 0; c < 4 && raider < 0; ++c)
+    if (g_currentGame->participants[c].team == 1 && g_currentGame->participants[c].bunker) raider = c;
+  ASSERT_GE(raider, 0);
+  Flag* flag = FlagOfTeam(0);
+  for (Complex* c : towers[0]) {
+    for (int b = 0; b < ComplexBuildingCount(c); ++b) ComplexBuildingDamage(c, b, 255, raider);
+    for (int i = 0; i < 200 && !(c->flags & kComplexDestroyed); ++i) Frames(50);
+    ASSERT_TRUE(c->flags & kComplexDestroyed) << "the tower's fall ends in its destruction";
+    if (flag->awake) break;
+  }
+  ASSERT_TRUE(flag->awake) << "the last tower standing hides the flag, and fell";
+  Frames(2000);
+  const Vec3 at = flag->Position();
+  Look({at.x + 6.0f, at.y + 3.5f, at.z - 7.0f}, {at.x, at.y + 2.0f, at.z});
+  const int frame0 = flag->WaveFrame();
+  const auto waving = Picture("sun_flag_at_tower");
+  Frames(50);
+  ASSERT_NE(flag->WaveFrame(), frame0);
+  const auto waved = Picture("sun_flag_at_tower_waved");
+  EXPECT_GT(ChangedPixels(waving, waved), 20) << "the cloth moves between wave frames";
+
+  // A stub jeep of the raider takes it: it rides on the body, facing backward.
+  Participant& p = g_currentGame->participants[raider];
+  auto* jeep = new testsupport::StubFlagCarrier(&p, kObjectJeep);
+  jeep->record.parts[0].model = std::uint32_t(g_worldSettings.obj_tank.model_body);
+  jeep->record.radius = 6.0f;
+  jeep->poolIndex = std::uint8_t(g_roster.count);
+  ASSERT_NE(g_roster.AddObject(jeep), nullptr);
+  jeep->SetPosition({at.x, at.y - FlagBottomOffset(), at.z + 1.0f});
+  ObjectEnterPlay(jeep);
+  Frames(150);
+  ASSERT_EQ(flag->carrier, jeep);
+  EXPECT_EQ(flag->carrierColour, p.colour);
+  const Vec3 j = jeep->Position();
+  EXPECT_LT(flag->GetMatrix()->Row(2).z, -0.99f) << "the flag faces backward on the jeep";
+  Look({j.x + 9.0f, j.y + 5.0f, j.z - 9.0f}, {j.x, j.y + 1.5f, j.z});
+  Picture("sun_flag_on_jeep");
+
+  // Home: down in the raider's bunker pit the jeep leaves the flag, which lies in the
+  // bunker box below its top and is captured.
+  Bunker* bunker = AsBunker(p.bunker);
+  ASSERT_NE(bunker, nullptr);
+  Vec3 floor;
+  BunkerLiftPosition(bunker, 0.0f, &floor, nullptr);
+  jeep->SetPosition(floor);
+  Frames(50);
+  ASSERT_TRUE(flag->awake);
+  EXPECT_LT(flag->Position().y + 3.2f, p.bunkerBox[4]) << "the pit lies below the bunker's top";
+  jeep->DropFlag();
+  jeep->SetPosition({floor.x + 200.0f, floor.y, floor.z});
+  Frames(300);
+  // Captured, and at once hidden again: its team's towers have all fallen, so it comes
+  // out at one of them.
+  ASSERT_TRUE(flag->awake);
+  bool atTower = false;
+  for (Complex* c : towers[0]) {
+    Vec3 t;
+    MapObjectPosition(&c->object, &t);
+    atTower = atTower || (flag->Position().x == t.x && flag->Position().z == t.z);
+  }
+  EXPECT_TRUE(atTower);
+  const TeamList* team = p.teamRecord;
+  ASSERT_NE(team, nullptr);
+  EXPECT_EQ(team->capturedCount, 1);
+  EXPECT_EQ(team->captured[0], 0);
+  EXPECT_EQ(g_winnerTeam, 1) << "one flag wins the two-team game";
+}
+
+}  // namespace
