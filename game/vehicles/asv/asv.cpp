@@ -22,6 +22,7 @@
 #include "game/net/player_roster.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
+#include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/core/vehicle_settings.h"
@@ -44,18 +45,6 @@ Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 // The roster flag bit that an activation of an ASV clears.
 constexpr std::uint32_t kRosterFlagAsvActivated = 0x80000;
-
-// The part with a model at a place, its rotation the identity.
-void PlacePart(ModelPart* part, std::uint32_t model, const Vec3& at) {
-  part->model = model;
-  for (int i = 0; i < 9; ++i) part->rot[i] = kMat34Identity[i];
-  part->pos[0] = at.x, part->pos[1] = at.y, part->pos[2] = at.z;
-}
-
-Vec3 Transform(const Mat34& m, const Vec3& p) {
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
-          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
-}
 
 // The body box grown to hold the launcher box at its place on the body.
 ModelBox GrownBox(const ModelBox& bodyBox) {
@@ -85,19 +74,7 @@ void FillClassData() {
   const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
   c.layout = noTeams ? kAsvLayoutPlain : kAsvLayoutMarked;
   c.liftLayout = noTeams ? kAsvLiftLayoutPlain : kAsvLiftLayoutMarked;
-  PlacePart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
-}
-
-// Truncation toward zero of a value that must land in 0..255 (a value that is not a
-// number counts 0).
-std::uint8_t ByteOf(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return std::uint8_t(v);
-}
-
-bool IsStateByte(std::uint8_t s) {
-  return s == 0 || (s >= 10 && s <= 13) || (s >= 20 && s <= 23) || s == 30 || s == 31;
+  PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
 }
 
 // A launcher state off the wire: 6 and 7 (no state) are read as down.
@@ -120,10 +97,10 @@ Asv::Asv(Participant* owner, int index)
   h.team = owner ? owner->team : kNoTeam;
   h.layout = g_asvClass.layout;
   h.flags = 0x12;
-  PlacePart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
+  PlaceModelPart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
   Vec3 up = V(K().loc_turret);
   up.y = K().turret_up_y;
-  PlacePart(&h.parts[kAsvLauncher], std::uint32_t(K().model_turret), up);
+  PlaceModelPart(&h.parts[kAsvLauncher], std::uint32_t(K().model_turret), up);
   instance.marker = &g_asvClass.markerPart;
   poolIndex = std::uint8_t(index);
   h.radius = ModelInstanceRadius(GetInstance());
@@ -217,7 +194,7 @@ Vehicle* Asv::Launch(GameObject* bunker) {
   RosterClearFlags(instance.head.colour, kRosterFlagAsvActivated);
 
   ModelInstanceOf<2>& h = instance.head;
-  PlacePart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
+  PlaceModelPart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
   float heading = 0.0f;
   Vec3 at{};
   BunkerLiftPosition(bunker, BottomOffset(), &at, &heading);
@@ -255,11 +232,12 @@ Vehicle* Asv::Launch(GameObject* bunker) {
 
   const Mat34& m = *bodyMatrix;
   for (const Vec3& local : {V(K().loc_dust_l), V(K().loc_dust_r)}) {
-    const Vec3 point = Transform(m, local);
+    const Vec3 point = BodyPointToWorld(m, local);
     SpawnFollowPyro(point, K().dust_scale, this);
     SpawnWashPyro(point, K().wake_start_size, K().wake_end_size, 1, this);
   }
-  SpawnWashPyro(Transform(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2, this);
+  SpawnWashPyro(BodyPointToWorld(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2,
+                this);
 
   if (SoundManager* sm = SoundManager::Current()) {
     if (engineVoice) sm->SoundVoiceRelease(engineVoice);
@@ -287,7 +265,7 @@ void Asv::WriteState(NetMessageBuffer* buffer) {
     float p = gunPitch;
     ApproachValue(&p, targetGunPitch, K().gun_pitch_speed, Ws().stepSeconds);
     p = std::clamp(p, pmin, pmax);
-    NetWriteU8(buffer, ByteOf(std::trunc(255.0f / (pmax - pmin) * (p - pmin))));
+    NetWriteU8(buffer, HeldByte(std::trunc(255.0f / (pmax - pmin) * (p - pmin))));
   }
   if (targeted) PackObjectRef(buffer, targetHandle);
   PackPosition(buffer, bodyMatrix->Translation());
@@ -295,7 +273,7 @@ void Asv::WriteState(NetMessageBuffer* buffer) {
   QuaternionFromMatrix(&q, *bodyMatrix);
   PackQuaternion(buffer, q);
   // Held to the byte: a turn rate beyond the range is sent as its end.
-  NetWriteU8(buffer, ByteOf(std::trunc(255.0f / (2.0f * turnMax) * (yawRate + turnMax))));
+  NetWriteU8(buffer, HeldByte(std::trunc(255.0f / (2.0f * turnMax) * (yawRate + turnMax))));
   PackVector(buffer, velocity);
 }
 
@@ -314,7 +292,7 @@ void Asv::ReadState(NetMessageBuffer* buffer, int time) {
   const std::uint8_t turnByte = NetReadU8(buffer);
   Vec3 v;
   UnpackVector(buffer, &v);
-  if (NetBufferFailed(buffer) || !IsStateByte(s)) {
+  if (NetBufferFailed(buffer) || !IsTrackedStateByte(s)) {
     VehicleStateRecordFailed(buffer, this);
     return;
   }

@@ -14,6 +14,7 @@
 #include "game/players/session.h"
 #include "game/players/players.h"
 #include "game/vehicles/asv/asv.h"
+#include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/effect_spawners.h"
@@ -28,15 +29,6 @@ namespace {
 const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
 std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
-
-Vec3 Transform(const Mat34& m, const Vec3& p) {
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
-          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
-}
-Vec3 Turn(const Mat34& m, const Vec3& p) {
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6], p.x * m[1] + p.y * m[4] + p.z * m[7],
-          p.x * m[2] + p.y * m[5] + p.z * m[8]};
-}
 
 Joystick* DeviceOf(const Vehicle& v) {
   Player* controller = v.participant ? v.participant->player : nullptr;
@@ -121,7 +113,7 @@ void Asv::WeaponsStep() {
       nextMineTime = VehicleAmmoClick(this);
     } else {
       // The count drops whether or not the pool had a mine to lay; no switch spares it.
-      LayMine(nullptr, this, Transform(*bodyMatrix, V(K().loc_mine)));
+      LayMine(nullptr, this, BodyPointToWorld(*bodyMatrix, V(K().loc_mine)));
       nextMineTime = now + K().mine_speed;
       if (Joystick* device = DeviceOf(*this)) JoystickJolt(device, 0.0f, 3500);
       mines = std::uint8_t(mines - 1);
@@ -133,7 +125,7 @@ int AsvLaunchSoundPosition(float* position, void* context) {
   const auto handle = ObjectHandle(reinterpret_cast<std::uintptr_t>(context));
   GameObject* object = ObjectByHandle(handle);
   if (!object || !position) return 0;
-  const Vec3 p = Transform(*object->GetMatrix(), V(g_worldSettings.obj_asv.loc_m_pt1));
+  const Vec3 p = BodyPointToWorld(*object->GetMatrix(), V(g_worldSettings.obj_asv.loc_m_pt1));
   position[0] = p.x, position[1] = p.y, position[2] = p.z;
   return 1;
 }
@@ -143,9 +135,10 @@ void Asv::LaunchFrom(int point, ObjectHandle target) {
   const Vec3 tubes[3] = {V(K().loc_m_pt1), V(K().loc_m_pt2), V(K().loc_m_pt3)};
   const Mat34& launcher = *reinterpret_cast<const Mat34*>(instance.head.parts[kAsvLauncher].rot);
   const Mat34& m = *bodyMatrix;
-  const Vec3 onBody = Turn(launcher, tubes[i]) + Vec3{K().loc_turret[0], LauncherHeight(), K().loc_turret[2]};
-  const Vec3 at = Transform(m, onBody);
-  const Vec3 direction = Turn(m, launcher.Row(2));
+  const Vec3 pivot{K().loc_turret[0], LauncherHeight(), K().loc_turret[2]};
+  const Vec3 onBody = BodyDirectionToWorld(launcher, tubes[i]) + pivot;
+  const Vec3 at = BodyPointToWorld(m, onBody);
+  const Vec3 direction = BodyDirectionToWorld(m, launcher.Row(2));
   LaunchMissile(nullptr, target, at, direction, this, kMissileAsv, &velocity);
   nextFireTime = Now() + K().fire_speed;
   launcherState = std::uint8_t(i + 1);
