@@ -17,7 +17,11 @@
 // stand-in; gfx_soft: the core's path through its fillers), and the program prints
 // the three frame times (medians of the repetitions) and their ratios. After the
 // timed frames each module's picture is read back through its screenshot and every
-// pair is compared, as a whole and cell by cell: the program says whether the
+// pair is compared (in 8 x 8 block averages), as a whole and cell by cell: the
+// fog starts beyond the scene in every module, since each fogs in its own way. Where
+// no model covers the view they still differ by design: the board and OpenGL clear
+// to the fog colour and cut the sea at the far plane, gfx_soft leaves the sky black
+// and draws the sea to the horizon. The program says whether the
 // modules drew the same picture, and so whether the times compare like with like.
 // GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures there.
 //
@@ -45,6 +49,7 @@
 #include "common/tga_writer.h"
 #include "common/view_camera.h"
 #include "game/core/app_state.h"
+#include "game/core/console_commands.h"
 #include "game/core/console_output.h"
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
@@ -64,6 +69,10 @@ constexpr float kEyeHeight = 500.0f;
 // and the eye, so that sun and ambient light add up to full light.
 const Vec3 kLitNormal = {0.0f, 0.0f, -1.0f};
 constexpr int kTrianglesPerPart = (bench::kSceneTriangles + kParts - 1) / kParts;
+// Fog from beyond the scene's farthest corner (1000) to the view's far plane, also
+// where the board's fog detail (0.5 to 1) draws the fog nearer.
+constexpr float kFogStart = 2200.0f, kFogEnd = 3000.0f, kViewFar = 3000.0f;
+constexpr std::uint32_t kOpenGlFogColour = 0xB3B3FF;  // the OpenGL module's fog colour, 0.7 0.7 1.0
 
 std::filesystem::path g_home;  // the user's folder and the program folder of the run
 std::filesystem::path g_program;
@@ -164,6 +173,13 @@ bool StartModule(const char* name) {
   g_worldSettings = WorldSettings{};
   g_worldSettings.world.sun_rise = 0.0f;
   g_worldSettings.world.sun_angle = WorldDegrees(180.0);
+  // The modules fog in their own ways (the board by w from the world's fog colour,
+  // OpenGL with its own gl_fog settings and colour, gfx_soft only on far triangles):
+  // the fog starts beyond the scene in all three, and the board's fog colour, which
+  // it clears to below the clouds, is OpenGL's.
+  g_worldSettings.world.fog_near = kFogStart;
+  g_worldSettings.world.fog_far = kFogEnd;
+  g_worldSettings.world.fog_color = kOpenGlFogColour;
   g_quitFlag = 0;
   SetConsoleOutputHook(Quiet, nullptr);
   const std::string path = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data/DLL/" + name + ".so";
@@ -173,6 +189,10 @@ bool StartModule(const char* name) {
   };
   if (StartScreenModule(path.c_str()) != kResultOk) return failed("the start");
   if (g_screenApi.ScreenUpdate() != kResultOk) return failed("the first frame");
+  if (std::string(name) == "gfx_opengl") {
+    ExecuteCommandLine(("gl_fog_start " + std::to_string(kFogStart)).c_str());
+    ExecuteCommandLine(("gl_fog_end " + std::to_string(kFogEnd)).c_str());
+  }
   int model = 0;
   if (g_screenApi.RModelAdd("benchscene", &model) != kResultOk) return failed("adding the scene's model");
   for (int p = 0; p < kParts; ++p) {
@@ -193,7 +213,7 @@ bool StartModule(const char* name) {
   cam->frame.matrix = kMat34Identity;
   cam->frame.matrix.SetTranslation({0, kEyeHeight, 0});
   MatrixInvertRigid(&cam->frame.inverse, cam->frame.matrix);
-  g_screenApi.ViewSetFar(view, 1500.0f);
+  g_screenApi.ViewSetFar(view, kViewFar);
   g_screenApi.ViewSetWorld(view);
   g_screenApi.ViewOn(view, 1);
   g_screenHost.getDrawList = SceneList;
@@ -252,17 +272,30 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
 }
 
 // Mean absolute difference per channel (r, g, b) of two pictures over the rectangle
-// x0..x1, y0..y1.
+// x0..x1, y0..y1 (multiples of kBlock), taken between the pictures' averages over
+// blocks of kBlock x kBlock pixels: the modules sample the brick texture with their
+// own filters, levels and colour depths (gfx_soft point sampled in its palette), so
+// its fine pattern falls differently on the pixels; what must agree is the colour
+// of each small area, which is where the sea, the sky and the models stand.
+constexpr int kBlock = 8;
 void MeanDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int y0, int x1,
                     int y1, double out[3]) {
   double sum[3] = {};
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
-      for (int ch = 0; ch < 3; ++ch)
-        sum[ch] += std::abs(int((p >> (16 - 8 * ch)) & 0xFF) - int((q >> (16 - 8 * ch)) & 0xFF));
+  for (int by = y0; by < y1; by += kBlock)
+    for (int bx = x0; bx < x1; bx += kBlock) {
+      int mean[2][3] = {};
+      for (int y = by; y < by + kBlock; ++y)
+        for (int x = bx; x < bx + kBlock; ++x) {
+          const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
+          for (int ch = 0; ch < 3; ++ch) {
+            mean[0][ch] += int((p >> (16 - 8 * ch)) & 0xFF);
+            mean[1][ch] += int((q >> (16 - 8 * ch)) & 0xFF);
+          }
+        }
+      for (int ch = 0; ch < 3; ++ch) sum[ch] += std::abs(mean[0][ch] - mean[1][ch]) / double(kBlock * kBlock);
     }
-  for (int ch = 0; ch < 3; ++ch) out[ch] = sum[ch] / (double(y1 - y0) * double(x1 - x0));
+  const double blocks = double((y1 - y0) / kBlock) * double((x1 - x0) / kBlock);
+  for (int ch = 0; ch < 3; ++ch) out[ch] = sum[ch] / blocks;
 }
 
 // Within this mean difference per channel (of 255) two pictures count as the same

@@ -40,6 +40,7 @@ constexpr std::uint32_t kFogColor = 0x00A8B4C8;
 constexpr int kLevels = 7;  // 64x64 down to 1x1
 
 const std::vector<bench::SceneTriangle> g_scene = bench::StandardScene();
+const std::vector<bench::SceneTriangle> g_slantedScene = bench::StandardScene(true);
 std::vector<std::uint16_t> g_texels;  // every level, largest first, RGB 5:6:5
 
 std::uint16_t To565(unsigned r, unsigned g, unsigned b) {
@@ -73,8 +74,22 @@ void BuildTexture() {
 
 // ---- The stand-in ----------------------------------------------------------------
 
-std::vector<G::Vertex> g_glideVertices;
+std::vector<G::Vertex> g_glideVertices, g_slantedVertices;
 G::TexInfo g_info;
+
+std::vector<G::Vertex> GlideVertices(const std::vector<bench::SceneTriangle>& scene) {
+  std::vector<G::Vertex> vertices;
+  for (const bench::SceneTriangle& tri : scene)
+    for (const bench::SceneVertex& s : tri.v) {
+      G::Vertex v{};
+      v.x = s.x, v.y = s.y, v.r = v.g = v.b = 255, v.a = 255;
+      v.oow = s.invW;
+      // Texel units of the longer side's 0..256, divided by w.
+      v.tmu[0] = {s.s * 256.0f * v.oow, s.t * 256.0f * v.oow, v.oow};
+      vertices.push_back(v);
+    }
+  return vertices;
+}
 
 void SetupGlide() {
   G::Init();
@@ -102,27 +117,27 @@ void SetupGlide() {
   G::FogTableSet(fog);
   G::FogColorValue(kFogColor);
   G::FogMode(G::kFogWithTable);
-  for (const bench::SceneTriangle& tri : g_scene)
-    for (const bench::SceneVertex& s : tri.v) {
-      G::Vertex v{};
-      v.x = s.x, v.y = s.y, v.r = v.g = v.b = 255, v.a = 255;
-      v.oow = s.invW;
-      // Texel units of the longer side's 0..256, divided by w.
-      v.tmu[0] = {s.s * 256.0f * v.oow, s.t * 256.0f * v.oow, v.oow};
-      g_glideVertices.push_back(v);
-    }
+  g_glideVertices = GlideVertices(g_scene);
+  g_slantedVertices = GlideVertices(g_slantedScene);
 }
 
-void GlideFrame() {
+void GlideFrame(const std::vector<G::Vertex>& vertices = g_glideVertices) {
   G::BufferClear(kFogColor, 0, 0xFFFF);
-  for (std::size_t i = 0; i + 2 < g_glideVertices.size(); i += 3)
-    G::DrawTriangle(&g_glideVertices[i], &g_glideVertices[i + 1], &g_glideVertices[i + 2]);
+  for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
+    G::DrawTriangle(&vertices[i], &vertices[i + 1], &vertices[i + 2]);
   G::BufferSwap(1);
 }
 
 void BM_GlideFrame(benchmark::State& state) {
   for (auto _ : state) GlideFrame();
   state.counters["triangles"] = double(g_glideVertices.size() / 3);
+}
+
+// The same frame with w changing over every triangle: the general path, without the
+// short cuts of a triangle at one depth.
+void BM_GlideFrameSlanted(benchmark::State& state) {
+  for (auto _ : state) GlideFrame(g_slantedVertices);
+  state.counters["triangles"] = double(g_slantedVertices.size() / 3);
 }
 
 // ---- The software fillers ------------------------------------------------------------
@@ -261,6 +276,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("GlideFrame", BM_GlideFrame)
       ->Unit(benchmark::kMillisecond)
       ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("GlideFrameSlanted", BM_GlideFrameSlanted)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("SoftFillFrame", BM_SoftFillFrame)
       ->Unit(benchmark::kMillisecond)
       ->MeasureProcessCPUTime();
@@ -278,7 +296,9 @@ int main(int argc, char** argv) {
   }
   const double glide = reporter.Time("GlideFrame"), soft = reporter.Time("SoftFillFrame");
   const double opengl = reporter.Time("OpenGLFrame");
+  const double slanted = reporter.Time("GlideFrameSlanted");
   if (glide > 0) std::printf("stand-in frame: %.3f ms of processor time\n", glide * 1e3);
+  if (slanted > 0) std::printf("stand-in frame, w changing over each triangle: %.3f ms of processor time\n", slanted * 1e3);
   if (soft > 0) std::printf("software fillers frame: %.3f ms of processor time\n", soft * 1e3);
   if (opengl > 0) std::printf("OpenGL (llvmpipe, 1 thread) frame: %.3f ms of processor time\n", opengl * 1e3);
   if (glide > 0 && opengl > 0)

@@ -23,8 +23,11 @@ struct SceneTriangle {
 inline constexpr int kSceneWidth = 640, kSceneHeight = 480, kSceneTriangles = 2000, kSceneTexture = 64;
 
 // Right triangles of about 460 pixels (2,000 x 460 = 3 x 640 x 480), each with its
-// own depth, spread evenly over the screen by a fixed generator.
-inline std::vector<SceneTriangle> StandardScene() {
+// own depth, spread evenly over the screen by a fixed generator. Each triangle faces
+// the eye squarely (one depth at its three corners); `slanted` gives its corners
+// depths 10 % apart instead, so that w changes over every triangle as it does over
+// a world seen in perspective.
+inline std::vector<SceneTriangle> StandardScene(bool slanted = false) {
   std::uint32_t seed = 0x5EED;
   auto next = [&](std::uint32_t range) {
     seed = seed * 1664525u + 1013904223u;
@@ -49,6 +52,12 @@ inline std::vector<SceneTriangle> StandardScene() {
       tri.v[1] = {x + side, y + side, depth, s0 + 0.5f, t0 + 0.5f, w};
       tri.v[2] = {x, y + side, depth, s0, t0 + 0.5f, w};
     }
+    if (slanted)
+      for (int k = 1; k < 3; ++k) {
+        SceneVertex& v = tri.v[k];
+        v.depth = depth * (1.0f + 0.1f * float(k));
+        v.invW = 1.0f / v.depth;
+      }
     scene.push_back(tri);
   }
   return scene;

@@ -134,6 +134,10 @@ void WorldContent::SetupWorldFog(const ViewCamera& camera) {
 bool WorldContent::DrawCloudLayer(const ViewCamera& camera) {
   const WorldSection_world* keys = WorldKeys();
   const float cloudHeight = keys ? keys->cloud_height : s_cloud.corners[0].y;
+  // The ceiling stands where the world's cloud height is, the height the eye is
+  // told to be below or above: before any map is opened, or after the world's
+  // settings change, the box's corners would still hold another height.
+  for (int i = 0; i < 4; ++i) s_cloud.corners[i].y = cloudHeight;
   const bool below = camera.frame.matrix.Translation().y < cloudHeight;
   const ScreenDevice& dev = Device();
   SetClipCamera(camera);

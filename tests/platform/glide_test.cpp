@@ -648,10 +648,16 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
     for (int i = 0; i < 120; ++i) {
       const bool big = i % 10 == 0;
       const float cx = real(-40, 360), cy = real(-40, 240), size = big ? 300.0f : real(1, 60);
+      // Every fourth triangle at one w (parallel to the screen, as text and panels are).
+      const float flatW = i % 4 == 1 ? real(1, 200) : 0.0f;
+      // In one-colour modes every fifth triangle white (or brighter, as the combine
+      // clamps), or all but white.
+      const bool white = m.oneColour && i % 5 == 2;
       for (int k = 0; k < 3; ++k) {
-        const float w = real(1, i % 3 == 0 ? 3000.0f : 40.0f);
+        const float w = flatW > 0 ? flatW : real(1, i % 3 == 0 ? 3000.0f : 40.0f);
         G::Vertex v = V(cx + real(-size, size), cy + real(-size, size), w, real(-20, 300), real(0, 255), real(0, 255),
                         real(0, 255), real(-600, 600), real(-600, 600));
+        if (white) v.r = 255, v.g = i % 2 ? 255.0f : 300.0f, v.b = i % 3 ? 255.0f : 254.9f;
         if (m.oneColour && k > 0) v.r = vertices.back().r, v.g = vertices.back().g, v.b = vertices.back().b, v.a = vertices.back().a;
         vertices.push_back(v);
       }

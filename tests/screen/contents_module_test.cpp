@@ -256,6 +256,29 @@ TEST_F(ContentsModuleTest, WorldViewShowsSkyCloudsAndSeaUnderFog) {
   g_screenApi.ViewRelease(view);
 }
 
+// Before any map sets the cloud planes the ceiling still stands at the world's cloud
+// height: an eye at 700 under clouds at 1000 sees them textured overhead (the
+// built-in box at 512 beneath it would leave the sky plain fog).
+TEST_F(ContentsModuleTest, TheCloudCeilingStandsAtTheWorldsCloudHeight) {
+  g_worldSettings.world.cloud_height = 1000.0f;
+  g_worldSettings.world.fog_near = 200.0f;
+  g_worldSettings.world.fog_far = 3000.0f;
+  View* view = MakeCameraView({0, 700, 0}, {0, 700, 200});
+  g_screenApi.ViewSetFar(view, 200000.0f);
+  ASSERT_EQ(g_screenApi.ViewSetWorld(view), kResultOk);
+  g_screenApi.ViewOn(view, 1);
+  Frames(2);
+  const Pixels px = Shot("world_ceiling_1000");
+  std::vector<std::uint32_t> seen;
+  for (int x = 0; x < 640; ++x) {
+    const std::uint32_t c = px[std::size_t(5) * 640 + std::size_t(x)];
+    if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+  }
+  EXPECT_GT(seen.size(), 3u) << "the clouds overhead";
+  EXPECT_EQ(Count(px, 0, 0, 640, 480, Black), 0);
+  g_screenApi.ViewRelease(view);
+}
+
 TEST_F(ContentsModuleTest, StageWithoutASceneShowsItsClearColourOnly) {
   View* view = g_screenApi.ViewCreate(0, 0, 640, 480, 10);
   g_screenApi.ViewOn(view, 1);
