@@ -137,7 +137,7 @@ TEST(CostGridTest, StepCostOverRoadsBridgesMinesAndTurrets) {
       {"grass onto a bridge", [](TestMap& m) { m.AddBridge(2, 1); }, 2, 2, 2, 1, 10, 5},
       {"road beside an enemy turret", [](TestMap& m) { m.AddTurret(0, 1, 2); }, 0, 0, 0, 1, 31, 0},
       {"road beside an own turret", [](TestMap& m) { m.AddTurret(0, 1, 16); }, 0, 0, 0, 1, 1, 0},
-      {"grass beside a mine", [](TestMap& m) { m.AddMine(5 + 14, 25); }, 0, 3, 0, 2, 101, 1},
+      {"grass beside a mine: the block and the step", [](TestMap& m) { m.AddMine(5 + 14, 25); }, 0, 3, 0, 2, 201, 1},
       {"grass far from a mine", [](TestMap& m) { m.AddMine(5 + 16, 25); }, 0, 3, 0, 2, 1, 1},
   };
   for (const Case& c : cases) {

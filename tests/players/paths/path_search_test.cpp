@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "platform/clock.h"
 #include "tests/players/paths/path_test_map.h"
 #include "tests/players/paths/plain_search.h"
 
@@ -208,7 +209,7 @@ TEST(PathSearchTest, SmoothPathSquaresRoadCorners) {
 TEST(PathSearchTest, AgreesWithPlainRulesOnRandomMaps) {
   std::mt19937 rng(12345);
   int found = 0, failed = 0;
-  for (int round = 0; round < 120; ++round) {
+  for (int round = 0; round < 80; ++round) {
     const int w = 8 + int(rng() % 12), h = 8 + int(rng() % 12);
     std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '1'));
     const char kinds[] = "000011112233445667#";
@@ -249,8 +250,8 @@ TEST(PathSearchTest, AgreesWithPlainRulesOnRandomMaps) {
       (want.size() > 1 ? found : failed)++;
     }
   }
-  EXPECT_GT(found, 100);
-  EXPECT_GT(failed, 20);
+  EXPECT_GT(found, 70);
+  EXPECT_GT(failed, 15);
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ struct TestMap {
     Mines().clear();
     world.mines = TestMines;
   }
+  ~TestMap() { CostGridFree(); }
+  TestMap(const TestMap&) = delete;
+  TestMap& operator=(const TestMap&) = delete;
 
   // A complex whose box covers cells (x0, y0)..(x1, y1) shrunk by a unit, placed at the
   // centre of cell (x0, y0).

@@ -119,6 +119,7 @@ void CostGridFree() {
   g.wallRects.clear();
   g.allocated = false;
   g.gridClass = 0;
+  g.map = nullptr;
 }
 
 bool CostGridAllocate(MapData* map, const PathWorld& world) {

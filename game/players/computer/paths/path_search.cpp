@@ -213,8 +213,8 @@ bool SegmentDrivable(const Pathfinder* pf, std::uint8_t ax, std::uint8_t ay, std
 
 void SmoothPath(const Pathfinder* pf, PathNode* first) {
   (void)pf;
-  const CostGridState& g = g_costGrid;
-  auto kind = [&g](int x, int y) -> int {
+  auto kind = [](int x, int y) -> int {
+    const CostGridState& g = g_costGrid;
     if (x < 0 || y < 0 || x >= g.width || y >= g.height) return kSurfaceOutside;
     return g.centreKind[std::size_t(g.Index(x, y))];
   };
