@@ -22,11 +22,9 @@ inline std::vector<Vec3>& Mines() {
 inline void TestMines(std::vector<Vec3>* out) { *out = Mines(); }
 
 struct TestMap {
-  static constexpr float kCell = 10.0f;
-
   // rows[0] is y = 0.
-  explicit TestMap(const std::vector<std::string>& rows)
-      : width(int(rows[0].size())), height(int(rows.size())), builder(width, height, kCell) {
+  explicit TestMap(const std::vector<std::string>& rows, float cellSize = 10.0f)
+      : kCell(cellSize), width(int(rows[0].size())), height(int(rows.size())), builder(width, height, kCell) {
     int entry[8];
     for (int k = 0; k < 8; ++k) entry[k] = builder.AddPlainTile(std::uint8_t(k), 0, std::uint8_t(k));
     for (int y = 0; y < height; ++y)
@@ -90,6 +88,7 @@ struct TestMap {
     return false;
   }
 
+  float kCell;
   int width, height;
   MapBuilder builder;
   MapData* map = nullptr;
