@@ -4,18 +4,12 @@
 // in play at most, a step should stay under 20 us.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
-
+#include "bench/building_field.h"
 #include "game/core/app.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/vehicles/vehicle_services.h"
-#include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
 
 namespace {
-
-constexpr ModelHandle kBlock = 1;
 
 class BenchTank : public GroundVehicle {
  public:
@@ -43,35 +37,9 @@ class BenchTank : public GroundVehicle {
   TrackedBody body;
 };
 
-struct Field {
-  MapBuilder builder{64, 64, 10.0f};
-  MapData* map;
-  FakeModels models;
-  ComplexKind kind;  // a solid kind: rammed slowly, nothing is damaged
-  std::unique_ptr<FakeWorld> world;
-  std::vector<std::unique_ptr<FakeComplex>> complexes;
-
-  Field() {
-    // Rolling ground: levels rising and falling by a few steps.
-    for (int z = 0; z <= 64; ++z)
-      for (int x = 0; x <= 64; ++x) builder.SetLevel(x, z, std::uint8_t(20 + (x * 7 + z * 3) % 5));
-    builder.AddBuilding(kBlock, builder.AddBuildingInfo(50, 40));
-    map = builder.Build();
-    world = std::make_unique<FakeWorld>(map);
-    models.Set(kBlock, {{-3, 0, -3}, {3, 6, 3}});
-    for (int i = 0; i < 200; ++i) {  // the fake complex table holds 256
-      const Vec3 at{float(20 + (i % 20) * 30), 20.0f, float(20 + (i / 20) * 30)};
-      complexes.push_back(std::make_unique<FakeComplex>("hqbldA1", at, std::vector<ModelPart>{MakePart(kBlock)},
-                                                        ModelBox{{at.x - 4, at.y, at.z - 4}, {at.x + 4, at.y + 6, at.z + 4}},
-                                                        0, 1, &kind));
-      world->Add(*complexes.back());
-    }
-  }
-};
-
 void BM_TrackPhysicsStep(benchmark::State& state) {
   SetTickTime(125);
-  Field field;
+  BuildingField field;
   BenchTank tank;
   int i = 0;
   for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include "game/players/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
+#include "game/vehicles/physics/wheel_set.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/flag.h"
@@ -34,9 +35,8 @@ std::int32_t ComplexNumber(const Complex* complex) {
   return std::int32_t(complex - map->complexes);
 }
 
-// The tracked vehicles' physics state (the geometry set up at construction aside).
-void HashTrackedBody(WorldHash& h, const TrackedBody& t) {
-  for (float f : t.contactHeights) h.F32(f);
+// What the contact and collision passes of a ground vehicle keep.
+void HashContactState(WorldHash& h, const GroundContactState& t) {
   h.I32(t.lateralSliding);
   h.I32(t.longitudinalSliding);
   h.U32(t.lastGround.kind);
@@ -47,6 +47,26 @@ void HashTrackedBody(WorldHash& h, const TrackedBody& t) {
   h.I32(ComplexNumber(t.prevHitComplex));
   h.U32(t.prevHitObject ? t.prevHitObject->handle : 0);
   h.I32(t.pushingOut);
+}
+
+// The tracked vehicles' physics state (the geometry set up at construction aside).
+void HashTrackedBody(WorldHash& h, const TrackedBody& t) {
+  for (float f : t.contactHeights) h.F32(f);
+  HashContactState(h, t);
+}
+
+// The jeep's wheel physics state (the wheel parts, box and width set up at construction
+// aside; the parts' poses are in the instance).
+void HashWheelSet(WorldHash& h, const WheelSet& w) {
+  for (int i = 0; i < kWheels; ++i) {
+    h.F32(w.contactHeights[i]);
+    h.F32(w.depths[i]);
+    h.F32(w.compression[i]);
+    h.F32(w.springSpeed[i]);
+  }
+  h.I32(w.floating);
+  h.F32(w.scale);
+  HashContactState(h, w);
 }
 
 }  // namespace
@@ -90,6 +110,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
                         g->contactFraction, g->wetFraction})
           h.F32(f);
         if (const TrackedBody* t = g->tracks) HashTrackedBody(h, *t);
+        if (const WheelSet* w = g->wheels) HashWheelSet(h, *w);
       }
     }
     MunitionStateHash(h, o);

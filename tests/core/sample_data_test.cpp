@@ -78,6 +78,16 @@ TEST(SampleData, SettingsDatabaseHasTheStartUpSections) {
   for (const auto& [key, text] : sections.at("help")) EXPECT_EQ(text.find_first_of(";{}"), std::string::npos) << key;
 }
 
+// The jeep rams by factors of its own, not the tank's, and has its wheel model.
+TEST(SampleData, TheJeepRamsByItsOwnFactorsOnItsWheelModel) {
+  const auto sections = Sections(ReadText("Data\\TarvexII.dat"));
+  ASSERT_TRUE(sections.count("obj_jeep"));
+  const auto& jeep = sections.at("obj_jeep");
+  EXPECT_EQ(jeep.at("vehicle_self_ramfactor"), "0.2");
+  EXPECT_EQ(jeep.at("vehicle_other_ramfactor"), "0.25");
+  EXPECT_TRUE(plat::FileExists(kGame + "/Data/Models/" + jeep.at("model_wheel") + ".mmg"));
+}
+
 TEST(SampleData, BeepIsAShortPcmWave) {
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(plat::ReadWholeFile(kGame + "/Data/Sounds/beep.wav", bytes));

@@ -219,4 +219,24 @@ TEST(MmgReader, SampleBuildingModelsHaveFourStatesWithBothSubIndices) {
   }
 }
 
+// The jeep's wheel, whose box the ground vehicles' physics takes for a wheel: 1.0
+// high (the wheel height the drive model divides by) and 1.0 long, its axle through
+// the origin.
+TEST(MmgReader, TheSampleJeepWheelIsOneHighAndOneLong) {
+  const std::string path = std::string(TARVEX_TEST_GAME_DIR) + "/Data/Models/jeep_wheel.mmg";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RenderModel model;
+  std::string error;
+  ASSERT_EQ(ReadRenderModel(file.data(), file.size(), "jeep_wheel", &model, &error), MmgStatus::kOk) << error;
+  ASSERT_FALSE(model.parts.empty());
+  ASSERT_TRUE(model.parts[0]);
+  const ModelBox& box = model.parts[0]->box;
+  EXPECT_FLOAT_EQ(box.max.y - box.min.y, 1.0f);
+  EXPECT_FLOAT_EQ(box.max.z - box.min.z, 1.0f);
+  EXPECT_GT(box.max.x - box.min.x, 0.0f);
+  EXPECT_FLOAT_EQ(box.min.y, -0.5f);
+}
+
 }  // namespace

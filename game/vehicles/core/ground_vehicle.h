@@ -13,6 +13,7 @@
 #include "interface/world_settings.h"
 
 struct TrackedBody;
+struct WheelSet;
 
 // The drive values of a ground vehicle class: twenty consecutive words of its
 // settings section, from speed_max to bunker_entrance_speed (fuel_distance and
@@ -148,6 +149,9 @@ class GroundVehicle : public Vehicle {
   // The track physics record of the ASV and the tank (game/vehicles/physics/), which
   // they embed; null for the jeep.
   TrackedBody* tracks = nullptr;
+  // The wheel physics record of the jeep (game/vehicles/physics/wheel_set.h), which it
+  // embeds; null for the tracked vehicles.
+  WheelSet* wheels = nullptr;
   // In the list of every ground vehicle, from construction to destruction.
   ListNode groundLink;
 

@@ -1,8 +1,9 @@
-// The collision pass of the track physics step: the body box, moved to where the
-// coming tick takes it, against buildings, carriers, enemy vehicles and wrecks; the
-// ramming damage on both sides, the drive through weak buildings, the bounce (at once
-// or after a delay), the push out of an obstacle the body is still stuck in, and the
-// stop of a hard rise against the ground.
+// The collision pass of the ground vehicles' physics steps (the tracks' and the jeep's
+// wheels'): the body box, moved to where the coming tick takes it, against buildings,
+// carriers, enemy vehicles and wrecks; the ramming damage on both sides, the drive
+// through weak buildings, the bounce (at once or after a delay), the push out of an
+// obstacle the body is still stuck in, and the stop of a hard rise against the ground.
+// One routine; the members differ only by their CollisionRules.
 #include <algorithm>
 #include <cmath>
 
@@ -32,8 +33,9 @@ constexpr float kWreckSearchRadius = 25.0f;
 // Below this squared speed a turning body sweeps sideways by its turn rate.
 constexpr float kSweepSpeedSq = 1.0f;
 constexpr float kTurnSweep = 0.02f;
-// The share of the elastic exchange velocity handed over by a vehicle collision.
-constexpr float kExchangeShare = 0.333f;
+// The share of the elastic exchange velocity that a vehicle collision hands a tracked
+// body.
+constexpr float kTrackExchangeShare = 0.333f;
 // A bounce sends the body back at this much of its velocity and turns the tracks and
 // the turning back at this much.
 constexpr float kBounceBack = 1.33f;
@@ -44,8 +46,6 @@ constexpr float kBridgeRiseKick = 10.0f;
 constexpr std::int32_t kJoltGain = 6000;
 // Damage amounts are held well inside the int range, whatever the settings say.
 constexpr int kDamageLimit = 1 << 24;
-
-bool IsBunker(const Complex* c) { return c && c->kind && c->kind->KindId() == kKindBunker; }
 
 int Damage(float x) { return std::clamp(Trunc(x), -kDamageLimit, kDamageLimit); }
 
@@ -59,17 +59,18 @@ struct Obstacle {
   Complex* building = nullptr;  // a complex other than a bunker
   std::int32_t part = 0;
   GameObject* object = nullptr;  // a carrier, an enemy vehicle or a wreck
-  Vec3 exchange{};               // the velocity change of a vehicle collision (x and z)
+  Vec3 exchange{};               // the velocity change of a vehicle collision
 };
 
-Obstacle FindObstacle(GroundVehicle* v, TrackedBody* t, const Mat34& Q, const Vec3& M, float* rammingSpeed) {
+Obstacle FindObstacle(GroundVehicle* v, GroundContactState* t, const CollisionRules& rules, const Mat34& Q,
+                      const Vec3& M, float* rammingSpeed) {
   const Mat34& body = *v->bodyMatrix;
   const float dt = Dt();
   const Vec3 at = body.Translation();
   const float point[3] = {at.x, at.y, at.z};
   Obstacle o;
   GroundInfo record{};
-  if (CollideBodyWithComplexes(Q, &v->bodyBox, M, &record, 1)) {
+  if (CollideBodyWithComplexes(Q, &v->bodyBox, rules.tickStartQuery ? v->trueVelocity : M, &record, 1)) {
     t->lastGround = record;
     // A bunker part lets the search go on.
     if (record.complex && !IsBunker(record.complex)) {
@@ -96,8 +97,8 @@ Obstacle FindObstacle(GroundVehicle* v, TrackedBody* t, const Mat34& Q, const Ve
       *rammingSpeed += Vec3Length(other->velocity);
       const float ms = v->VehicleMass(), mo = other->VehicleMass();
       if (ms + mo > 0.0f) {
-        const Vec3 u = (kExchangeShare / (ms + mo)) * ((ms - mo) * M + (2.0f * mo) * other->velocity);
-        o.exchange = {u.x - M.x, 0.0f, u.z - M.z};
+        const Vec3 u = (rules.exchangeShare / (ms + mo)) * ((ms - mo) * M + (2.0f * mo) * other->velocity);
+        o.exchange = {u.x - M.x, rules.vertical ? u.y - M.y : 0.0f, u.z - M.z};
       }
       return o;
     }
@@ -115,12 +116,13 @@ Obstacle FindObstacle(GroundVehicle* v, TrackedBody* t, const Mat34& Q, const Ve
 
 // Ramming a building: its damage, and 1 when the vehicle drives through it (the
 // caller answers 0 then); the vehicle's own damage otherwise.
-bool RamBuilding(GroundVehicle* v, TrackedBody* t, const TrackKeys& keys, float r) {
+bool RamBuilding(GroundVehicle* v, GroundContactState* t, const TrackKeys& keys, TrackRunOverRule runOver,
+                 float r) {
   Complex* c = t->hitComplex;
   int index = t->hitBuilding - 1;
   if (!(index >= 0 && index < ComplexBuildingCount(c))) index = 0;
   Building* rammed = ComplexBuilding(c, index);
-  Building* judged = t->trackedClass->runOver == TrackRunOverRule::kRammedBuilding
+  Building* judged = runOver == TrackRunOverRule::kRammedBuilding
                          ? rammed
                          : MapObjectModel(&c->object);
   const BuildingInfo* info = BuildingInfoOf(judged);
@@ -141,13 +143,21 @@ bool RamBuilding(GroundVehicle* v, TrackedBody* t, const TrackKeys& keys, float 
 
 // The way out of the obstacle the body touches: the unit direction from the contact
 // of the two boxes toward the body (zero when they meet at its centre).
-Vec3 AwayFromContact(GroundVehicle* v, TrackedBody* t, const Mat34& Q, const Vec3& S) {
+Vec3 AwayFromContact(GroundVehicle* v, GroundContactState* t, const Mat34& Q, const Vec3& S) {
   const GroundInfo& g = t->lastGround;
   return -ToWorld(Q, ObjectBoxesOverlap(Q, &v->bodyBox, S, g.partMatrix, &g.box));
 }
 
-int Bounce(GroundVehicle* v, TrackedBody* t, const TrackKeys& keys, const Mat34& Q, const Vec3& M, const Vec3& S,
-           const Obstacle& o) {
+// The vertical part of a bounce of a member that bounces vertically: the exchange less
+// 1.33 M.y by the tilt (nothing upright, all of it on the side or upside down).
+float VerticalBounce(const GroundVehicle& v, const CollisionRules& rules, const Vec3& M, const Vec3& e) {
+  if (!rules.vertical) return 0.0f;
+  const float g = std::min(1.0f, 1.0f - (*v.bodyMatrix)[4]);
+  return e.y - g * kBounceBack * M.y;
+}
+
+int Bounce(GroundVehicle* v, GroundContactState* t, const TrackKeys& keys, const CollisionRules& rules,
+           const Mat34& Q, const Vec3& M, const Vec3& S, const Obstacle& o) {
   const GroundInfo& g = t->lastGround;
   const Vec3 toContact = -AwayFromContact(v, t, Q, S);
   const float since = ObbOverlap(g.box, g.partMatrix, M, v->bodyBox, Q);
@@ -156,16 +166,17 @@ int Bounce(GroundVehicle* v, TrackedBody* t, const TrackKeys& keys, const Mat34&
   if (Vec3Dot(toContact, S) > keys.minDelayedCollisionSpeed) {
     // Moving on into the obstacle: the push comes when the body meets it.
     v->impulseDelay = std::max(Trunc(float(g_worldSettings.tickMs) * fraction), 1);
-    v->delayedImpulse = {e.x - kBounceBack * M.x, 0.0f, e.z - kBounceBack * M.z};
+    v->delayedImpulse = {e.x - kBounceBack * M.x, VerticalBounce(*v, rules, M, e), e.z - kBounceBack * M.z};
   } else {
     v->velocityKick.x += e.x - kBounceBack * M.x;
     v->velocityKick.z += e.z - kBounceBack * M.z;
+    v->velocityKick.y += VerticalBounce(*v, rules, M, e);
     const float stop = keys.ramStoppingSpeed;
     if (-stop < v->velocityKick.x && v->velocityKick.x < stop && -stop < v->velocityKick.z &&
         v->velocityKick.z < stop) {
       v->contactAccel.x = v->contactAccel.z = 0.0f;
       v->spin = 0.0f;
-      v->yawRate = 0.0f;
+      if (!rules.keepsTurning) v->yawRate = 0.0f;
     }
   }
   if (g.kind == kGroundBridgeRising) v->velocityKick.y -= M.y - kBridgeRiseKick;
@@ -178,8 +189,8 @@ int Bounce(GroundVehicle* v, TrackedBody* t, const TrackKeys& keys, const Mat34&
   return 1;
 }
 
-int PushOut(GroundVehicle* v, TrackedBody* t, const TrackKeys& keys, const Mat34& Q, const Vec3& M, const Vec3& S,
-            const Obstacle& o) {
+int PushOut(GroundVehicle* v, GroundContactState* t, const TrackKeys& keys, const CollisionRules& rules,
+            const Mat34& Q, const Vec3& M, const Vec3& S, const Obstacle& o) {
   // The first push leaves the overlap straight away from the contact; later ones keep
   // going the way the body moves.
   const Vec3 u = Vec3Normalize(t->pushingOut ? v->trueVelocity : AwayFromContact(v, t, Q, S));
@@ -189,7 +200,7 @@ int PushOut(GroundVehicle* v, TrackedBody* t, const TrackKeys& keys, const Mat34
   v->velocityKick.x += o.exchange.x;
   v->velocityKick.z += o.exchange.z;
   if (t->lastGround.kind == kGroundBridgeRising) v->velocityKick.y -= kBridgeRiseKick;
-  v->yawRate = 0.0f;
+  if (!rules.keepsTurning) v->yawRate = 0.0f;
   v->spin -= Dt() * v->spinAccel;
   return 1;
 }
@@ -198,29 +209,39 @@ int PushOut(GroundVehicle* v, TrackedBody* t, const TrackKeys& keys, const Mat34
 
 int TrackCollide(GroundVehicle* v, int hit) {
   TrackedBody* t = v->tracks;
-  const TrackKeys keys = t->trackedClass->keys();
+  const CollisionRules rules{t->trackedClass->runOver, true, false, kTrackExchangeShare, false, false};
+  return GroundBodyCollide(v, t, t->trackedClass->keys(), rules, hit);
+}
+
+int GroundBodyCollide(GroundVehicle* v, GroundContactState* t, const TrackKeys& keys, const CollisionRules& rules,
+                      int hit) {
   const Mat34& body = *v->bodyMatrix;
   const float dt = Dt();
 
   const Vec3 M = MidVelocity(*v);
   const Vec3 R = body.Row(0), F = body.Row(2);
-  // A body turning on the spot still sweeps sideways.
-  const Vec3 S = Vec3LengthSq(M) > kSweepSpeedSq ? M : M + (kTurnSweep * v->yawRate) * R;
-  float r = std::fabs(Vec3Dot(S, F));
+  // A tracked body turning on the spot still sweeps sideways; the wheels ram with the
+  // speed the tick starts with.
+  Vec3 S = M;
+  float r = std::fabs(Vec3Dot(v->trueVelocity, F));
+  if (rules.turnSweep) {
+    if (!(Vec3LengthSq(M) > kSweepSpeedSq)) S = M + (kTurnSweep * v->yawRate) * R;
+    r = std::fabs(Vec3Dot(S, F));
+  }
   Mat34 Q = body;
   Q.SetTranslation(body.Translation() + M * dt);
   TurnRowsAboutUp(&Q, v->yawRate * dt);
   RotateRowsYZ(&Q, v->pitchRate * dt);
   RotateRowsXY(&Q, v->rollRate * dt);
 
-  const Obstacle o = FindObstacle(v, t, Q, M, &r);
+  const Obstacle o = FindObstacle(v, t, rules, Q, M, &r);
   if (!hit && !o.building && !o.object) {
     t->prevHitComplex = nullptr;
     t->prevHitObject = nullptr;
     t->pushingOut = 0;
     return 0;
   }
-  if (t->prevHitObject || t->prevHitComplex) return PushOut(v, t, keys, Q, M, S, o);
+  if (t->prevHitObject || t->prevHitComplex) return PushOut(v, t, keys, rules, Q, M, S, o);
   if (o.building) {
     t->hitComplex = o.building;
     t->hitBuilding = o.part;
@@ -228,12 +249,12 @@ int TrackCollide(GroundVehicle* v, int hit) {
 
   if (t->hitComplex && !IsBunker(t->hitComplex)) {
     // A bridge takes no damage: the vehicle only bounces off it.
-    if (!ComplexIsBridge(t->hitComplex) && RamBuilding(v, t, keys, r)) {
+    if (!ComplexIsBridge(t->hitComplex) && RamBuilding(v, t, keys, rules.runOver, r)) {
       t->lastGround.kind = kGroundRunOver;
       t->pushingOut = 0;
       return 0;
     }
-    return Bounce(v, t, keys, Q, M, S, o);
+    return Bounce(v, t, keys, rules, Q, M, S, o);
   }
   if (o.object) {
     if (r > keys.minRammingSpeed && v->IsLocal()) {
@@ -244,7 +265,7 @@ int TrackCollide(GroundVehicle* v, int hit) {
         o.object->TakeDamage(1 + Damage(keys.vehicleOtherRamfactor * r), 0, nullptr);
       }
     }
-    return Bounce(v, t, keys, Q, M, S, o);
+    return Bounce(v, t, keys, rules, Q, M, S, o);
   }
   // Only the contact pass's hit: a hard rise against the ground stops the vehicle.
   if (r > keys.minGroundHitSpeed && v->IsLocal()) {

@@ -19,79 +19,92 @@ namespace {
 // 1.0, 0.9, 0.6, 0.3, 0.2, 0.8, 0.9, 1.0, 1.0); kinds 9 and up grip nothing.
 constexpr float kSurfaceGrip[9] = {0.166666f,  0.1499994f, 0.0999996f, 0.0499998f, 0.0333332f,
                                    0.1333328f, 0.1499994f, 0.166666f,  0.166666f};
-// A contact point on a building part grips fully; each touching point counts this
-// much contact (1.002 for all six).
-constexpr float kPointShare = 0.167f;
-// The share of a point on the last box of a bridge piece.
-constexpr float kBridgePointShare = 0.25f;
+// Each touching point counts 0.167 of contact (1.002 for all six) and grips that much
+// on a building part; the normal is the mean of six.
+constexpr ContactShares kTrackShares = {0.167f, kSurfaceGrip, 6.0f};
 constexpr float kMeanOfSix = 0.16666f;
 // The joystick spring without ground contact.
 constexpr float kSlackSpring = 0.01f;
 
-float SurfaceGrip(std::uint8_t kind) { return kind < 9 ? kSurfaceGrip[kind] : 0.0f; }
-
-bool IsBunker(const Complex* c) { return c && c->kind && c->kind->KindId() == kKindBunker; }
-
-// The ground under one contact point of the pose: the query's height, with the rules
-// of the tracks: the last box of a bridge piece is no ground while the body rises, and
-// buildings other than bunkers are never stood on (the collision pass deals with them).
-struct PointSample {
-  GroundInfo record;
-  float height;
-  float depth;        // height - the point's height; in contact above 0
-  bool onBridgeEnd;
-  bool onBuilding;    // the record names a complex other than a bunker
-};
-
-PointSample SamplePoint(const GroundVehicle& v, const TrackedBody& t, const Mat34& pose, int k) {
+ContactSample SamplePoint(const GroundVehicle& v, const TrackedBody& t, const Mat34& pose, int k) {
   Mat34 frame = kMat34Identity, world;
   frame.SetTranslation(t.contactPoints[k]);
   MatrixMultiply(&world, frame, pose);
-  PointSample s;
+  return SampleContact(v, world, t.wheelBox, 0.0f);
+}
+
+// Slope push and the two frictions of the first sampling; moves the pose by the new
+// mean velocity.
+void GroundForces(GroundVehicle* v, TrackedBody* t, Mat34* pose, float heightSum) {
+  const Mat34& body = *v->bodyMatrix;
+  const float dt = Dt(), rate = InvDt();
+  const Vec3& N = v->groundNormal;
+  Vec3 M = MidVelocity(*v);
+  const float need = ((kMeanOfSix * heightSum + v->wheelOffset) - body[10]) * rate - M.y;
+  if (!IsComputerPlayers(*v) && !(v->wetFraction > 0.0f)) {
+    v->contactAccel.x += need * N.x * rate;
+    v->contactAccel.z += need * N.z * rate;
+  }
+
+  GroundFrictions(v, t, false);
+  M = MidVelocity(*v);
+  pose->SetTranslation(body.Translation() + M * dt);
+}
+
+}  // namespace
+
+namespace trackstep {
+
+bool IsBunker(const Complex* c) { return c && c->kind && c->kind->KindId() == kKindBunker; }
+
+ContactSample SampleContact(const GroundVehicle& v, const Mat34& world, const ModelBox& box, float lift) {
+  ContactSample s;
   s.record = GroundInfo{};
-  s.height = GroundContact(world, &t.wheelBox, &s.record, 0, 1);
+  s.height = GroundContact(world, &box, &s.record, 0, 1) + lift;
   s.onBridgeEnd = s.record.kind == kGroundBridgeLast;
-  if (s.onBridgeEnd && v.trueVelocity.y > 0.0f) s.height = s.record.terrainHeight;
+  if (s.onBridgeEnd && v.trueVelocity.y > 0.0f) s.height = s.record.terrainHeight + lift;
   s.onBuilding = s.record.complex && !IsBunker(s.record.complex);
-  if (s.onBuilding) s.height = s.record.terrainHeight;
+  if (s.onBuilding) s.height = s.record.terrainHeight + lift;
   s.depth = s.height - world[10];
   return s;
 }
 
-// The contact sums of the points in contact.
-struct ContactSums {
-  float contact = 0.0f, grip = 0.0f, bridge = 0.0f;
-  Vec3 normal{};
-  void Count(const PointSample& s) {
-    if (s.onBridgeEnd) bridge += kBridgePointShare;
-    if (!(s.depth > 0.0f)) return;
-    contact += kPointShare;
-    if (!s.record.complex) {
-      normal += s.record.normal;
-      grip += SurfaceGrip(s.record.surface);
-    } else {
-      // A bunker part (or the building a point stands beside) is level and grips.
-      grip += kPointShare;
-      normal.y += 1.0f;
-    }
+void ContactSums::Count(const ContactSample& s) {
+  // The share of a contact on the last box of a bridge piece.
+  if (s.onBridgeEnd) bridge += 0.25f;
+  if (!(s.depth > 0.0f)) return;
+  contact += shares.share;
+  if (!s.record.complex) {
+    normal += s.record.normal;
+    grip += s.record.surface < 9 ? shares.surfaceGrip[s.record.surface] : 0.0f;
+  } else {
+    // A bunker part (or the building a contact stands beside) is level and grips.
+    grip += shares.share;
+    normal.y += 1.0f;
   }
-  // Into the vehicle, the normal divided by 6 x contact (6.012 with six points): true
-  // when a point is in contact.
-  bool StoreInto(GroundVehicle* v) const {
-    v->contactFraction = contact;
-    v->grip = grip;
-    v->wetFraction = bridge;
-    v->groundNormal = contact > 0.0f ? normal / (6.0f * contact) : normal;
-    return contact > 0.0f;
-  }
-};
+}
+
+bool ContactSums::StoreInto(GroundVehicle* v) const {
+  v->contactFraction = contact;
+  v->grip = grip;
+  v->wetFraction = bridge;
+  v->groundNormal = contact > 0.0f ? normal / (shares.contacts * contact) : normal;
+  return contact > 0.0f;
+}
+
+namespace {
 
 // One friction direction (sideways or lengthways): a = the acceleration along it, vs =
 // the velocity to cancel; kinetic = the sliding coefficient; the forces act along dir.
+// holdOnly: the ground always holds, the sliding flag stays as it is.
 void Friction(GroundVehicle* v, std::int32_t* sliding, const Vec3& dir, float a, float vs, float kinetic,
-              float g) {
+              float g, bool holdOnly) {
   const GroundDriveParams& k = *v->driveParams;
   const float dt = Dt();
+  if (holdOnly) {
+    v->velocityKick -= vs * dir;
+    return;
+  }
   if (v->IsLocal() && *sliding) {
     const float K = kinetic * v->grip * g;  // negative
     if (K * dt < vs && vs < -K * dt) {
@@ -117,42 +130,10 @@ void Friction(GroundVehicle* v, std::int32_t* sliding, const Vec3& dir, float a,
   }
 }
 
-// Slope push and the two frictions of the first sampling; moves the pose by the new
-// mean velocity.
-void GroundForces(GroundVehicle* v, TrackedBody* t, Mat34* pose, float heightSum) {
-  const GroundDriveParams& k = *v->driveParams;
-  const Mat34& body = *v->bodyMatrix;
-  const float dt = Dt(), rate = InvDt();
-  const Vec3& N = v->groundNormal;
-  Vec3 M = MidVelocity(*v);
-  const float need = ((kMeanOfSix * heightSum + v->wheelOffset) - body[10]) * rate - M.y;
-  if (!IsComputerPlayers(*v) && !(v->wetFraction > 0.0f)) {
-    v->contactAccel.x += need * N.x * rate;
-    v->contactAccel.z += need * N.z * rate;
-  }
+}  // namespace
 
-  const Vec3 R = body.Row(0), F = body.Row(2);
-  const float g = g_worldSettings.prefs.gravity * N.y;
-  M = MidVelocity(*v);
-  const Vec3 side{N.y * F.z - N.z * F.y, 0.0f, N.x * F.y - N.y * F.x};
-  const Vec3 ahead{N.z * R.y - R.z * N.y, 0.0f, N.y * R.x - R.y * N.x};
-  Vec3 acc = v->forceAccel + v->contactAccel;
-  Friction(v, &t->lateralSliding, side, side.x * acc.x + side.z * acc.z, side.x * M.x + side.z * M.z,
-           k.friction_lateral_kinetic, g);
-
-  M = MidVelocity(*v);
-  acc = v->forceAccel + v->contactAccel;
-  const float w = ahead.x * F.x + ahead.z * F.z;
-  const float aF = ahead.x * acc.x + ahead.z * acc.z - w * v->spinAccel * v->wheelDiameter * N.y;
-  const float vF = ahead.x * M.x + ahead.z * M.z - w * v->spin * v->wheelDiameter;
-  Friction(v, &t->longitudinalSliding, ahead, aF, vF, k.friction_kinetic, g);
-
-  M = MidVelocity(*v);
-  pose->SetTranslation(body.Translation() + M * dt);
-}
-
-// Landing damage: a hit of the ground too hard, too steep or on the roof.
-void LandingDamage(GroundVehicle* v, const TrackKeys& keys) {
+bool LandingDamage(GroundVehicle* v, const TrackKeys& keys, std::uint8_t crunchState, std::uint8_t thumpState,
+                   std::uint8_t roofState) {
   const Mat34& body = *v->bodyMatrix;
   const Vec3& N = v->groundNormal;
   const float mn = Vec3Dot(MidVelocity(*v), N);
@@ -163,20 +144,44 @@ void LandingDamage(GroundVehicle* v, const TrackKeys& keys) {
     v->state = state;
     return true;
   };
-  if (vn > keys.groundCrunchSpeed || -(std::fabs(Vec3Dot(body.Row(2), N)) * mn) > keys.groundSmashSpeed) {
-    dies(2 * keys.strength, 30);
-    return;
-  }
+  if (vn > keys.groundCrunchSpeed || -(std::fabs(Vec3Dot(body.Row(2), N)) * mn) > keys.groundSmashSpeed)
+    return dies(2 * keys.strength, crunchState);
   if (vn > keys.groundThumpSpeed) {
     // Below a thump speed of 19 the formula would turn negative and heal: no damage then.
     int amount = 1 - Trunc(mn * float(keys.strength) * keys.groundThumpDamageFactor) - keys.strength;
     if (amount < 0) amount = 0;
-    if (dies(amount, 20)) return;
+    if (dies(amount, thumpState)) return true;
   }
-  if (body[4] < 0.0f) dies(2 * keys.strength, 10);
+  return body[4] < 0.0f && dies(2 * keys.strength, roofState);
 }
 
-}  // namespace
+bool RisesHard(const TrackKeys& keys, float normalY, float upY) {
+  return normalY < keys.flatGroundHitAvoidance &&
+         (1.0f - normalY) * upY + (upY - 1.0f) * keys.downhillGroundHitAvoidance > keys.maxRiseAngleFactor;
+}
+
+void GroundFrictions(GroundVehicle* v, GroundContactState* state, bool holdOnly) {
+  const GroundDriveParams& k = *v->driveParams;
+  const Mat34& body = *v->bodyMatrix;
+  const Vec3& N = v->groundNormal;
+  const Vec3 R = body.Row(0), F = body.Row(2);
+  const float g = g_worldSettings.prefs.gravity * N.y;
+  Vec3 M = MidVelocity(*v);
+  const Vec3 side{N.y * F.z - N.z * F.y, 0.0f, N.x * F.y - N.y * F.x};
+  const Vec3 ahead{N.z * R.y - R.z * N.y, 0.0f, N.y * R.x - R.y * N.x};
+  Vec3 acc = v->forceAccel + v->contactAccel;
+  Friction(v, &state->lateralSliding, side, side.x * acc.x + side.z * acc.z, side.x * M.x + side.z * M.z,
+           k.friction_lateral_kinetic, g, holdOnly);
+
+  M = MidVelocity(*v);
+  acc = v->forceAccel + v->contactAccel;
+  const float w = ahead.x * F.x + ahead.z * F.z;
+  const float aF = ahead.x * acc.x + ahead.z * acc.z - w * v->spinAccel * v->wheelDiameter * N.y;
+  const float vF = ahead.x * M.x + ahead.z * M.z - w * v->spin * v->wheelDiameter;
+  Friction(v, &state->longitudinalSliding, ahead, aF, vF, k.friction_kinetic, g, holdOnly);
+}
+
+}  // namespace trackstep
 
 int TrackGroundPass(GroundVehicle* v, int full) {
   TrackedBody* t = v->tracks;
@@ -200,10 +205,10 @@ int TrackGroundPass(GroundVehicle* v, int full) {
   int hit = 0;
 
   if (full) {
-    ContactSums sums;
+    ContactSums sums(kTrackShares);
     float heightSum = 0.0f;
     for (int k = 0; k < kTrackPoints; ++k) {
-      const PointSample s = SamplePoint(*v, *t, pose, k);
+      const ContactSample s = SamplePoint(*v, *t, pose, k);
       heightSum += s.height;
       sums.Count(s);
       if (!(s.depth > 0.0f) || s.record.complex) continue;
@@ -212,10 +217,8 @@ int TrackGroundPass(GroundVehicle* v, int full) {
       const float before = t->trackedClass->riseBaseline == TrackRiseBaseline::kOwnPoint
                                ? t->contactHeights[kTrackSlot[k]]
                                : t->contactHeights[k];
-      const float ny = s.record.normal.y;
-      if (!computers && sums.bridge == 0.0f && wasGrounded && ny < keys.flatGroundHitAvoidance &&
-          s.height > before &&
-          (1.0f - ny) * upY + (upY - 1.0f) * keys.downhillGroundHitAvoidance > keys.maxRiseAngleFactor)
+      if (!computers && sums.bridge == 0.0f && wasGrounded && s.height > before &&
+          RisesHard(keys, s.record.normal.y, upY))
         hit = 1;
     }
     if (sums.StoreInto(v)) {
@@ -226,10 +229,10 @@ int TrackGroundPass(GroundVehicle* v, int full) {
   }
 
   // The second sampling, from the pose as it now stands.
-  ContactSums sums;
+  ContactSums sums(kTrackShares);
   float depth[kTrackPoints];
   for (int k = 0; k < kTrackPoints; ++k) {
-    const PointSample s = SamplePoint(*v, *t, pose, k);
+    const ContactSample s = SamplePoint(*v, *t, pose, k);
     const int slot = kTrackSlot[k];
     t->contactHeights[slot] = s.height;
     depth[slot] = s.depth;
@@ -243,7 +246,7 @@ int TrackGroundPass(GroundVehicle* v, int full) {
     sums.Count(s);
   }
   if (sums.StoreInto(v)) {
-    if (v->IsLocal() && !wasGrounded && v->state < 20) LandingDamage(v, keys);
+    if (v->IsLocal() && !wasGrounded && v->state < 20) LandingDamage(v, keys, 30, 20, 10);
     // Slots: 0 left front, 1 right middle, 2 right rear, 3 left rear.
     const Vec3* P = t->contactPoints;
     const float pitch = std::atan2((depth[3] + depth[2]) - (depth[0] + depth[1]), P[0].z - P[2].z);

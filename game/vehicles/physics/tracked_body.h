@@ -80,15 +80,11 @@ struct TrackedClass {
 extern const TrackedClass kAsvTracks;
 extern const TrackedClass kTankTracks;
 
-// The tracked vehicle's own physics state. Activate clears it with TrackedBodyReset.
-struct TrackedBody {
-  const TrackedClass* trackedClass = nullptr;
-  // In the body frame, the order above.
-  Vec3 contactPoints[kTrackPoints] = {};
-  // The box that stands for one contact point in the ground queries.
-  ModelBox wheelBox = {};
-  // Ground height under each point at the end of the last contact pass, by slot.
-  float contactHeights[kTrackPoints] = {};
+// What the contact and collision passes of a ground vehicle keep from tick to tick:
+// the friction states, the last contact record, the building stood on or run into and
+// the collision being resolved. The tracks (TrackedBody) and the jeep's wheels
+// (WheelSet, wheel_set.h) each extend it.
+struct GroundContactState {
   // The sideways and the lengthways friction are in their sliding state.
   std::int32_t lateralSliding = 0;
   std::int32_t longitudinalSliding = 0;
@@ -104,6 +100,19 @@ struct TrackedBody {
   Complex* prevHitComplex = nullptr;
   GameObject* prevHitObject = nullptr;
   std::int32_t pushingOut = 0;
+};
+// What an activation clears: all of it (the record's part becomes -1).
+void GroundContactStateReset(GroundContactState* state);
+
+// The tracked vehicle's own physics state. Activate clears it with TrackedBodyReset.
+struct TrackedBody : GroundContactState {
+  const TrackedClass* trackedClass = nullptr;
+  // In the body frame, the order above.
+  Vec3 contactPoints[kTrackPoints] = {};
+  // The box that stands for one contact point in the ground queries.
+  ModelBox wheelBox = {};
+  // Ground height under each point at the end of the last contact pass, by slot.
+  float contactHeights[kTrackPoints] = {};
 };
 
 // Sets the class, the wheel box and the six contact points of a base rectangle at
@@ -134,6 +143,32 @@ int TrackGroundPass(GroundVehicle* vehicle, int full);
 // The collision pass, given the contact pass's answer: 1 when it changed the motion
 // (a bounce, a push-out or a ground stop), 0 otherwise.
 int TrackCollide(GroundVehicle* vehicle, int hit);
+
+// How one member of the ground vehicles' collision routine differs from the others:
+// the tracks' set is built from their TrackedClass, the jeep's is kJeepCollision
+// (wheel_set.h).
+struct CollisionRules {
+  // Which building record judges whether a rammed building can be driven through.
+  TrackRunOverRule runOver;
+  // Tracks: a body turning on the spot sweeps sideways by its turn rate, and the
+  // ramming speed and the bounce's box tests take that sweep velocity. Without it the
+  // ramming speed is the tick-start velocity along the forward axis and the box tests
+  // take the mean velocity of the tick.
+  bool turnSweep;
+  // The building query is given the tick-start velocity instead of the mean velocity.
+  bool tickStartQuery;
+  // The share of the elastic exchange velocity handed over by a vehicle collision.
+  float exchangeShare;
+  // The exchange and the bounce work on the vertical too; the bounce takes back
+  // 1.33 M.y by the tilt, min(1, 1 - up.y): nothing upright, all of it on the side.
+  bool vertical;
+  // The ram stop and the push-out leave the turn rate as it is.
+  bool keepsTurning;
+};
+// The collision pass of any member, on its contact state and settings: see
+// TrackCollide.
+int GroundBodyCollide(GroundVehicle* vehicle, GroundContactState* state, const TrackKeys& keys,
+                      const CollisionRules& rules, int hit);
 // The ride-height fit through velocityKick.y, and the sinking below the class's
 // sunken height.
 void TrackAttitudeFit(GroundVehicle* vehicle);

@@ -3,32 +3,12 @@
 #include <cmath>
 
 #include "game/core/db_schema.h"
+#include "game/vehicles/physics/track_step_common.h"
 #include "game/vehicles/physics/tracked_body.h"
 
-namespace {
+using trackstep::KeysOf;
 
-template <typename Section>
-TrackKeys KeysOf(const Section& s) {
-  return {s.strength,
-          s.runover_strength,
-          s.ramming_strength,
-          s.ramfactor,
-          s.ground_crunch_speed,
-          s.ground_smash_speed,
-          s.ground_thump_speed,
-          s.ground_thump_damage_factor,
-          s.sunken_height,
-          s.min_ramming_speed,
-          s.min_delayed_collision_speed,
-          s.vehicle_self_ramfactor,
-          s.vehicle_other_ramfactor,
-          s.ram_stopping_speed,
-          s.downhill_ground_hit_avoidance,
-          s.flat_ground_hit_avoidance,
-          s.max_rise_angle_factor,
-          s.min_ground_hit_speed,
-          s.push_out_speed};
-}
+namespace {
 
 TrackKeys AsvKeys() { return KeysOf(g_worldSettings.obj_asv); }
 TrackKeys TankKeys() { return KeysOf(g_worldSettings.obj_tank); }
@@ -49,15 +29,19 @@ void TrackedBodySetUp(TrackedBody* body, const TrackedClass* trackedClass, float
   TrackedBodyReset(body);
 }
 
+void GroundContactStateReset(GroundContactState* state) {
+  state->lateralSliding = state->longitudinalSliding = 0;
+  state->lastGround = GroundInfo{};
+  state->lastGround.part = -1;
+  state->hitComplex = state->prevHitComplex = nullptr;
+  state->hitBuilding = 0;
+  state->prevHitObject = nullptr;
+  state->pushingOut = 0;
+}
+
 void TrackedBodyReset(TrackedBody* body) {
   for (float& h : body->contactHeights) h = 0.0f;
-  body->lateralSliding = body->longitudinalSliding = 0;
-  body->lastGround = GroundInfo{};
-  body->lastGround.part = -1;
-  body->hitComplex = body->prevHitComplex = nullptr;
-  body->hitBuilding = 0;
-  body->prevHitObject = nullptr;
-  body->pushingOut = 0;
+  GroundContactStateReset(body);
 }
 
 void TurnRowsAboutUp(Mat34* m, float angle) {
