@@ -37,10 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegisterCommand("bind", BindCommand, 0, &kTag);
   for (const char* name : {"a", "b", "+fire", "-fire", "echo", "quit"}) RegisterCommand(name, Quiet, 0, &kTag);
   ExecuteCommandLine("exec fuzz.cfg");
-  // Whatever the script bound runs once pressed and released.
-  for (CommandList* list : g_keyBindings) {
-    ButtonCommandDown(list);
-    ButtonCommandUp(list);
+  // Whatever the script bound runs once pressed and released. The binding is read anew
+  // for the release, as the key pump does: the press may have rebound or unbound the key.
+  for (auto& binding : g_keyBindings) {
+    ButtonCommandDown(binding);
+    ButtonCommandUp(binding);
   }
   UnbindAllKeys();
   FreeCommandRegistry();

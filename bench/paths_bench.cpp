@@ -1,0 +1,106 @@
+// The computer player's route search over a generated 256 x 256 map priced for the tank:
+// mixed ground kinds, lakes, solid rocks, walled compounds and mines; 20 start-goal pairs
+// 100 to 250 cells apart, searched without a time limit.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "common/random.h"
+#include "game/players/computer/paths/cost_grid.h"
+#include "game/players/computer/paths/path_search.h"
+#include "tests/support/map_builder.h"
+
+namespace {
+
+constexpr float kCell = 16.0f;
+
+std::vector<Vec3> s_mines;
+void BenchMines(std::vector<Vec3>* out) { *out = s_mines; }
+
+struct BenchWorld {
+  BenchWorld() : builder(256, 256, kCell) {
+    RandomGenerator g(29);
+    int entry[8];
+    for (int k = 0; k < 8; ++k) entry[k] = builder.AddPlainTile(std::uint8_t(k), 0, std::uint8_t(k));
+    for (int z = 0; z < 257; ++z)
+      for (int x = 0; x < 257; ++x) builder.SetLevel(x, z, std::uint8_t(g.Next() % 3));
+    // Patches of ground kinds, a few lakes and road lines.
+    for (int z = 0; z < 256; ++z)
+      for (int x = 0; x < 256; ++x) {
+        const int patch = ((x / 12) * 7 + (z / 9) * 13) % 8;
+        static constexpr int kPatchKind[8] = {1, 2, 1, 6, 3, 1, 2, 7};
+        int k = kPatchKind[patch];
+        const int lx = (x % 64) - 32, lz = (z % 64) - 40;
+        if (lx * lx + lz * lz < 60) k = 4;
+        if (x % 50 == 7 || z % 70 == 11) k = 0;
+        builder.SetTile(x, z, entry[k]);
+      }
+    map = builder.Build();
+    for (int i = 0; i < 300; ++i) {
+      const int x = int(g.Next() % 256), z = int(g.Next() % 256);
+      world.rocks.push_back({Add(x, z), true});
+    }
+    for (int c = 0; c < 12; ++c) {
+      const int x0 = 10 + int(g.Next() % 220), z0 = 10 + int(g.Next() % 220);
+      for (int i = 0; i < 8; ++i) {
+        world.walls.push_back(Add(x0 + i, z0));
+        world.walls.push_back(Add(x0 + i, z0 + 8));
+      }
+    }
+    for (int i = 0; i < 60; ++i)
+      s_mines.push_back({float(g.Next() % 4096), 0.0f, float(g.Next() % 4096)});
+    world.mines = BenchMines;
+    CostGridAllocate(map, world);
+    BuildCostGrid(kPathClassTank);
+    while (pairs.size() < 20) {
+      const int x0 = int(g.Next() % 250), y0 = int(g.Next() % 250);
+      const int x1 = int(g.Next() % 250), y1 = int(g.Next() % 250);
+      const int d = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+      if (d < 100 || d > 250) continue;
+      pairs.push_back({x0, y0, x1, y1});
+    }
+  }
+  Complex* Add(int x, int z) {
+    auto c = std::make_unique<Complex>();
+    std::memset(c.get(), 0, sizeof(Complex));
+    c->object.position.x = std::int16_t(float(x) * kCell + kCell / 2);
+    c->object.position.z = std::int16_t(float(z) * kCell + kCell / 2);
+    c->box.min = {float(x) * kCell + 2, 0, float(z) * kCell + 2};
+    c->box.max = {float(x + 1) * kCell - 2, 20, float(z + 1) * kCell - 2};
+    complexes.push_back(std::move(c));
+    return complexes.back().get();
+  }
+
+  MapBuilder builder;
+  MapData* map = nullptr;
+  PathWorld world;
+  std::vector<std::unique_ptr<Complex>> complexes;
+  struct Pair {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Pair> pairs;
+};
+
+void BM_PathFindTank(benchmark::State& state) {
+  static BenchWorld w;
+  Pathfinder pf;
+  PathfinderInit(&pf);
+  PathfinderSetLimit(&pf, int(state.range(0)));
+  std::size_t i = 0;
+  int found = 0;
+  for (auto _ : state) {
+    const BenchWorld::Pair& p = w.pairs[i++ % w.pairs.size()];
+    PathNode* r = PathFind(&pf, std::uint8_t(p.x0), std::uint8_t(p.y0), std::uint8_t(p.x1), std::uint8_t(p.y1),
+                           0xFFFFFFFFu);
+    found += r != nullptr;
+    benchmark::DoNotOptimize(r);
+    FreePath(r);
+  }
+  state.counters["found"] = benchmark::Counter(double(found) / double(state.iterations()));
+}
+BENCHMARK(BM_PathFindTank)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The computer player's route search: an A* search over the map's cells, priced by the
+// cost grid, eight neighbours per cell, time-sliced by a budget in real milliseconds.
+// A finished search gives a linked list of cells from the start to the goal, squared
+// along roads. One search state exists in the program; its open and closed marks live
+// in bits 7 and 6 of the map's cell flags (the low six bits belong to the map).
+#pragma once
+
+#include <cstdint>
+
+#include "game/players/computer/paths/node_heap.h"
+
+struct PathNode {
+  std::uint8_t x, y;
+  PathNode* next;  // towards the goal
+  PathNode* prev;  // towards the start
+};
+
+struct Pathfinder {
+  std::uint8_t startX = 0, startY = 0;
+  std::uint8_t goalX = 0, goalY = 0;
+  NodeHeap open;
+  NodeHeap closed;
+  std::uint8_t jeepWaterFallback = 0;
+};
+
+// Open and closed marks in the map's cell flags.
+inline constexpr std::uint8_t kCellSearchOpen = 0x80;
+inline constexpr std::uint8_t kCellSearchClosed = 0x40;
+
+// 0 when no search is suspended, else how often the current one was (never wraps to 0).
+extern std::uint32_t g_pendingSearches;
+// The real-time clock the budget is measured with (plat::TimeMs; tests put theirs).
+extern std::uint32_t (*g_pathClock)();
+
+// Clears both heaps (limit 500), start and goal, the pending count, the jeep fallback and,
+// when a cost grid exists, the search marks.
+void PathfinderInit(Pathfinder* pf);
+// Empties both heaps and frees the cost grid.
+void PathfinderDestroy(Pathfinder* pf);
+// Abandons the search in progress: heaps, pending count, start and goal, marks.
+void PathfinderReset(Pathfinder* pf);
+// Sets both heaps' node limit (1..1000).
+void PathfinderSetLimit(Pathfinder* pf, int limit);
+
+// Searches from (x0, y0) to (x1, y1). Null: no cost grid, or the search failed. A pending
+// marker (PathIsPending): the budget ran out, call again later. Else the first node of
+// the route, cell (x0, y0) of this call, linked to the goal. A suspended search goes on
+// when called again with the same goal (the start given last goes in front); a new goal
+// starts afresh. The caller frees the result with FreePath.
+PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1, std::uint8_t y1,
+                   std::uint32_t budgetMs);
+inline bool PathIsPending(const PathNode* node) { return node && node->next == node; }
+// Frees a route (or a pending marker) node by node.
+void FreePath(PathNode* first);
+
+// Whether a ground vehicle can drive from the centre of cell a to that of b (the slope
+// test; always for a road step, sea and air classes, and the search's start and goal).
+bool SegmentDrivable(const Pathfinder* pf, std::uint8_t ax, std::uint8_t ay, std::uint8_t bx, std::uint8_t by,
+                     std::uint8_t stepKind);
+// Squares the route's diagonal steps over roads (kinds 0 and 7) in place and sets the
+// prev links.
+void SmoothPath(const Pathfinder* pf, PathNode* first);

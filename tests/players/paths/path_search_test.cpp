@@ -1,0 +1,257 @@
+// The route search: trivial answers, failures, the node limit, time slices, the marks it
+// leaves, road squaring, and a randomized comparison with a plain rendering of its rules.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/clock.h"
+#include "tests/players/paths/path_test_map.h"
+#include "tests/players/paths/plain_search.h"
+
+namespace {
+
+using pathtest::Cells;
+using pathtest::NoMarks;
+using pathtest::TestMap;
+using Route = std::vector<std::pair<int, int>>;
+
+const std::vector<std::string> kField = {
+    "1111111111", "1111111111", "1111111111", "1111111111", "1111111111",
+    "1111111111", "1111111111", "1111111111", "1111111111", "1111111111",
+};
+
+struct Searcher {
+  Searcher() { PathfinderInit(&pf); }
+  ~Searcher() {
+    PathfinderReset(&pf);
+    g_pathClock = plat::TimeMs;
+  }
+  Route Find(int x0, int y0, int x1, int y1, std::uint32_t budget = 0xFFFFFFFFu) {
+    PathNode* r = PathFind(&pf, std::uint8_t(x0), std::uint8_t(y0), std::uint8_t(x1), std::uint8_t(y1), budget);
+    EXPECT_FALSE(PathIsPending(r));
+    Route cells = Cells(r);
+    // prev links mirror next links.
+    const PathNode* prev = nullptr;
+    for (const PathNode* n = r; n; prev = n, n = n->next) EXPECT_EQ(n->prev, prev);
+    FreePath(r);
+    return cells;
+  }
+  Pathfinder pf;
+};
+
+TEST(PathSearchTest, TrivialAnswersAndFailures) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::uint8_t cls;
+    bool fallback;
+    int x0, y0, x1, y1;
+    Route route;  // empty: the search fails
+  };
+  const std::vector<std::string> river = {"1111411111", "1111411111", "1111411111", "1111411111",
+                                          "1111411111", "1111411111", "1111411111", "1111411111"};
+  const Case cases[] = {
+      {"same cell", kField, kPathClassTank, false, 3, 3, 3, 3, {{3, 3}}},
+      {"straight neighbour", kField, kPathClassTank, false, 3, 3, 4, 3, {{4, 3}}},
+      {"diagonal neighbour", kField, kPathClassTank, false, 3, 3, 2, 2, {{2, 2}}},
+      {"two cells along x", kField, kPathClassTank, false, 3, 3, 5, 3, {{3, 3}, {4, 3}, {5, 3}}},
+      {"goal in the last row", kField, kPathClassTank, false, 3, 3, 3, 9, {}},
+      {"goal in the last column", kField, kPathClassJeep, false, 3, 3, 9, 3, {}},
+      {"deep water stops the tank", river, kPathClassTank, false, 2, 3, 7, 3, {}},
+      {"deep water stops the jeep", river, kPathClassJeep, false, 2, 3, 7, 3, {}},
+      {"the jeep fallback crosses it", river, kPathClassJeep, true, 2, 3, 6, 3,
+       {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}},
+      {"the PT boat stays on water", river, kPathClassPtBoat, false, 4, 0, 4, 5,
+       {{4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    TestMap m(c.rows);
+    ASSERT_TRUE(m.Build(c.cls)) << c.name;
+    Searcher s;
+    s.pf.jeepWaterFallback = c.fallback;
+    EXPECT_EQ(s.Find(c.x0, c.y0, c.x1, c.y1), c.route) << c.name;
+    EXPECT_TRUE(NoMarks(m.map)) << c.name;
+    EXPECT_EQ(g_pendingSearches, 0u) << c.name;
+  }
+}
+
+TEST(PathSearchTest, MarksKeepTheMapsOwnBits) {
+  TestMap m(kField);
+  for (std::uint8_t& f : m.map->cellFlags) f = 0x3F;
+  ASSERT_TRUE(m.Build(kPathClassTank));
+  Searcher s;
+  EXPECT_FALSE(s.Find(1, 1, 7, 6).empty());
+  for (std::uint8_t f : m.map->cellFlags) ASSERT_EQ(f, 0x3F);
+}
+
+TEST(PathSearchTest, NodeHeapDropsTheLastSlotAtTheLimit) {
+  NodeHeap heap;
+  for (int i = 0; i < 499; ++i) heap.Push(SearchNode{0, std::uint16_t(i), std::uint8_t(i % 256), std::uint8_t(i / 256)});
+  EXPECT_EQ(heap.Count(), 499);
+  EXPECT_EQ(heap.At(499).f, 498);
+  heap.Push(SearchNode{0, 1000, 7, 7});  // the 500th push
+  EXPECT_EQ(heap.Count(), 499);
+  EXPECT_EQ(heap.At(499).f, 1000);
+  EXPECT_EQ(heap.Find(242, 1), 0) << "the node that held slot 499 is gone";
+  EXPECT_EQ(heap.Find(7, 7), 499);
+  // Equal f never moves: the newer of two equal nodes stays below.
+  NodeHeap small;
+  small.Push(SearchNode{0, 5, 1, 0});
+  small.Push(SearchNode{0, 5, 2, 0});
+  small.Push(SearchNode{0, 4, 3, 0});
+  EXPECT_EQ(small.Pop().x, 3);
+  EXPECT_EQ(small.Pop().x, 1);
+  EXPECT_EQ(small.Pop().x, 2);
+}
+
+std::uint32_t s_fakeNow = 0;
+std::uint32_t FakeClock() { return s_fakeNow++; }
+
+TEST(PathSearchTest, SlicedSearchGivesTheUnslicedPath) {
+  const std::vector<std::string> rows = {"1111111111111", "1111111111111", "1111155111111", "1111155111111",
+                                         "1111155111111", "1111155111111", "1111111111111", "1111111111111"};
+  TestMap m(rows);
+  ASSERT_TRUE(m.Build(kPathClassTank));
+  Searcher s;
+  const Route whole = s.Find(1, 4, 11, 4);
+  ASSERT_FALSE(whole.empty());
+
+  g_pathClock = FakeClock;
+  int pending = 0;
+  PathNode* r = nullptr;
+  for (int x = 1;; ++pending) {
+    // The vehicle moves on while the search runs: its start goes in front.
+    r = PathFind(&s.pf, std::uint8_t(x), 4, 11, 4, 2);
+    if (!PathIsPending(r)) break;
+    EXPECT_EQ(g_pendingSearches, std::uint32_t(pending + 1));
+    FreePath(r);
+    if (pending == 2) x = 2;
+  }
+  EXPECT_GT(pending, 3);
+  Route sliced = Cells(r);
+  FreePath(r);
+  ASSERT_FALSE(sliced.empty());
+  EXPECT_EQ(sliced.front(), std::make_pair(2, 4));
+  Route expected = whole;
+  expected.front() = {2, 4};
+  EXPECT_EQ(sliced, expected);
+  EXPECT_TRUE(NoMarks(m.map));
+}
+
+TEST(PathSearchTest, NewGoalAbandonsASuspendedSearch) {
+  TestMap m(kField);
+  ASSERT_TRUE(m.Build(kPathClassTank));
+  Searcher s;
+  const Route direct = s.Find(1, 1, 1, 7);
+  g_pathClock = FakeClock;
+  PathNode* r = PathFind(&s.pf, 1, 1, 8, 8, 1);
+  ASSERT_TRUE(PathIsPending(r));
+  FreePath(r);
+  g_pathClock = plat::TimeMs;
+  EXPECT_EQ(s.Find(1, 1, 1, 7), direct);
+}
+
+TEST(PathSearchTest, ResetClearsMarksAndPending) {
+  TestMap m(kField);
+  ASSERT_TRUE(m.Build(kPathClassTank));
+  Searcher s;
+  g_pathClock = FakeClock;
+  PathNode* r = PathFind(&s.pf, 1, 1, 8, 8, 1);
+  ASSERT_TRUE(PathIsPending(r));
+  FreePath(r);
+  EXPECT_FALSE(NoMarks(m.map));
+  PathfinderReset(&s.pf);
+  EXPECT_TRUE(NoMarks(m.map));
+  EXPECT_EQ(g_pendingSearches, 0u);
+  EXPECT_EQ(s.pf.open.Count() + s.pf.closed.Count(), 0);
+}
+
+TEST(PathSearchTest, NoGridNoSearch) {
+  CostGridFree();
+  Searcher s;
+  EXPECT_EQ(PathFind(&s.pf, 1, 1, 5, 5, 25), nullptr);
+}
+
+TEST(PathSearchTest, SmoothPathSquaresRoadCorners) {
+  // Rows: y = 0 first. Kind 0 road, 7 also squares, 1 grass.
+  const std::vector<std::string> rows = {"0000", "0010", "7770", "1111"};
+  struct Case {
+    const char* name;
+    Route in, out;
+  };
+  const Case cases[] = {
+      {"corner A on road", {{0, 0}, {1, 1}}, {{0, 0}, {0, 1}, {1, 1}}},
+      {"A on grass: corner B", {{2, 0}, {3, 1}}, {{2, 0}, {3, 0}, {3, 1}}},
+      {"A of kind 7: B even on grass", {{1, 1}, {2, 2}}, {{1, 1}, {2, 1}, {2, 2}}},
+      {"a grass end stays", {{0, 2}, {1, 3}}, {{0, 2}, {1, 3}}},
+      {"straight steps stay", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 0}, {2, 0}}},
+      {"two corners", {{0, 0}, {1, 1}, {0, 2}}, {{0, 0}, {0, 1}, {1, 1}, {0, 1}, {0, 2}}},
+  };
+  for (const Case& c : cases) {
+    TestMap m(rows);
+    ASSERT_TRUE(m.Build(kPathClassTank)) << c.name;
+    PathNode* first = nullptr;
+    PathNode** link = &first;
+    for (const auto& p : c.in) {
+      *link = new PathNode{std::uint8_t(p.first), std::uint8_t(p.second), nullptr, nullptr};
+      link = &(*link)->next;
+    }
+    Pathfinder pf;
+    SmoothPath(&pf, first);
+    EXPECT_EQ(Cells(first), c.out) << c.name;
+    EXPECT_EQ(first->next->prev, first) << c.name;
+    FreePath(first);
+  }
+}
+
+// Random small maps with every kind, cliffs, bridges, walls, rocks, mines and turrets;
+// every class and three node limits: the search and the plain rendering agree.
+TEST(PathSearchTest, AgreesWithPlainRulesOnRandomMaps) {
+  std::mt19937 rng(12345);
+  int found = 0, failed = 0;
+  for (int round = 0; round < 80; ++round) {
+    const int w = 8 + int(rng() % 12), h = 8 + int(rng() % 12);
+    std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '1'));
+    const char kinds[] = "000011112233445667#";
+    const bool sea = round % 5 == 4;
+    for (auto& row : rows)
+      for (char& c : row) c = sea ? (rng() % 6 ? (rng() % 3 ? '4' : '3') : '1') : kinds[rng() % 19];
+    TestMap m(rows);
+    const int things = int(rng() % 6);
+    for (int i = 0; i < things; ++i) {
+      const int x = int(rng() % std::uint32_t(w)), y = int(rng() % std::uint32_t(h));
+      switch (rng() % 5) {
+        case 0: {
+          Complex* b = m.AddBridge(x, y);
+          if (rng() % 3 == 0) b->flags |= kComplexDestroyed;
+          break;
+        }
+        case 1: m.AddWall(x, y); break;
+        case 2: m.AddRocks(x, y, rng() % 2); break;
+        case 3: m.AddTurret(x, y, int(rng() % 3) == 0 ? 16 : 2); break;
+        default: m.AddMine(float(x) * 10 + float(rng() % 10), float(y) * 10 + float(rng() % 10)); break;
+      }
+    }
+    const std::uint8_t classes[] = {kPathClassTank, kPathClassJeep, kPathClassAsv};
+    const std::uint8_t cls = sea ? kPathClassPtBoat : classes[rng() % 3];
+    ASSERT_TRUE(m.Build(cls, int(rng() % 3)));
+    const bool fallback = rng() % 2;
+    const int limits[] = {500, 40, 12};
+    const int limit = limits[rng() % 3];
+    for (int q = 0; q < 4; ++q) {
+      const int x0 = int(rng() % std::uint32_t(w)), y0 = int(rng() % std::uint32_t(h));
+      const int x1 = int(rng() % std::uint32_t(w)), y1 = int(rng() % std::uint32_t(h));
+      Searcher s;
+      s.pf.jeepWaterFallback = fallback;
+      PathfinderSetLimit(&s.pf, limit);
+      pathtest::PlainSearch plain(m.map, m.world, fallback, limit);
+      const Route want = plain.Find(x0, y0, x1, y1);
+      ASSERT_EQ(s.Find(x0, y0, x1, y1), want) << "round " << round << " query " << q;
+      (want.size() > 1 ? found : failed)++;
+    }
+  }
+  EXPECT_GT(found, 70);
+  EXPECT_GT(failed, 15);
+}
+
+}  // namespace
