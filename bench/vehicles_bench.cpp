@@ -4,8 +4,8 @@
 // scripted throttle, steering, gun and fire inputs. One iteration is every vehicle's
 // TickUpdate and WriteState into the tick message, then its frame update over the
 // tick (one frame per tick) so that the vehicles move on. Target: under 0.5 ms on one
-// core. The vehicles are all tanks for now; each later vehicle kind swaps in 16 of
-// its own.
+// core. Each participant's first vehicle is an ASV (launching missiles and laying
+// mines), the others tanks; each later vehicle kind swaps in 16 of its own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,9 +20,11 @@
 #include "game/net/net_buffer.h"
 #include "game/net/object_records.h"
 #include "game/players/game_session.h"
+#include "game/vehicles/asv/asv.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/game_object.h"
+#include "game/world/munitions/mines.h"
 #include "game/world/munitions/munitions.h"
 #include "interface/player.h"
 
@@ -46,16 +48,17 @@ struct Game {
   benchsun::SunMap sun{&kBoxes};
   bool ok = false;
   GameSession session;
-  std::vector<Tank*> tanks;
+  std::vector<GroundVehicle*> vehicles;
 
   Game() {
     SetTickTime(125);
     g_worldSettings.gameTimeMs = 100000;
-    ok = sun.ok && BuildRocketPool(nullptr) == kResultOk && NetMessageBuffersInit() == kResultOk;
+    ok = sun.ok && BuildRocketPool(nullptr) == kResultOk && BuildMissilePool(nullptr) == kResultOk &&
+         BuildMinePool(nullptr) == kResultOk && NetMessageBuffersInit() == kResultOk;
     if (!ok) return;
     g_currentGame = &session;
-    // Nobody runs out of fuel or ammunition, and nothing is destroyed: every tank keeps
-    // driving for as long as the benchmark runs.
+    // Nobody runs out of fuel or ammunition, and nothing is destroyed: every vehicle
+    // keeps driving for as long as the benchmark runs.
     session.unlimitedFuel = session.unlimitedAmmo = 1;
     g_roster.firstSlot = g_objectTable.nextSlot;
     g_managerList.AddTail(&g_roster.listLink);
@@ -69,23 +72,35 @@ struct Game {
       p.team = std::uint8_t(c % 2);
       p.godMode = 1;
       p.gunMode = 1;
+      p.mines = 255;
       for (int k = 0; k < kPerParticipant; ++k) {
-        auto* t = new Tank(&p, int(tanks.size()));
-        g_roster.AddObject(t);
-        p.currentVehicle = nullptr;
-        t->Launch(nullptr);
+        GroundVehicle* t = nullptr;
+        float* heights = nullptr;
+        if (k == 0) {
+          auto* a = new Asv(&p, int(vehicles.size()));
+          g_roster.AddObject(a);
+          p.currentVehicle = nullptr;
+          a->Launch(nullptr);
+          t = a, heights = a->body.contactHeights;
+        } else {
+          auto* tank = new Tank(&p, int(vehicles.size()));
+          g_roster.AddObject(tank);
+          p.currentVehicle = nullptr;
+          tank->Launch(nullptr);
+          t = tank, heights = tank->body.contactHeights;
+        }
         // Spread over dry ground on a grid of 12 x 12 places.
         for (;; ++spot) {
           const float x = size * (0.5f + float(spot % 12)) / 12.0f, z = size * (0.5f + float(spot / 12 % 12)) / 12.0f;
           const float ground = TerrainHeight(map, x, z);
           if (ground > 1.0f || spot >= 1000) {
             t->bodyMatrix->SetTranslation({x, ground + t->wheelOffset, z});
-            for (float& h : t->body.contactHeights) h = ground;
+            for (int i = 0; i < kTrackPoints; ++i) heights[i] = ground;
             ++spot;
             break;
           }
         }
-        tanks.push_back(t);
+        vehicles.push_back(t);
       }
     }
   }
@@ -103,7 +118,9 @@ struct Game {
       in.throttle = phase < 18 ? 1.0f : -0.6f;
       in.x = phase % 8 < 4 ? 0.0f : (phase % 8 < 6 ? 0.7f : -0.7f);
       in.y = phase % 6 < 3 ? 0.6f : -0.4f;
-      in.fireBits = (n + c) % 8 == 0 ? 3u : 0u;
+      // The fire button pressed for a tick every second (the ASV launches on the
+      // release), the mine button held now and then.
+      in.fireBits = ((n + c) % 8 == 0 ? 3u : 0u) | ((n + c) % 40 < 2 ? 4u : 0u);
     }
   }
 };
@@ -120,17 +137,17 @@ void BM_VehiclesTick(benchmark::State& state) {
     g_worldSettings.gameTimeMs += 125;
     NetBufferBegin(&g_GameBuffer, 14);
     TickRecordsBegin();
-    for (Tank* t : game.tanks) {
+    for (GroundVehicle* t : game.vehicles) {
       if (!t->activeLink.linked()) continue;
       t->TickUpdate();
       t->WriteState(&g_GameBuffer);
     }
-    for (Tank* t : game.tanks)
+    for (GroundVehicle* t : game.vehicles)
       if (t->activeLink.linked()) t->FrameUpdate();
     benchmark::DoNotOptimize(g_GameBuffer.cursor);
   }
   int inPlay = 0;
-  for (Tank* t : game.tanks) inPlay += t->activeLink.linked();
+  for (GroundVehicle* t : game.vehicles) inPlay += t->activeLink.linked();
   state.counters["in_play"] = inPlay;
   state.counters["bytes"] = double(NetBufferLength(&g_GameBuffer));
 }

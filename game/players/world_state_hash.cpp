@@ -5,6 +5,7 @@
 #include "common/world_hash.h"
 #include "game/players/game_session.h"
 #include "game/players/session.h"
+#include "game/vehicles/asv/asv.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/vehicles/physics/wheel_set.h"
@@ -117,6 +118,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     MunitionStateHash(h, o);
     // The tank's gun, shots, tracks, dying step and received record.
     TankStateHash(h, o);
+    // The ASV's launcher, rockets, mines, tracks, dying step and received record.
+    AsvStateHash(h, o);
     // Wrecks: what they have left to take and how they move.
     if (o->manager == &g_hulks) {
       auto* w = static_cast<Hulk*>(o);

@@ -36,4 +36,3 @@ Vehicle* NewHeli(Participant* p, int index) { return Make(p, index, kObjectHeli)
 Vehicle* NewJet(Participant* p, int index) { return Make(p, index, kObjectJet); }
 Vehicle* NewPtBoat(Participant* p, int index) { return Make(p, index, kObjectPtBoat); }
 Vehicle* NewJeep(Participant* p, int index) { return Make(p, index, kObjectJeep); }
-Vehicle* NewAsv(Participant* p, int index) { return Make(p, index, kObjectAsv); }

@@ -5,6 +5,7 @@
 
 #include "interface/camera.h"
 #include "interface/player.h"
+#include "interface/asv_instance.h"
 #include "interface/vehicle.h"
 #include "screen/core/clip.h"
 #include "screen/core/crosshair.h"
@@ -73,11 +74,15 @@ TEST(ShadowClip, HeightAndTextureComeFromThePlaneOfTheTriangle) {
 
 // ---- The caster table -----------------------------------------------------------------
 
+// Its instance is an ASV's record, read as one while its type is the ASV's: the
+// launcher raised and level unless a test says otherwise.
 struct FakeVehicle : Vehicle {
+  FakeVehicle() { asv.launcherState = 0; }
   ModelInstance* GetInstance() override { return record.instance(); }
   int CastsShadow() override { return casts; }
   LockOnRef* LockOnRecord() override { return lock.target ? &lock : nullptr; }
-  ModelInstanceOf<1> record{};
+  AsvInstanceRecord asv{};
+  ModelInstanceOf<2>& record = asv.head;
   int casts = 1;
   LockOnRef lock{};
 };
@@ -303,6 +308,48 @@ TEST_F(CrosshairTest, EachKindShowsItsReticleInsideAndInTheBombCamera) {
   player.camera = nullptr;
   DrawCrosshair(&player, &view);
   DrawCrosshair(nullptr, &view);
+}
+
+TEST_F(CrosshairTest, TheAsvReticleFollowsTheLaunchersPitchAndHidesWhileItIsDown) {
+  crosshairsHidden = 0;
+  const ScreenDevice& dev = Device();
+  screenfakes::FakeCamera camera;
+  camera.mode = 3;
+  FakePlayer player;
+  player.camera = &camera;
+  FakeVehicle* asv = AddTank({0, 0, 60});
+  asv->type = kObjectAsv;
+  player.vehicle = asv->handle;
+  player.vehicleType = kObjectAsv;
+  View view{};
+  Aim(&view, {0, 5, 0}, {0, 5, 60});
+  MakeCurrent(&view);
+  const float max = world_.obj_asv.gun_pitch_max;
+  // The row of the reticle's centre line: its lowest marked row in the middle column.
+  const auto drawnAt = [&](float pitch, int mode) {
+    asv->asv.gunPitch = pitch;
+    asv->asv.launcherState = std::uint8_t(mode);
+    CrosshairSubject subject;
+    EXPECT_TRUE(ReadCrosshairSubject(&player, &subject));
+    EXPECT_EQ(subject.gunPitch, pitch);
+    EXPECT_EQ(subject.asvMode, mode);
+    dev.BufferClear(0, 0, 0xFFFF);
+    DrawCrosshair(&player, &view);
+    const auto px = Shot("crosshair_asv");
+    return Marked(px, 0, 0, 640, 480);
+  };
+  EXPECT_GT(drawnAt(max, 0), 100);
+  const auto top = Shot("crosshair_asv_top");
+  EXPECT_GT(drawnAt(world_.obj_asv.gun_pitch_min, 1), 100);
+  const auto bottom = Shot("crosshair_asv_bottom");
+  // At the top pitch the reticle sits 0.22 m below the centre, at the bottom 0.2 m
+  // above it (m = 480: rows 345 and 144).
+  EXPECT_GT(Marked(top, 300, 340, 340, 350), 0);
+  EXPECT_EQ(Marked(top, 300, 139, 340, 149), 0);
+  EXPECT_GT(Marked(bottom, 300, 139, 340, 149), 0);
+  EXPECT_EQ(Marked(bottom, 300, 340, 340, 350), 0);
+  // Lowered (state 5): no reticle.
+  EXPECT_EQ(drawnAt(max, 5), 0);
 }
 
 }  // namespace

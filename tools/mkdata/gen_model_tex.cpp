@@ -10,6 +10,8 @@
 // tankskin: armour plates in the owner's colour (alpha 0) broken by dark olive
 //   camouflage patches and seams every 16 texels (alpha 255), the seams also marking
 //   the tracks' movement where they scroll; tankskinmask: its ".tgt" form;
+// asvskin: the ASV's plates in the owner's colour (alpha 0) under sand-brown diagonal
+//   stripes and seams every 16 texels (alpha 255); asvskinmask: its ".tgt" form;
 // scorched: the burnt-out wreck, charred black and grey with rust, plain shading;
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
@@ -56,6 +58,17 @@ void TankSkin(TgaPicture& p) {
       const bool patch = std::sin(x * 0.21 + y * 0.07) + std::cos(y * 0.17 - x * 0.05) > 0.9;
       if (seam) p.Set(x, y, Argb(255, 38, 40, 32));
       else if (patch) p.Set(x, y, Argb(255, 64 + w, 72 + w, 44 + w / 2));
+      else p.Set(x, y, Argb(0, 200 + w, 200 + w, 200 + w));
+    }
+}
+void AsvSkin(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool seam = x % 16 == 0 || y % 16 == 0;
+      const int w = (x * 5 + y * 11) % 23;
+      const bool stripe = (x + y) % 24 < 7;
+      if (seam) p.Set(x, y, Argb(255, 44, 38, 30));
+      else if (stripe) p.Set(x, y, Argb(255, 120 + w, 100 + w, 60 + w / 2));
       else p.Set(x, y, Argb(0, 200 + w, 200 + w, 200 + w));
     }
 }
@@ -222,6 +235,8 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "skinmask") Skin(p), TintMask(p);
   else if (art == "tankskin") TankSkin(p);
   else if (art == "tankskinmask") TankSkin(p), TintMask(p);
+  else if (art == "asvskin") AsvSkin(p);
+  else if (art == "asvskinmask") AsvSkin(p), TintMask(p);
   else if (art == "scorched") Scorched(p);
   else if (art == "building") Building(p);
   else if (art == "buildingmask") Building(p), TintMask(p);
@@ -242,7 +257,7 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "puff") Cloud(p, level, 255, 255, 255, 225, 225, 225, 0.6);
   else if (art == "spark") Cloud(p, level, 255, 255, 230, 255, 200, 120, 0.4);
   else {
-    params.error = "art=" + art + " is none of skin, skinmask, tankskin, tankskinmask, scorched, building, "
+    params.error = "art=" + art + " is none of skin, skinmask, tankskin, tankskinmask, asvskin, asvskinmask, scorched, building, "
                    "buildingmask, glass, tread, concrete, glow, foliage, sun, flaredisc, flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
     return false;
   }

@@ -39,6 +39,10 @@ bool VehicleSettingPositive(std::uint16_t* value, std::uint16_t builtIn, const c
   return Positive(value, builtIn, key);
 }
 
+bool VehicleSettingPositive(std::uint8_t* value, std::uint8_t builtIn, const char* key) {
+  return Positive(value, builtIn, key);
+}
+
 bool VehicleSettingRange(float* min, float* max, float builtInMin, float builtInMax, const char* minKey,
                          const char* maxKey) {
   if (*min < *max) return true;

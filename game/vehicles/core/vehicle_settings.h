@@ -17,6 +17,7 @@ const WorldSettings& BuiltInWorldSettings();
 bool VehicleSettingPositive(float* value, float builtIn, const char* key);
 bool VehicleSettingPositive(std::int16_t* value, std::int16_t builtIn, const char* key);
 bool VehicleSettingPositive(std::uint16_t* value, std::uint16_t builtIn, const char* key);
+bool VehicleSettingPositive(std::uint8_t* value, std::uint8_t builtIn, const char* key);
 // min strictly below max, else both built-in values (with the error line).
 bool VehicleSettingRange(float* min, float* max, float builtInMin, float builtInMax, const char* minKey,
                          const char* maxKey);

@@ -22,6 +22,7 @@
 #include "game/net/player_roster.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
+#include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/core/vehicle_settings.h"
@@ -44,18 +45,6 @@ Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 // The roster flag bit that an activation of a tank clears.
 constexpr std::uint32_t kRosterFlagTankActivated = 0x80000;
-
-// The part with a model at a place, its rotation the identity.
-void PlacePart(ModelPart* part, std::uint32_t model, const Vec3& at) {
-  part->model = model;
-  for (int i = 0; i < 9; ++i) part->rot[i] = kMat34Identity[i];
-  part->pos[0] = at.x, part->pos[1] = at.y, part->pos[2] = at.z;
-}
-
-Vec3 Transform(const Mat34& m, const Vec3& p) {
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
-          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
-}
 
 // The body box grown to hold the turret box at its place on the body.
 ModelBox GrownBox(const ModelBox& bodyBox) {
@@ -84,20 +73,8 @@ void FillClassData() {
   const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
   c.layout = noTeams ? kTankLayoutPlain : kTankLayoutMarked;
   c.liftLayout = noTeams ? kTankLiftLayoutPlain : kTankLiftLayoutMarked;
-  PlacePart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
+  PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
   c.gunMidpoint = (V(K().loc_gun_pt1) + V(K().loc_gun_pt2)) * 0.5f;
-}
-
-// Truncation toward zero of a value that must land in 0..255 (a value that is not a
-// number counts 0).
-std::uint8_t ByteOf(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return std::uint8_t(v);
-}
-
-bool IsStateByte(std::uint8_t s) {
-  return s == 0 || (s >= 10 && s <= 13) || (s >= 20 && s <= 23) || s == 30 || s == 31;
 }
 
 }  // namespace
@@ -114,9 +91,9 @@ Tank::Tank(Participant* owner, int index)
   h.team = owner ? owner->team : kNoTeam;
   h.layout = g_tankClass.layout;
   h.flags = 0x12;
-  PlacePart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
-  PlacePart(&h.parts[kTankTurret], std::uint32_t(K().model_turret), V(K().loc_turret));
-  PlacePart(&h.parts[kTankGun], std::uint32_t(K().model_gun), V(K().loc_gun));
+  PlaceModelPart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
+  PlaceModelPart(&h.parts[kTankTurret], std::uint32_t(K().model_turret), V(K().loc_turret));
+  PlaceModelPart(&h.parts[kTankGun], std::uint32_t(K().model_gun), V(K().loc_gun));
   instance.marker = &g_tankClass.markerPart;
   bodyBox = ModelBoxOf(K().model_body);
   poolIndex = std::uint8_t(index);
@@ -196,7 +173,7 @@ Vehicle* Tank::Launch(GameObject* bunker) {
   RosterClearFlags(instance.head.colour, kRosterFlagTankActivated);
 
   ModelInstanceOf<3>& h = instance.head;
-  PlacePart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
+  PlaceModelPart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
   float heading = 0.0f;
   Vec3 at{};
   BunkerLiftPosition(bunker, BottomOffset(), &at, &heading);
@@ -229,11 +206,12 @@ Vehicle* Tank::Launch(GameObject* bunker) {
 
   const Mat34& m = *bodyMatrix;
   for (const Vec3& local : {V(K().loc_dust_l), V(K().loc_dust_r)}) {
-    const Vec3 point = Transform(m, local);
+    const Vec3 point = BodyPointToWorld(m, local);
     SpawnFollowPyro(point, K().dust_scale, this);
     SpawnWashPyro(point, K().wake_start_size, K().wake_end_size, 1, this);
   }
-  SpawnWashPyro(Transform(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2, this);
+  SpawnWashPyro(BodyPointToWorld(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2,
+                this);
 
   if (SoundManager* sm = SoundManager::Current()) {
     if (engineVoice) sm->SoundVoiceRelease(engineVoice);
@@ -312,7 +290,7 @@ void Tank::WriteState(NetMessageBuffer* buffer) {
   QuaternionFromMatrix(&q, *bodyMatrix);
   PackQuaternion(buffer, q);
   // Held to the byte: a turn rate beyond the range is sent as its end.
-  NetWriteU8(buffer, ByteOf(std::trunc((yawRate + turnMax) * 255.0f / (2.0f * turnMax))));
+  NetWriteU8(buffer, HeldByte(std::trunc((yawRate + turnMax) * 255.0f / (2.0f * turnMax))));
   PackVector(buffer, velocity);
   NetWriteU8(buffer, (pendingBits & kTankFirePending) ? 1 : 0);
   PackRange8(buffer, gunPitch + gunPitchRate * Ws().stepSeconds, K().gun_pitch_min, K().gun_pitch_max);
@@ -330,7 +308,7 @@ void Tank::ReadState(NetMessageBuffer* buffer, int time) {
   const std::uint8_t fire = NetReadU8(buffer);
   const std::uint32_t pitchByte = UnpackRange8(buffer);
   // A short record, or a state byte no tank has, changes nothing.
-  if (NetBufferFailed(buffer) || !IsStateByte(s)) {
+  if (NetBufferFailed(buffer) || !IsTrackedStateByte(s)) {
     VehicleStateRecordFailed(buffer, this);
     return;
   }

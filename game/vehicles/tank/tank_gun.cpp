@@ -13,6 +13,7 @@
 #include "game/players/game_session.h"
 #include "game/players/players.h"
 #include "game/players/session.h"
+#include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
@@ -28,15 +29,6 @@ namespace {
 const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
 std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
-
-Vec3 Transform(const Mat34& m, const Vec3& p) {
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
-          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
-}
-Vec3 Turn(const Mat34& m, const Vec3& p) {
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6], p.x * m[1] + p.y * m[4] + p.z * m[7],
-          p.x * m[2] + p.y * m[5] + p.z * m[8]};
-}
 
 Joystick* DeviceOf(const Vehicle& v) {
   Player* controller = v.participant ? v.participant->player : nullptr;
@@ -123,7 +115,7 @@ int TankGunSoundPosition(float* position, void* context) {
   const auto handle = ObjectHandle(reinterpret_cast<std::uintptr_t>(context));
   GameObject* object = ObjectByHandle(handle);
   if (!object || !position) return 0;
-  const Vec3 p = Transform(*object->GetMatrix(), g_tankClass.gunMidpoint);
+  const Vec3 p = BodyPointToWorld(*object->GetMatrix(), g_tankClass.gunMidpoint);
   position[0] = p.x, position[1] = p.y, position[2] = p.z;
   return 1;
 }
@@ -135,10 +127,10 @@ void Tank::FireShells() {
   const float c = std::cos(gunPitch), s = std::sin(gunPitch);
   // The gun's forward row (0, -sin p, cos p), through the turret (the identity) onto
   // the body.
-  const Vec3 w = Turn(m, {0.0f, -s, c});
+  const Vec3 w = BodyDirectionToWorld(m, {0.0f, -s, c});
   for (const Vec3& point : {V(K().loc_gun_pt1), V(K().loc_gun_pt2)}) {
     const Vec3 onGun{point.x, point.y * c - point.z * s, point.y * s + point.z * c};
-    const Vec3 muzzle = Transform(m, onGun + V(K().loc_gun) + V(K().loc_turret));
+    const Vec3 muzzle = BodyPointToWorld(m, onGun + V(K().loc_gun) + V(K().loc_turret));
     LaunchRocket(g_rocketManager, muzzle, w, this, kRocketShell, velocity, IsLocal(), 16);
     SpawnGlowPyro(muzzle, 0.2f, 1000, this);
     SpawnSmallBlastPyro(muzzle + w, 1.0f, 300, this);

@@ -1,0 +1,417 @@
+// The ASV class: construction, activation from the bunker lift, its network state and
+// its small overrides. The tick, the frame update and the dying sequence are in
+// asv_tick.cpp; the launcher, the missiles and the mines in asv_weapons.cpp.
+#include "game/vehicles/asv/asv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "common/math3d.h"
+#include "common/terrain.h"
+#include "common/vector_ops.h"
+#include "common/world_hash.h"
+#include "game/core/db_schema.h"
+#include "game/core/force_feedback.h"
+#include "game/core/model_boxes.h"
+#include "game/core/sound_manager.h"
+#include "game/net/net_buffer.h"
+#include "game/net/net_packers.h"
+#include "game/net/net_session.h"
+#include "game/net/object_records.h"
+#include "game/net/player_roster.h"
+#include "game/players/game_session.h"
+#include "game/players/players.h"
+#include "game/vehicles/core/body_frame.h"
+#include "game/vehicles/core/vehicle_base.h"
+#include "game/vehicles/core/vehicle_roster.h"
+#include "game/vehicles/core/vehicle_settings.h"
+#include "game/vehicles/effect_spawners.h"
+#include "game/world/bases/bunker.h"
+#include "game/world/map/complex_grid.h"
+#include "game/world/model_instance.h"
+#include "game/world/objects/object_table.h"
+#include "game/world/objects/trigger_zones.h"
+#include "interface/player.h"
+
+AsvClassData g_asvClass;
+
+namespace {
+
+const WorldSettings& Ws() { return g_worldSettings; }
+const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
+std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
+
+// The roster flag bit that an activation of an ASV clears.
+constexpr std::uint32_t kRosterFlagAsvActivated = 0x80000;
+
+// The body box grown to hold the launcher box at its place on the body.
+ModelBox GrownBox(const ModelBox& bodyBox) {
+  ModelBox b = bodyBox;
+  const ModelBox& launcher = ModelBoxOf(K().model_turret);
+  for (const Vec3& c : {launcher.min + V(K().loc_turret), launcher.max + V(K().loc_turret)}) {
+    b.min.x = std::min(b.min.x, c.x), b.min.y = std::min(b.min.y, c.y), b.min.z = std::min(b.min.z, c.z);
+    b.max.x = std::max(b.max.x, c.x), b.max.y = std::max(b.max.y, c.y), b.max.z = std::max(b.max.z, c.z);
+  }
+  return b;
+}
+
+// The values this class divides by: the turn range of the turn byte, the strength,
+// the rocket and mine counts of the gauges, the launcher's pitch range.
+void CheckSettings() {
+  VEHICLE_SETTING_POSITIVE(obj_asv, turn_max);
+  VEHICLE_SETTING_POSITIVE(obj_asv, strength);
+  VEHICLE_SETTING_POSITIVE(obj_asv, rockets);
+  VEHICLE_SETTING_POSITIVE(obj_asv, mines);
+  VEHICLE_SETTING_RANGE(obj_asv, gun_pitch_min, gun_pitch_max);
+}
+
+// The shared data of the class as the settings and the game mode now stand.
+void FillClassData() {
+  AsvClassData& c = g_asvClass;
+  FuelRateInit(&c.fuelRate, K().fuel_distance, K().fuel_idle, K().speed_max, 0.5f * K().speed_max);
+  const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
+  c.layout = noTeams ? kAsvLayoutPlain : kAsvLayoutMarked;
+  c.liftLayout = noTeams ? kAsvLiftLayoutPlain : kAsvLiftLayoutMarked;
+  PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
+}
+
+// A launcher state off the wire: 6 and 7 (no state) are read as down.
+std::uint8_t LauncherStateOf(std::uint8_t flags) {
+  const std::uint8_t s = flags & kAsvLauncherBits;
+  return s > kLauncherDown ? std::uint8_t(kLauncherDown) : s;
+}
+
+}  // namespace
+
+Asv::Asv(Participant* owner, int index)
+    : GroundVehicle(reinterpret_cast<Mat34*>(instance.head.parts[kAsvBody].rot), AsvDriveParams()) {
+  participant = owner;
+  tracks = &body;
+  CheckSettings();
+  FillClassData();
+  type = kObjectAsv;
+  ModelInstanceOf<2>& h = instance.head;
+  h.colour = owner ? owner->colour : kNoColour;
+  h.team = owner ? owner->team : kNoTeam;
+  h.layout = g_asvClass.layout;
+  h.flags = 0x12;
+  PlaceModelPart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
+  Vec3 up = V(K().loc_turret);
+  up.y = K().turret_up_y;
+  PlaceModelPart(&h.parts[kAsvLauncher], std::uint32_t(K().model_turret), up);
+  instance.marker = &g_asvClass.markerPart;
+  poolIndex = std::uint8_t(index);
+  h.radius = ModelInstanceRadius(GetInstance());
+  wheelOffset = kAsvRideHeight;
+  // The drive scale comes from the length of the jeep's wheel model. Without one, or
+  // with a model whose box is not known (all zero), the built-in diameter stays.
+  const ModelBox& wheel = ModelBoxOf(Ws().obj_jeep.model_wheel);
+  const bool known = wheel.min.x != 0.0f || wheel.min.y != 0.0f || wheel.min.z != 0.0f || wheel.max.x != 0.0f ||
+                     wheel.max.y != 0.0f || wheel.max.z != 0.0f;
+  if (Ws().obj_jeep.model_wheel != 0 && known) SetWheelDiameter(wheel.max.z - wheel.min.z, "obj_jeep.model_wheel");
+  box = ModelBoxOf(K().model_body);
+  bodyBox = GrownBox(box);
+  TrackedBodySetUp(&body, &kAsvTracks, K().base_min_x, K().base_max_x, K().base_min_z, K().base_max_z,
+                   K().wheel_offset, wheel);
+  GroundDriveReset();
+}
+
+Asv::~Asv() = default;
+
+Asv* AsAsv(GameObject* object) { return object && object->type == kObjectAsv ? dynamic_cast<Asv*>(object) : nullptr; }
+
+Mat34* Asv::GetMatrix() { return bodyMatrix; }
+
+float Asv::BottomOffset() { return GameObject::BottomOffset() + K().off_ground_adjustment; }
+
+float Asv::VehicleMass() { return K().weight * 0.10204082f; }
+
+void Asv::PlaceAt(float x, float y, float z) {
+  (void)y;
+  bodyMatrix->SetTranslation({x, TerrainHeight(TerrainBoundMap(), x, z) + 10.0f, z});
+}
+
+void Asv::SelectBodyPart(std::uint32_t part) {
+  std::uint32_t& word = instance.head.parts[kAsvBody].model;
+  word = (word & 0xFF00FFFFu) | ((part & 0xFFu) << 16);
+}
+
+float Asv::GaugeValue(int kind) {
+  if (kind == 4) return float(hitPoints) / float(K().strength);
+  if (kind == 9) return float(rockets) / float(K().rockets);
+  if (kind == 11) return float(mines) / float(K().mines);
+  return GroundVehicle::GaugeValue(kind);
+}
+
+int Asv::Rearm(float seconds, int refill) {
+  int result = 0;
+  const int maxRockets = K().rockets;
+  if (rockets < maxRockets) {
+    // Whole rockets for the time share; none for a share that is not above 0.
+    const float n = std::trunc(float(Ws().ammo.rocket_speed) * seconds);
+    rockets = std::uint8_t(n > 0.0f && n >= float(maxRockets - rockets) ? maxRockets
+                                                                        : rockets + (n > 0.0f ? int(n) : 0));
+    result = 1;
+  }
+  const int k = refill & 0xFF;
+  const int maxMines = K().mines;
+  if (k != 0 && mines < maxMines) {
+    mines = std::uint8_t(std::min(mines + k, maxMines));
+    result = 1;
+  }
+  return result;
+}
+
+void Asv::RemoveAndForget() {
+  if (participant && mines) participant->mines = std::uint8_t(std::min(255, participant->mines + mines));
+  mines = 0;
+  Vehicle::RemoveAndForget();
+}
+
+void Asv::RefreshReserveLook() {
+  const bool left = participant && participant->vehiclesLeft[kCountAsv] != 0;
+  SelectBodyPart(left ? kAsvIntactPart : kAsvWreckPart);
+  instance.head.layout = left ? g_asvClass.layout : kAsvWreckLayout;
+}
+
+void Asv::ReadForChaseCamera(ChaseReadings* out) { out->groundContact = contactFraction; }
+
+Vehicle* Asv::Activate() {
+  // A participant that already drives a vehicle is refused before the lift is asked
+  // and before any mine leaves the stock.
+  if (!participant || participant->currentVehicle) return nullptr;
+  GameObject* bunker = participant->bunker;
+  if (!BunkerLiftRaise(bunker, this)) return nullptr;
+  return Launch(bunker);
+}
+
+Vehicle* Asv::Launch(GameObject* bunker) {
+  if (!participant || participant->currentVehicle) return nullptr;
+  sitsOn = bunker ? bunker->handle : 0;
+  selfDestroyed = 0;
+  RosterClearFlags(instance.head.colour, kRosterFlagAsvActivated);
+
+  ModelInstanceOf<2>& h = instance.head;
+  PlaceModelPart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
+  float heading = 0.0f;
+  Vec3 at{};
+  BunkerLiftPosition(bunker, BottomOffset(), &at, &heading);
+  const float c = std::cos(heading), s = std::sin(heading);
+  bodyMatrix->SetRow(0, {c, 0.0f, -s});
+  bodyMatrix->SetRow(1, {0.0f, 1.0f, 0.0f});
+  bodyMatrix->SetRow(2, {s, 0.0f, c});
+  bodyMatrix->SetTranslation(at);
+
+  hitPoints = K().strength;
+  prevHitPoints = 0;
+  GroundDriveReset();
+  deathTime = -1;
+  wetFraction = 0.0f;
+  TrackedBodyReset(&body);
+  recvAttitude = Quaternion{};
+  state = 0;
+  pendingBits = 0;
+  treadOffset[0] = treadOffset[1] = 0.0f;
+
+  box = ModelBoxOf(K().model_body);
+  bodyBox = box;
+  h.layout = g_asvClass.layout;
+
+  rockets = K().rockets;
+  mines = std::min(participant->mines, K().mines);
+  participant->mines = std::uint8_t(participant->mines - mines);
+
+  gunPitch = targetGunPitch = 0.0f;
+  nextFireTime = nextMineTime = 0;
+  launcherState = kLauncherDown;
+  fireRequest = 0;
+  SetLauncherHeight(K().loc_turret[1]);
+  SetLauncherPitch(0.0f);
+
+  const Mat34& m = *bodyMatrix;
+  for (const Vec3& local : {V(K().loc_dust_l), V(K().loc_dust_r)}) {
+    const Vec3 point = BodyPointToWorld(m, local);
+    SpawnFollowPyro(point, K().dust_scale, this);
+    SpawnWashPyro(point, K().wake_start_size, K().wake_end_size, 1, this);
+  }
+  SpawnWashPyro(BodyPointToWorld(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2,
+                this);
+
+  if (SoundManager* sm = SoundManager::Current()) {
+    if (engineVoice) sm->SoundVoiceRelease(engineVoice);
+    engineVoice = nullptr;
+    if (Ws().sfx.asv_tread) sm->SoundVoiceCreateAt(&engineVoice, Ws().sfx.asv_tread, h.parts[kAsvBody].pos, 1);
+  }
+  FrameUpdate();
+  if (Player* controller = participant->player)
+    if (Joystick* device = controller->InputDevice()) JoystickStartRumble(device, kObjectAsv);
+  return Vehicle::Activate();
+}
+
+void Asv::WriteState(NetMessageBuffer* buffer) {
+  TickRecordAddObject(this);
+  const float turnMax = driveParams->turn_max;
+  const float pmin = K().gun_pitch_min, pmax = K().gun_pitch_max;
+  const bool targeted = (pendingBits & kAsvLaunchPending) && ObjectByHandle(targetHandle);
+  std::uint8_t flags = std::uint8_t(pendingBits & ~(kAsvLaunchTargeted | kAsvLauncherBits));
+  flags |= std::uint8_t(launcherState & kAsvLauncherBits);
+  if (targeted) flags |= kAsvLaunchTargeted;
+  NetWriteU8(buffer, state);
+  NetWriteU8(buffer, flags);
+  if (launcherState <= kLauncherPoint3) {
+    // The pitch the launcher reaches over this step, without moving it.
+    float p = gunPitch;
+    ApproachValue(&p, targetGunPitch, K().gun_pitch_speed, Ws().stepSeconds);
+    p = std::clamp(p, pmin, pmax);
+    NetWriteU8(buffer, HeldByte(std::trunc(255.0f / (pmax - pmin) * (p - pmin))));
+  }
+  if (targeted) PackObjectRef(buffer, targetHandle);
+  PackPosition(buffer, bodyMatrix->Translation());
+  Quaternion q;
+  QuaternionFromMatrix(&q, *bodyMatrix);
+  PackQuaternion(buffer, q);
+  // Held to the byte: a turn rate beyond the range is sent as its end.
+  NetWriteU8(buffer, HeldByte(std::trunc(255.0f / (2.0f * turnMax) * (yawRate + turnMax))));
+  PackVector(buffer, velocity);
+}
+
+void Asv::ReadState(NetMessageBuffer* buffer, int time) {
+  // The whole record first: a short one, or a state byte no ASV has, changes nothing.
+  const std::uint8_t s = NetReadU8(buffer);
+  const std::uint8_t flags = NetReadU8(buffer);
+  const std::uint8_t launcher = LauncherStateOf(flags);
+  const bool hasPitch = launcher <= kLauncherPoint3;
+  const std::uint8_t pitchByte = hasPitch ? NetReadU8(buffer) : 0;
+  const ObjectHandle target = (flags & kAsvLaunchTargeted) ? UnpackObjectRef(buffer) : 0;
+  Vec3 position;
+  UnpackPosition(buffer, &position);
+  Quaternion attitude;
+  UnpackQuaternion(buffer, &attitude);
+  const std::uint8_t turnByte = NetReadU8(buffer);
+  Vec3 v;
+  UnpackVector(buffer, &v);
+  if (NetBufferFailed(buffer) || !IsTrackedStateByte(s)) {
+    VehicleStateRecordFailed(buffer, this);
+    return;
+  }
+
+  bool restarted = false;
+  if (!activeLink.linked() || (state >= 10 && s < 10)) {
+    // A new life on the sender.
+    if (participant && participant->currentVehicle) participant->currentVehicle->RemoveFromPlay();
+    handle = ObjectHandleAdvance(handle);
+    restarted = Activate() != nullptr;
+  }
+  recvTime = time;
+  if (state < 10 || s / 10 != state / 10) state = s;
+  // The launch the previous record left pending leaves first, from that record's pitch.
+  if (pendingBits & kAsvLaunchPending) {
+    gunPitch = targetGunPitch;
+    CarryOutPendingLaunch();
+  }
+  pendingBits = flags;
+  launcherState = launcher;
+  const float pmin = K().gun_pitch_min, pmax = K().gun_pitch_max;
+  if (hasPitch) targetGunPitch = float(pitchByte) * (pmax - pmin) / 255.0f + pmin;
+  targetHandle = target;
+  const float turnMax = driveParams->turn_max;
+  recvPosition = position;
+  recvAttitude = attitude;
+  yawRate = float(turnByte) * 2.0f * turnMax / 255.0f - turnMax;
+  recvVelocity = v;
+
+  const Vec3 predicted = recvPosition + recvVelocity * (float(Now() - recvTime) / 1000.0f);
+  if (restarted || Vec3Length(predicted - bodyMatrix->Translation()) > K().net_dist) {
+    MatrixFromQuaternion(bodyMatrix, recvAttitude);
+    bodyMatrix->SetTranslation(predicted);
+  }
+}
+
+void Asv::ApplyState() {
+  const WorldSettings& ws = Ws();
+  const float rate = ws.stepRate;
+  const std::int32_t now = Now();
+  ComplexesMarkSeen(bodyMatrix->Translation(), instance.head.team, VehicleRosterSightRadiusSq());
+
+  const float age = float(now - recvTime) / 1000.0f;
+  const float tNext = float(now + std::int32_t(ws.tickMs) - recvTime) / 1000.0f;
+  const Vec3 target = recvPosition + recvVelocity * tNext;
+  // The body turned on from the received attitude by the turn since the record.
+  const auto turnedAttitude = [&] {
+    const Vec3 at = bodyMatrix->Translation();
+    MatrixFromQuaternion(bodyMatrix, recvAttitude);
+    bodyMatrix->SetTranslation(at);
+    TurnRowsAboutUp(bodyMatrix, yawRate * age);
+  };
+  const auto waitingImpulse = [&] {
+    if (impulseDelay <= 0) return;
+    velocity += delayedImpulse;
+    trueVelocity += delayedImpulse;
+    impulseDelay = 0;
+  };
+
+  if (state < 10) {
+    // The sender launches a tick after it sent the pending launch: a record of this
+    // tick leaves its launch to the next record (ReadState), one that is a tick old or
+    // more launches here.
+    if (recvTime + std::int32_t(ws.tickMs) <= now && (pendingBits & kAsvLaunchPending)) {
+      gunPitch = targetGunPitch;
+      CarryOutPendingLaunch();
+    }
+    const Vec3 c = (target - bodyMatrix->Translation()) * rate;
+    turnedAttitude();
+    waitingImpulse();
+    forceAccel = 2.0f * (c - velocity) * rate;
+    spinAccel = 0.0f;
+    contactAccel = velocityKick = Vec3{};
+    forceAccel.y += ws.prefs.gravity;
+    TrackPhysicsStep(this);
+    trueVelocity = velocity;
+    const Vec3 forward = bodyMatrix->Row(2);
+    if (contactFraction != 0.0f) speed = Vec3Dot(velocity, forward);
+    pitchRate = rollRate = 0.0f;
+    spin = Vec3Dot(velocity, forward) * wheelDiameterInv;
+    if (activeLink.linked())
+      TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
+    return;
+  }
+  turnedAttitude();
+  waitingImpulse();
+  const Vec3 c = (target - bodyMatrix->Translation()) * rate;
+  // The change that brings the velocity to c over one step (taken as an acceleration
+  // over a whole step it would overshoot eightfold and swing ever wider).
+  velocity += (c - velocity);
+  DyingStep();
+}
+
+void AsvStateHash(WorldHash& h, GameObject* object) {
+  Asv* a = AsAsv(object);
+  if (!a) return;
+  h.U8(a->state);
+  h.U8(a->pendingBits);
+  h.U32(a->instance.head.parts[kAsvBody].model);
+  for (float f : {a->treadOffset[0], a->treadOffset[1], a->gunPitch, a->targetGunPitch, a->LauncherHeight(),
+                  a->LauncherPitch()})
+    h.F32(f);
+  h.I32(a->nextFireTime);
+  h.I32(a->nextMineTime);
+  h.U8(a->rockets);
+  h.U8(a->mines);
+  h.U8(a->launcherState);
+  h.U8(a->fireRequest);
+  h.U32(a->targetHandle);
+  h.F32(a->recvAttitude.w);
+  h.F32(a->recvAttitude.x);
+  h.F32(a->recvAttitude.y);
+  h.F32(a->recvAttitude.z);
+  for (const Vec3* w : {&a->recvVelocity, &a->recvPosition}) {
+    h.F32(w->x);
+    h.F32(w->y);
+    h.F32(w->z);
+  }
+  h.I32(a->recvTime);
+}
+
+Vehicle* NewAsv(Participant* participant, int poolIndex) { return new (std::nothrow) Asv(participant, poolIndex); }
