@@ -21,11 +21,6 @@ void StrategyClearOrders() {
   g_strategyCallLog.push_back("StrategyClearOrders");
 }
 
-Vehicle* StrategyNearestThreat(int kind) {
-  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNearestThreat " + std::to_string(kind));
-  return nullptr;
-}
-
 void StrategyNoteCapturedFlag(Flag*) {
   if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNoteCapturedFlag");
 }

@@ -202,7 +202,7 @@ TEST_F(OnDestroyedTest, TellsTheComputerPlayer) {
   own->hitPoints = 0;
   own->OnDestroyed();
   EXPECT_EQ(g_strategyCallLog,
-            (std::vector<std::string>{"StrategyNearestThreat 1", "BrainReset", "StrategyClearOrders"}));
+            (std::vector<std::string>{"BrainReset", "StrategyClearOrders"}));
   EXPECT_EQ(cp->strategy.rechooseVehicle, 0) << "no threat was near";
 }
 
