@@ -1,25 +1,11 @@
-// Until the computer player's brain and strategy are built: the calls are logged.
+// Until the computer player's targets, flags and checks are built: the calls they
+// take from the world are logged.
 #include "game/players/strategy.h"
 
 #include "game/players/players.h"
 #include "game/players/session.h"
 
 std::vector<std::string> g_strategyCallLog;
-
-void BrainReset() {
-  if (g_computerPlayer) g_strategyCallLog.push_back("BrainReset");
-}
-
-void BrainPostEvent(int code) {
-  if (g_computerPlayer) g_strategyCallLog.push_back("BrainPostEvent " + std::to_string(code));
-}
-
-void StrategyClearOrders() {
-  if (!g_computerPlayer) return;
-  g_computerPlayer->strategy.targetVehicle = nullptr;
-  g_computerPlayer->strategy.pursuitLocked = 0;
-  g_strategyCallLog.push_back("StrategyClearOrders");
-}
 
 Vehicle* StrategyNearestThreat(int kind) {
   if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNearestThreat " + std::to_string(kind));
@@ -28,10 +14,6 @@ Vehicle* StrategyNearestThreat(int kind) {
 
 void StrategyNoteCapturedFlag(Flag*) {
   if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNoteCapturedFlag");
-}
-
-void StrategyClearField() {
-  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyClearField");
 }
 
 void StrategyNoteDamage(Vehicle*, int hitPointsBefore, int amount) {
