@@ -190,6 +190,13 @@ TEST_F(OnDestroyedTest, TellsTheComputerPlayer) {
   auto* own = Add(new TestVehicle(&P(1), kObjectJeep));
   ASSERT_EQ(target->Activate(), target);
   ASSERT_EQ(own->Activate(), own);
+  // The brain's queue and target as an order leaves them.
+  auto planned = [cp] {
+    BrainPostEvent(&cp->brain, kBrainEventMove);
+    cp->brain.targetCellX = 7;
+    cp->strategy.busy = 1;
+  };
+  planned();
   cp->strategy.targetVehicle = target;
   cp->strategy.pursuitLocked = 1;
   cp->strategy.order = kOrderPursueVehicle;
@@ -197,12 +204,20 @@ TEST_F(OnDestroyedTest, TellsTheComputerPlayer) {
   target->OnDestroyed();
   EXPECT_EQ(cp->strategy.targetVehicle, nullptr);
   EXPECT_EQ(cp->strategy.pursuitLocked, 0);
-  EXPECT_EQ(g_strategyCallLog, (std::vector<std::string>{"BrainReset", "BrainPostEvent 5"}));
-  g_strategyCallLog.clear();
+  // The brain was reset, then told that the order ended; the order itself still runs.
+  EXPECT_EQ(cp->brain.targetCellX, 0);
+  ASSERT_EQ(cp->brain.events.count, 1);
+  EXPECT_EQ(cp->brain.events.head->code, kBrainEventOrderDone);
+  EXPECT_EQ(cp->strategy.busy, 1);
+  EXPECT_TRUE(g_strategyCallLog.empty());
+  BrainClearEvents(&cp->brain);
+  planned();
   own->hitPoints = 0;
   own->OnDestroyed();
-  EXPECT_EQ(g_strategyCallLog,
-            (std::vector<std::string>{"BrainReset", "StrategyClearOrders"}));
+  EXPECT_TRUE(g_strategyCallLog.empty());
+  EXPECT_EQ(cp->brain.targetCellX, 0);
+  EXPECT_EQ(cp->brain.events.count, 0);
+  EXPECT_EQ(cp->strategy.busy, 0) << "the orders were cleared";
   EXPECT_EQ(cp->strategy.rechooseVehicle, 0) << "no threat was near";
 }
 

@@ -3,3 +3,4 @@
 
 Result BuildCarriers(ObjectManager*) { return kResultOk; }
 void CarriersRetireUnowned(ObjectManager*) {}
+bool CarrierIsIdle(GameObject*) { return true; }

@@ -1,6 +1,6 @@
 // The computer player's area scans: the ballistic aim point, the nearest deep water,
 // turrets and SAM sites around a point and the defended compound.
-#include "game/players/computer/geometry/area_scans.h"
+#include "game/players/computer/checks/area_scans.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/core/db_schema.h"
-#include "game/players/computer/geometry/movement_checks.h"
+#include "game/players/computer/checks/movement_checks.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/stub_vehicle.h"
 #include "tests/support/world_fakes.h"
@@ -42,7 +42,6 @@ class ScanFixture : public ::testing::Test {
   }
   void TearDown() override {
     g_pathComputerTeamHook = nullptr;
-    g_cpVehicleHook = nullptr;
     ComplexKindsReset();
     g_worldSettings = saved_;
   }

@@ -1,6 +1,6 @@
 // The computer player's movement checks: the distance estimate, terrain and building
 // lines of sight, water lines, compounds, straight routes and the home routes.
-#include "game/players/computer/geometry/movement_checks.h"
+#include "game/players/computer/checks/movement_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/players/computer/geometry/home_routes.h"
+#include "game/players/computer/checks/home_routes.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
 

@@ -15,8 +15,8 @@
 #include "game/core/database.h"
 #include "game/core/db_schema.h"
 #include "game/core/screen_binding.h"
-#include "game/players/computer/geometry/area_scans.h"
-#include "game/players/computer/geometry/movement_checks.h"
+#include "game/players/computer/checks/area_scans.h"
+#include "game/players/computer/checks/movement_checks.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"
@@ -116,7 +116,7 @@ class SunScansTest : public testsupport::ScreenModuleTest {
   static Vec3 Find(const char* name, int colour, int nth = 0) {
     for (int i = 0; i < g_map.complexCount; ++i) {
       const Complex& c = g_map.complexes[i];
-      if (c.object.colour == colour && std::string(ComplexName(&c)) == name && nth-- == 0) return ComplexPosition(&c);
+      if (c.object.colour == colour && std::string(ComplexName(&c)) == name && nth-- == 0) return ComplexWorldPosition(&c);
     }
     ADD_FAILURE() << "no " << name << " of colour " << colour;
     return {};
@@ -132,10 +132,10 @@ TEST_F(SunScansTest, DeepWaterDefendedCompoundAndSamCover) {
     const Complex& c = g_map.complexes[i];
     const std::string name = ComplexName(&c);
     const std::uint32_t team = c.object.team == kCpTeam ? 0xFF4040 : 0xFFFF40;
-    if (name == "detwsA1") picture.Mark(ComplexPosition(&c), 5, team);
-    if (name == "desbsA1") picture.Mark(ComplexPosition(&c), 7, 0xFF40FF);
-    if (name == "deftwA1") picture.Mark(ComplexPosition(&c), 9, team);
-    if (name == "buxtlC1") picture.Mark(ComplexPosition(&c), 11, 0xFFFFFF);
+    if (name == "detwsA1") picture.Mark(ComplexWorldPosition(&c), 5, team);
+    if (name == "desbsA1") picture.Mark(ComplexWorldPosition(&c), 7, 0xFF40FF);
+    if (name == "deftwA1") picture.Mark(ComplexWorldPosition(&c), 9, team);
+    if (name == "buxtlC1") picture.Mark(ComplexWorldPosition(&c), 11, 0xFFFFFF);
   }
 
   // Colour 2's bunker has the pond 275 units away; the first ring that meets it holds

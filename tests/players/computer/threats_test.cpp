@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/players/computer/geometry/area_scans.h"
+#include "game/players/computer/checks/area_scans.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
-#include "game/players/session.h"
+#include "game/players/computer/computer_player.h"
 #include "game/players/strategy.h"
 #include "tests/support/stub_vehicle.h"
 
@@ -34,6 +34,7 @@ class ThreatsTest : public ::testing::Test {
     g_computerPlayer = cp_;
     own_.At({1000, 5, 1000});
     game_->participants[1].currentVehicle = &own_;
+    cp_->strategy.vehicle = &own_;
   }
   void TearDown() override {
     delete cp_;
@@ -91,7 +92,7 @@ TEST_F(ThreatsTest, NearestThreatByKind) {
   StubVehicle* near = Put(2, kObjectJeep, {1000, 5, 1050});
   EXPECT_EQ(StrategyNearestThreat(0), near);
   // Without a vehicle of its own nothing threatens it.
-  game_->participants[1].currentVehicle = nullptr;
+  cp_->strategy.vehicle = nullptr;
   EXPECT_EQ(StrategyNearestThreat(0), nullptr);
 }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/core/db_schema.h"
-#include "game/players/computer/geometry/area_scans.h"
-#include "game/players/computer/geometry/movement_checks.h"
+#include "game/players/computer/checks/area_scans.h"
+#include "game/players/computer/checks/movement_checks.h"
 #include "game/players/participant.h"
 #include "game/players/strategy.h"
 #include "game/vehicles/core/vehicle_ammo.h"

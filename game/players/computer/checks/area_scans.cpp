@@ -1,4 +1,4 @@
-#include "game/players/computer/geometry/area_scans.h"
+#include "game/players/computer/checks/area_scans.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,25 +6,20 @@
 #include "common/terrain.h"
 #include "game/core/db_schema.h"
 #include "game/core/ground.h"
-#include "game/players/computer/geometry/movement_checks.h"
+#include "game/players/computer/checks/movement_checks.h"
+#include "game/players/computer/computer_player.h"
 #include "game/players/participant.h"
-#include "game/players/session.h"
+#include "game/players/players.h"
 #include "game/world/map/complex.h"
 #include "interface/vehicle.h"
 
-Vehicle* (*g_cpVehicleHook)() = nullptr;
-
 Participant* CpParticipant() { return g_computerPlayer ? g_computerPlayer->participant : nullptr; }
 
-Vehicle* CpVehicle() {
-  if (g_cpVehicleHook) return g_cpVehicleHook();
-  Participant* p = CpParticipant();
-  return p ? p->currentVehicle : nullptr;
-}
+Vehicle* CpVehicle() { return g_computerPlayer ? g_computerPlayer->strategy.vehicle : nullptr; }
 
 int CpTeam() { return PathComputerTeam(); }
 
-Vec3 ComplexPosition(const Complex* complex) {
+Vec3 ComplexWorldPosition(const Complex* complex) {
   Vec3 p{};
   MapObjectPosition(&complex->object, &p);
   return p;
@@ -123,7 +118,7 @@ bool SamSiteNear(const Vec3& point, Vec3* out) {
   const int limit = int(g_worldSettings.obj_sam.target_range);
   for (Complex* c = ComplexFirstOfKind(kKindSam); c; c = ComplexNextOfKind(c)) {
     if (c->object.team == team && c->object.team != kNoColour) continue;
-    const Vec3 p = ComplexPosition(c);
+    const Vec3 p = ComplexWorldPosition(c);
     if (ApproxDistance(int(p.x - point.x), 0, int(p.z - point.z)) >= limit) continue;
     if (out) *out = p;
     return true;
@@ -239,7 +234,7 @@ int CountTurretsInRange(const Vec3& point, float range, bool ownTeam) {
   int count = 0;
   for (Complex* c = ComplexFirstOfKind(kKindTurret); c; c = ComplexNextOfKind(c)) {
     if ((c->object.team == team) != ownTeam) continue;
-    const Vec3 t = ComplexPosition(c);
+    const Vec3 t = ComplexWorldPosition(c);
     if (!(Vec3Length(t - point) <= range)) continue;
     if (ownTeam ? TerrainLineClear(t, point) : EnemyTurretLineFree(c, t, point)) ++count;
   }
@@ -250,7 +245,7 @@ int CountEnemySams(const Vec3& point, float radius) {
   const int team = CpTeam();
   int count = 0;
   for (Complex* c = ComplexFirstOfKind(kKindSam); c; c = ComplexNextOfKind(c))
-    if (c->object.team != team && Vec3Length(ComplexPosition(c) - point) <= radius) ++count;
+    if (c->object.team != team && Vec3Length(ComplexWorldPosition(c) - point) <= radius) ++count;
   return count;
 }
 
@@ -268,7 +263,7 @@ const WallGroupRect* DefendedCompound(const std::vector<WallGroupRect>& rects, V
     int count = 0;
     for (Complex* c = ComplexGridQueryBox(nullptr, &box); c; c = ComplexChainNext(c)) {
       if (!turretKind || c->kind != turretKind || c->object.team != team || !FirstBuildingIntact(c)) continue;
-      const Vec3 p = ComplexPosition(c);
+      const Vec3 p = ComplexWorldPosition(c);
       if (ApproxDistance(int(p.x - centreX), int(p.z - centreZ), 0) < reach) ++count;
     }
     if (count <= 4) continue;

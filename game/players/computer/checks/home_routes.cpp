@@ -1,4 +1,4 @@
-#include "game/players/computer/geometry/home_routes.h"
+#include "game/players/computer/checks/home_routes.h"
 
 #include <cmath>
 #include <initializer_list>

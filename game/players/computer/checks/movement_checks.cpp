@@ -1,4 +1,4 @@
-#include "game/players/computer/geometry/movement_checks.h"
+#include "game/players/computer/checks/movement_checks.h"
 
 #include <climits>
 #include <cmath>

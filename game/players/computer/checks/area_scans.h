@@ -14,15 +14,14 @@ struct Complex;
 struct Participant;
 class Vehicle;
 
-// The one computer player as these scans see it: its participant, current vehicle and
-// team (16 without a computer player). Tests may replace the hook.
+// The one computer player as these scans see it: its participant, the vehicle of its
+// strategy record and its team (16 without a computer player).
 Participant* CpParticipant();
 Vehicle* CpVehicle();
 int CpTeam();
-extern Vehicle* (*g_cpVehicleHook)();
 
 // The position of a complex.
-Vec3 ComplexPosition(const Complex* complex);
+Vec3 ComplexWorldPosition(const Complex* complex);
 // The complex's first building stands (state 0); false when it has none.
 bool FirstBuildingIntact(Complex* complex);
 
