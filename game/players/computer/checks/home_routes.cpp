@@ -4,6 +4,13 @@
 #include <initializer_list>
 #include <new>
 
+#include "game/core/db_schema.h"
+#include "game/players/computer/brain.h"
+#include "game/players/computer/computer_player.h"
+#include "game/players/computer/paths/cost_grid.h"
+#include "interface/player.h"
+#include "interface/vehicle.h"
+
 namespace {
 
 struct XZ {
@@ -91,4 +98,44 @@ PathPoint* EscapeRoute(const Mat34& m) {
   if (h > 0.0f) dx /= h, dz /= h;
   else dx = dz = 0.0f;
   return PointList({{m[9] + 150.0f * dx, m[11] + 150.0f * dz}});
+}
+
+namespace {
+
+GameObject* HomeOf(const Brain* brain) {
+  const Participant* p = brain && brain->owner ? brain->owner->participant : nullptr;
+  if (!p) return nullptr;
+  return p->carrier ? p->carrier : p->bunker;
+}
+
+void SetList(PathPoint** current, PathPoint** head, PathPoint* list) {
+  if (!list) return;
+  BrainFreePoints(current, head);
+  *current = *head = list;
+}
+
+}  // namespace
+
+void BuildDockingPath(Brain* brain) {
+  GameObject* home = HomeOf(brain);
+  Vehicle* v = brain ? brain->owner->strategy.vehicle : nullptr;
+  if (!home || !v) return;
+  SetList(&brain->localPath, &brain->localPathHead,
+          DockingRoute(*home->GetMatrix(), v->GetMatrix()->Translation(), g_worldSettings.obj_carrier.retrieve_loc));
+}
+
+void BuildHomeApproach(Brain* brain, float distance) {
+  GameObject* home = HomeOf(brain);
+  if (!home) return;
+  SetList(&brain->localPath, &brain->localPathHead, HomeApproachRoute(*home->GetMatrix(), distance));
+}
+
+void BuildCornerCurve(Brain* brain, const PathNode* node) {
+  if (!brain || !RouteTurnsAt(node)) return;
+  SetList(&brain->approachPath, &brain->approachPathHead, CornerCurveRoute(node, g_costGrid.cellSize));
+}
+
+void BuildEscapePoint(Brain* brain, const Mat34& matrix) {
+  if (!brain) return;
+  SetList(&brain->approachPath, &brain->approachPathHead, EscapeRoute(matrix));
 }

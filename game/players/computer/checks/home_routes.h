@@ -27,3 +27,18 @@ PathPoint* CornerCurveRoute(const PathNode* node, float cellSize);
 // One point 150 units from the matrix's position along the horizontal direction of
 // its right and forward rows added.
 PathPoint* EscapeRoute(const Mat34& matrix);
+
+class Brain;
+
+// The brain's lists from these routes (the old list is freed when the new one exists;
+// out of memory the old one stays).
+// The local list: the PT boat's docking route round the home (carrier, else bunker)
+// from the vehicle's position, to the home's obj_carrier.retrieve_loc.
+void BuildDockingPath(Brain* brain);
+// The local list: the aircraft's approach from behind the home.
+void BuildHomeApproach(Brain* brain, float distance);
+// The approach list: the curve round the turn at the node (nothing when the route
+// does not turn there).
+void BuildCornerCurve(Brain* brain, const PathNode* node);
+// The approach list: the escape point ahead of the matrix.
+void BuildEscapePoint(Brain* brain, const Mat34& matrix);
