@@ -10,6 +10,9 @@
 #include "common/random.h"
 #include "game/core/db_schema.h"
 #include "game/players/computer/brain.h"
+#include "game/players/computer/checks/home_routes.h"
+#include "game/players/computer/paths/cost_grid.h"
+#include "game/players/computer/strategy/vehicle_choice.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "game/players/computer/strategy/target_rules.h"
@@ -271,6 +274,155 @@ TEST_F(TargetsTest, NoteDamageSetsEvade) {
     StrategyNoteDamage(&v, c.before, c.damage);
     EXPECT_EQ(s_->evade, c.evade ? 1 : 0) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TargetsTest, NoteTurretPushesOneTurretAttackPoint) {
+  struct Case {
+    const char* name;
+    std::uint32_t kind;
+    Vec3 turret;
+    bool noted;
+  };
+  // From (300, 2, 300): the tank's shell range less 5, the ASV's missile range from its
+  // launcher 1.98 up, the PT boat's rocket range plus 30.
+  const Case cases[] = {
+      {"tank, 195 away", kObjectTank, {300, 2, 495}, true},
+      {"tank, 196 away", kObjectTank, {300, 2, 496}, false},
+      {"ASV, 1000 from its launcher", kObjectAsv, {300, 3.98f, 1300}, true},
+      {"ASV, 1001", kObjectAsv, {300, 3.98f, 1301}, false},
+      {"PT boat, 530", kObjectPtBoat, {300, 2, 830}, true},
+      {"PT boat, 531", kObjectPtBoat, {300, 2, 831}, false},
+      {"helicopter", kObjectHeli, {300, 2, 310}, false},
+  };
+  for (const Case& c : cases) {
+    FreeAttackPoints(&s_->attackPoints);
+    Gauged v(c.kind);
+    v.At({300, 2, 300});
+    SetVehicle(&v);
+    StubVehicle turret(3);
+    turret.At(c.turret);
+    StrategyNoteTurret(&turret);
+    ASSERT_EQ(s_->attackPoints != nullptr, c.noted) << c.name;
+    if (!c.noted) continue;
+    EXPECT_EQ(s_->attackPoints->flag, 1) << c.name;
+    EXPECT_EQ(s_->attackPoints->z, c.turret.z) << c.name;
+  }
+  SetVehicle(&own_);
+  FreeAttackPoints(&s_->attackPoints);
+
+  // A second turret firing while the first one heads the list adds nothing; a scanned
+  // point at the head does not stop it.
+  StubVehicle first(3), second(3);
+  first.At({300, 2, 400});
+  second.At({400, 2, 300});
+  StrategyNoteTurret(&first);
+  StrategyNoteTurret(&second);
+  ASSERT_EQ(CountAttackPoints(s_->attackPoints), 1);
+  EXPECT_EQ(s_->attackPoints->z, 400.0f);
+  s_->attackPoints->flag = 0;
+  StrategyNoteTurret(&second);
+  ASSERT_EQ(CountAttackPoints(s_->attackPoints), 2);
+  EXPECT_EQ(s_->attackPoints->x, 400.0f) << "pushed in front";
+  FreeAttackPoints(&s_->attackPoints);
+}
+
+TEST_F(TargetsTest, ChooseVehicleStoresTheKindAndBuildsTheGrid) {
+  ASSERT_FALSE(CostGridAllocate(map_, PathWorld{}));
+  std::uint8_t* left = game_->participants[1].vehiclesLeft;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> left;
+    int kinds[6];
+    bool routeFailed;
+    bool chosen;
+    int kind;
+  };
+  const Case cases[] = {
+      {"two tanks and a jeep", {0, 0, 0, 2, 1, 0}, {16, 17, 0, 0, 0, 0}, false, true, 16},
+      {"one of each: the first with one left", {0, 0, 0, 1, 1, 0}, {16, 17, 0, 0, 0, 0}, false, true, 16},
+      {"only tank and ASV while the ground route failed", {0, 0, 0, 3, 3, 3}, {16, 18, 0, 0, 0, 0}, true, false, 0},
+      {"a helicopter: no grid", {2, 0, 0, 0, 0, 0}, {13, 0, 0, 0, 0, 0}, false, true, 13},
+      {"nothing left", {0, 0, 0, 0, 0, 0}, {13, 14, 15, 16, 17, 18}, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::copy(c.left.begin(), c.left.end(), left);
+    cp_->brain.groundRouteFailed = c.routeFailed ? 1 : 0;
+    s_->chosenKind = 0;
+    g_costGrid.gridClass = 0;
+    EXPECT_EQ(ChooseVehicle(s_, c.kinds), c.chosen) << c.name;
+    EXPECT_EQ(s_->chosenKind, c.kind) << c.name;
+    EXPECT_EQ(g_costGrid.gridClass, c.kind == 13 || c.kind == 14 ? 0 : c.kind) << c.name;
+  }
+  CostGridFree();
+}
+
+TEST_F(TargetsTest, DockingPathFromTheStrategysVehicle) {
+  // An unturned carrier at (300, 0, 300); the boat behind it (nearest candidate C3)
+  // heads straight for the entry point (300 + 23, 300 - 90).
+  StubVehicle carrier(2), boat(kObjectPtBoat);
+  carrier.At({300, 0, 300});
+  game_->participants[1].carrier = &carrier;
+  boat.At({300, 0, 0});
+  SetVehicle(&boat);
+  BuildDockingPath(&cp_->brain);
+  ASSERT_NE(cp_->brain.localPath, nullptr);
+  EXPECT_EQ(cp_->brain.localPath, cp_->brain.localPathHead);
+  EXPECT_FLOAT_EQ(cp_->brain.localPath->x, 323.0f);
+  EXPECT_FLOAT_EQ(cp_->brain.localPath->z, 210.0f);
+  EXPECT_EQ(cp_->brain.localPath->next, nullptr);
+  // Ahead of it (C0): three points, the old list freed.
+  boat.At({300, 0, 700});
+  BuildDockingPath(&cp_->brain);
+  int n = 0;
+  for (PathPoint* p = cp_->brain.localPathHead; p; p = p->next) ++n;
+  EXPECT_EQ(n, 3);
+  game_->participants[1].carrier = nullptr;
+  SetVehicle(&own_);
+}
+
+TEST_F(TargetsTest, AttackPointsOfObjectsAndTheirEnd) {
+  FakeManager mines;
+  // Mines: one attackable in range, one attackable out of range, one not attackable.
+  StubVehicle near(10), far(10), dormant(10);
+  near.At({300, 2, 350});
+  far.At({300, 2, 500});
+  dormant.At({320, 2, 300});
+  for (StubVehicle* m : {&near, &far, &dormant}) mines.objects.push_back(m);
+  near.mayBeAttacked = far.mayBeAttacked = 1;
+  StrategyScanObjects(s_, &mines, 100.0f);
+  ASSERT_EQ(CountAttackPoints(s_->attackPoints), 1);
+  EXPECT_EQ(s_->attackPoints->z, 350.0f);
+  EXPECT_EQ(s_->attackPoints->complex, nullptr);
+  s_->attackStart = 1234;
+  StrategyAttackPointDone(s_, s_->attackPoints);
+  EXPECT_EQ(s_->attackStart, 0u);
+  FreeAttackPoints(&s_->attackPoints);
+
+  // A complex's point marks the complex recently attacked.
+  Complex c{};
+  AttackPoint point;
+  point.complex = &c;
+  s_->attackStart = 99;
+  StrategyAttackPointDone(s_, &point);
+  EXPECT_EQ(c.flags & kComplexRecentlyAttacked, kComplexRecentlyAttacked);
+  EXPECT_EQ(s_->attackStart, 0u);
+}
+
+TEST_F(TargetsTest, ScanComplexesStopsEarly) {
+  // With points left, near the bunker, or out of ammunition nothing is added; without
+  // a vehicle the list is emptied.
+  AttackPoint* kept = new AttackPoint;
+  s_->attackPoints = kept;
+  StrategyScanComplexes(s_, kKindTurret, 500.0f, true);
+  EXPECT_EQ(s_->attackPoints, kept);
+  SetVehicle(nullptr);
+  StrategyScanComplexes(s_, kKindTurret, 500.0f, true);
+  EXPECT_EQ(s_->attackPoints, nullptr);
+  SetVehicle(&own_);
 }
 
 }  // namespace
