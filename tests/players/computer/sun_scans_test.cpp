@@ -1,12 +1,15 @@
 // The computer player's area scans on the sample map Sun (single-player form), with
 // the OpenGL module's models for the buildings: the deep water a PT boat would head
 // for, the wall group its turrets defend, the SAM site by a flag tower. A picture of
-// the map with what was found is kept as "cp_sun_scans.bmp" in the test's folder.
+// the map with what was found is kept as "cp_sun_scans.bmp", and one of the attack
+// points found from fixed vehicle positions as "cp_sun_attack_points.bmp", in the test's
+// folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,11 @@
 #include "game/core/db_schema.h"
 #include "game/core/screen_binding.h"
 #include "game/players/computer/checks/area_scans.h"
+#include "game/players/computer/computer_player.h"
+#include "game/players/computer/strategy/strategy_state.h"
+#include "game/players/computer/strategy/target_rules.h"
+#include "game/players/computer/strategy/targets.h"
+#include "game/players/players.h"
 #include "game/players/computer/checks/movement_checks.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/world/complexes/complex_kinds.h"
@@ -23,6 +31,7 @@
 #include "game/world/map/map_load.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
+#include "tests/support/stub_vehicle.h"
 #include "tests/support/sun_run.h"
 
 namespace {
@@ -176,6 +185,120 @@ TEST_F(SunScansTest, DeepWaterDefendedCompoundAndSamCover) {
   EXPECT_EQ(CountTurretsInRange(centre, 150.0f, true), 5);
   EXPECT_EQ(CountTurretsInRange(centre, 150.0f, false), 0);
   picture.Save("cp_sun_scans.bmp");
+}
+
+}  // namespace
+
+namespace {
+
+int FullAmmo(Vehicle*) { return 50; }
+
+// Attack points as (x, y, z, complex name).
+struct Found {
+  Vec3 at;
+  std::string name;
+};
+
+class SunAttackPointsTest : public SunScansTest {
+ protected:
+  void SetUp() override {
+    SunScansTest::SetUp();
+    if (!started_) return;
+    cp_ = new ComputerPlayer(3);
+    g_computerPlayer = cp_;
+    cp_->participant = &participant_;
+    participant_.team = kCpTeam;
+    bunker_.At(Find("buxtlC1", 2));
+    participant_.bunker = &bunker_;
+    g_cpAmmoHook = FullAmmo;
+  }
+  void TearDown() override {
+    if (cp_) {
+      delete cp_;
+      g_computerPlayer = nullptr;
+      g_cpAmmoHook = nullptr;
+    }
+    SunScansTest::TearDown();
+  }
+  // The points a vehicle of the kind standing 1 above the ground of cell (x, z) finds
+  // for complexes of the kind within the range.
+  std::vector<Found> Scan(std::uint32_t vehicleKind, float x, float z, int complexKind, float range) {
+    vehicle_ = std::make_unique<testsupport::StubVehicle>(vehicleKind);
+    Vec3 at{(x + 0.5f) * 32.0f, 0.0f, (z + 0.5f) * 32.0f};
+    at.y = TerrainHeight(&g_map, at.x, at.z) + 1.0f;
+    vehicle_->At(at);
+    cp_->strategy.vehicle = vehicle_.get();
+    FreeAttackPoints(&cp_->strategy.attackPoints);
+    StrategyScanComplexes(&cp_->strategy, complexKind, range, false);
+    std::vector<Found> out;
+    for (const AttackPoint* a = cp_->strategy.attackPoints; a; a = a->next)
+      out.push_back({{a->x, a->y, a->z}, a->complex ? ComplexName(a->complex) : ""});
+    return out;
+  }
+  Vec3 VehicleAt() const { return vehicle_->GetMatrix()->Translation(); }
+
+  ComputerPlayer* cp_ = nullptr;
+  Participant participant_;
+  testsupport::StubVehicle bunker_;
+  std::unique_ptr<testsupport::StubVehicle> vehicle_;
+};
+
+TEST_F(SunAttackPointsTest, FromFixedVehiclePositions) {
+  SunPicture picture(&g_map);
+  auto show = [&](const std::vector<Found>& found, std::uint32_t rgb) {
+    picture.Mark(VehicleAt(), 9, 0xFFFFFF);
+    for (const Found& f : found) {
+      picture.Line(VehicleAt(), f.at, rgb);
+      picture.Mark(f.at, 5, rgb);
+    }
+  };
+  for (int i = 0; i < g_map.complexCount; ++i) {
+    const Complex& c = g_map.complexes[i];
+    const std::string name = ComplexName(&c);
+    if (name == "detwsA1" || name == "deftwA1") picture.Mark(ComplexWorldPosition(&c), 5, 0x000000);
+  }
+  const Vec3 westFirst = Find("detwsA1", 0, 0), westSecond = Find("detwsA1", 0, 1);
+
+  // A tank at the west end of the bridge: both of colour 0's turrets lie within 200
+  // and in sight, in the kind's list order; colour 2's own are never listed.
+  const auto tank = Scan(kObjectTank, 29, 24, kKindTurret, 200.0f);
+  show(tank, 0xFF8000);
+  ASSERT_EQ(tank.size(), 2u);
+  EXPECT_EQ(tank[0].at.x, westFirst.x);
+  EXPECT_EQ(tank[0].at.z, westFirst.z);
+  EXPECT_EQ(tank[1].at.z, westSecond.z);
+  EXPECT_EQ(tank[0].at.y, westFirst.y) << "the complex's own position, not the raised aim";
+
+  // The same tank with a range of 60: neither.
+  EXPECT_TRUE(Scan(kObjectTank, 29, 24, kKindTurret, 60.0f).empty());
+
+  // An ASV far in the east: an unpicked turret is never attacked from afar; a picked
+  // one beyond the missile range by a ballistic aim point on the way to it.
+  EXPECT_TRUE(Scan(kObjectAsv, 63, 8, kKindTurret, 1400.0f).empty());
+  for (int i = 0; i < g_map.complexCount; ++i)
+    if (ComplexWorldPosition(&g_map.complexes[i]).x == westFirst.x &&
+        ComplexWorldPosition(&g_map.complexes[i]).z == westFirst.z &&
+        std::string(ComplexName(&g_map.complexes[i])) == "detwsA1")
+      g_map.complexes[i].flags |= kComplexPicked;
+  const auto asv = Scan(kObjectAsv, 63, 8, kKindTurret, 1400.0f);
+  show(asv, 0x00FFFF);
+  ASSERT_EQ(asv.size(), 1u);
+  const Vec3 launcher = VehicleAt() + Vec3{0, 1.98f, 0};
+  EXPECT_NEAR(Vec3Length(asv[0].at - launcher), 1000.0f, 1.0f) << "the straight leg of the missile";
+  EXPECT_GT(asv[0].at.y, launcher.y);
+
+  // A tank by colour 0's first flag tower finds it; the second lies out of range.
+  const auto towers = Scan(kObjectTank, 17, 16, kKindFlagTower, 200.0f);
+  show(towers, 0xFF40FF);
+  ASSERT_EQ(towers.size(), 1u);
+  EXPECT_EQ(towers[0].at.x, Find("deftwA1", 0).x);
+
+  // At its own bunker it looks for nothing.
+  vehicle_->At(Find("buxtlC1", 2));
+  FreeAttackPoints(&cp_->strategy.attackPoints);
+  StrategyScanComplexes(&cp_->strategy, kKindTurret, 5000.0f, true);
+  EXPECT_EQ(cp_->strategy.attackPoints, nullptr);
+  picture.Save("cp_sun_attack_points.bmp");
 }
 
 }  // namespace
