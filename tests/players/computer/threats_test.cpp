@@ -2,6 +2,7 @@
 // near its bunker.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "game/players/players.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/strategy.h"
+#include "common/terrain.h"
+#include "tests/support/map_builder.h"
 #include "tests/support/stub_vehicle.h"
 
 namespace {
@@ -119,6 +122,40 @@ TEST_F(ThreatsTest, EnemyNearHome) {
   vehicles_.clear();
   game_->participants[2].currentVehicle = nullptr;
   EXPECT_EQ(EnemyNearHome(), nullptr);
+}
+
+// The route scores from home and the bomb's fall, on a map of 64 x 64 cells of 32
+// units with shallow water in cells (31, 35..36).
+TEST_F(ThreatsTest, RouteScoresAndBombImpact) {
+  MapBuilder builder(64, 64, 32.0f);
+  const int shallow = builder.AddPlainTile(3, 0, 3);
+  builder.SetTile(31, 35, shallow);
+  builder.SetTile(31, 36, shallow);
+  MapData* map = builder.Build();
+  TerrainSetMap(map);
+  // From the bunker (1000, 0, 1000), 10 points one cell apart towards z = 1320: 8 over
+  // land, 2 over water.
+  EXPECT_EQ(LandRouteScore({1000, 0, 1320}), 8 * 1 + 2 * 5);
+  // To the centre of cell (31, 40), 296.1 away: 9 points, 7 of them over land:
+  // trunc(9.25 + 7).
+  EXPECT_EQ(SeaRouteScore(31, 40), 16);
+  // From the carrier when there is one: 304 away, 9 points all over land.
+  StubVehicle carrier;
+  carrier.At({1008, 0, 1600});
+  game_->participants[1].carrier = &carrier;
+  EXPECT_EQ(SeaRouteScore(31, 40), 18);
+  game_->participants[1].carrier = nullptr;
+  TerrainSetMap(nullptr);
+
+  // A bomb from 120 above the ground at 10 units/s along +z falls 10 x sqrt(24) ahead.
+  own_.At({1000, 125, 1000});
+  own_.speed = 10.0f;
+  const Vec3 hit = BombImpactPoint(5.0f);
+  EXPECT_FLOAT_EQ(hit.x, 1000.0f);
+  EXPECT_FLOAT_EQ(hit.y, 5.0f);
+  EXPECT_NEAR(hit.z, 1000.0f + 10.0f * std::sqrt(24.0f), 1e-3f);
+  const Vec3 below = BombImpactPoint(125.0f);
+  EXPECT_TRUE(below.x == 0 && below.y == 0 && below.z == 0) << "not above the ground";
 }
 
 }  // namespace
