@@ -83,8 +83,8 @@ void LocalObstacles(const ModelBox& window, std::vector<ModelBox>* out) {
 namespace {
 
 constexpr std::uint8_t kFree = 4;
-constexpr std::uint8_t kOpen = 0x80;
-constexpr std::uint8_t kClosed = 0x40;
+constexpr std::uint8_t kOpen = kNodeOpen;
+constexpr std::uint8_t kClosed = kNodeClosed;
 constexpr int kN = kLocalGridSize;
 
 struct Offset {
@@ -264,27 +264,13 @@ PathPoint* LocalPathFind(LocalPathfinder* lp, const PathNode* node, float vehicl
       const int nx = p.x + o.dx, ny = p.y + o.dy;
       if (!Free(lp, nx, ny)) continue;
       const std::uint16_t newG = std::uint16_t(p.g + (o.diagonal ? 3 : 2));
-      LocalCell& cell = At(lp, nx, ny);
-      const bool isOpen = cell.flags & kOpen, isClosed = !isOpen && (cell.flags & kClosed);
-      int slot = 0, existingG = 0;
-      if (isOpen) {
-        slot = lp->open.Find(std::uint8_t(nx), std::uint8_t(ny));
-        if (slot) existingG = lp->open.At(slot).g;
-      } else if (isClosed) {
-        slot = lp->closed.Find(std::uint8_t(nx), std::uint8_t(ny));
-        if (slot) existingG = lp->closed.At(slot).g;
-      }
-      if ((isOpen || isClosed) && !(newG <= existingG)) continue;
-      cell.parentX = p.x;
-      cell.parentY = p.y;
-      if (isOpen) continue;
-      if (isClosed) {
-        lp->closed.RemoveAt(slot);
-        cell.flags &= std::uint8_t(~kClosed);
-      }
       const int h = std::max(std::abs(goalX - nx), std::abs(goalY - ny));
-      lp->open.Push(SearchNode{newG, std::uint16_t(newG + h), std::uint8_t(nx), std::uint8_t(ny)});
-      cell.flags |= kOpen;
+      LocalCell& cell = At(lp, nx, ny);
+      if (RelaxNode(lp->open, lp->closed, cell.flags,
+                    SearchNode{newG, std::uint16_t(newG + h), std::uint8_t(nx), std::uint8_t(ny)})) {
+        cell.parentX = p.x;
+        cell.parentY = p.y;
+      }
     }
     lp->closed.Push(p);
     At(lp, p.x, p.y).flags |= kClosed;

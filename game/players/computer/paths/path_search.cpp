@@ -121,27 +121,14 @@ void Expand(Pathfinder* pf, const SearchNode& p) {
     if (cost > 0xFFFF) cost = 0xFFFF;
     const std::uint16_t g16 = std::uint16_t(p.g + cost + (nb.diagonal ? 2 : 0));
 
-    std::uint8_t& flags = flagsRow[ny * kMapGridSize + nx];
-    const bool isOpen = flags & kCellSearchOpen, isClosed = !isOpen && (flags & kCellSearchClosed);
-    int slot = 0;
-    if (isOpen || isClosed) {
-      const NodeHeap& heap = isOpen ? pf->open : pf->closed;
-      slot = heap.Find(std::uint8_t(nx), std::uint8_t(ny));
-      // A node the heap dropped leaves its mark: the cell is not entered again.
-      if (!slot || !(g16 <= heap.At(slot).g)) continue;
-    }
-    CostCell& cell = g.cells[std::size_t(ni)];
-    cell.parentX = p.x;
-    cell.parentY = p.y;
-    if (isOpen) continue;
-    if (isClosed) {
-      pf->closed.RemoveAt(slot);
-      flags &= std::uint8_t(~kCellSearchClosed);
-    }
     int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny));
     if (cls < kPathClassPtBoat || cls > kPathClassAsv) h *= 50;
-    pf->open.Push(SearchNode{g16, std::uint16_t(g16 + h), std::uint8_t(nx), std::uint8_t(ny)});
-    flags |= kCellSearchOpen;
+    if (RelaxNode(pf->open, pf->closed, flagsRow[ny * kMapGridSize + nx],
+                  SearchNode{g16, std::uint16_t(g16 + h), std::uint8_t(nx), std::uint8_t(ny)})) {
+      CostCell& cell = g.cells[std::size_t(ni)];
+      cell.parentX = p.x;
+      cell.parentY = p.y;
+    }
   }
 }
 
