@@ -246,7 +246,9 @@ TEST_F(OrdersTest, CompletionByModeAndOrder) {
       {kModeFlagRun, kOrderPursueVehicle, tank, false, false, kOrderReturnToBunker, {P, M}},
       {kModeAttack, kOrderGoHome, jet, false, false, kOrderGoHome, {P}},
       {kModeAttack, kOrderReturnToBunker, tank, false, false, kOrderReturnToBunker, {M}},
-      {kModeAttack, kOrderAttack, tank, false, false, kOrderPursueVehicle, {P}},
+      // The attack tactics again: a tank by its bunker goes in to change to an aircraft.
+      {kModeAttack, kOrderAttack, tank, false, false, kOrderReturnToBunker, {P, M}},
+      {kModeAttack, kOrderAttack, jet, false, false, kOrderPursueVehicle, {P}},
       {kModeAttack, kOrderRetreatStrength, tank, false, false, kOrderReturnToBunker, {P, M}},
       {kModeAttack, kOrderRetreatAmmo, heli, false, false, kOrderGoHome, {P}},
       {kModeAttack, kOrderRetreatFuel, tank, false, false, kOrderReturnToBunker, {P, M}},
