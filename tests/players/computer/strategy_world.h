@@ -98,6 +98,16 @@ class StrategyWorldTest : public ::testing::Test {
     g_worldSettings = saved_;
   }
 
+  // A new world for the next case of a table.
+  void Fresh() {
+    TearDown();
+    complexes_.clear();
+    vehicles_.clear();
+    mines_.clear();
+    next_ = 0;
+    world_.reset();
+    SetUp();
+  }
   // Terrain changes before the map is built.
   virtual void Shape(MapBuilder&) {}
   // A complex of the name at the point with `buildings` buildings of 10 hit points.
