@@ -217,6 +217,26 @@ TEST_F(OrdersTest, JeepAbortTurnsBackAJeepWhoseFlagAnotherVehicleCarries) {
   enemyFlag_.carrier = ownFlag_.carrier = nullptr;
 }
 
+TEST_F(OrdersTest, GoToDefendedRegionHeadsForTheCentreOfAGroupOfFiveOwnTurrets) {
+  // A wall group over cells (20, 30) .. (26, 34); home when only four turrets guard it.
+  for (int turrets : {4, 5}) {
+    Fresh();
+    g_costGrid.wallRects = {WallGroupRect{26, 34, 20, 30}};
+    Own(kObjectTank, {300, 0, 300});
+    for (int i = 0; i < turrets; ++i) Turret({float(210 + 10 * i), 0, 320}, kOwnTeam);
+    StrategyGoToDefendedRegion(s_);
+    EXPECT_EQ(s_->busy, 1) << turrets;
+    if (turrets == 5) {
+      EXPECT_EQ(s_->order, kOrderDefendedRegion);
+      EXPECT_EQ(Target(), std::make_pair(23, 32));
+      EXPECT_EQ(Events(), std::vector<int>{P});
+    } else {
+      EXPECT_EQ(s_->order, kOrderReturnToBunker);
+    }
+  }
+  g_costGrid.wallRects.clear();
+}
+
 // The completion of each order in each mode.
 TEST_F(OrdersTest, CompletionByModeAndOrder) {
   struct Case {
