@@ -87,8 +87,8 @@ void HashComputerPlayer(WorldHash& h) {
   const Brain& b = cp->brain;
   for (const BrainEventNode* e = b.events.head; e; e = e->next) h.I32(e->code);
   h.I32(b.events.count);
-  for (std::int32_t v : {b.targetCellX, b.targetCellZ, b.altCellX, b.altCellZ, cp->viewShown, cp->landRequest,
-                         cp->attackCondition, cp->pathFailures})
+  for (std::int32_t v : {b.targetCellX, b.targetCellZ, b.altCellX, b.altCellZ, cp->landRequest, cp->attackCondition,
+                         cp->pathFailures})
     h.I32(v);
   h.U32(b.launchWaitStart);
   h.U32(b.input.fireBits);
