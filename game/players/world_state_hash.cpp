@@ -119,6 +119,7 @@ void HashComputerPlayer(WorldHash& h) {
                          s.pursuitLocked, s.dropFlag, s.targetIsSurface, s.missileIncoming})
     h.U8(v);
   h.U32(s.targetVehicle ? s.targetVehicle->handle : 0);
+  for (const Flag* f : {s.enemyFlag, s.ownFlag}) h.I32(f ? f->Team() : -1);
   for (const AttackPoint* list : {s.attackPoints, s.knownTowers, s.turretList})
     for (const AttackPoint* n = list; n; n = n->next) {
       h.F32(n->x);
