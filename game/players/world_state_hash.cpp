@@ -87,8 +87,8 @@ void HashComputerPlayer(WorldHash& h) {
   const Brain& b = cp->brain;
   for (const BrainEventNode* e = b.events.head; e; e = e->next) h.I32(e->code);
   h.I32(b.events.count);
-  for (std::int32_t v : {b.targetCellX, b.targetCellZ, b.altCellX, b.altCellZ, cp->viewShown, cp->landRequest,
-                         cp->attackCondition, cp->pathFailures})
+  for (std::int32_t v : {b.targetCellX, b.targetCellZ, b.altCellX, b.altCellZ, cp->landRequest, cp->attackCondition,
+                         cp->pathFailures})
     h.I32(v);
   h.U32(b.launchWaitStart);
   h.U32(b.input.fireBits);
@@ -119,6 +119,7 @@ void HashComputerPlayer(WorldHash& h) {
                          s.pursuitLocked, s.dropFlag, s.targetIsSurface, s.missileIncoming})
     h.U8(v);
   h.U32(s.targetVehicle ? s.targetVehicle->handle : 0);
+  for (const Flag* f : {s.enemyFlag, s.ownFlag}) h.I32(f ? f->Team() : -1);
   for (const AttackPoint* list : {s.attackPoints, s.knownTowers, s.turretList})
     for (const AttackPoint* n = list; n; n = n->next) {
       h.F32(n->x);
