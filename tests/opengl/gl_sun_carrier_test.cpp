@@ -5,22 +5,12 @@
 // leaves play. Screenshots of the raised lift and of the sinking carrier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/random.h"
-#include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/app.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/frame_meter.h"
-#include "game/core/screen_binding.h"
-#include "game/players/game_session.h"
-#include "game/players/players.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/carriers/carrier.h"
 #include "game/world/carriers/carrier_tables.h"
@@ -29,20 +19,15 @@
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/effects/water/water_pyros.h"
 #include "game/world/game_object.h"
-#include "game/world/map/map_load.h"
 #include "game/world/objects/object_table.h"
 #include "interface/map_data.h"
-#include "interface/screen_host.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/screen_module_fixture.h"
+#include "tests/opengl/gl_sun_game.h"
 #include "tests/support/screenshot_pixels.h"
 #include "tests/vehicles/test_vehicle.h"
 
 namespace {
 
 using testsupport::ChangedPixels;
-
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
 // A stub vehicle that counts what the carrier does to it.
 class Stub : public vehicletest::TestVehicle {
@@ -61,34 +46,15 @@ class Stub : public vehicletest::TestVehicle {
   int detached = 0, removed = 0;
 };
 
-class GlSunCarrierTest : public testsupport::ScreenModuleTest {
+class GlSunCarrierTest : public gltest::GlSunGameTest {
  protected:
   void SetUp() override {
-    ScreenModuleTest::SetUp();
-    ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    ASSERT_EQ(DbInit(), kResultOk);
-    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
+    GlSunGameTest::SetUp();
     ASSERT_EQ(ObjectEffectStringsLoad("objfxstr.dat"), kResultOk);
-    ASSERT_TRUE(LoadBoundResources());
-    g_appState = 24;
-    RandomSeed(4711);
-  }
-  void TearDown() override {
-    GameSessionDelete();
-    DeleteAllPlayers();
-    MapUnload(&g_map);
-    DbFreeAll();
-    ScreenModuleTest::TearDown();
   }
   // Frames of 50 ms; the stubs ride the lift and the bay while they sit on the carrier.
   void Frames(int ms) {
-    for (int t = 0; t < ms; t += 50) {
-      FrameMeterAdd(&g_frameMeter, 16);
-      g_worldSettings.frameMs = 50;
-      g_currentGame->GameSessionFrame();
-      Ride();
-    }
+    GlSunGameTest::Frames(ms, [this] { Ride(); });
   }
   void Ride() {
     if (aircraft_ && aircraft_->sitsOn) {
@@ -98,9 +64,9 @@ class GlSunCarrierTest : public testsupport::ScreenModuleTest {
       aircraft_->SetMatrix(m);
     }
     if (boat_ && boat_->sitsOn) {
-      // As the boat places itself on its tie points.
+      // As the boat places itself on its tie points, in its frame pass, whose step is
+      // the frame's advance.
       const Vec3 tieBack = {0.0f, -2.5384f, -9.8738f};
-      // In the frame pass of the boat, whose step is the frame's advance.
       const std::uint32_t step = g_worldSettings.stepMs;
       SetTickTime(50);
       Vec3 f, b;
@@ -121,21 +87,9 @@ class GlSunCarrierTest : public testsupport::ScreenModuleTest {
   void FramesUntil(F done, int limitMs = 10000) {
     for (int t = 0; t < limitMs && !done(); t += 50) Frames(50);
   }
-  std::vector<std::uint32_t> Picture(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
-  }
   // Looks at a point of the carrier from a point of it (both in its frame).
-  void Look(const Vec3& eye, const Vec3& at) {
-    if (view_) g_screenApi.ViewOn(view_, 0);
-    view_ = MakeCameraView(Vec3Transform(eye, carrier_->Matrix()), Vec3Transform(at, carrier_->Matrix()));
-    g_screenApi.ViewSetWorld(view_);
-    g_screenApi.ViewOn(view_, 1);
+  void LookOnBoard(const Vec3& eye, const Vec3& at) {
+    Look(Vec3Transform(eye, carrier_->Matrix()), Vec3Transform(at, carrier_->Matrix()));
   }
   Stub* MakeStub(std::uint32_t kind) {
     auto* v = new Stub(&g_currentGame->participants[0], kind);
@@ -149,12 +103,10 @@ class GlSunCarrierTest : public testsupport::ScreenModuleTest {
   Carrier* carrier_ = nullptr;
   Stub* aircraft_ = nullptr;
   Stub* boat_ = nullptr;
-  View* view_ = nullptr;
 };
 
 TEST_F(GlSunCarrierTest, ACarrierSailsLiftsAnAircraftServesItsBoatSinksAndLeavesPlay) {
-  auto* game = new GameSession;
-  ASSERT_EQ(game->GameSessionStart("Sun", 2, 'z', 0, 0, 0, 0), kResultOk) << testsupport::ConsoleText();
+  ASSERT_NO_FATAL_FAILURE(StartSun());
   ASSERT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
 
   // One carrier per colour, each at the first buoy of its chain.
@@ -183,7 +135,7 @@ TEST_F(GlSunCarrierTest, ACarrierSailsLiftsAnAircraftServesItsBoatSinksAndLeaves
   ASSERT_EQ(CarrierRequestLaunch(carrier_, aircraft_), 1);
   aircraft_->sitsOn = carrier_->handle;
   Ride();
-  Look({45.0f, 32.0f, -10.0f}, {-7.26f, 10.0f, -47.54f});
+  LookOnBoard({45.0f, 32.0f, -10.0f}, {-7.26f, 10.0f, -47.54f});
   const auto before = Picture("sun_carrier_lift_start");
   FramesUntil([&] { return carrier_->timer >= 2450; });
   ASSERT_EQ(carrier_->state, kCarrierLiftRising);
@@ -204,7 +156,7 @@ TEST_F(GlSunCarrierTest, ACarrierSailsLiftsAnAircraftServesItsBoatSinksAndLeaves
   ASSERT_EQ(CarrierRequestBoatRelease(carrier_, boat_), 1);
   boat_->sitsOn = carrier_->handle;
   Ride();
-  Look({-80.0f, 30.0f, -190.0f}, {-10.0f, 0.0f, -85.0f});
+  LookOnBoard({-80.0f, 30.0f, -190.0f}, {-10.0f, 0.0f, -85.0f});
   FramesUntil([&] { return carrier_->state == kCarrierReleasing && carrier_->timer > 1500; });
   Picture("sun_carrier_boat_release");
   FramesUntil([&] { return boat_->detached > 0; });
@@ -233,7 +185,7 @@ TEST_F(GlSunCarrierTest, ACarrierSailsLiftsAnAircraftServesItsBoatSinksAndLeaves
   owner.currentVehicle = nullptr;
 
   // Sunk: its strings and a whirlpool; it tilts, settles and leaves play.
-  Look({-110.0f, 35.0f, 40.0f}, {-10.0f, 5.0f, -20.0f});
+  LookOnBoard({-110.0f, 35.0f, 40.0f}, {-10.0f, 5.0f, -20.0f});
   const auto afloat = Picture("sun_carrier_afloat");
   g_lastAttackerColour = 2;
   EXPECT_EQ(carrier_->TakeDamage(100, 0, nullptr), 1);
