@@ -14,6 +14,7 @@
 #include "game/world/bases/flag.h"
 #include "game/world/bases/flag_tower.h"
 #include "game/world/bases/men.h"
+#include "game/world/carriers/carrier.h"
 #include "game/world/defences/defences.h"
 #include "game/world/defences/submarine.h"
 #include "game/world/effects/strings/effect_strings.h"
@@ -87,8 +88,8 @@ void HashComputerPlayer(WorldHash& h) {
   const Brain& b = cp->brain;
   for (const BrainEventNode* e = b.events.head; e; e = e->next) h.I32(e->code);
   h.I32(b.events.count);
-  for (std::int32_t v : {b.targetCellX, b.targetCellZ, b.altCellX, b.altCellZ, cp->viewShown, cp->landRequest,
-                         cp->attackCondition, cp->pathFailures})
+  for (std::int32_t v : {b.targetCellX, b.targetCellZ, b.altCellX, b.altCellZ, cp->landRequest, cp->attackCondition,
+                         cp->pathFailures})
     h.I32(v);
   h.U32(b.launchWaitStart);
   h.U32(b.input.fireBits);
@@ -119,6 +120,7 @@ void HashComputerPlayer(WorldHash& h) {
                          s.pursuitLocked, s.dropFlag, s.targetIsSurface, s.missileIncoming})
     h.U8(v);
   h.U32(s.targetVehicle ? s.targetVehicle->handle : 0);
+  for (const Flag* f : {s.enemyFlag, s.ownFlag}) h.I32(f ? f->Team() : -1);
   for (const AttackPoint* list : {s.attackPoints, s.knownTowers, s.turretList})
     for (const AttackPoint* n = list; n; n = n->next) {
       h.F32(n->x);
@@ -310,6 +312,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     }
   for (const Complex* c : g_flagTowerKind.hidingTower) h.I32(ComplexNumber(c));
   DefencesStateHash(h);
+  // The carriers: their motion, state machine, lift, bay, sinking and mounts.
+  CarriersStateHash(h);
   // The computer player.
   HashComputerPlayer(h);
   h.U32(RandomState());

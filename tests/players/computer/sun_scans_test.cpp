@@ -147,13 +147,13 @@ TEST_F(SunScansTest, DeepWaterDefendedCompoundAndSamCover) {
     if (name == "buxtlC1") picture.Mark(ComplexWorldPosition(&c), 11, 0xFFFFFF);
   }
 
-  // Colour 2's bunker has the pond 275 units away; the first ring that meets it holds
-  // (60, 13) and (61, 13), and the row pass finds (61, 13) last.
+  // Colour 2's bunker, in cell (56, 20), has the channel along the east edge 6 cells
+  // away: the ring 6 cells out holds (62, 14..26), and (62, 26) is found last.
   const Vec3 eastBunker = Find("buxtlC1", 2);
   int x = -1, z = -1;
   ASSERT_TRUE(NearestDeepWater(eastBunker, &x, &z));
-  EXPECT_EQ(x, 61);
-  EXPECT_EQ(z, 13);
+  EXPECT_EQ(x, 62);
+  EXPECT_EQ(z, 26);
   picture.Line(eastBunker, CellCentre(x, z), 0x00FFFF);
   // Colour 0's bunker is 23 cells from the river, 736 units: no water for a PT boat.
   EXPECT_FALSE(NearestDeepWater(Find("buxtlC1", 0), &x, &z));

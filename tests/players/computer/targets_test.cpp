@@ -426,3 +426,42 @@ TEST_F(TargetsTest, ScanComplexesStopsEarly) {
 }
 
 }  // namespace
+
+namespace {
+
+int TeamOne() { return 1; }
+
+TEST_F(TargetsTest, TurretsAheadAndTheBunkerNearby) {
+  g_pathComputerTeamHook = TeamOne;
+  std::vector<std::unique_ptr<FakeComplex>> turrets;
+  auto turret = [&](const Vec3& p, int team) {
+    turrets.push_back(std::make_unique<FakeComplex>("detwsA1", p, std::vector<ModelPart>{MakePart(1)},
+                                                    ModelBox{p - Vec3{2, 0, 2}, p + Vec3{2, 3, 2}}, 0, 1, nullptr));
+    Complex& c = turrets.back()->complex;
+    c.object.team = std::uint8_t(team);
+    EXPECT_EQ(ComplexKindForName("detwsA1")->KindAttach(&c), kResultOk);
+    return &c;
+  };
+  // From (300, 2, 300), approximate distances in x and z: 100 + (11 x 40 >> 5) = 113.
+  Complex* near = turret({400, 0, 340}, 2);
+  turret({450, 0, 340}, 2);  // 163
+  turret({330, 0, 300}, 1);  // its own
+  StrategyScanTurretsAhead(s_, 113.0f);
+  ASSERT_EQ(CountAttackPoints(s_->turretList), 1);
+  EXPECT_EQ(s_->turretList->complex, near);
+  StrategyScanTurretsAhead(s_, 112.0f);
+  EXPECT_EQ(CountAttackPoints(s_->turretList), 1);
+  // A second scan appends again: the list is not searched for what it holds.
+  StrategyScanTurretsAhead(s_, 113.0f);
+  EXPECT_EQ(CountAttackPoints(s_->turretList), 2);
+  FreeAttackPoints(&s_->turretList);
+  g_pathComputerTeamHook = nullptr;
+
+  // The bunker stands at (100, 0, 100): 9.9 away in x and z (whatever the height).
+  own_.At({107, 50, 107});
+  EXPECT_TRUE(StrategyVehicleNearBunker(s_, 10.0f));
+  EXPECT_FALSE(StrategyVehicleNearBunker(s_, 9.8f));
+  own_.At({300, 2, 300});
+}
+
+}  // namespace
