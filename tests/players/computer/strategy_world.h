@@ -21,6 +21,7 @@
 #include "game/players/players.h"
 #include "game/world/bases/flag.h"
 #include "game/world/munitions/mines.h"
+#include "tests/players/computer/computer_fixture.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/stub_vehicle.h"
 #include "tests/support/world_fakes.h"
@@ -30,14 +31,7 @@ namespace cpworld {
 using testsupport::StubVehicle;
 
 // The session records the vehicle requests; the give-up (12) destroys nothing here.
-class RecordingGame : public GameSession {
- public:
-  int GameSessionRequestVehicle(Participant* p, int kind) override {
-    requests.push_back(kind);
-    return kind == kGiveUpVehicleKind ? 1 : GameSession::GameSessionRequestVehicle(p, kind);
-  }
-  std::vector<int> requests;
-};
+using cptest::RecordingGame;
 
 inline constexpr float kCell = 10.0f;
 inline constexpr int kOwnTeam = 1, kEnemyTeam = 2;

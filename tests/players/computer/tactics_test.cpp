@@ -11,6 +11,8 @@
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/orders.h"
 #include "game/players/computer/strategy/targets.h"
+#include "game/players/computer/strategy/vehicle_choice.h"
+#include "game/vehicles/vehicle_services.h"
 #include "game/world/map/complex.h"
 #include "tests/players/computer/strategy_world.h"
 
@@ -93,6 +95,21 @@ TEST_F(TacticsTest, RaidTactics) {
     FreePointList(s_->raidRoute);
     s_->raidRoute = s_->raidPoint = nullptr;
   }
+}
+
+TEST_F(TacticsTest, AKindWhoseVehicleNeverGoesIntoPlayCountsAsNoneLeft) {
+  // The jet's class is not built: its place-holder stands in the roster.
+  std::unique_ptr<Vehicle> jet(NewJet(me_, 0));
+  ASSERT_TRUE(VehicleIsReserved(jet.get()));
+  me_->vehicles[kCountJet] = jet.get();
+  Tower({200, 0, 300}, kEnemyTeam);
+  StrategyRaidTactics(s_);
+  EXPECT_EQ(s_->raidDone, 1) << "no jet for the raid";
+  EXPECT_EQ(CountAttackPoints(s_->knownTowers), 1);
+  const int kinds[6] = {kJet, kTank};
+  EXPECT_TRUE(ChooseVehicleAny(s_, kinds));
+  EXPECT_EQ(s_->chosenKind, kTank);
+  me_->vehicles[kCountJet] = nullptr;
 }
 
 TEST_F(TacticsTest, AttackTowersWithoutAnEnemyFlagChoosesByTheSamCoverAndTheDraw) {

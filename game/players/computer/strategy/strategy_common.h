@@ -10,6 +10,7 @@
 #include "game/players/computer/brain.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/strategy_state.h"
+#include "game/vehicles/vehicle_services.h"
 #include "interface/game_object.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
@@ -61,8 +62,11 @@ inline std::uint32_t KindOf(const Vehicle* v) { return v ? v->type : 0u; }
 inline bool IsGroundKind(std::uint32_t k) { return k == kObjectTank || k == kObjectJeep || k == kObjectAsv; }
 inline bool IsAirKind(std::uint32_t k) { return k == kObjectHeli || k == kObjectJet; }
 
+// Vehicles of the kind left; none of a kind whose vehicle never goes into play yet.
 inline int Left(const Participant* p, int kind) {
-  return p && kind >= int(kObjectHeli) && kind <= int(kObjectAsv) ? p->vehiclesLeft[kind - int(kObjectHeli)] : 0;
+  if (!p || kind < int(kObjectHeli) || kind > int(kObjectAsv)) return 0;
+  const int i = kind - int(kObjectHeli);
+  return VehicleIsReserved(p->vehicles[i]) ? 0 : p->vehiclesLeft[i];
 }
 inline bool AirLeft(const Participant* p) { return Left(p, kObjectJet) > 0 || Left(p, kObjectHeli) > 0; }
 
