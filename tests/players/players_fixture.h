@@ -25,10 +25,12 @@
 
 namespace playertest {
 
-// A stand-in for a bunker or a carrier.
+// A stand-in for a bunker or a carrier, at the origin.
 class Marker : public GameObject {
  public:
   ModelInstance* GetInstance() override { return nullptr; }
+  Mat34* GetMatrix() override { return &matrix; }
+  Mat34 matrix = kMat34Identity;
 };
 
 // A vehicle whose activations answer `activates`; it records the damage it takes.
