@@ -27,6 +27,8 @@ struct DamageCase {
   int expectAnswer;
   std::vector<Kill> expectKills;
   std::vector<std::vector<std::uint8_t>> expectSent;  // world records
+  // The strategy's call log, then "evade" when the computer player was told of a hit
+  // that crosses a mark of its strength while it has a target.
   std::vector<std::string> expectStrategy;
   bool expectKillFlagCleared;
 };
@@ -55,22 +57,25 @@ TEST_F(TakeDamageTest, FollowsTheOrderOfItsSteps) {
       {"a remote vehicle of an unmapped colour drops the hit",
        [](VehicleTest& t, TestVehicle&) { t.P(1).player = nullptr; }, 20, 300, true, 20, 0, {}, {}, {}, false},
       {"the computer player hears of damage to its vehicle",
-       [](VehicleTest& t, TestVehicle&) {
+       [](VehicleTest& t, TestVehicle& v) {
          ComputerPlayer* cp = ComputerPlayerCreate(3);
          cp->participant = &t.P(1);
+         cp->strategy.targetVehicle = &v;
        },
-       20, 6, true, 14, 0, {}, {}, {"StrategyNoteDamage 20 6"}, false},
+       20, 6, true, 14, 0, {}, {}, {"evade"}, false},
       {"under god mode the computer player hears of 0",
-       [](VehicleTest& t, TestVehicle&) {
+       [](VehicleTest& t, TestVehicle& v) {
          ComputerPlayer* cp = ComputerPlayerCreate(3);
          cp->participant = &t.P(1);
+         cp->strategy.targetVehicle = &v;
          t.P(1).godMode = 1;
        },
-       20, 6, true, 20, 0, {}, {}, {"StrategyNoteDamage 20 0"}, false},
+       20, 6, true, 20, 0, {}, {}, {}, false},
       {"without the evade key the computer player is not told",
-       [](VehicleTest& t, TestVehicle&) {
+       [](VehicleTest& t, TestVehicle& v) {
          ComputerPlayer* cp = ComputerPlayerCreate(3);
          cp->participant = &t.P(1);
+         cp->strategy.targetVehicle = &v;
          g_worldSettings.cp_ctrl.evade = 0;
        },
        20, 6, true, 14, 0, {}, {}, {}, false},
@@ -94,7 +99,9 @@ TEST_F(TakeDamageTest, FollowsTheOrderOfItsSteps) {
       if (sent.back().size() > 1 && sent.back()[1] == v->poolIndex) sent.back()[1] = kOwnIndex;
     }
     EXPECT_EQ(sent, c.expectSent);
-    EXPECT_EQ(g_strategyCallLog, c.expectStrategy);
+    std::vector<std::string> strategy = g_strategyCallLog;
+    if (g_computerPlayer && g_computerPlayer->strategy.evade) strategy.push_back("evade");
+    EXPECT_EQ(strategy, c.expectStrategy);
     EXPECT_EQ((g_playerRoster[1].flags & kRosterFlagsClearedByKill) == 0, c.expectKillFlagCleared);
     EXPECT_EQ(g_lastAttackerColour, kNoColour) << "the attacker colour lasts one call";
     // The next case starts afresh.
@@ -214,7 +221,7 @@ TEST_F(OnDestroyedTest, TellsTheComputerPlayer) {
   planned();
   own->hitPoints = 0;
   own->OnDestroyed();
-  EXPECT_EQ(g_strategyCallLog, (std::vector<std::string>{"StrategyNearestThreat 1"}));
+  EXPECT_TRUE(g_strategyCallLog.empty());
   EXPECT_EQ(cp->brain.targetCellX, 0);
   EXPECT_EQ(cp->brain.events.count, 0);
   EXPECT_EQ(cp->strategy.busy, 0) << "the orders were cleared";

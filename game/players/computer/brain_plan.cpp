@@ -123,7 +123,12 @@ void BrainPlan(Brain* brain) {
   int goalX = brain->targetCellX, goalZ = brain->targetCellZ;
   if (kind == kObjectPtBoat) {
     const Vec3 centre{float(goalX) * cell + cell / 2, 0.0f, float(goalZ) * cell + cell / 2};
-    NearestDeepWater(centre, &brain->altCellX, &brain->altCellZ);
+    // No deep water within reach of the target: no route (cell (0, 0) is a real cell,
+    // not an answer).
+    if (!NearestDeepWater(centre, &brain->altCellX, &brain->altCellZ)) {
+      BrainPostEvent(brain, kBrainEventPathFailed);
+      return;
+    }
     goalX = brain->altCellX;
     goalZ = brain->altCellZ;
   }

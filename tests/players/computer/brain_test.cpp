@@ -113,6 +113,7 @@ TEST_F(BrainTest, PathFailuresRaiseTheLimitThenGiveUpAndTheFifthResets) {
 
 TEST_F(BrainTest, InTheBunkerThePlanWaitsFiveSecondsThenLaunchesAlongTheRoute) {
   TestGroundVehicle tank(me_, kObjectTank);
+  tank.hitPoints = 20;  // full strength: no retreat on its first move
   me_->vehicles[kObjectTank - kObjectHeli] = &tank;
   cp_->strategy.chosenKind = kObjectTank;
   cp_->brain.targetCellX = 6;

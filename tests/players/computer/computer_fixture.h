@@ -15,6 +15,7 @@
 #include "game/core/data_files.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/paths/cost_grid.h"
+#include "game/players/computer/strategy/target_rules.h"
 #include "game/players/participant.h"
 #include "game/players/session.h"
 #include "game/world/objects/object_table.h"
@@ -90,6 +91,9 @@ class ComputerTest : public playertest::PlayersTest {
     // The search's real-time budget never runs out unless a test says so.
     g_pathClock = [] { return g_searchClock; };
     g_searchClock = 0;
+    // The stand-in vehicles carry no weapons of their own: their ammunition is full, so
+    // that the retreat checks leave them alone.
+    g_cpAmmoHook = [](Vehicle*) { return 50; };
   }
   void TearDown() override {
     for (Vehicle* v : own_)
@@ -102,6 +106,7 @@ class ComputerTest : public playertest::PlayersTest {
     TerrainSetMap(nullptr);
     g_debugClassMask = 0;
     g_pathClock = plat::TimeMs;
+    g_cpAmmoHook = nullptr;
     map_.reset();
   }
 

@@ -1,14 +1,8 @@
-// The computer player's area checks that its plan and its mode choice ask: the water
-// cell a PT boat heads for, and the turrets that guard a point.
+// The computer player's checks of the map and of its routes: line-of-sight and water
+// lines, the distance estimate, compounds, home routes (movement_checks.h,
+// home_routes.h), the aim points and the scans of an area (area_scans.h).
 #pragma once
 
-#include <cstdint>
-
-#include "common/math_types.h"
-
-// The nearest deep-water cell around the point, written to cellX and cellZ; (0, 0) when
-// none.
-void NearestDeepWater(const Vec3& point, int* cellX, int* cellZ);
-// The turrets within `range` of the point with a free line to it: with `ownTeam` set
-// the computer player's own, else those of the other teams.
-int CountTurretsInRange(const Vec3& point, float range, std::uint8_t ownTeam);
+#include "game/players/computer/checks/area_scans.h"
+#include "game/players/computer/checks/home_routes.h"
+#include "game/players/computer/checks/movement_checks.h"
