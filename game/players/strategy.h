@@ -23,8 +23,12 @@ void BrainPostEvent(int code);
 void StrategyClearOrders();
 // The nearest enemy vehicle within reach of its vehicle, or null.
 Vehicle* StrategyNearestThreat(int kind);
-// Its jeep has brought an enemy flag home into its bunker.
+// Its jeep has brought a flag home into its bunker.
 void StrategyNoteCapturedFlag(Flag* flag);
+// A jeep took a flag aboard: when it is not the computer player's own and the computer
+// player has a vehicle out, the computer player answers (pursuit, intercept or a
+// change of vehicle).
+void StrategyFlagTaken(Vehicle* carrier);
 // Forgets the enemy flag it was after (its vehicle went back into the bunker).
 void StrategyClearField();
 // Damage to its own vehicle: the hit points before the hit and the amount.

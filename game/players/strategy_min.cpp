@@ -1,5 +1,4 @@
-// Until the computer player's flags are built: the calls they take from the world are
-// logged.
+// The calls of the world whose subsystems are not built yet: logged.
 #include "game/players/strategy.h"
 
 #include "game/players/players.h"
@@ -7,14 +6,8 @@
 
 std::vector<std::string> g_strategyCallLog;
 
-void StrategyNoteCapturedFlag(Flag*) {
-  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNoteCapturedFlag");
-}
-
 void StrategyMissileIncoming() {
   if (!g_computerPlayer) return;
   g_computerPlayer->strategy.missileIncoming = 1;
   g_strategyCallLog.push_back("StrategyMissileIncoming");
 }
-
-void StrategyCellChanged(const Vec3&) {}

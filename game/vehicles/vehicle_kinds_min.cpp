@@ -3,6 +3,7 @@
 // into play, so that nobody drives an invisible vehicle. Each kind's own files
 // replace its maker here.
 #include <new>
+#include <typeinfo>
 
 #include "game/vehicles/vehicle_services.h"
 #include "interface/model.h"
@@ -31,6 +32,8 @@ Vehicle* Make(Participant* p, int index, std::uint32_t kind) {
 }
 
 }  // namespace
+
+bool VehicleIsReserved(const Vehicle* vehicle) { return vehicle && typeid(*vehicle) == typeid(ReservedVehicle); }
 
 Vehicle* NewHeli(Participant* p, int index) { return Make(p, index, kObjectHeli); }
 Vehicle* NewJet(Participant* p, int index) { return Make(p, index, kObjectJet); }

@@ -25,3 +25,6 @@ Vehicle* NewPtBoat(Participant* participant, int poolIndex);
 Vehicle* NewTank(Participant* participant, int poolIndex);
 Vehicle* NewJeep(Participant* participant, int poolIndex);
 Vehicle* NewAsv(Participant* participant, int poolIndex);
+// A place-holder vehicle of a kind whose class is not built yet: it never goes into
+// play, so the computer player does not choose its kind.
+bool VehicleIsReserved(const Vehicle* vehicle);

@@ -14,6 +14,7 @@
 #include "game/core/app.h"
 #include "game/players/session.h"
 #include "game/world/bases/bunker.h"
+#include "game/world/bases/flag.h"
 #include "tests/support/bunker_site.h"
 #include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
@@ -385,7 +386,8 @@ TEST_F(ReturnToBunkerTest, TheComputerPlayersJeepReportsItsFlag) {
   P(0).player = cp;
   TestGroundVehicle jeep(&P(0), kObjectJeep, JeepDriveParams());
   jeep.bodyBox = tank->bodyBox;
-  jeep.carriedFlag = reinterpret_cast<Flag*>(&markers_[1]);  // only its address is passed on
+  Flag enemyFlag(5, 5);  // of team 5, not the computer player's
+  jeep.carriedFlag = &enemyFlag;
   // The brain, the order and the field as a drive home leaves them.
   auto driving = [cp] {
     BrainPostEvent(&cp->brain, kBrainEventMoveAgain);
@@ -402,15 +404,15 @@ TEST_F(ReturnToBunkerTest, TheComputerPlayersJeepReportsItsFlag) {
   jeep.ReturnToBunker();
   P(0).input.fireBits = 1;
   EXPECT_EQ(jeep.ReturnToBunker(), 1);
-  EXPECT_EQ(g_strategyCallLog, (std::vector<std::string>{"StrategyNoteCapturedFlag"}));
+  EXPECT_EQ(cp->strategy.capturedTeams[0], 5) << "the flag's team is noted as captured";
   EXPECT_TRUE(reset()) << "brain reset, orders cleared, the enemy flag forgotten";
   jeep.carriedFlag = nullptr;
-  g_strategyCallLog.clear();
+  cp->strategy.capturedTeams[0] = kNoCapturedTeam;
   driving();
   Idle();
   Tick(false, 0.0f);
   EXPECT_EQ(Tick(true, 0.0f), 1);
-  EXPECT_TRUE(g_strategyCallLog.empty()) << "a tank brings no flag";
+  EXPECT_EQ(cp->strategy.capturedTeams[0], kNoCapturedTeam) << "a tank brings no flag";
   EXPECT_TRUE(reset());
 }
 

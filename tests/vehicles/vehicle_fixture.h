@@ -44,10 +44,12 @@ class TestPlayer : public LocalPlayer {
   bool human;
 };
 
-// Stands in for a participant's bunker.
+// Stands in for a participant's bunker, at the origin.
 class Marker : public GameObject {
  public:
   ModelInstance* GetInstance() override { return nullptr; }
+  Mat34* GetMatrix() override { return &matrix; }
+  Mat34 matrix = kMat34Identity;
 };
 
 class VehicleTest : public testsupport::TempHomeTest {

@@ -13,6 +13,7 @@
 #include "game/players/cameras/stage_camera.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/flags.h"
+#include "game/players/computer/strategy/tactics.h"
 #include "game/players/game_session.h"
 #include "game/players/local/local_player.h"
 #include "game/players/local/split_screen.h"
@@ -196,4 +197,22 @@ void StrategyClearOrders() {
 
 void StrategyClearField() {
   if (g_computerPlayer) StrategyClearField(&g_computerPlayer->strategy);
+}
+
+void StrategyNoteCapturedFlag(Flag* flag) {
+  if (g_computerPlayer) StrategyNoteCapturedFlag(&g_computerPlayer->strategy, flag);
+}
+
+void StrategyCellChanged(const Vec3& point) {
+  if (g_computerPlayer) StrategyCellChanged(&g_computerPlayer->strategy, point);
+}
+
+void StrategyFlagTaken(Vehicle* carrier) {
+  if (!g_computerPlayer || !carrier) return;
+  StrategyState& s = g_computerPlayer->strategy;
+  Vehicle* own = g_computerPlayer->participant ? g_computerPlayer->participant->currentVehicle : nullptr;
+  if (own && carrier != own) {
+    s.vehicle = own;
+    StrategyFlagTaken(&s, carrier);
+  }
 }

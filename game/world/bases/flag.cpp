@@ -21,6 +21,7 @@
 #include "game/net/team_capture.h"
 #include "game/players/game_session.h"
 #include "game/players/participant.h"
+#include "game/players/strategy.h"
 #include "game/world/bases/flag_tower.h"
 #include "game/world/game_object.h"
 #include "game/world/objects/object_table.h"
@@ -292,6 +293,8 @@ void FlagTakeAboard(Flag* flag, Vehicle* carrier, const float* carryOffset, int 
   flag->carrier = carrier;
   flag->carryOffset = carryOffset;
   if (carrierColour >= 0) flag->carrierColour = std::uint8_t(std::min(carrierColour, int(kNoColour)));
+  // The computer player answers a jeep that takes a flag.
+  if (carrier && carrier->type == kObjectJeep) StrategyFlagTaken(carrier);
 }
 
 void FlagDrop(Flag* flag) {

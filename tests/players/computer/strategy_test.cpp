@@ -306,12 +306,17 @@ TEST_F(StrategyTest, ClearingTheOrdersKeepsTheModeTheChoiceAndWhatIsKnown) {
 }
 
 TEST_F(StrategyTest, WithTheStrategyOnTheComputerPlayerTakesATankOutOfItsBunker) {
+  // No aircraft and no jeeps: attack mode, and the tank goes after the enemy's vehicle
+  // standing at its bunker.
+  me_->vehiclesLeft[kCountHeli] = me_->vehiclesLeft[kCountJet] = me_->vehiclesLeft[kCountJeep] = 0;
+  enemy_->currentVehicle = Make(kObjectJeep, enemy_);
+  static_cast<TestGroundVehicle*>(enemy_->currentVehicle)->SetPosition(CellCentre(5, 5));
   TestGroundVehicle tank(me_, kObjectTank);
   me_->vehicles[kObjectTank - kObjectHeli] = &tank;
   for (int tick = 0; tick < 60 && !me_->currentVehicle; ++tick) Tick();
   ASSERT_EQ(me_->currentVehicle, &tank);
   EXPECT_EQ(game_->requests, std::vector<int>{kObjectTank});
-  EXPECT_EQ(cp_->strategy.mode, kModeRaid) << "nothing is known yet";
+  EXPECT_EQ(cp_->strategy.mode, kModeAttack) << "no jeep to take a flag";
   EXPECT_EQ(cp_->strategy.chosenKind, int(kObjectTank));
   // Its route leads from its bunker to the enemy's.
   ASSERT_NE(cp_->brain.gridPathHead, nullptr);
@@ -319,6 +324,7 @@ TEST_F(StrategyTest, WithTheStrategyOnTheComputerPlayerTakesATankOutOfItsBunker)
   EXPECT_EQ(cells.front(), std::make_pair(1, 1));
   EXPECT_EQ(cells.back(), std::make_pair(5, 5));
   me_->currentVehicle = nullptr;
+  enemy_->currentVehicle = nullptr;
 }
 
 }  // namespace

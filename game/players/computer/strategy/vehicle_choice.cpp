@@ -4,6 +4,7 @@
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "interface/player.h"
+#include "game/vehicles/vehicle_services.h"
 #include "interface/vehicle.h"
 
 int PreferredKind(const std::uint8_t vehiclesLeft[6], const int kinds[6], bool skipTracked, int moreThan) {
@@ -22,7 +23,10 @@ bool Choose(StrategyState* s, const int kinds[6], int moreThan) {
   Participant* p = StrategyParticipant(s);
   if (!p) return false;
   const bool skip = s->brain && s->brain->groundRouteFailed;
-  const int kind = PreferredKind(p->vehiclesLeft, kinds, skip, moreThan);
+  // A kind whose vehicle never goes into play yet counts as none left.
+  std::uint8_t left[kVehicleCountKinds];
+  for (int i = 0; i < kVehicleCountKinds; ++i) left[i] = VehicleIsReserved(p->vehicles[i]) ? 0 : p->vehiclesLeft[i];
+  const int kind = PreferredKind(left, kinds, skip, moreThan);
   if (!kind) return false;
   s->chosenKind = kind;
   if (kind != int(kObjectHeli) && kind != int(kObjectJet)) BuildCostGrid(std::uint8_t(kind));

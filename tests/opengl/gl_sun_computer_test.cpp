@@ -1,0 +1,93 @@
+// The computer player in a single-player game on Sun with an idle human: within a
+// minute of game time it has a mode and an order, plans a route and launches a vehicle
+// out of its bunker; a second game of the same run marks the enemy turrets again and
+// is not held in attack mode by the first game's flag run.
+#include <gtest/gtest.h>
+
+#include "game/players/computer/computer_player.h"
+#include "game/players/computer/strategy/strategy_state.h"
+#include "game/players/computer/strategy/targets.h"
+#include "game/players/local/local_player.h"
+#include "game/players/participant.h"
+#include "game/world/complexes/complex_kinds.h"
+#include "game/world/map/complex_grid.h"
+#include "interface/vehicle.h"
+#include "tests/opengl/gl_sun_game.h"
+
+namespace {
+
+// What the computer player did over a game.
+struct Seen {
+  int mode = kModeNone;      // its mode at the end
+  bool ordered = false;      // an order ran
+  bool planned = false;      // a route was laid
+  bool launched = false;     // a vehicle of its own came out of the bunker
+  int markedTurrets = 0;     // enemy turrets picked after the first tick
+  std::uint32_t kind = 0;    // the kind it launched
+};
+
+class GlSunComputerTest : public gltest::GlSunGameTest {
+ protected:
+  // A single-player game on Sun: the human in slot 0 joins and does nothing, the
+  // computer player joins in its slot; `ms` of game time run. `beforeFrames` runs once
+  // both have joined.
+  template <class F>
+  Seen Play(int ms, F beforeFrames) {
+    Seen seen;
+    auto* game = new GameSession;
+    EXPECT_EQ(game->GameSessionStart("Sun", 2, 'z', kGameKindSingle, 1, 0, 0), kResultOk)
+        << testsupport::ConsoleText();
+    auto* human = new LocalPlayer(0);
+    g_localPlayers[0] = human;
+    human->JoinGame();
+    ComputerPlayer* cp = ComputerPlayerCreate(kComputerPlayerSlot);
+    EXPECT_NE(cp, nullptr);
+    if (!cp) return seen;
+    cp->JoinGame();
+    EXPECT_NE(cp->participant, nullptr);
+    if (!cp->participant) return seen;
+    beforeFrames();
+    bool counted = false;
+    Frames(ms, [&] {
+      const StrategyState& s = cp->strategy;
+      seen.ordered = seen.ordered || s.busy;
+      seen.planned = seen.planned || cp->brain.gridPathHead || cp->brain.localPathHead;
+      if (Vehicle* v = cp->participant->currentVehicle) {
+        seen.launched = true;
+        seen.kind = v->type;
+      }
+      if (!counted && !g_cpRun.firstTick) {
+        counted = true;
+        for (Complex* c = ComplexFirstOfKind(kKindTurret); c; c = ComplexNextOfKind(c))
+          if (c->object.team != cp->participant->team && (c->flags & kComplexPicked)) ++seen.markedTurrets;
+      }
+    });
+    seen.mode = cp->strategy.mode;
+    return seen;
+  }
+  void EndGame() {
+    GameSessionDelete();
+    DeleteAllPlayers();
+    MapUnload(&g_map);
+  }
+};
+
+TEST_F(GlSunComputerTest, PlansAndLaunchesWithinAMinuteAndASecondGameStartsAfresh) {
+  const Seen first = Play(60000, [] {});
+  EXPECT_NE(first.mode, kModeNone);
+  EXPECT_TRUE(first.ordered);
+  EXPECT_TRUE(first.planned);
+  EXPECT_TRUE(first.launched) << "no vehicle came out of the bunker";
+  EXPECT_GT(first.markedTurrets, 0);
+  // The game ends as if a flag run had found no jeep left, which holds the rest of
+  // that game in attack mode.
+  g_cpRun.noJeepForFlagRun = 1;
+  EndGame();
+
+  const Seen second = Play(6000, [] {});
+  EXPECT_GT(second.markedTurrets, 0) << "the second game's first tick marks the turrets again";
+  EXPECT_NE(second.mode, kModeAttack) << "the first game's flag run does not hold the second";
+  EXPECT_EQ(g_cpRun.noJeepForFlagRun, 0);
+}
+
+}  // namespace
