@@ -53,7 +53,7 @@ void StandInLift(GameObject* carrier, Mat34* out) {
   const float* l = g_worldSettings.obj_carrier.lift_loc;
   out->SetTranslation(BodyPointToWorld(*carrier->GetMatrix(), {l[0], l[1], l[2]}));
 }
-float StandInSpeed(GameObject*) { return s_carrier->speed; }
+Vec3 StandInVelocity(GameObject* carrier) { return s_carrier->speed * carrier->GetMatrix()->Row(2); }
 
 class HeliTest : public VehicleTest {
  protected:
@@ -82,13 +82,14 @@ class HeliTest : public VehicleTest {
     player_ = Control(0);
 
     // The carrier of team 0 sails at (300, 0, 300) heading +z; team 1's far away.
-    carrier_ = std::make_unique<FakeObject>("*", std::vector<ModelPart>{MakePart(0, {300.0f, 0.0f, 300.0f})}, 100.0f);
+    // The carrier's manager owns it (and deletes it with the world).
+    carrier_ = new FakeObject("*", std::vector<ModelPart>{MakePart(0, {300.0f, 0.0f, 300.0f})}, 100.0f);
     carrier_->type = kObjectCarrier;
-    world_->carriers.AddObject(carrier_.get());
-    world_->carriers.objects.push_back(carrier_.get());
-    for (int c : {0, 2}) P(c).carrier = carrier_.get();
+    world_->carriers.AddObject(carrier_);
+    world_->carriers.objects.push_back(carrier_);
+    for (int c : {0, 2}) P(c).carrier = carrier_;
     s_carrier = &standIn_;
-    g_heliCarrier = {StandInLaunch, StandInLanding, StandInLift, StandInSpeed};
+    g_heliCarrier = {StandInLaunch, StandInLanding, StandInLift, StandInVelocity};
   }
   void TearDown() override {
     g_heliCarrier = HeliCarrierDefaults();
@@ -147,7 +148,7 @@ class HeliTest : public VehicleTest {
   MapData* map_ = nullptr;
   FakeModels models_;
   std::unique_ptr<FakeWorld> world_;
-  std::unique_ptr<FakeObject> carrier_;
+  FakeObject* carrier_ = nullptr;
   CarrierStandIn standIn_;
   TestPlayer* player_ = nullptr;
 };
@@ -193,7 +194,7 @@ TEST_F(HeliTest, ActivationRefusesBeforeAskingTheCarrier) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Heli* h = Add(new Heli(&P(0), g_roster.count));
-    P(0).carrier = c.hasCarrier ? carrier_.get() : nullptr;
+    P(0).carrier = c.hasCarrier ? carrier_ : nullptr;
     P(0).currentVehicle = c.flyingAlready ? reinterpret_cast<Vehicle*>(&other) : nullptr;
     standIn_ = CarrierStandIn{};
     standIn_.launchAnswer = c.busy ? 0 : 1;
@@ -248,9 +249,22 @@ TEST_F(HeliTest, TheTakeOffRisesThenAcceleratesThenLevels) {
   }
   EXPECT_GT(h->body->Translation().y, y0 + 2.5f);
   EXPECT_GT(h->body->Translation().z, LiftPoint().z + 5.0f);
-  // Free flight from here.
+  // The lift lies inside the carrier's landing box: a take-off this short ends in
+  // the box, and the first tick of free flight starts the approach.
   Tick(h);
-  EXPECT_EQ(h->takeoffCountdown, 0);
+  EXPECT_EQ(h->takeoffCountdown, kHeliLandingApproach);
+  h->RemoveFromPlay();
+
+  // The sample data's take-off of 4 s climbs out of the box: free flight.
+  g_worldSettings.obj_heli.takeoff_interval = 4000;
+  Heli* longer = OnLift();
+  Tick(longer);
+  longer->Detach();
+  for (int i = 0; i < 33; ++i) Tick(longer);
+  EXPECT_EQ(longer->takeoffCountdown, 0);
+  Vec3 local;
+  InverseRotateVector(*carrier_->GetMatrix(), &local, longer->body->Translation() - carrier_->GetMatrix()->Translation());
+  EXPECT_GT(local.y, g_worldSettings.obj_heli.landing_box_max[1]);
 }
 
 // From a hover at full throttle: the classic scheme climbs on the throttle and flies
@@ -355,6 +369,7 @@ TEST_F(HeliTest, AContactCostsTwiceTheStrengthAndFuelLastsAbout869Seconds) {
   EXPECT_EQ(h->BodyPart(), kHeliWreckPart);
   EXPECT_STREQ(h->GetInstance()->layout, "*");
   // God mode cancels the damage.
+  Control(2);
   P(2).godMode = 1;
   Heli* god = Flying(200.0f, kFlat + 1.5f, 250.0f, 2);
   Tick(god);
@@ -362,6 +377,7 @@ TEST_F(HeliTest, AContactCostsTwiceTheStrengthAndFuelLastsAbout869Seconds) {
   EXPECT_LT(god->deathTime, 0);
 
   // The fuel step at 125 ms: a full tank for 869 s of flight.
+  h->RemoveFromPlay();
   Heli* f = Flying(100.0f, 60.0f, 400.0f);
   int ticks = 0;
   while (f->fuel >= 0.0f && ticks < 10000) {
@@ -374,10 +390,13 @@ TEST_F(HeliTest, AContactCostsTwiceTheStrengthAndFuelLastsAbout869Seconds) {
   EXPECT_LE(f->hitPoints, 0);
   // Unlimited fuel uses none.
   game_->unlimitedFuel = 1;
-  Heli* free = Flying(100.0f, 60.0f, 500.0f, 2);
-  P(2).godMode = 0;
-  free->FuelStep();
-  EXPECT_EQ(free->fuel, 1.0f);
+  f->fuel = 1.0f;
+  f->FuelStep();
+  EXPECT_EQ(f->fuel, 1.0f);
+  // So does god mode.
+  game_->unlimitedFuel = 0;
+  god->FuelStep();
+  EXPECT_EQ(god->fuel, 1.0f);
 }
 
 TEST_F(HeliTest, GaugesAnswerTheirShares) {
@@ -445,9 +464,14 @@ TEST_F(HeliTest, TheLandingBoxIsTheOwnCarriersAndInclusive) {
       {"above the box", {-7.0f, hi[1] + 0.01f, -50.0f}, 0, false},
       {"another side's carrier", {-7.0f, 15.0f, -50.0f}, 1, false},
   };
+  // Colour 1's carrier, far away.
+  auto* far = new FakeObject("*", std::vector<ModelPart>{MakePart(0, {600.0f, 0.0f, 600.0f})}, 100.0f);
+  far->type = kObjectCarrier;
+  world_->carriers.AddObject(far);
+  world_->carriers.objects.push_back(far);
+  P(1).carrier = far;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    P(1).carrier = nullptr;
     Heli* h = Flying(300.0f + c.local.x, c.local.y, 300.0f + c.local.z, c.colour);
     Tick(h);
     EXPECT_EQ(h->takeoffCountdown, c.approach ? kHeliLandingApproach : 0);
@@ -476,6 +500,9 @@ TEST_F(HeliTest, TheApproachLevelsThenTurnsThenLandsOnTheLift) {
   int closing = -1, landed = -1;
   for (int tick = 1; tick < 400 && landed < 0; ++tick) {
     const float faced = Vec3Dot(carrier_->GetMatrix()->Row(2), h->body->Row(2));
+    // The carrier sails on at 2 units a second.
+    Mat34* c = carrier_->GetMatrix();
+    c->SetTranslation(c->Translation() + Vec3{0.0f, 0.0f, 0.25f});
     Tick(h);
     if (h->rollRate != 0.0f && order[0] < 0) order[0] = tick;
     if (h->pitchRate != 0.0f && order[1] < 0) order[1] = tick;
@@ -492,9 +519,8 @@ TEST_F(HeliTest, TheApproachLevelsThenTurnsThenLandsOnTheLift) {
   EXPECT_GE(closing, order[2]);
   EXPECT_EQ(standIn_.landingAsks, 1);
   EXPECT_EQ(h->rotorSpinTarget, 0.0f);
-  const Vec3 at = h->body->Translation(), lift = LiftPoint();
-  EXPECT_NEAR(at.x, lift.x, 0.3f);
-  EXPECT_NEAR(at.y, lift.y, 0.3f);
+  const Vec3 at = h->body->Translation(), lift = LiftPoint() + (carrier_->GetMatrix()->Translation() - Vec3{300, 0, 300});
+  EXPECT_LT(Vec3Length(at - lift), 0.3f);
   // Back on the lift the countdown waits for the next take-off.
   h->FrameUpdate();
   EXPECT_EQ(h->takeoffCountdown, 1000);
@@ -528,6 +554,7 @@ TEST_F(HeliTest, ADyingHelicopterCrashesWhereItHitsOrLeavesAGlowingWreck) {
   EXPECT_LT(h->body->Translation().y, 2000.0f - 50.0f);
 
   // Low down it hits the ground first and explodes there.
+  Control(2);
   Heli* low = Flying(200.0f, kFlat + 12.0f, 300.0f, 2);
   low->TakeDamage(100, 0, nullptr);
   ticks = 0;

@@ -1,20 +1,12 @@
-// The helicopter's requests to the carrier. Until the carrier's class exists the
-// carrier raises nothing: without a carrier that answers, no helicopter enters play.
+// The helicopter's requests go to the carrier's own operations.
 #include "game/vehicles/heli/heli_carrier.h"
 
-#include "interface/game_object.h"
+#include "game/world/carriers/carrier.h"
 
 namespace {
 
-int RequestLaunch(GameObject*, GameObject*) { return 0; }
-int RequestLanding(GameObject*, GameObject*) { return 0; }
-void LiftFrame(GameObject* carrier, Mat34* out) {
-  const Mat34* m = carrier ? carrier->GetMatrix() : nullptr;
-  *out = m ? *m : kMat34Identity;
-}
-float Speed(GameObject*) { return 0.0f; }
-
-constexpr HeliCarrierServices kDefaults = {RequestLaunch, RequestLanding, LiftFrame, Speed};
+constexpr HeliCarrierServices kDefaults = {CarrierRequestLaunch, CarrierRequestLanding, CarrierLiftFrame,
+                                           CarrierVelocity};
 
 }  // namespace
 

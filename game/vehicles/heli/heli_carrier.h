@@ -1,5 +1,5 @@
 // What the helicopter asks of its carrier: to be raised on the lift, to be taken down
-// after a landing, the lift's world frame and how fast the carrier sails. The
+// after a landing, the lift's world frame and how the carrier sails. The
 // helicopter reaches the carrier only through these, so that its flight can be
 // exercised against any carrier (the tests put a stand-in here).
 #pragma once
@@ -15,8 +15,8 @@ struct HeliCarrierServices {
   int (*requestLanding)(GameObject* carrier, GameObject* aircraft);
   // The world frame of the lift platform, where an aircraft on the lift sits.
   void (*liftFrame)(GameObject* carrier, Mat34* out);
-  // The carrier's speed along its forward axis, units per second.
-  float (*speed)(GameObject* carrier);
+  // The carrier's velocity (its speed along its forward axis), units per second.
+  Vec3 (*velocity)(GameObject* carrier);
 };
 
 // The carrier's own services.

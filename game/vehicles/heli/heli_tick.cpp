@@ -347,7 +347,7 @@ void Heli::LandingStep() {
   }
   climbVelocity = slipVelocity = Vec3{};
   flare = speed = twistRate = climbSpeed = slipSpeed = 0.0f;
-  travelVelocity = g_heliCarrier.speed(carrier) * cf;
+  travelVelocity = g_heliCarrier.velocity(carrier);
 
   const Vec3 lift{g_worldSettings.obj_carrier.lift_loc[0], g_worldSettings.obj_carrier.lift_loc[1] + BottomOffset(),
                   g_worldSettings.obj_carrier.lift_loc[2]};
