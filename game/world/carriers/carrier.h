@@ -126,20 +126,40 @@ class Carrier : public GameObject {
   Sound* liftVoice = nullptr;
 
   // Internal steps, public for the module's own files and its tests.
+  // The map's buoy record of an index, null for 255 or an index the map lacks.
+  static const Buoy* BuoyAt(int index);
+  // The index of `buoy` in the map's records, 255 for none.
+  int BuoyIndex() const;
+  // The hull rotation about the vertical axis by the heading (position kept).
   void SetHullHeading(float heading);
+  // Heads for the buoy (its x and z), or for the far point without one.
   void RetargetFromBuoy(const Buoy* next);
+  // targetPoint: 256 map cells straight out from the map centre, at the carrier's y.
   void TargetFarPoint();
+  // The prop wash at the stern, when the effect list has room.
+  void StartWash();
+  // cargo 0, state 0, layout normal, the lift doors below the deck.
   void ResetLift();
   void StartLiftSound();
+  // The tick's state step and the frame's state animation.
   void StateStep();
+  void FrameStateStep(float seconds, std::int32_t stepMs);
   void LiftPose();
   void LiftCrush();
+  // The boat door between closed (0) and open (1).
   void SetBoatDoor(float f);
   void SinkFrame(float seconds);
-  void SendState();
   // The state record's fields without the tick-record entry.
   void WriteFields(NetMessageBuffer* buffer);
+  // The replay of a received record from its time up to now, mounts at rest.
+  void FastForward(int recordTime, float newSpeed, float x, float z, float heading, int buoyIndex);
 };
+
+inline constexpr int kNoBuoy = 255;
+// The object index of a forwarded hit is the carrier's pool index with this bit.
+inline constexpr int kCarrierCommandFlag = 0x80;
+// A received record older than this is replayed from this far back only.
+inline constexpr int kCarrierMaxReplayMs = 30000;
 
 // The carriers' manager (type 2): turns the radar dishes every frame and keeps the
 // range within which a team's carrier reveals complexes.
