@@ -443,7 +443,13 @@ TEST_F(HeliTest, TheRocketPodFiresPairsAndCountsThem) {
     // The next pair waits rocket_fire_rate (200 ms); the click a second.
     EXPECT_EQ(h->nextRocketTime, Now() + (c.rockets ? 200 : 1000));
     EXPECT_EQ(h->pendingBits & kHeliRocketPending, 0);
+    // The launch sound follows the pod's midpoint while the handle lasts.
+    void* context = reinterpret_cast<void*>(std::uintptr_t(h->handle));
+    float at[3] = {};
+    EXPECT_EQ(HeliRocketSoundPosition(at, context), 1);
+    EXPECT_FLOAT_EQ(at[1], 60.0f - 1.7f);
     h->RemoveFromPlay();
+    EXPECT_EQ(HeliRocketSoundPosition(at, context), 0);
   }
 }
 
