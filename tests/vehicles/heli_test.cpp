@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,15 +19,13 @@
 #include "game/vehicles/core/body_frame.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/hulk.h"
-#include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
-#include "tests/vehicles/vehicle_fixture.h"
+#include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {
 namespace {
 
-constexpr float kCell = 10.0f;
-constexpr float kFlat = 10.0f;  // level 110 stands at height 10
+constexpr float kFlat = kFieldHeight;
 constexpr ModelHandle kBody = 1, kBlade = 2, kBackblade = 3, kMarker = 4;
 constexpr float kBottom = 1.8f;  // the body box's bottom below the origin
 
@@ -55,22 +52,11 @@ void StandInLift(GameObject* carrier, Mat34* out) {
 }
 Vec3 StandInVelocity(GameObject* carrier) { return s_carrier->speed * carrier->GetMatrix()->Row(2); }
 
-class HeliTest : public VehicleTest {
+class HeliTest : public VehicleFieldTest<Heli> {
  protected:
-  HeliTest() : builder_(64, 64, kCell) {}
-
   void SetUp() override {
-    VehicleTest::SetUp();
-    SetTickTime(125);
-    g_worldSettings.gameTimeMs = 5000;
-    for (int l = 0; l < 256; ++l) builder_.altitudes[l] = float(l) - 100.0f;
-    builder_.FillLevels(110);
-    const int tile = builder_.AddPlainTile(0);
-    for (int x = 0; x < 64; ++x)
-      for (int z = 0; z < 64; ++z) builder_.SetTile(x, z, tile);
-    map_ = builder_.Build();
-    world_ = std::make_unique<FakeWorld>(map_);
-    ASSERT_EQ(BuildHulkPool(nullptr), kResultOk);
+    VehicleFieldTest::SetUp();
+    BuildField();
     ASSERT_EQ(BuildRocketPool(nullptr), kResultOk);
     models_.Set(kBody, {{-3.0f, -kBottom, -7.7f}, {3.0f, 2.3f, 4.3f}});
     models_.Set(kBody | (3 << 16), {{-1.2f, -kBottom, -6.0f}, {1.2f, 0.9f, 4.0f}});
@@ -94,8 +80,7 @@ class HeliTest : public VehicleTest {
   void TearDown() override {
     g_heliCarrier = HeliCarrierDefaults();
     s_carrier = nullptr;
-    world_.reset();
-    VehicleTest::TearDown();
+    VehicleFieldTest::TearDown();
   }
 
   // The carrier's lift point with the body raised onto it.
@@ -119,13 +104,7 @@ class HeliTest : public VehicleTest {
     h->rotorSpin = h->rotorSpinTarget;
     return h;
   }
-  static void Tick(Heli* h) {
-    g_worldSettings.gameTimeMs += 125;
-    h->TickUpdate();
-    h->FrameUpdate();
-  }
   static float BankOf(const Heli* h) { return std::atan2((*h->body)[1], (*h->body)[4]); }
-  static std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
   std::vector<std::uint8_t> Record(Heli* h) {
     NetBufferBegin(&g_GameBuffer, 14);
     TickRecordsBegin();
@@ -144,13 +123,8 @@ class HeliTest : public VehicleTest {
     return n;
   }
 
-  MapBuilder builder_;
-  MapData* map_ = nullptr;
-  FakeModels models_;
-  std::unique_ptr<FakeWorld> world_;
   FakeObject* carrier_ = nullptr;
   CarrierStandIn standIn_;
-  TestPlayer* player_ = nullptr;
 };
 
 TEST_F(HeliTest, ConstructionLaysOutTheModelAndTheFuelRateHasNoIdleTerm) {
