@@ -15,6 +15,7 @@
 
 #include "common/math_types.h"
 #include "game/vehicles/core/aircraft.h"
+#include "game/vehicles/core/marked_instance.h"
 #include "game/vehicles/core/vehicle_records.h"
 #include "game/vehicles/heli/heli_carrier.h"
 #include "game/vehicles/heli/heli_height.h"
@@ -27,14 +28,7 @@ struct ParticipantInput;
 
 // The helicopter's drawable record: body, main rotor, tail rotor, then the pointer to
 // the marker part every helicopter shares (the layout's '>').
-struct HeliInstance {
-  ModelInstanceOf<3> head{};
-  ModelPart* marker = nullptr;
-};
-static_assert(offsetof(HeliInstance, marker) ==
-                  (offsetof(ModelInstance, parts) + 3 * sizeof(ModelPart) + alignof(void*) - 1) / alignof(void*) *
-                      alignof(void*),
-              "the marker pointer follows the parts at the next pointer-aligned address");
+using HeliInstance = MarkedInstance<3>;
 
 enum HeliPartIndex : int { kHeliBody = 0, kHeliRotor = 1, kHeliTailRotor = 2 };
 // The body model's parts: intact and wreck.
