@@ -5,7 +5,9 @@
 // TickUpdate and WriteState into the tick message, then its frame update over the
 // tick (one frame per tick) so that the vehicles move on. Target: under 0.5 ms on one
 // core. Each participant's first vehicle is an ASV (launching missiles and laying
-// mines), the others tanks; each later vehicle kind swaps in 16 of its own.
+// mines), its second a helicopter in flight (airplane controls, firing rocket pairs
+// and the machine gun), the others tanks; each later vehicle kind swaps in 16 of its
+// own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include "game/net/object_records.h"
 #include "game/players/game_session.h"
 #include "game/vehicles/asv/asv.h"
+#include "game/vehicles/heli/heli.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/game_object.h"
@@ -48,7 +51,7 @@ struct Game {
   benchsun::SunMap sun{&kBoxes};
   bool ok = false;
   GameSession session;
-  std::vector<GroundVehicle*> vehicles;
+  std::vector<Vehicle*> vehicles;
 
   Game() {
     SetTickTime(125);
@@ -74,6 +77,18 @@ struct Game {
       p.gunMode = 1;
       p.mines = 255;
       for (int k = 0; k < kPerParticipant; ++k) {
+        if (k == 1) {
+          auto* h = new Heli(&p, int(vehicles.size()));
+          g_roster.AddObject(h);
+          p.currentVehicle = nullptr;
+          h->Launch(nullptr);
+          // In the air over the middle of its column of places, rotor running.
+          const float x = size * (0.5f + float(c % 12)) / 12.0f, z = size * 0.5f;
+          h->body->SetTranslation({x, TerrainHeight(map, x, z) + 60.0f, z});
+          h->rotorSpin = h->rotorSpinTarget;
+          vehicles.push_back(h);
+          continue;
+        }
         GroundVehicle* t = nullptr;
         float* heights = nullptr;
         if (k == 0) {
@@ -121,6 +136,9 @@ struct Game {
       // The fire button pressed for a tick every second (the ASV launches on the
       // release), the mine button held now and then.
       in.fireBits = ((n + c) % 8 == 0 ? 3u : 0u) | ((n + c) % 40 < 2 ? 4u : 0u);
+      // The helicopter's rudder; its climb buttons (2 and 3) now and then.
+      in.rudder = phase % 12 < 6 ? 0.0f : 0.5f;
+      in.fireBits |= phase % 12 == 3 ? 0x10u : phase % 12 == 9 ? 0x40u : 0u;
     }
   }
 };
@@ -137,17 +155,17 @@ void BM_VehiclesTick(benchmark::State& state) {
     g_worldSettings.gameTimeMs += 125;
     NetBufferBegin(&g_GameBuffer, 14);
     TickRecordsBegin();
-    for (GroundVehicle* t : game.vehicles) {
+    for (Vehicle* t : game.vehicles) {
       if (!t->activeLink.linked()) continue;
       t->TickUpdate();
       t->WriteState(&g_GameBuffer);
     }
-    for (GroundVehicle* t : game.vehicles)
+    for (Vehicle* t : game.vehicles)
       if (t->activeLink.linked()) t->FrameUpdate();
     benchmark::DoNotOptimize(g_GameBuffer.cursor);
   }
   int inPlay = 0;
-  for (GroundVehicle* t : game.vehicles) inPlay += t->activeLink.linked();
+  for (Vehicle* t : game.vehicles) inPlay += t->activeLink.linked();
   state.counters["in_play"] = inPlay;
   state.counters["bytes"] = double(NetBufferLength(&g_GameBuffer));
 }

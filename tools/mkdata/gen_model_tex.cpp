@@ -12,6 +12,9 @@
 //   the tracks' movement where they scroll; tankskinmask: its ".tgt" form;
 // asvskin: the ASV's plates in the owner's colour (alpha 0) under sand-brown diagonal
 //   stripes and seams every 16 texels (alpha 255); asvskinmask: its ".tgt" form;
+// heliskin: the helicopter's plates in the owner's colour (alpha 0) under dark grey
+//   bands along the fuselage and rivet seams every 16 texels (alpha 255);
+//   heliskinmask: its ".tgt" form;
 // scorched: the burnt-out wreck, charred black and grey with rust, plain shading;
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
@@ -70,6 +73,17 @@ void AsvSkin(TgaPicture& p) {
       if (seam) p.Set(x, y, Argb(255, 44, 38, 30));
       else if (stripe) p.Set(x, y, Argb(255, 120 + w, 100 + w, 60 + w / 2));
       else p.Set(x, y, Argb(0, 200 + w, 200 + w, 200 + w));
+    }
+}
+void HeliSkin(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool seam = x % 16 == 0 || y % 16 == 0;
+      const bool band = y % 32 >= 20 && y % 32 < 28;
+      const int w = (x * 7 + y * 3) % 17;
+      if (seam) p.Set(x, y, Argb(255, 36, 38, 40));
+      else if (band) p.Set(x, y, Argb(255, 70 + w, 74 + w, 78 + w));
+      else p.Set(x, y, Argb(0, 205 + w, 205 + w, 205 + w));
     }
 }
 void Scorched(TgaPicture& p) {
@@ -237,6 +251,8 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "tankskinmask") TankSkin(p), TintMask(p);
   else if (art == "asvskin") AsvSkin(p);
   else if (art == "asvskinmask") AsvSkin(p), TintMask(p);
+  else if (art == "heliskin") HeliSkin(p);
+  else if (art == "heliskinmask") HeliSkin(p), TintMask(p);
   else if (art == "scorched") Scorched(p);
   else if (art == "building") Building(p);
   else if (art == "buildingmask") Building(p), TintMask(p);
@@ -257,7 +273,7 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "puff") Cloud(p, level, 255, 255, 255, 225, 225, 225, 0.6);
   else if (art == "spark") Cloud(p, level, 255, 255, 230, 255, 200, 120, 0.4);
   else {
-    params.error = "art=" + art + " is none of skin, skinmask, tankskin, tankskinmask, asvskin, asvskinmask, scorched, building, "
+    params.error = "art=" + art + " is none of skin, skinmask, tankskin, tankskinmask, asvskin, asvskinmask, heliskin, heliskinmask, scorched, building, "
                    "buildingmask, glass, tread, concrete, glow, foliage, sun, flaredisc, flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
     return false;
   }

@@ -16,6 +16,7 @@
 #include "common/math_types.h"
 #include "game/vehicles/core/chase_readings.h"
 #include "game/vehicles/core/ground_vehicle.h"
+#include "game/vehicles/core/marked_instance.h"
 #include "game/vehicles/core/vehicle_records.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "interface/model.h"
@@ -25,14 +26,7 @@ class WorldHash;
 
 // The tank's drawable record: body, turret and gun, then the pointer to the marker
 // part that every tank shares (the layout's '>').
-struct TankInstance {
-  ModelInstanceOf<3> head{};
-  ModelPart* marker = nullptr;
-};
-static_assert(offsetof(TankInstance, marker) ==
-                  (offsetof(ModelInstance, parts) + 3 * sizeof(ModelPart) + alignof(void*) - 1) / alignof(void*) *
-                      alignof(void*),
-              "the marker pointer follows the parts at the next pointer-aligned address");
+using TankInstance = MarkedInstance<3>;
 
 // Parts of the tank's instance.
 enum TankPartIndex : int { kTankBody = 0, kTankTurret = 1, kTankGun = 2 };
