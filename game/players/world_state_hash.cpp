@@ -6,6 +6,7 @@
 #include "game/players/game_session.h"
 #include "game/players/session.h"
 #include "game/vehicles/asv/asv.h"
+#include "game/vehicles/ptboat/ptboat.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/vehicles/physics/wheel_set.h"
@@ -120,6 +121,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     TankStateHash(h, o);
     // The ASV's launcher, rockets, mines, tracks, dying step and received record.
     AsvStateHash(h, o);
+    // The PT boat's bob, gun, weapons, SAM launcher and received record.
+    PtBoatStateHash(h, o);
     // Wrecks: what they have left to take and how they move.
     if (o->manager == &g_hulks) {
       auto* w = static_cast<Hulk*>(o);

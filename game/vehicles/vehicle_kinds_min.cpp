@@ -34,5 +34,4 @@ Vehicle* Make(Participant* p, int index, std::uint32_t kind) {
 
 Vehicle* NewHeli(Participant* p, int index) { return Make(p, index, kObjectHeli); }
 Vehicle* NewJet(Participant* p, int index) { return Make(p, index, kObjectJet); }
-Vehicle* NewPtBoat(Participant* p, int index) { return Make(p, index, kObjectPtBoat); }
 Vehicle* NewJeep(Participant* p, int index) { return Make(p, index, kObjectJeep); }
