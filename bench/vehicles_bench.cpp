@@ -5,7 +5,8 @@
 // TickUpdate and WriteState into the tick message, then its frame update over the
 // tick (one frame per tick) so that the vehicles move on. Target: under 0.5 ms on one
 // core. Each participant's first vehicle is an ASV (launching missiles and laying
-// mines), the others tanks; each later vehicle kind swaps in 16 of its own.
+// mines), its second a PT boat afloat (firing its deck gun, its SAM launcher looking
+// for aircraft), the others tanks; each later vehicle kind swaps in 16 of its own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "game/net/object_records.h"
 #include "game/players/game_session.h"
 #include "game/vehicles/asv/asv.h"
+#include "game/vehicles/ptboat/ptboat.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/game_object.h"
@@ -48,7 +50,7 @@ struct Game {
   benchsun::SunMap sun{&kBoxes};
   bool ok = false;
   GameSession session;
-  std::vector<GroundVehicle*> vehicles;
+  std::vector<Vehicle*> vehicles;
 
   Game() {
     SetTickTime(125);
@@ -65,7 +67,7 @@ struct Game {
     g_vehicleRoster = &g_roster;
     const MapData* map = TerrainBoundMap();
     const float size = float(map->width) * map->cellSize;
-    int spot = 0;
+    int spot = 0, water = 0;
     for (int c = 0; c < kParticipants; ++c) {
       Participant& p = session.participants[c];
       p.colour = std::uint8_t(c);
@@ -74,6 +76,24 @@ struct Game {
       p.gunMode = 1;
       p.mines = 255;
       for (int k = 0; k < kPerParticipant; ++k) {
+        if (k == 1) {
+          auto* b = new PtBoat(&p, int(vehicles.size()));
+          g_roster.AddObject(b);
+          p.currentVehicle = nullptr;
+          b->Launch(nullptr);
+          // Afloat on a grid of 12 x 12 places over water, the keel a unit deep.
+          for (;; ++water) {
+            const float x = size * (0.5f + float(water % 12)) / 12.0f, z = size * (0.5f + float(water / 12 % 12)) / 12.0f;
+            const std::uint8_t kind = TerrainSurfaceKind(map, x, z);
+            if (kind == 3 || kind == 4 || water >= 1000) {
+              b->hull()->SetTranslation({x, 1.5384f, z});
+              ++water;
+              break;
+            }
+          }
+          vehicles.push_back(b);
+          continue;
+        }
         GroundVehicle* t = nullptr;
         float* heights = nullptr;
         if (k == 0) {
@@ -137,17 +157,17 @@ void BM_VehiclesTick(benchmark::State& state) {
     g_worldSettings.gameTimeMs += 125;
     NetBufferBegin(&g_GameBuffer, 14);
     TickRecordsBegin();
-    for (GroundVehicle* t : game.vehicles) {
+    for (Vehicle* t : game.vehicles) {
       if (!t->activeLink.linked()) continue;
       t->TickUpdate();
       t->WriteState(&g_GameBuffer);
     }
-    for (GroundVehicle* t : game.vehicles)
+    for (Vehicle* t : game.vehicles)
       if (t->activeLink.linked()) t->FrameUpdate();
     benchmark::DoNotOptimize(g_GameBuffer.cursor);
   }
   int inPlay = 0;
-  for (GroundVehicle* t : game.vehicles) inPlay += t->activeLink.linked();
+  for (Vehicle* t : game.vehicles) inPlay += t->activeLink.linked();
   state.counters["in_play"] = inPlay;
   state.counters["bytes"] = double(NetBufferLength(&g_GameBuffer));
 }
