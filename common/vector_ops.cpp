@@ -57,6 +57,13 @@ void InverseRotateVector(const Mat34& m, Vec3* out, const Vec3& v) {
   out->z = m[6] * v.x + m[7] * v.y + m[8] * v.z;
 }
 
+void FrameWorldToLocal(const Mat34& m, Vec3* out, const Vec3& point) {
+  const Vec3 d = {point.x - m[9], point.y - m[10], point.z - m[11]};
+  out->x = m[0] * d.x + m[1] * d.y + m[2] * d.z;
+  out->y = m[3] * d.x + m[4] * d.y + m[5] * d.z;
+  out->z = m[6] * d.x + m[7] * d.y + m[8] * d.z;
+}
+
 void MatrixRotateYaw(Mat34* m, float angle) {
   float c = std::cos(angle), s = std::sin(angle);
   Vec3 r0 = m->Row(0), r2 = m->Row(2);

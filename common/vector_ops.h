@@ -37,6 +37,10 @@ void RotateVector(const Mat34& m, Vec3* out, const Vec3& v);
 // *out = (right . v, up . v, forward . v): v seen in m's frame. out must not be &v.
 void InverseRotateVector(const Mat34& m, Vec3* out, const Vec3& v);
 
+// The point seen in m's frame, m being rigid: out_i = row_i . (point - translation).
+// out may be &point.
+void FrameWorldToLocal(const Mat34& m, Vec3* out, const Vec3& point);
+
 // Turns m about its own up axis: right <- c*right - s*forward, forward <- s*right +
 // c*forward, from the rows as they were. Up and translation unchanged.
 void MatrixRotateYaw(Mat34* m, float angle);

@@ -31,5 +31,10 @@ inline constexpr std::uint32_t kRosterFlagsClearedByKill = 0x1000;
 inline constexpr std::uint32_t kRosterFlagsClearedByAircraft = 0x90000;
 inline constexpr std::uint32_t kRosterFlagsClearedByAsv = 0x80000;
 
+// The bit set in the attacking colour's record when its hit sinks a carrier.
+inline constexpr std::uint32_t kRosterFlagSankCarrier = 0x8000;
+
+// Sets the bits of `mask` in the flag word of a colour 0..15; other colours are none.
+void RosterSetFlag(int colour, std::uint32_t mask);
 // Clears the bits of `mask` in the flag word of a colour 0..15; other colours are none.
 void RosterClearFlags(int colour, std::uint32_t mask);

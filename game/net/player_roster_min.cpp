@@ -7,3 +7,8 @@ void RosterClearFlags(int colour, std::uint32_t mask) {
   if (colour < 0 || colour >= kRosterRecords) return;
   g_playerRoster[colour].flags &= ~mask;
 }
+
+void RosterSetFlag(int colour, std::uint32_t mask) {
+  if (colour < 0 || colour >= kRosterRecords) return;
+  g_playerRoster[colour].flags |= mask;
+}

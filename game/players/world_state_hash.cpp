@@ -15,6 +15,7 @@
 #include "game/world/bases/flag.h"
 #include "game/world/bases/flag_tower.h"
 #include "game/world/bases/men.h"
+#include "game/world/carriers/carrier.h"
 #include "game/world/defences/defences.h"
 #include "game/world/defences/submarine.h"
 #include "game/world/effects/strings/effect_strings.h"
@@ -247,6 +248,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     }
   for (const Complex* c : g_flagTowerKind.hidingTower) h.I32(ComplexNumber(c));
   DefencesStateHash(h);
+  // The carriers: their motion, state machine, lift, bay, sinking and mounts.
+  CarriersStateHash(h);
   h.U32(RandomState());
   return h.Value();
 }

@@ -102,14 +102,22 @@ TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
     const TileShape* tile = map_->tileEntries[map_->cells[24 * 256 + x].tileEntry].shape;
     EXPECT_STREQ(tile->name, "Road") << x;
   }
-  // A closed buoy chain for every colour: each has its carrier.
+  // A buoy chain for every colour: each has its carrier. Colour 1's chain ends at its
+  // last buoy, the others are closed.
   std::map<int, int> buoys;
+  int chainEnds = 0;
   for (int i = 0; i < map_->buoyCount; ++i) {
     ++buoys[map_->buoys[i].owner];
-    EXPECT_LT(map_->buoys[i].next, map_->buoyCount);
+    if (map_->buoys[i].next == 255) {
+      ++chainEnds;
+      EXPECT_EQ(map_->buoys[i].owner, 1);
+    } else {
+      EXPECT_LT(map_->buoys[i].next, map_->buoyCount);
+    }
     EXPECT_LE(TerrainHeight(map_, map_->buoys[i].x, map_->buoys[i].z), 0.0f);
   }
   EXPECT_EQ(buoys, (std::map<int, int>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(chainEnds, 1);
   // Every surface kind of the map information, a raised cell, hills.
   std::set<int> kinds;
   bool raised = false;

@@ -354,7 +354,7 @@ TEST_F(VehiclePyrosTest, AWashOfADyingOrRemovedBoatLaysNoMore) {
 
 TEST_F(VehiclePyrosTest, CarrierWashLaysLongEddiesUntilTheCarrierSinks) {
   StubVehicle* carrier = Spawn();
-  std::int32_t state = 3;
+  std::uint8_t state = 3;
   auto* wash = new PyroWash({0, 0, -20}, 1.0f, 4.0f, carrier, &state);
   PyroListAdd(wash);
   for (PyroEddy* e : ListedOf<PyroEddy>()) EXPECT_EQ(e->endTime - e->startTime, 20000);
@@ -366,6 +366,13 @@ TEST_F(VehiclePyrosTest, CarrierWashLaysLongEddiesUntilTheCarrierSinks) {
   EXPECT_EQ(wash->Update(), 0);
   state = kCarrierSinking;
   EXPECT_EQ(wash->Update(), 1);
+  // A carrier that sails out of play takes its wash with it.
+  state = 3;
+  auto* second = new PyroWash({0, 0, -20}, 1.0f, 4.0f, carrier, &state);
+  PyroListAdd(second);
+  EXPECT_EQ(second->Update(), 0);
+  carrier->RemoveFromPlay();
+  EXPECT_EQ(second->Update(), 1);
 }
 
 TEST_F(VehiclePyrosTest, EddiesTurnFadeAndStayInViewFrameCountsHeldToTheirModels) {

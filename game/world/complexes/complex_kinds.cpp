@@ -8,6 +8,7 @@
 #include "game/players/game_session.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/bases/flag_tower.h"
+#include "game/world/carriers/buoy_kind.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/defences/defence_kinds.h"
 #include "game/world/effects/strings/effect_strings.h"
@@ -159,7 +160,6 @@ ComplexKind s_default;
 NatureKind s_nature;
 RockKind s_rocks;
 PlainKind s_bunker(kKindBunker, kCellComplex | kCellBunkerOrBridge, false, nullptr);
-PlainKind s_buoy(kKindBuoy, 0x00, false, nullptr);
 TurretKind s_turret;
 WallKind s_wall;
 SamKind s_sam;
@@ -180,7 +180,7 @@ PowerKind s_power;
 RadarKind s_radar;
 
 // The registry order.
-ComplexKind* const kRegistryOrder[] = {&s_default, &s_nature, &s_rocks,     &s_bunker, &s_buoy, &s_turret,
+ComplexKind* const kRegistryOrder[] = {&s_default, &s_nature, &s_rocks,     &s_bunker, &g_buoyKind, &s_turret,
                                        &s_wall,    &s_sam,    &g_flagTowerKind, &s_bridge, &s_gunTower, &s_gate,
                                        &s_fuel,    &s_ammo,   &s_power,     &s_radar};
 
@@ -192,7 +192,7 @@ struct NameRow {
 const NameRow kNameTable[] = {
     {"buxtlC1", &s_bunker},   {"buxtlC1psx", &s_bunker}, {"detwsA1", &s_turret},  {"dewldA1", &s_turret},
     {"desbsA1", &s_sam},      {"deftwA1", &g_flagTowerKind}, {"brbasA1", &s_bridge},  {"brbasA2", &s_bridge},
-    {"brbasA3", &s_bridge},   {"brtopA1", &s_bridge},    {"mibuyA1", &s_buoy},    {"mibuyA2", &s_buoy},
+    {"brbasA3", &s_bridge},   {"brtopA1", &s_bridge},    {"mibuyA1", &g_buoyKind}, {"mibuyA2", &g_buoyKind},
     {"dewlsA1", &s_wall},     {"dewlaA1", &s_wall},      {"demgnA1", &s_gunTower}, {"demgtA1", &s_gunTower},
     {"fudckSC1", &s_fuel},    {"fustaSC1", &s_fuel},     {"fudepAC2", &s_fuel},   {"furefAC1", &s_fuel},
     {"amstaSC", &s_ammo},     {"amdepAC2", &s_ammo},     {"amfacAC3", &s_ammo},   {"pwswbAC1", &s_power},

@@ -43,7 +43,7 @@ PyroWash::PyroWash(const Vec3& point, float startSize, float endSize, int kind, 
 }
 
 PyroWash::PyroWash(const Vec3& point, float startSize, float endSize, GameObject* carrier,
-                   const std::int32_t* carrierState)
+                   const std::uint8_t* carrierState)
     : startSize(startSize), endSize(endSize), kind(kWashCarrier), carrier(carrier), carrierState(carrierState) {
   Start(point);
 }
@@ -62,6 +62,9 @@ int PyroWash::Update() {
   const std::int32_t now = PyroNow();
   startTime = now;
   if (kind == kWashCarrier) {
+    // A carrier out of play (sailed away) no longer stirs the water: its handle has
+    // moved on, and its matrix stays where it left.
+    if (!ObjectByHandle(attachedHandle)) return 1;
     if (carrierState && *carrierState == kCarrierSinking) return 1;
   } else if (owner) {
     if (!ObjectByHandle(attachedHandle)) return 1;

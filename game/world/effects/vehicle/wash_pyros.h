@@ -18,16 +18,17 @@ enum WashKind : std::int32_t {
 };
 
 // The carrier's state while it sinks: its wash ends.
-inline constexpr std::int32_t kCarrierSinking = 16;
+inline constexpr std::uint8_t kCarrierSinking = 16;
 
 class PyroWash : public Pyro {
  public:
   // Kinds 0..2 behind a vehicle (null: a wash at a fixed point). A kind outside 0..2 is
   // taken as kind 0.
   PyroWash(const Vec3& point, float startSize, float endSize, int kind, Vehicle* owner);
-  // The carrier's wash (kind 3): `carrierState` is the carrier's state field, read
-  // while the wash lives; the wash ends when it reads kCarrierSinking.
-  PyroWash(const Vec3& point, float startSize, float endSize, GameObject* carrier, const std::int32_t* carrierState);
+  // The carrier's wash (kind 3): `carrierState` is the carrier's state byte, read
+  // while the wash lives; the wash ends when it reads kCarrierSinking or when the
+  // carrier has left play.
+  PyroWash(const Vec3& point, float startSize, float endSize, GameObject* carrier, const std::uint8_t* carrierState);
   int Update() override;
   ModelInstance* GetInstance() override { return nullptr; }
 
@@ -35,7 +36,7 @@ class PyroWash : public Pyro {
   std::int32_t kind = kWashPtBoat;
   Vehicle* owner = nullptr;
   GameObject* carrier = nullptr;
-  const std::int32_t* carrierState = nullptr;
+  const std::uint8_t* carrierState = nullptr;
   Vec3 lastPoint{};  // where the last eddies were laid; its height is always 0.1
   std::int32_t nextEmission = 0;
 
