@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "common/math3d.h"
+#include "common/vector_ops.h"
+#include "game/vehicles/physics/tracked_body.h"
 #include "game/core/app.h"
 #include "game/net/net_buffer.h"
 #include "game/players/scene.h"
@@ -56,7 +58,6 @@ class PtBoatTest : public VehicleTest {
     builder_.AddBuilding(kBlock, builder_.AddBuildingInfo(50, 40));
     map_ = builder_.Build();
     world_ = std::make_unique<FakeWorld>(map_);
-    ASSERT_EQ(BuildHulkPool(nullptr), kResultOk);
     scene_ = new Scene;
     SceneCreate(scene_, kLaunchScene);
     ASSERT_TRUE(SceneIsValid(scene_));
@@ -97,7 +98,7 @@ class PtBoatTest : public VehicleTest {
   static void Head(PtBoat* b, float h) {
     const Vec3 at = b->hull()->Translation();
     *b->hull() = kMat34Identity;
-    MatrixRotateYaw(b->hull(), -h);
+    MatrixRotateYaw(b->hull(), h);
     b->hull()->SetTranslation(at);
   }
   static void Tick(PtBoat* b) {
@@ -188,21 +189,23 @@ TEST_F(PtBoatTest, WaterModelTable) {
 TEST_F(PtBoatTest, TheTiePointAheadStopsTheBoatBeforeTheShore) {
   struct Row {
     const char* what;
-    float x;        // of the boat, heading +x toward the shore at 500
+    float x;         // of the boat
+    float heading;   // +90 degrees toward the shore (+x), -90 away from it
     float velocity;  // along +x
     bool stopped;
   };
-  // Heading +x the front tie point lies 6.454 ahead, the back one 9.874 behind.
+  // The front tie point lies 6.454 ahead, the back one 9.874 behind; a tick at 10 runs
+  // 1.25.
   const Row rows[] = {
-      {"the bow crosses the shore this tick", kShoreX - 6.454f - 1.0f, 10.0f, true},
-      {"the bow stays over water", kShoreX - 6.454f - 1.5f, 10.0f, false},
-      {"astern, the back tie point is over water", kShoreX - 6.0f, -10.0f, false},
-      {"astern into the shore behind", kShoreX + 9.874f + 1.0f, -10.0f, true},
+      {"the bow crosses the shore this tick", kShoreX - 6.454f - 1.0f, 90.0f, 10.0f, true},
+      {"the bow stays over water", kShoreX - 6.454f - 1.5f, 90.0f, 10.0f, false},
+      {"astern: the back tie point is what counts", kShoreX - 6.454f - 1.0f, 90.0f, -10.0f, false},
+      {"astern into the shore behind", kShoreX - 9.874f - 1.0f, -90.0f, 10.0f, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     PtBoat* b = Afloat(0, row.x, 200.0f);
-    Head(b, 90.0f * kDeg);
+    Head(b, row.heading * kDeg);
     b->velocity = {row.velocity, 0, 0};
     b->TickUpdate();
     if (row.stopped) {
@@ -250,8 +253,9 @@ TEST_F(PtBoatTest, CollisionTable) {
     // The front of the obstacles lies ahead of the bow (8.6) by half this tick's run.
     const float ahead = z + 8.6f + 0.5f * row.speed * 0.125f;
     if (row.obstacles & kBuilding) Block(200.0f, ahead + 5.0f);
-    // Within the hull's box at the bow (x up to 2) but beside its bow box (1.4).
-    if (row.obstacles & kBuildingAside) Block(200.0f + 1.7f + 5.0f, ahead + 5.0f);
+    // Within the hull's box at the bow (x up to 2.1 turned) but beside its bow box
+    // (1.5 turned). Map objects stand on whole units.
+    if (row.obstacles & kBuildingAside) Block(207.0f, ahead + 5.0f);
     // Wrecks are tested where the boat is now: one already at the bow.
     FakeObject wreck("*", {MakePart(kBlock, {200.0f, 0.0f, z + 8.0f + 5.0f})}, 5.0f);
     if (row.obstacles & kWreck) w->wrecks.objects.push_back(&wreck);
@@ -347,13 +351,16 @@ TEST_F(PtBoatTest, TheBobCurveInterpolatesWrapsAndHoldsItsCount) {
     b->velocity = b->hull()->Row(2) * mo.speed;
     b->bobPhase = 0.95f;
     b->Bob(0.125f);
+    EXPECT_NEAR(b->bobPhase, 0.95f + 0.125f * 0.327f, 1e-6f);
     const float angle = (c[12] + (c[0] - c[12]) * f) * mo.amplitude;
     EXPECT_NEAR(b->bobAngle, angle, 1e-6f);
     const Mat34& m = *b->hull();
     EXPECT_NEAR(m[1], 0.0f, 1e-6f);                                  // no roll
     EXPECT_NEAR(m[7], std::sin(angle), 1e-6f);                       // the bow up by the angle
     EXPECT_NEAR(std::atan2(m[6], m[8]), 0.5f, 1e-5f);                // on its heading
-    EXPECT_NEAR(b->bobPhase, 0.95f + 0.125f * 0.327f - 1.0f, 1e-6f);  // wrapped
+    // Past the end of the curve the phase wraps.
+    b->Bob(0.125f);
+    EXPECT_NEAR(b->bobPhase, 0.95f + 0.25f * 0.327f - 1.0f, 1e-6f);
     b->RemoveFromPlay();
   }
 

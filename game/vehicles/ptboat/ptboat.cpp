@@ -27,6 +27,7 @@
 #include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/bases/flag.h"
+#include "game/world/carriers/carrier.h"
 #include "game/world/map/complex_grid.h"
 #include "game/world/model_instance.h"
 #include "game/world/munitions/torpedoes.h"
@@ -193,7 +194,7 @@ Vehicle* PtBoat::Activate() {
   // asked and before any torpedo leaves the stock.
   if (!participant || participant->currentVehicle) return nullptr;
   GameObject* carrier = participant->carrier;
-  if (!carrier || !PtBoatCarrierRequestRelease(carrier, this)) return nullptr;
+  if (!carrier || !CarrierRequestBoatRelease(carrier, this)) return nullptr;
   return Launch(carrier);
 }
 

@@ -179,13 +179,3 @@ void PtBoatStateHash(WorldHash& hash, GameObject* object);
 // torpedo its target byte, motion three velocity bytes (18 to 23 bytes).
 inline constexpr std::uint32_t kPtStateBytesMin = 1 + 9 + 4 + 1 + 2 + 1;
 inline constexpr std::uint32_t kPtStateBytesMax = kPtStateBytesMin + 1 + 1 + 3;
-
-// The carrier operations the boat calls, on its participant's carrier.
-// Asks the carrier to release its boat: 1 when it starts, 0 when busy.
-int PtBoatCarrierRequestRelease(GameObject* carrier, PtBoat* boat);
-// Where the boat's front and back tie points are while the bay holds it.
-void PtBoatCarrierPose(GameObject* carrier, float length, Vec3* front, Vec3* back);
-// Takes the boat back into the open bay: 1 when taken.
-int PtBoatCarrierTryRetrieve(GameObject* carrier, PtBoat* boat, const Vec3& velocity);
-// The carrier's speed along its forward axis.
-float PtBoatCarrierSpeed(GameObject* carrier);

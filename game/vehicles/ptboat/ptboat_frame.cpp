@@ -12,6 +12,7 @@
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/world/bases/flag.h"
+#include "game/world/carriers/carrier.h"
 #include "game/world/objects/object_table.h"
 
 namespace {
@@ -87,7 +88,7 @@ void PtBoat::FrameUpdate() {
 
 void PtBoat::PlaceOnCarrier(GameObject* carrier) {
   Vec3 front{}, back{};
-  PtBoatCarrierPose(carrier, g_ptBoatClass.tieDistance, &front, &back);
+  CarrierBoatPose(carrier, g_ptBoatClass.tieDistance, &front, &back);
   front.y = std::max(front.y, K().fronty);
   back.y = std::max(back.y, K().backy);
   Mat34& m = *hull();

@@ -23,6 +23,7 @@
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/ptboat/ptboat.h"
+#include "game/world/carriers/carrier.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/game_object.h"
 #include "game/world/map/complex_grid.h"
@@ -168,7 +169,7 @@ bool PtBoat::AfloatStep() {
   sam.MountTryFire();
 
   GameObject* carrier = participant ? participant->carrier : nullptr;
-  if (carrier && PtBoatCarrierTryRetrieve(carrier, this, velocity)) {
+  if (carrier && CarrierTryRetrieveBoat(carrier, this, velocity)) {
     sitsOn = carrier->handle;
     // Shots asked for this tick would otherwise leave from the bay next tick.
     pendingBits &= std::uint8_t(~(kPtGunPending | kPtTorpedoPending));
@@ -222,7 +223,7 @@ bool PtBoat::Collide() {
     SinkIfDead();
     velocity = velocity * -0.2f;
     speed *= -0.2f;
-    velocity += PtBoatCarrierSpeed(carrier) * carrier->GetMatrix()->Row(2);
+    velocity += CarrierVelocity(carrier);
     turnRate *= -0.7f;
     return true;
   }
