@@ -15,11 +15,13 @@
 
 #include "common/math3d.h"
 #include "common/vector_ops.h"
+#include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/core/app.h"
 #include "game/net/net_buffer.h"
 #include "game/players/scene.h"
 #include "game/world/bases/flag.h"
+#include "game/world/carriers/carrier.h"
 #include "game/world/munitions/torpedoes.h"
 #include "game/world/objects/hulk.h"
 #include "tests/support/map_builder.h"
@@ -418,6 +420,81 @@ TEST_F(PtBoatTest, AnActivationTakesTorpedoesFromTheStockAndGivesThemBack) {
   EXPECT_EQ(b->HullPart(), kPtIntactPart);
 }
 
+// The boat with its participant's carrier: the bay's release, the placement on the
+// tie points and the retrieval.
+class PtBoatCarrierTest : public PtBoatTest {
+ protected:
+  void SetUp() override {
+    PtBoatTest::SetUp();
+    carrier_ = new Carrier(Buoy{300, 300, 0, 255, 0, 0}, 0);
+    ASSERT_EQ(g_carriers.AddObject(carrier_), carrier_);
+    carrier_->SetHullHeading(0.0f);
+    carrier_->Matrix().SetTranslation({300.0f, 0.0f, 300.0f});
+    carrier_->speed = 0.0f;
+    P(0).carrier = carrier_;
+  }
+  void TearDown() override {
+    P(0).carrier = nullptr;
+    g_carriers.ClearAll();
+    PtBoatTest::TearDown();
+  }
+  Carrier* carrier_ = nullptr;
+};
+
+TEST_F(PtBoatCarrierTest, TheIdleCarrierReleasesTheBoatOntoItsTiePoints) {
+  P(0).torpedoes = 3;
+  PtBoat* b = Add(new PtBoat(&P(0), g_roster.count));
+  ASSERT_EQ(b->Activate(), b);
+  EXPECT_EQ(carrier_->state, kCarrierReleaseRequested);
+  EXPECT_EQ(b->sitsOn, carrier_->handle);
+  EXPECT_EQ(P(0).torpedoes, 1);
+  // In the bay the tie points lie below -1 (ptboat_back is 3.38 down, the ramp runs
+  // lower still): both are raised to -1, so the boat lies level, pointing down the
+  // ramp.
+  const WorldSection_obj_ptboat& k = g_worldSettings.obj_ptboat;
+  const Mat34& m = *b->GetMatrix();
+  const Vec3 front = BodyPointToWorld(m, {k.loc_tie_front[0], k.loc_tie_front[1], k.loc_tie_front[2]});
+  const Vec3 back = BodyPointToWorld(m, {k.loc_tie_back[0], k.loc_tie_back[1], k.loc_tie_back[2]});
+  EXPECT_NEAR(front.y, -1.0f, 1e-4f);
+  EXPECT_NEAR(back.y, -1.0f, 1e-4f);
+  const WorldSection_obj_carrier& c = g_worldSettings.obj_carrier;
+  EXPECT_NEAR(back.x, 300.0f + c.ptboat_back[0], 1e-3f);
+  EXPECT_NEAR(back.z, 300.0f + c.ptboat_back[2], 1e-3f);
+  EXPECT_LT(m[8], -0.99f);  // out of the stern
+  // A busy carrier refuses the next boat before any torpedo leaves the stock.
+  b->RemoveAndForget();
+  EXPECT_EQ(P(0).torpedoes, 3);
+  PtBoat* next = Add(new PtBoat(&P(0), g_roster.count));
+  EXPECT_EQ(next->Activate(), nullptr);
+  EXPECT_EQ(P(0).torpedoes, 3);
+  // The end of the ramp lets it go at 82.397 / 3 s along its bow, level, the drive
+  // at full.
+  b->Detach();
+  EXPECT_EQ(b->sitsOn, 0u);
+  EXPECT_NEAR(Vec3Length(b->velocity), 27.4657f, 1e-3f);
+  EXPECT_EQ(b->velocity.y, 0.0f);
+  EXPECT_EQ(b->speed, 20.0f);
+}
+
+TEST_F(PtBoatCarrierTest, ARetrievalTakesTheBoatAndDropsTheShotsOfItsTick) {
+  P(0).torpedoes = 2;
+  PtBoat* b = Afloat(0, 303.0f, 300.0f - 96.454f);
+  carrier_->state = kCarrierBayWaiting;
+  // Both buttons pressed in the tick the bay takes the boat.
+  P(0).input.fireBits = 0x05;
+  Tick(b);
+  P(0).input.fireBits = 0;
+  EXPECT_EQ(carrier_->state, kCarrierBoatTying);
+  EXPECT_EQ(b->sitsOn, carrier_->handle);
+  EXPECT_EQ(b->pendingBits & (kPtGunPending | kPtTorpedoPending), 0);
+  Tick(b);
+  Tick(b);
+  EXPECT_TRUE(Torpedoes().empty());
+  EXPECT_EQ(b->torpedoesLoaded, 2);
+  EXPECT_EQ(b->rockets, 100);
+  EXPECT_EQ(b->bobAngle, 0.0f);
+}
+
 class PtBoatFlagTest : public PtBoatTest {
  protected:
   void SetUp() override {
@@ -531,6 +608,17 @@ TEST_F(PtBoatRecordTest, TheRecordCarriesTheFlagTheShotAndTheTurnWithinItsBytes)
   TickRecordsBegin();
   local->WriteState(&g_GameBuffer);
   EXPECT_EQ(NetBufferLength(&g_GameBuffer) - 4, kPtStateBytesMin);
+
+  // Destroyed by a hit: the local boat explodes and sinks; its copy reads the sinking
+  // bit and only follows the positions down.
+  local->TakeDamage(100, 0, nullptr);
+  g_worldSettings.gameTimeMs += 125;
+  pair.Step(Now());
+  EXPECT_EQ(pair.last[0] & kPtSinking, kPtSinking);
+  EXPECT_EQ(local->HullPart(), kPtWreckPart);
+  EXPECT_EQ(remote->HullPart(), kPtIntactPart);
+  EXPECT_EQ(remote->deathTime, -1);
+  EXPECT_TRUE(remote->activeLink.linked());
 }
 
 TEST_F(PtBoatRecordTest, TurnAndGunBytesAndBadRecords) {
