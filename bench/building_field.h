@@ -1,11 +1,15 @@
 // The ground the ground vehicles' physics benchmarks drive over: a 64 x 64-cell map
 // of 10-unit cells, rolling a few levels up and down, with 200 solid buildings (6 x 6
-// x 6, standing at height 20) in rows of 20, 30 apart, from (20, 20).
+// x 6, standing at height 20) in rows of 20, 30 apart, from (20, 20); and the drive
+// along the first row that the benchmarks time.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "common/math_types.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
 
@@ -37,3 +41,25 @@ struct BuildingField {
   }
 };
 
+
+// One physics step of the vehicle per benchmark round, along the first row of
+// buildings `side` units beside their centres and into one of them every few steps:
+// the body `lift` above the ground of height 20, falling at 1 and moving forward at 2
+// or 4, the drive model's terms cleared, the class's own record reset by `reset`, then
+// `step`.
+template <class Vehicle, class Reset, class Step>
+void DriveAlongTheBuildings(benchmark::State& state, Vehicle& v, float side, float lift, Reset reset, Step step) {
+  int i = 0;
+  for (auto _ : state) {
+    const float x = 20.0f + float(i % 20) * 30.0f, z = 20.0f - side;
+    v.Place({x, 22.0f + lift, z});
+    v.trueVelocity = v.velocity = {0.0f, -1.0f, (i & 1) ? 4.0f : 2.0f};
+    v.spin = v.trueVelocity.z;
+    v.velocityKick = v.contactAccel = Vec3{};
+    v.forceAccel = {0.0f, -10.0f, 0.0f};
+    reset();
+    step();
+    benchmark::DoNotOptimize(v.velocity);
+    ++i;
+  }
+}

@@ -41,21 +41,10 @@ void BM_TrackPhysicsStep(benchmark::State& state) {
   SetTickTime(125);
   BuildingField field;
   BenchTank tank;
-  int i = 0;
-  for (auto _ : state) {
-    // Along a row of buildings, into one of them every few steps.
-    const float x = 20.0f + float(i % 20) * 30.0f, z = 20.0f - 4.5f;
-    tank.Place({x, 22.0f + tank.wheelOffset, z});
-    tank.trueVelocity = tank.velocity = {0.0f, -1.0f, (i & 1) ? 4.0f : 2.0f};
-    tank.spin = tank.trueVelocity.z;
-    tank.velocityKick = tank.contactAccel = Vec3{};
-    tank.forceAccel = {0.0f, -10.0f, 0.0f};
-    TrackedBodyReset(&tank.body);
-    TrackPhysicsStep(&tank);
-    benchmark::DoNotOptimize(tank.velocity);
-    ++i;
-  }
+  DriveAlongTheBuildings(
+      state, tank, 4.5f, tank.wheelOffset, [&] { TrackedBodyReset(&tank.body); }, [&] { TrackPhysicsStep(&tank); });
 }
+
 BENCHMARK(BM_TrackPhysicsStep);
 
 }  // namespace

@@ -46,21 +46,11 @@ void BM_WheeledPhysics(benchmark::State& state) {
   SetTickTime(125);
   BuildingField field;
   BenchJeep jeep;
-  int i = 0;
-  for (auto _ : state) {
-    // Along a row of buildings, into one of them every few steps.
-    const float x = 20.0f + float(i % 20) * 30.0f, z = 20.0f - 5.5f;
-    jeep.Place({x, 22.0f + 0.5f + 0.125f + jeep.wheelOffset, z});
-    jeep.trueVelocity = jeep.velocity = {0.0f, -1.0f, (i & 1) ? 4.0f : 2.0f};
-    jeep.spin = jeep.trueVelocity.z;
-    jeep.velocityKick = jeep.contactAccel = Vec3{};
-    jeep.forceAccel = {0.0f, -10.0f, 0.0f};
-    WheelSetReset(&jeep.set);
-    WheeledPhysics(&jeep);
-    benchmark::DoNotOptimize(jeep.velocity);
-    ++i;
-  }
+  DriveAlongTheBuildings(
+      state, jeep, 5.5f, 0.5f + 0.125f + jeep.wheelOffset, [&] { WheelSetReset(&jeep.set); },
+      [&] { WheeledPhysics(&jeep); });
 }
+
 BENCHMARK(BM_WheeledPhysics);
 
 }  // namespace

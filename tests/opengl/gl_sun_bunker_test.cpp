@@ -4,27 +4,10 @@
 // platform with the vehicle rising to door level; the last one the signal's lit form.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "common/random.h"
-#include "common/terrain.h"
-#include "game/core/app.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/frame_meter.h"
-#include "game/core/screen_binding.h"
-#include "game/players/game_session.h"
-#include "game/players/players.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/bases/bunker.h"
-#include "game/world/map/complex.h"
-#include "game/world/map/map_load.h"
 #include "game/world/objects/object_table.h"
-#include "interface/screen_host.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/screen_module_fixture.h"
+#include "tests/opengl/gl_sun_game.h"
 #include "tests/support/screenshot_pixels.h"
 #include "tests/vehicles/test_vehicle.h"
 
@@ -32,35 +15,11 @@ namespace {
 
 using testsupport::ChangedPixels;
 
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
-
-class GlSunBunkerTest : public testsupport::ScreenModuleTest {
+class GlSunBunkerTest : public gltest::GlSunGameTest {
  protected:
-  void SetUp() override {
-    ScreenModuleTest::SetUp();
-    ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    ASSERT_EQ(DbInit(), kResultOk);
-    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
-    ASSERT_TRUE(LoadBoundResources());
-    g_appState = 24;
-    RandomSeed(4711);
-  }
-  void TearDown() override {
-    GameSessionDelete();
-    DeleteAllPlayers();
-    MapUnload(&g_map);
-    DbFreeAll();
-    ScreenModuleTest::TearDown();
-  }
   // Frames of 50 ms; the vehicle rides the platform while it sits on the bunker.
   void Frames(int ms) {
-    for (int t = 0; t < ms; t += 50) {
-      FrameMeterAdd(&g_frameMeter, 16);
-      g_worldSettings.frameMs = 50;
-      g_currentGame->GameSessionFrame();
-      Ride();
-    }
+    GlSunGameTest::Frames(ms, [this] { Ride(); });
   }
   void Ride() {
     if (!car_ || !car_->sitsOn) return;
@@ -73,23 +32,13 @@ class GlSunBunkerTest : public testsupport::ScreenModuleTest {
   void FramesUntil(F done) {
     for (int i = 0; i < 200 && !done(); ++i) Frames(50);
   }
-  std::vector<std::uint32_t> Picture(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
-  }
 
   Bunker* bunker_ = nullptr;
   vehicletest::TestVehicle* car_ = nullptr;
 };
 
 TEST_F(GlSunBunkerTest, TheLiftRaisesAndLowersAVehicleWithItsDoorsAndPlatform) {
-  auto* game = new GameSession;
-  ASSERT_EQ(game->GameSessionStart("Sun", 2, 'z', 0, 0, 0, 0), kResultOk) << testsupport::ConsoleText();
+  ASSERT_NO_FATAL_FAILURE(StartSun());
   Frames(100);
   bunker_ = AsBunker(g_currentGame->participants[0].bunker);
   ASSERT_NE(bunker_, nullptr);
@@ -109,9 +58,7 @@ TEST_F(GlSunBunkerTest, TheLiftRaisesAndLowersAVehicleWithItsDoorsAndPlatform) {
   car_->SetPosition(at);
 
   Vec3 centre = bunker_->GetMatrix()->Translation();
-  View* view = MakeCameraView({centre.x - 14.0f, centre.y + 16.0f, centre.z - 22.0f}, centre);
-  g_screenApi.ViewSetWorld(view);
-  g_screenApi.ViewOn(view, 1);
+  Look({centre.x - 14.0f, centre.y + 16.0f, centre.z - 22.0f}, centre);
 
   const auto closed = Picture("sun_bunker_travel0");
   ObjectEnterPlay(car_);

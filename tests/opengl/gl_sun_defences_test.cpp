@@ -7,46 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <set>
-#include <string>
-#include <vector>
 
-#include "common/random.h"
-#include "common/terrain.h"
-#include "game/core/app.h"
 #include "game/core/console_commands.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/frame_meter.h"
 #include "game/core/game_commands.h"
-#include "game/core/screen_binding.h"
 #include "game/frontend/ui_data.h"
-#include "game/players/game_session.h"
-#include "game/players/players.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/defences/gun_towers.h"
 #include "game/world/defences/sam_sites.h"
 #include "game/world/defences/turrets.h"
-#include "game/world/map/complex.h"
-#include "game/world/map/map_load.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/munitions/projectiles.h"
 #include "game/world/objects/object_table.h"
 #include "interface/map_data.h"
 #include "interface/vehicle.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/screen_module_fixture.h"
+#include "tests/opengl/gl_sun_game.h"
 #include "tests/support/screenshot_pixels.h"
 
 namespace {
 
 using testsupport::ChangedPixels;
 using testsupport::ConsoleSaid;
-
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
 // A vehicle of nobody's team that moves each tick from `from` toward `to` at `speed`
 // (on the ground when `ground`) and only counts the hits it takes.
@@ -96,39 +79,20 @@ class PathVehicle : public Vehicle {
   std::vector<int> hits;
 };
 
-class GlSunDefencesTest : public testsupport::ScreenModuleTest {
+class GlSunDefencesTest : public gltest::GlSunGameTest {
  protected:
   void SetUp() override {
-    ScreenModuleTest::SetUp();
-    ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    ASSERT_EQ(DbInit(), kResultOk);
-    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
-    ASSERT_TRUE(LoadBoundResources());
+    ASSERT_NO_FATAL_FAILURE(GlSunGameTest::SetUp());
     ASSERT_EQ(RegisterGameCommands(), kResultOk);
     for (ModelHandle m : {g_worldSettings.obj_turret.model_body, g_worldSettings.obj_turret.model_gun_left,
                           g_worldSettings.obj_sam.model_gun})
       ASSERT_NE(m, 0);
     g_pUiData->pyroDetail = 100;
-    g_appState = 24;
-    RandomSeed(4711);
-  }
-  void TearDown() override {
-    GameSessionDelete();
-    DeleteAllPlayers();
-    MapUnload(&g_map);
-    DbFreeAll();
-    ScreenModuleTest::TearDown();
   }
 
   // Game frames of 50 ms; every frame the munitions in play are noted by launcher type.
   void Frames(int ms) {
-    for (int t = 0; t < ms; t += 50) {
-      FrameMeterAdd(&g_frameMeter, 16);
-      g_worldSettings.frameMs = 50;
-      g_currentGame->GameSessionFrame();
-      Note();
-    }
+    GlSunGameTest::Frames(ms, [this] { Note(); });
   }
   void Note() {
     for (ListNode* n = g_rocketManager->active.first(); n->next; n = n->next) {
@@ -157,13 +121,9 @@ class GlSunDefencesTest : public testsupport::ScreenModuleTest {
   }
   // The first complex of colour 0 with that name, and its position.
   static Complex* Find(const char* name, Vec3* at) {
-    const MapData* map = TerrainBoundMap();
-    for (int i = 0; map && i < map->complexCount; ++i)
-      if (map->complexes[i].object.colour == 0 && std::string(ComplexName(&map->complexes[i])) == name) {
-        MapObjectPosition(&map->complexes[i].object, at);
-        return &map->complexes[i];
-      }
-    return nullptr;
+    Complex* c = GlSunGameTest::Find(name);
+    if (c) *at = At(c);
+    return c;
   }
   PathVehicle* Add(std::uint32_t kind, ModelHandle model) {
     auto* v = new PathVehicle(kind, model);
@@ -172,26 +132,21 @@ class GlSunDefencesTest : public testsupport::ScreenModuleTest {
     return v;
   }
   std::vector<std::uint32_t> Picture(const Vec3& eye, const Vec3& target, const std::string& name) {
-    View* view = MakeCameraView(eye, target);
-    g_screenApi.ViewSetWorld(view);
-    g_screenApi.ViewOn(view, 1);
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px =
-        DrawnShot(name, std::string(TARVEX_TEST_OUTPUT_DIR));
+    View* view = Look(eye, target);
+    std::vector<std::uint32_t> px = GlSunGameTest::Picture(name);
     g_screenApi.ViewOn(view, 0);
+    view_ = nullptr;
     return px;
   }
-
   std::set<ObjectHandle> turretRockets, samMissiles;
   std::int64_t burstShots = 0;
   int turretsUp = 0, sitesUp = 0, burstsUp = 0;
 };
 
 TEST_F(GlSunDefencesTest, TurretsSamSitesAndGunTowersFireAtPassingVehiclesUntilSwitchedOff) {
-  auto* game = new GameSession;
-  ASSERT_EQ(game->GameSessionStart("Sun", 2, 'z', 0, 0, 0, 0), kResultOk) << testsupport::ConsoleText();
+  ASSERT_NO_FATAL_FAILURE(StartSun());
   // Nobody joins: the join stays open, so that no compound crumbles.
-  game->GameSessionSetJoinDeadline(100000000);
+  g_currentGame->GameSessionSetJoinDeadline(100000000);
   Vec3 turretAt, samAt, towerAt;
   Complex* turret = Find("detwsA1", &turretAt);
   Complex* sam = Find("desbsA1", &samAt);

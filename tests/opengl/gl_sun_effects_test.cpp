@@ -7,29 +7,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "common/random.h"
-#include "common/terrain.h"
-#include "game/core/app.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/frame_meter.h"
-#include "game/core/screen_binding.h"
-#include "game/players/game_session.h"
-#include "game/players/players.h"
 #include "game/world/bases/men.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/effects/strings/effect_strings.h"
-#include "game/world/map/complex.h"
-#include "game/world/map/map_load.h"
 #include "interface/map_data.h"
-#include "interface/screen_host.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/screen_module_fixture.h"
+#include "tests/opengl/gl_sun_game.h"
 #include "tests/support/screenshot_pixels.h"
 
 namespace {
@@ -37,44 +20,11 @@ namespace {
 using testsupport::ChangedPixels;
 using testsupport::ConsoleSaid;
 
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
-
-class GlSunEffectsTest : public testsupport::ScreenModuleTest {
+class GlSunEffectsTest : public gltest::GlSunGameTest {
  protected:
   void SetUp() override {
-    ScreenModuleTest::SetUp();
-    ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    // The settings and the models and sounds they name, as the start-up loads them.
-    ASSERT_EQ(DbInit(), kResultOk);
-    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
-    ASSERT_TRUE(LoadBoundResources());
+    ASSERT_NO_FATAL_FAILURE(GlSunGameTest::SetUp());
     ASSERT_NE(g_worldSettings.obj_man.model, 0);
-    g_appState = 24;
-    RandomSeed(4711);
-  }
-  void TearDown() override {
-    GameSessionDelete();
-    DeleteAllPlayers();
-    MapUnload(&g_map);
-    DbFreeAll();
-    ScreenModuleTest::TearDown();
-  }
-  static void Frames(int ms) {
-    for (int t = 0; t < ms; t += 50) {
-      // The main loop's frame meter: the pyro list's budget and draw distance follow it.
-      FrameMeterAdd(&g_frameMeter, 16);
-      g_worldSettings.frameMs = 50;
-      g_currentGame->GameSessionFrame();
-    }
-  }
-  // The first complex of colour 0 with that name.
-  static Complex* Find(const char* name) {
-    const MapData* map = TerrainBoundMap();
-    for (int i = 0; map && i < map->complexCount; ++i)
-      if (map->complexes[i].object.colour == 0 && std::string(ComplexName(&map->complexes[i])) == name)
-        return &map->complexes[i];
-    return nullptr;
   }
   // Pixels with every channel below 24. No participant owns colour 0 here, so its
   // buildings are drawn in the black of an unused colour entry: only their trim in the
@@ -91,30 +41,16 @@ class GlSunEffectsTest : public testsupport::ScreenModuleTest {
       n += node->Owner<Man>()->instance.colour == colour;
     return n;
   }
-  std::vector<std::uint32_t> Picture(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
-  }
   // Looks at the complex from `back` units south of it and `up` above its ground.
   View* LookAt(Complex* c, float back, float up) {
-    Vec3 at;
-    MapObjectPosition(&c->object, &at);
+    const Vec3 at = At(c);
     const float ground = TerrainHeight(TerrainBoundMap(), at.x, at.z);
-    View* view = MakeCameraView({at.x + back * 0.3f, ground + up, at.z - back}, {at.x, ground + 4.0f, at.z});
-    g_screenApi.ViewSetWorld(view);
-    g_screenApi.ViewOn(view, 1);
-    return view;
+    return Look({at.x + back * 0.3f, ground + up, at.z - back}, {at.x, ground + 4.0f, at.z});
   }
 };
 
 TEST_F(GlSunEffectsTest, AFlagTowerAndAFuelDepotComeDownWithBurstsAndMenRunningOut) {
-  auto* game = new GameSession;
-  ASSERT_EQ(game->GameSessionStart("Sun", 2, 'z', 0, 0, 0, 0), kResultOk) << testsupport::ConsoleText();
+  ASSERT_NO_FATAL_FAILURE(StartSun());
   ASSERT_EQ(g_men.count, 4 * kMenPerParticipant);
   Frames(100);
   Complex* tower = Find("deftwA1");

@@ -5,84 +5,24 @@
 // on the jeep.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "common/random.h"
-#include "common/terrain.h"
-#include "game/core/app.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/frame_meter.h"
-#include "game/core/screen_binding.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
-#include "game/players/players.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/flag.h"
 #include "game/world/bases/flag_tower.h"
-#include "game/world/map/complex.h"
-#include "game/world/map/map_load.h"
 #include "game/world/objects/object_table.h"
-#include "interface/screen_host.h"
-#include "tests/support/console_capture.h"
+#include "tests/opengl/gl_sun_game.h"
 #include "tests/support/flag_carrier.h"
-#include "tests/support/screen_module_fixture.h"
 #include "tests/support/screenshot_pixels.h"
 
 namespace {
 
 using testsupport::ChangedPixels;
 
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
-
-class GlSunFlagTest : public testsupport::ScreenModuleTest {
- protected:
-  void SetUp() override {
-    ScreenModuleTest::SetUp();
-    ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    ASSERT_EQ(DbInit(), kResultOk);
-    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
-    ASSERT_TRUE(LoadBoundResources());
-    g_appState = 24;
-    RandomSeed(4711);
-  }
-  void TearDown() override {
-    GameSessionDelete();
-    DeleteAllPlayers();
-    MapUnload(&g_map);
-    DbFreeAll();
-    ScreenModuleTest::TearDown();
-  }
-  void Frames(int ms) {
-    for (int t = 0; t < ms; t += 50) {
-      FrameMeterAdd(&g_frameMeter, 16);
-      g_worldSettings.frameMs = 50;
-      g_currentGame->GameSessionFrame();
-    }
-  }
-  std::vector<std::uint32_t> Picture(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    std::vector<std::uint32_t> px = Shot(name);
-    std::filesystem::copy_file(HomeData() / "ScreenShots" / (name + ".bmp"),
-                               std::string(TARVEX_TEST_OUTPUT_DIR) + "/" + name + ".bmp",
-                               std::filesystem::copy_options::overwrite_existing);
-    return px;
-  }
-  void Look(const Vec3& eye, const Vec3& at) {
-    View* view = MakeCameraView(eye, at);
-    g_screenApi.ViewSetWorld(view);
-    g_screenApi.ViewOn(view, 1);
-  }
-};
+using GlSunFlagTest = gltest::GlSunGameTest;
 
 TEST_F(GlSunFlagTest, AnExposedFlagIsTakenByAJeepAndCapturedInItsBunker) {
-  auto* game = new GameSession;
-  ASSERT_EQ(game->GameSessionStart("Sun", 2, 'z', 0, 0, 0, 0), kResultOk) << testsupport::ConsoleText();
+  ASSERT_NO_FATAL_FAILURE(StartSun());
   Frames(100);
   ASSERT_EQ(g_flags.count, 2);
   ASSERT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();

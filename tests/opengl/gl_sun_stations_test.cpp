@@ -4,25 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "common/random.h"
-#include "common/terrain.h"
-#include "game/core/app.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/frame_meter.h"
-#include "game/core/screen_binding.h"
-#include "game/players/game_session.h"
-#include "game/players/players.h"
-#include "game/world/map/complex.h"
-#include "game/world/map/map_load.h"
 #include "game/world/map/stations/gate_kind.h"
 #include "game/world/map/stations/station_kinds.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/screen_module_fixture.h"
+#include "tests/opengl/gl_sun_game.h"
 #include "tests/support/screenshot_pixels.h"
 #include "tests/support/stub_vehicle.h"
 
@@ -31,69 +15,25 @@ namespace {
 using testsupport::ChangedPixels;
 using testsupport::ConsoleSaid;
 
-const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
-
 // A stub standing where it is put, with the vehicle's own refuelling.
 class StubTank : public testsupport::StubVehicle {
  public:
   explicit StubTank(std::uint8_t team) : StubVehicle(kObjectTank, team) {}
 };
 
-class GlSunStationsTest : public testsupport::ScreenModuleTest {
+class GlSunStationsTest : public gltest::GlSunGameTest {
  protected:
   void SetUp() override {
-    ScreenModuleTest::SetUp();
-    ASSERT_EQ(StartScreenModule((kDllFolder + "gfx_opengl.so").c_str()), kResultOk);
-    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    ASSERT_EQ(DbInit(), kResultOk);
-    ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
-    ASSERT_TRUE(LoadBoundResources());
-    g_appState = 24;
-    RandomSeed(4711);
-    auto* game = new GameSession;
-    ASSERT_EQ(game->GameSessionStart("Sun", 2, 'z', 0, 0, 0, 0), kResultOk) << testsupport::ConsoleText();
+    ASSERT_NO_FATAL_FAILURE(GlSunGameTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(StartSun());
     ASSERT_FALSE(ConsoleSaid("ERROR")) << testsupport::ConsoleText();
-  }
-  void TearDown() override {
-    GameSessionDelete();
-    DeleteAllPlayers();
-    MapUnload(&g_map);
-    DbFreeAll();
-    ScreenModuleTest::TearDown();
   }
   // Frames of 50 ms; the stub tests its zones each frame when given.
   static void Frames(int ms, StubTank* stub = nullptr, std::uint8_t flags = 0x65) {
-    for (int t = 0; t < ms; t += 50) {
-      FrameMeterAdd(&g_frameMeter, 16);
-      g_worldSettings.frameMs = 50;
-      g_currentGame->GameSessionFrame();
+    GlSunGameTest::Frames(ms, [&] {
       if (stub) stub->Test(flags);
-    }
+    });
   }
-  static Complex* Find(const char* name, int colour) {
-    const MapData* map = TerrainBoundMap();
-    for (int i = 0; map && i < map->complexCount; ++i)
-      if (map->complexes[i].object.colour == colour && std::string(ComplexName(&map->complexes[i])) == name)
-        return &map->complexes[i];
-    return nullptr;
-  }
-  static Vec3 At(const Complex* c) {
-    Vec3 p;
-    MapObjectPosition(&c->object, &p);
-    return p;
-  }
-  std::vector<std::uint32_t> Picture(const std::string& name) {
-    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-    return DrawnShot(name, TARVEX_TEST_OUTPUT_DIR);
-  }
-  View* Look(const Vec3& eye, const Vec3& target) {
-    if (view_) g_screenApi.ViewOn(view_, 0);
-    view_ = MakeCameraView(eye, target);
-    g_screenApi.ViewSetWorld(view_);
-    g_screenApi.ViewOn(view_, 1);
-    return view_;
-  }
-  View* view_ = nullptr;
 };
 
 TEST_F(GlSunStationsTest, AStubTankRefuelsOnThePadWithDingsAndOneOfTheTeamOpensTheGate) {

@@ -22,23 +22,6 @@ using testsupport::Pixels;
 using testsupport::Shot;
 using testsupport::SunGame;
 
-// In the picture's 3D part (left of the radar, above the gauges): pixels of flame
-// (bright, mostly red) and of smoke and scorched metal (nearly black).
-struct Look {
-  int fiery = 0, dark = 0;
-};
-Look LookOf(const Pixels& px) {
-  Look l;
-  for (int y = 0; y < 330; ++y)
-    for (int x = 80; x < 480; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      l.fiery += r > 150 && r > g + 30 && r > b + 70;
-      l.dark += r < 40 && g < 40 && b < 40;
-    }
-  return l;
-}
-
 // The ASV's life: chosen at 2 s, let go by the lift at about 10.3 s, driving from
 // 10.5 s; fire held from 14 s raises the launcher (up by 14.6 s); each release fires a
 // missile (15.5, 16.6 and 17.7 s), the third folds the launcher; the mine button held
@@ -81,7 +64,7 @@ TEST(AsvRun, TheAsvRisesDrivesFiresASalvoLaysMinesAndBurnsOut) {
   // The raised launcher (and the reticle that now shows) changes the view behind the
   // ASV; the wreck burns under its smoke.
   EXPECT_GT(testsupport::ChangedShare(drive, raised, 24), 0.01);
-  const Look driving = LookOf(drive), burning = LookOf(wreck);
+  const testsupport::FireLook driving = testsupport::FireLookOf(drive), burning = testsupport::FireLookOf(wreck);
   EXPECT_LT(driving.fiery, 5);
   EXPECT_GT(burning.fiery, 20);
   EXPECT_GT(burning.dark, 2000);
@@ -94,8 +77,7 @@ TEST(AsvRun, TheAsvRisesDrivesFiresASalvoLaysMinesAndBurnsOut) {
   const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(quiet.trace);
   ASSERT_GT(a.size(), 100u);
   ASSERT_EQ(a.size(), b.size());
-  std::size_t first = 0;
-  while (first < a.size() && a[first].hash == b[first].hash) ++first;
+  const std::size_t first = testsupport::FirstDifferentTick(a, b);
   ASSERT_LT(first, a.size()) << "the weapons changed nothing";
   EXPECT_GE(a[first].gameMs, 14000u);
   EXPECT_LE(a[first].gameMs, 14250u);

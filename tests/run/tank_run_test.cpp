@@ -23,23 +23,6 @@ using testsupport::Pixels;
 using testsupport::Shot;
 using testsupport::SunGame;
 
-// In the picture's 3D part (left of the radar, above the gauges): pixels of flame
-// (bright, mostly red) and of smoke and scorched metal (nearly black).
-struct Look {
-  int fiery = 0, dark = 0;
-};
-Look LookOf(const Pixels& px) {
-  Look l;
-  for (int y = 0; y < 330; ++y)
-    for (int x = 80; x < 480; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      l.fiery += r > 150 && r > g + 30 && r > b + 70;
-      l.dark += r < 40 && g < 40 && b < 40;
-    }
-  return l;
-}
-
 // The tank's life: chosen at 2 s; at 10.2 s the bunker's view shows it on the raised
 // lift, which lets it go at about 10.3 s; it drives off with the throttle open (the
 // stick's z pushed forward), fires at 14 s, is destroyed at 15 s and burns at 17.5 s.
@@ -70,7 +53,7 @@ TEST(TankRun, TheTankRisesOnTheLiftDrivesFiresAndBurnsOut) {
   // From the bunker's view of the lift to the chase camera behind the tank on Sun.
   EXPECT_GT(testsupport::ChangedShare(lift, drive, 24), 0.1);
   // Driving, nothing burns; the wreck burns under its smoke.
-  const Look driving = LookOf(drive), burning = LookOf(wreck);
+  const testsupport::FireLook driving = testsupport::FireLookOf(drive), burning = testsupport::FireLookOf(wreck);
   EXPECT_LT(driving.fiery, 5);
   EXPECT_LT(driving.dark, 500);
   EXPECT_GT(burning.fiery, 20);
@@ -84,8 +67,7 @@ TEST(TankRun, TheTankRisesOnTheLiftDrivesFiresAndBurnsOut) {
   const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(quiet.trace);
   ASSERT_GT(a.size(), 100u);
   ASSERT_EQ(a.size(), b.size());
-  std::size_t first = 0;
-  while (first < a.size() && a[first].hash == b[first].hash) ++first;
+  const std::size_t first = testsupport::FirstDifferentTick(a, b);
   ASSERT_LT(first, a.size()) << "the shot changed nothing";
   EXPECT_GE(a[first].gameMs, 14040u);
   EXPECT_LE(a[first].gameMs, 14250u);

@@ -2,6 +2,7 @@
 // "<tick> <game ms> <hash>".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,14 @@ inline std::vector<TraceTick> ParseTrace(const std::vector<std::string>& lines) 
     ticks.push_back(t);
   }
   return ticks;
+}
+
+// The index of the first tick whose world differs between two traces (the shorter
+// one's length when it runs alike to its end).
+inline std::size_t FirstDifferentTick(const std::vector<TraceTick>& a, const std::vector<TraceTick>& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i].hash == b[i].hash) ++i;
+  return i;
 }
 
 }  // namespace testsupport

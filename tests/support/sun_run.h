@@ -1,6 +1,6 @@
 // What the run tests on the sample map Sun share: whether the program folder holds the
-// map (a test skips without it), the options of a game on Sun with a fixed seed, and a
-// screenshot of a run read back as pixels.
+// map (a test skips without it), the options of a game on Sun with a fixed seed, a
+// screenshot of a run read back as pixels, and the fire and smoke in it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,23 @@ inline ScriptRunOptions SunGame(int frameMs = 40) {
 }
 
 using Pixels = std::vector<std::uint32_t>;
+
+// In the picture's 3D part (left of the radar, above the gauges): pixels of flame
+// (bright, mostly red) and of smoke and scorched metal (nearly black).
+struct FireLook {
+  int fiery = 0, dark = 0;
+};
+inline FireLook FireLookOf(const Pixels& px) {
+  FireLook l;
+  for (int y = 0; y < 330; ++y)
+    for (int x = 80; x < 480; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      l.fiery += r > 150 && r > g + 30 && r > b + 70;
+      l.dark += r < 40 && g < 40 && b < 40;
+    }
+  return l;
+}
 
 // The run's screenshot `file` (in its work folder), kept under `name` when asked.
 inline Pixels Shot(const ScriptedProgram& program, const std::string& file, const std::string& name) {

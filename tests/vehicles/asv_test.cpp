@@ -25,34 +25,23 @@
 #include "tests/support/bunker_site.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
-#include "tests/vehicles/vehicle_fixture.h"
+#include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {
 namespace {
 
-constexpr float kCell = 10.0f;
 constexpr float kFlat = 10.0f;    // level 110 stands at height 10
 constexpr float kWaterX = 400.0f;  // deep water (height -5) from corner 40 on
 
 constexpr ModelHandle kBody = 1, kLauncher = 2, kMarker = 3, kWheel = 4;
 constexpr float kDeg = 3.14159265f / 180.0f;
 
-class AsvTest : public VehicleTest {
+class AsvTest : public VehicleFieldTest<Asv> {
  protected:
-  AsvTest() : builder_(64, 64, kCell) {}
-
   void SetUp() override {
-    VehicleTest::SetUp();
-    SetTickTime(125);
-    g_worldSettings.gameTimeMs = 5000;
-    for (int l = 0; l < 256; ++l) builder_.altitudes[l] = float(l) - 100.0f;
-    builder_.FillLevels(110);
+    VehicleFieldTest::SetUp();
     builder_.SetLevelRamp(40, 0, 64, 64, 95);
-    for (int x = 0; x < 64; ++x)
-      for (int z = 0; z < 64; ++z) builder_.SetTile(x, z, tile_ < 0 ? (tile_ = builder_.AddPlainTile(0)) : tile_);
-    map_ = builder_.Build();
-    world_ = std::make_unique<FakeWorld>(map_);
-    ASSERT_EQ(BuildHulkPool(nullptr), kResultOk);
+    ASSERT_NO_FATAL_FAILURE(BuildField());
     ASSERT_EQ(BuildMissilePool(nullptr), kResultOk);
     ASSERT_EQ(BuildMinePool(nullptr), kResultOk);
     // The sample data's boxes: the body on the contact rectangle, 1.655 below the
@@ -67,41 +56,11 @@ class AsvTest : public VehicleTest {
     g_worldSettings.obj_jeep.model_wheel = kWheel;
     player_ = Control(0);
   }
-  void TearDown() override {
-    world_.reset();
-    VehicleTest::TearDown();
-  }
-
-  // An ASV of the participant, in play standing on flat ground at (x, z) heading +z.
-  Asv* InPlay(int colour = 0, float x = 50.0f, float z = 60.0f, float ground = kFlat) {
-    Asv* a = Add(new Asv(&P(colour), g_roster.count));
-    EXPECT_EQ(a->Launch(nullptr), a);
-    a->bodyMatrix->SetTranslation({x, ground + a->wheelOffset, z});
-    for (float& h : a->body.contactHeights) h = ground;
-    return a;
-  }
-  // One tick of the game: the clock, the ASV's tick, then its frame over the tick.
-  static void Tick(Asv* a) {
-    g_worldSettings.gameTimeMs += 125;
-    a->TickUpdate();
-    a->FrameUpdate();
-  }
-  static void Ticks(Asv* a, int n) {
-    for (int i = 0; i < n; ++i) Tick(a);
-  }
-  static std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
   static std::vector<Missile*> Missiles() {
     std::vector<Missile*> out;
     for (ListNode* n = g_missileManager->active.first(); n->next; n = n->next) out.push_back(n->Owner<Missile>());
     return out;
   }
-
-  MapBuilder builder_;
-  int tile_ = -1;
-  MapData* map_ = nullptr;
-  FakeModels models_;
-  std::unique_ptr<FakeWorld> world_;
-  TestPlayer* player_ = nullptr;
 };
 
 TEST_F(AsvTest, ConstructionTakesTheContactPointsTheWheelsLengthAndTheLauncherBox) {

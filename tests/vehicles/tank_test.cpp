@@ -23,12 +23,11 @@
 #include "tests/support/bunker_site.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
-#include "tests/vehicles/vehicle_fixture.h"
+#include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {
 namespace {
 
-constexpr float kCell = 10.0f;
 constexpr float kFlat = 10.0f;  // level 110 stands at height 10
 // A slope rising 2 per 10 along x from corner 12 to 16.
 constexpr float kSlopeFrom = 120.0f;
@@ -39,23 +38,13 @@ constexpr ModelHandle kWreck = kBody | (1 << 16);
 
 constexpr float kDeg = 3.14159265f / 180.0f;
 
-class TankTest : public VehicleTest {
+class TankTest : public VehicleFieldTest<Tank> {
  protected:
-  TankTest() : builder_(64, 64, kCell) {}
-
   void SetUp() override {
-    VehicleTest::SetUp();
-    SetTickTime(125);
-    g_worldSettings.gameTimeMs = 5000;
-    for (int l = 0; l < 256; ++l) builder_.altitudes[l] = float(l) - 100.0f;
-    builder_.FillLevels(110);
+    VehicleFieldTest::SetUp();
     builder_.SetLevelRamp(12, 0, 16, 64, 110, 2);
     builder_.SetLevelRamp(17, 0, 20, 64, 118);
-    for (int x = 0; x < 64; ++x)
-      for (int z = 0; z < 64; ++z) builder_.SetTile(x, z, tile_ < 0 ? (tile_ = builder_.AddPlainTile(0)) : tile_);
-    map_ = builder_.Build();
-    world_ = std::make_unique<FakeWorld>(map_);
-    ASSERT_EQ(BuildHulkPool(nullptr), kResultOk);
+    ASSERT_NO_FATAL_FAILURE(BuildField());
     // The sample data's boxes: the body on the contact rectangle, 1.151 below the
     // origin; the wheel exactly 1 high.
     models_.Set(kBody, {{-2.1204f, -1.151f, -1.97f}, {2.1204f, 0.8f, 2.17f}});
@@ -71,36 +60,6 @@ class TankTest : public VehicleTest {
     k.gun_pitch_max = 15.0f * kDeg;
     player_ = Control(0);
   }
-  void TearDown() override {
-    world_.reset();
-    VehicleTest::TearDown();
-  }
-
-  // A tank of the participant, in play standing on flat ground at (x, z) heading +z.
-  Tank* InPlay(int colour = 0, float x = 50.0f, float z = 60.0f, float ground = kFlat) {
-    Tank* t = Add(new Tank(&P(colour), g_roster.count));
-    EXPECT_EQ(t->Launch(nullptr), t);
-    t->bodyMatrix->SetTranslation({x, ground + t->wheelOffset, z});
-    for (float& h : t->body.contactHeights) h = ground;
-    return t;
-  }
-  // One tick of the game: the clock, the tank's tick, then its frame over the tick.
-  static void Tick(Tank* t) {
-    g_worldSettings.gameTimeMs += 125;
-    t->TickUpdate();
-    t->FrameUpdate();
-  }
-  static void Ticks(Tank* t, int n) {
-    for (int i = 0; i < n; ++i) Tick(t);
-  }
-  static std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
-
-  MapBuilder builder_;
-  int tile_ = -1;
-  MapData* map_ = nullptr;
-  FakeModels models_;
-  std::unique_ptr<FakeWorld> world_;
-  TestPlayer* player_ = nullptr;
 };
 
 TEST_F(TankTest, ConstructionTakesTheContactPointsAndTheJeepsWheel) {

@@ -46,17 +46,6 @@ Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 // The roster flag bit that an activation of an ASV clears.
 constexpr std::uint32_t kRosterFlagAsvActivated = 0x80000;
 
-// The body box grown to hold the launcher box at its place on the body.
-ModelBox GrownBox(const ModelBox& bodyBox) {
-  ModelBox b = bodyBox;
-  const ModelBox& launcher = ModelBoxOf(K().model_turret);
-  for (const Vec3& c : {launcher.min + V(K().loc_turret), launcher.max + V(K().loc_turret)}) {
-    b.min.x = std::min(b.min.x, c.x), b.min.y = std::min(b.min.y, c.y), b.min.z = std::min(b.min.z, c.z);
-    b.max.x = std::max(b.max.x, c.x), b.max.y = std::max(b.max.y, c.y), b.max.z = std::max(b.max.z, c.z);
-  }
-  return b;
-}
-
 // The values this class divides by: the turn range of the turn byte, the strength,
 // the rocket and mine counts of the gauges, the launcher's pitch range.
 void CheckSettings() {
@@ -105,16 +94,12 @@ Asv::Asv(Participant* owner, int index)
   poolIndex = std::uint8_t(index);
   h.radius = ModelInstanceRadius(GetInstance());
   wheelOffset = kAsvRideHeight;
-  // The drive scale comes from the length of the jeep's wheel model. Without one, or
-  // with a model whose box is not known (all zero), the built-in diameter stays.
-  const ModelBox& wheel = ModelBoxOf(Ws().obj_jeep.model_wheel);
-  const bool known = wheel.min.x != 0.0f || wheel.min.y != 0.0f || wheel.min.z != 0.0f || wheel.max.x != 0.0f ||
-                     wheel.max.y != 0.0f || wheel.max.z != 0.0f;
-  if (Ws().obj_jeep.model_wheel != 0 && known) SetWheelDiameter(wheel.max.z - wheel.min.z, "obj_jeep.model_wheel");
+  // The drive scale comes from the length of the jeep's wheel model.
+  TakeWheelDiameterOf(Ws().obj_jeep.model_wheel, 2, "obj_jeep.model_wheel");
   box = ModelBoxOf(K().model_body);
-  bodyBox = GrownBox(box);
+  bodyBox = BoxGrownToHold(box, ModelBoxOf(K().model_turret), V(K().loc_turret));
   TrackedBodySetUp(&body, &kAsvTracks, K().base_min_x, K().base_max_x, K().base_min_z, K().base_max_z,
-                   K().wheel_offset, wheel);
+                   K().wheel_offset, ModelBoxOf(Ws().obj_jeep.model_wheel));
   GroundDriveReset();
 }
 

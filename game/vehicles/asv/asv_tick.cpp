@@ -15,11 +15,11 @@
 #include "game/vehicles/asv/asv.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/effect_spawners.h"
+#include "game/vehicles/physics/tracked_dying.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/effects/blasts/smoke_pyros.h"
 #include "game/world/game_object.h"
 #include "game/world/map/complex_grid.h"
-#include "game/world/objects/hulk.h"
 #include "game/world/objects/object_table.h"
 #include "game/world/objects/trigger_zones.h"
 #include "interface/player.h"
@@ -181,35 +181,13 @@ void Asv::DyingStep() {
       setA();
       state = 31;
       break;
-    default: {
-      // The burning ASV brakes its tracks and rolls out.
-      const float throttle = spin > 1.0f ? -1.0f : spin < -1.0f ? 1.0f : 0.0f;
-      GroundDriveStep(throttle, 0.0f);
-      engineRpm = 0.0f;
-      TrackPhysicsStep(this);
+    default:
+      // The burning vehicle rolls out.
+      TrackedRollOutStep(this);
       break;
-    }
   }
-  if ((state == 11 || state == 21) && contactFraction >= 1.0f && now - deathTime >= watch / 2 && -2.0f < speed &&
-      speed < 2.0f)
-    state = std::uint8_t(state + 1);
-  if (state == 12 || state == 22) {
+  TrackedDyingEnd(this, now, watch, instance.head.parts[kAsvBody], K().hulk_strength, [this] {
     BlowApart(this);
     WreckLook();
-    state = std::uint8_t(state + 1);
-  }
-
-  if (!IsLocal() || now - deathTime < watch) return;
-  if (state != 13 && state != 23 && state < 30) {
-    BlowApart(this);
-    WreckLook();
-  }
-  const int strength = K().hulk_strength;
-  const ModelInstance& head = *GetInstance();
-  const ModelPart& part = instance.head.parts[kAsvBody];
-  if (contactFraction < 0.5f)
-    SpawnHulk(g_wreckManager, head, part, strength, 1, velocity, {pitchRate, rollRate, yawRate});
-  else if (std::fabs(speed) < 0.1f)
-    SpawnHulk(g_wreckManager, head, part, strength, 0, Vec3{}, Vec3{});
-  OnDestroyed();
+  });
 }

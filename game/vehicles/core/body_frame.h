@@ -1,8 +1,10 @@
 // Small helpers of the vehicle classes for their body frames and their records: a
-// point or a direction of the body frame carried into the world, a model part placed
-// with the identity rotation, and a value held to one unsigned byte.
+// point or a direction of the body frame carried into the world, a box grown to hold a
+// part, a model part placed with the identity rotation, and a value held to one
+// unsigned byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/math_types.h"
@@ -17,6 +19,16 @@ inline Vec3 BodyPointToWorld(const Mat34& m, const Vec3& p) {
 inline Vec3 BodyDirectionToWorld(const Mat34& m, const Vec3& d) {
   return {d.x * m[0] + d.y * m[3] + d.z * m[6], d.x * m[1] + d.y * m[4] + d.z * m[7],
           d.x * m[2] + d.y * m[5] + d.z * m[8]};
+}
+// The box b grown to hold the box `part` placed at `at`.
+inline ModelBox BoxGrownToHold(const ModelBox& b, const ModelBox& part, const Vec3& at) {
+  ModelBox g = b;
+  for (const Vec3& c : {Vec3{part.min.x + at.x, part.min.y + at.y, part.min.z + at.z},
+                        Vec3{part.max.x + at.x, part.max.y + at.y, part.max.z + at.z}}) {
+    g.min.x = std::min(g.min.x, c.x), g.min.y = std::min(g.min.y, c.y), g.min.z = std::min(g.min.z, c.z);
+    g.max.x = std::max(g.max.x, c.x), g.max.y = std::max(g.max.y, c.y), g.max.z = std::max(g.max.z, c.z);
+  }
+  return g;
 }
 // The part with a model at a place, its rotation the identity.
 inline void PlaceModelPart(ModelPart* part, std::uint32_t model, const Vec3& at) {

@@ -4,6 +4,9 @@
 
 #include "game/core/console_output.h"
 #include "game/core/db_schema.h"
+#include "game/core/model_boxes.h"
+#include "game/world/game_object.h"
+#include "game/world/objects/hulk.h"
 #include "game/vehicles/core/vehicle_settings.h"
 
 namespace {
@@ -86,4 +89,20 @@ bool GroundVehicle::SetWheelDiameter(float diameter, const char* source) {
   wheelDiameter = diameter;
   wheelDiameterInv = 1.0f / diameter;
   return true;
+}
+
+void GroundVehicle::TakeWheelDiameterOf(ModelHandle wheel, int axis, const char* source) {
+  const ModelBox& b = ModelBoxOf(wheel);
+  const bool known = b.min.x != 0.0f || b.min.y != 0.0f || b.min.z != 0.0f || b.max.x != 0.0f || b.max.y != 0.0f ||
+                     b.max.z != 0.0f;
+  if (wheel == 0 || !known) return;
+  SetWheelDiameter(axis == 2 ? b.max.z - b.min.z : b.max.y - b.min.y, source);
+}
+
+void GroundVehicle::LeaveWreck(const ModelPart& bodyPart, int hulkStrength) {
+  const ModelInstance& head = *GetInstance();
+  if (contactFraction < 0.5f)
+    SpawnHulk(g_wreckManager, head, bodyPart, hulkStrength, 1, velocity, {pitchRate, rollRate, yawRate});
+  else if (std::fabs(speed) < 0.1f)
+    SpawnHulk(g_wreckManager, head, bodyPart, hulkStrength, 0, Vec3{}, Vec3{});
 }

@@ -9,6 +9,7 @@
 
 #include "common/list.h"
 #include "common/math_types.h"
+#include "interface/model.h"
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
 
@@ -139,6 +140,27 @@ class GroundVehicle : public Vehicle {
   // (a model of zero height) gives one "ERROR: " line naming `source` and keeps the
   // diameter the vehicle has. True when taken.
   bool SetWheelDiameter(float diameter, const char* source);
+  // The drive scale from a wheel model's box (the classes share the jeep's wheel):
+  // its extent along `axis` (1 y, 2 z). Without a model, or with one whose box is not
+  // known (all zero), the diameter the vehicle has stays.
+  void TakeWheelDiameterOf(ModelHandle wheel, int axis, const char* source);
+
+  // The end of the watch over the dead vehicle, once `watch` ms have passed since its
+  // death and only on the machine that simulates it (else nothing, and false): the
+  // body broken up by `breakUp` unless the dying sequence has done so already (states
+  // 13, 23 and from 30), the wreck left behind, the vehicle destroyed.
+  template <class BreakUp>
+  bool EndDeathWatch(std::int32_t now, std::int32_t watch, const ModelPart& bodyPart, int hulkStrength,
+                     BreakUp breakUp) {
+    if (!IsLocal() || now - deathTime < watch) return false;
+    if (state != 13 && state != 23 && state < 30) breakUp();
+    LeaveWreck(bodyPart, hulkStrength);
+    OnDestroyed();
+    return true;
+  }
+  // The wreck of the body part: thrown on with the body's motion while the vehicle is
+  // off the ground, lying still once it has stopped, none while it still rolls.
+  void LeaveWreck(const ModelPart& bodyPart, int hulkStrength);
 
   GroundDriveParams* driveParams;
   // The world matrix of the body part of the vehicle's instance (rows right, up,

@@ -46,17 +46,6 @@ Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 // The roster flag bit that an activation of a tank clears.
 constexpr std::uint32_t kRosterFlagTankActivated = 0x80000;
 
-// The body box grown to hold the turret box at its place on the body.
-ModelBox GrownBox(const ModelBox& bodyBox) {
-  ModelBox b = bodyBox;
-  const ModelBox& turret = ModelBoxOf(K().model_turret);
-  for (const Vec3& c : {turret.min + V(K().loc_turret), turret.max + V(K().loc_turret)}) {
-    b.min.x = std::min(b.min.x, c.x), b.min.y = std::min(b.min.y, c.y), b.min.z = std::min(b.min.z, c.z);
-    b.max.x = std::max(b.max.x, c.x), b.max.y = std::max(b.max.y, c.y), b.max.z = std::max(b.max.z, c.z);
-  }
-  return b;
-}
-
 // The values this class divides by: the turn range of the yaw byte, the strength and
 // the shell count of the gauges, the gun's pitch range.
 void CheckSettings() {
@@ -99,15 +88,11 @@ Tank::Tank(Participant* owner, int index)
   poolIndex = std::uint8_t(index);
   h.radius = ModelInstanceRadius(GetInstance());
   wheelOffset = K().wheel_offset;
-  // The drive scale comes from the jeep's wheel model. Without one, or with a model
-  // whose box is not known (all zero), the built-in diameter stays.
-  const ModelBox& wheel = ModelBoxOf(Ws().obj_jeep.model_wheel);
-  const bool known = wheel.min.x != 0.0f || wheel.min.y != 0.0f || wheel.min.z != 0.0f || wheel.max.x != 0.0f ||
-                     wheel.max.y != 0.0f || wheel.max.z != 0.0f;
-  if (Ws().obj_jeep.model_wheel != 0 && known) SetWheelDiameter(wheel.max.y - wheel.min.y, "obj_jeep.model_wheel");
-  box = GrownBox(bodyBox);
+  // The drive scale comes from the height of the jeep's wheel model.
+  TakeWheelDiameterOf(Ws().obj_jeep.model_wheel, 1, "obj_jeep.model_wheel");
+  box = BoxGrownToHold(bodyBox, ModelBoxOf(K().model_turret), V(K().loc_turret));
   TrackedBodySetUp(&body, &kTankTracks, K().base_min_x, K().base_max_x, K().base_min_z, K().base_max_z,
-                   K().wheel_offset, wheel);
+                   K().wheel_offset, ModelBoxOf(Ws().obj_jeep.model_wheel));
   GroundDriveReset();
 }
 
@@ -195,7 +180,7 @@ Vehicle* Tank::Launch(GameObject* bunker) {
   treadPhase[0] = treadPhase[1] = 0.0f;
 
   bodyBox = ModelBoxOf(K().model_body);
-  box = GrownBox(bodyBox);
+  box = BoxGrownToHold(bodyBox, ModelBoxOf(K().model_turret), V(K().loc_turret));
   h.layout = g_tankClass.layout;
 
   gunPitch = gunPitchRate = 0.0f;

@@ -15,12 +15,12 @@
 #include "game/players/session.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/effect_spawners.h"
+#include "game/vehicles/physics/tracked_dying.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/effects/blasts/smoke_pyros.h"
 #include "game/world/game_object.h"
 #include "game/world/munitions/munitions.h"
-#include "game/world/objects/hulk.h"
 #include "game/world/objects/object_table.h"
 #include "interface/player.h"
 
@@ -223,35 +223,13 @@ void Tank::TankMotionStep() {
       burn();
       state = 31;
       break;
-    default: {
-      // The burning tank rolls out.
-      const float throttle = spin > 1.0f ? -1.0f : spin < -1.0f ? 1.0f : 0.0f;
-      GroundDriveStep(throttle, 0.0f);
-      engineRpm = 0.0f;
-      TrackPhysicsStep(this);
+    default:
+      // The burning vehicle rolls out.
+      TrackedRollOutStep(this);
       break;
-    }
   }
-  if ((state == 11 || state == 21) && contactFraction >= 1.0f && now - deathTime >= watch / 2 && -2.0f < speed &&
-      speed < 2.0f)
-    state = std::uint8_t(state + 1);
-  if (state == 12 || state == 22) {
+  TrackedDyingEnd(this, now, watch, instance.head.parts[kTankBody], K().hulk_strength, [this] {
     BlowApart(this);
     WreckLook();
-    state = std::uint8_t(state + 1);
-  }
-
-  if (!IsLocal() || now - deathTime < watch) return;
-  if (state != 13 && state != 23 && state < 30) {
-    BlowApart(this);
-    WreckLook();
-  }
-  const int strength = K().hulk_strength;
-  const ModelInstance& head = *GetInstance();
-  const ModelPart& part = instance.head.parts[kTankBody];
-  if (contactFraction < 0.5f)
-    SpawnHulk(g_wreckManager, head, part, strength, 1, velocity, {pitchRate, rollRate, yawRate});
-  else if (std::fabs(speed) < 0.1f)
-    SpawnHulk(g_wreckManager, head, part, strength, 0, Vec3{}, Vec3{});
-  OnDestroyed();
+  });
 }
