@@ -115,7 +115,8 @@ void Carrier::TickUpdate() {
       ListNodeUnlink(&managerLink);
       m->active.AddHead(&managerLink);
     } else {
-      nextSend = now + 8000;
+      // A carrier that has just sunk is sent again a second later, as while it sinks.
+      nextSend = now + (state == kCarrierSunk ? 1000 : 8000);
       WriteState(&g_GameBuffer);
     }
   }
