@@ -66,8 +66,7 @@ TEST(PtBoatRun, TheBoatSlidesDownTheRampSailsAndFiresItsGunAndATorpedo) {
   const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(quiet.trace);
   ASSERT_GT(a.size(), 100u);
   ASSERT_EQ(a.size(), b.size());
-  std::size_t first = 0;
-  while (first < a.size() && a[first].hash == b[first].hash) ++first;
+  const std::size_t first = testsupport::FirstDifferentTick(a, b);
   ASSERT_LT(first, a.size()) << "the weapons changed nothing";
   EXPECT_GE(a[first].gameMs, 12500u);
   EXPECT_LE(a[first].gameMs, 12750u);

@@ -123,6 +123,10 @@ PtBoat::PtBoat(Participant* owner, int index) : Vehicle(owner) {
   PlaceModelPart(&h.parts[kPtSamBase], std::uint32_t(K().model_sambase), V(K().loc_sambase));
   PlaceModelPart(&h.parts[kPtSamRack], std::uint32_t(K().model_sam), V(K().loc_sam));
   LoadTubes(h);
+  // The SAM launcher is set up again at each activation; a copy that replays records
+  // before its first activation aims from here.
+  GunMountInit(&sam, this, &h.parts[kPtSamBase], K().model_sambase, K().loc_sambase, K().model_sam, K().loc_sam,
+               PtBoatLauncherSettings(), &kSamLimits);
   instance.marker = &g_ptBoatClass.markerPart;
   bodyBox = ModelBoxOf(K().model_body);
   poolIndex = std::uint8_t(index);
@@ -168,7 +172,7 @@ void PtBoat::RefreshReserveLook() {
 }
 
 void PtBoat::RemoveFromPlay() {
-  if (sam.parts) sam.MountRelease();
+  sam.MountRelease();
   DropFlag();
   Vehicle::RemoveFromPlay();
 }

@@ -83,7 +83,7 @@ void PtBoat::FrameUpdate() {
   if (deathTime < 0) Bob(dt);
   MatrixRotateYaw(&m, dt * turnRate);
   SetGunPitch(std::clamp(gunPitch + dt * gunPitchRate, K().gun_pitch_min, K().gun_pitch_max));
-  if (sam.parts) sam.MountTrack();
+  sam.MountTrack();
 }
 
 void PtBoat::PlaceOnCarrier(GameObject* carrier) {

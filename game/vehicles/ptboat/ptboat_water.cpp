@@ -39,10 +39,6 @@ Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 constexpr const char* kEffectSet = "objfxstr_ptboat";
 
-Joystick* DeviceOf(const Vehicle& v) {
-  Player* controller = v.participant ? v.participant->player : nullptr;
-  return controller ? controller->InputDevice() : nullptr;
-}
 
 bool IsComputerPlayers(const Vehicle& v) {
   return g_computerPlayer && v.participant && g_computerPlayer->participant == v.participant;
@@ -80,7 +76,7 @@ void PtBoat::TickUpdate() {
   ComplexesMarkSeen(m.Translation(), instance.head.team, VehicleRosterSightRadiusSq());
   // A network game fires the shots of the last tick now, after their record went.
   if (g_netGame) FirePending();
-  Joystick* device = DeviceOf(*this);
+  Joystick* device = VehicleInputDevice(this);
 
   if (ObjectByHandle(sitsOn)) {
     // In the carrier's bay.
@@ -177,7 +173,7 @@ bool PtBoat::AfloatStep() {
       BrainReset();
       StrategyClearOrders();
     }
-    if (Joystick* device = DeviceOf(*this)) JoystickStartRumble(device, 0);
+    if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, 0);
     return false;
   }
   Collide();

@@ -11,6 +11,7 @@
 #include "game/core/sound_manager.h"
 #include "game/players/game_session.h"
 #include "game/vehicles/core/body_frame.h"
+#include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/world/munitions/munitions.h"
@@ -24,10 +25,6 @@ const WorldSection_obj_ptboat& K() { return g_worldSettings.obj_ptboat; }
 std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
-Joystick* DeviceOf(const Vehicle& v) {
-  Player* controller = v.participant ? v.participant->player : nullptr;
-  return controller ? controller->InputDevice() : nullptr;
-}
 
 bool UnlimitedAmmo() { return g_currentGame && g_currentGame->unlimitedAmmo; }
 
@@ -65,7 +62,7 @@ void PtBoat::FireGun() {
     if (SoundManager* sm = SoundManager::Current())
       sm->PlaySoundTracked(sound, PtBoatGunSoundPosition, reinterpret_cast<void*>(std::uintptr_t(handle)));
   if (rockets > 0 && !UnlimitedAmmo()) --rockets;
-  if (Joystick* device = DeviceOf(*this)) JoystickJolt(device, 0.0f, 4000);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickJolt(device, 0.0f, 4000);
 }
 
 void PtBoat::FireTorpedo(int n) {
@@ -76,7 +73,7 @@ void PtBoat::FireTorpedo(int n) {
   torpedoesLoaded = std::uint8_t(n - 1);
   nextTorpedoTime = Now() + K().torpedo_fire_speed;
   if (UnlimitedAmmo() && torpedoesLoaded == 0) torpedoesLoaded = 2;
-  if (Joystick* device = DeviceOf(*this)) JoystickJolt(device, 0.0f, 4500);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickJolt(device, 0.0f, 4500);
 }
 
 int PtBoatGunSoundPosition(float* position, void* context) {
