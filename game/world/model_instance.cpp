@@ -64,3 +64,14 @@ ModelBox* MapObjectWorldBox(MapObject* object, ModelBox* box) {
   }
   return box;
 }
+
+bool MapObjectPartWorldBox(MapObject* object, int index, ModelBox* box) {
+  if (!object || index < 0) return false;
+  PartIterator it;
+  PartIteratorStart(&it, object->instance(), nullptr);
+  if (it.part) PartIteratorNext(&it);  // past the top part
+  for (int k = 0; it.part && k < index; ++k) PartIteratorNext(&it);
+  if (!it.part) return false;
+  const ModelHandle h = HandleOf(it.part);
+  return h && g_screenApi.RModelWorldBox && g_screenApi.RModelWorldBox(h, it.combined.m, box);
+}

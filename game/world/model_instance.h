@@ -16,3 +16,8 @@ float ModelInstanceRadius(ModelInstance* instance);
 // world box of every part model under the part's combined matrix. Fills and answers
 // the box given, or an internal one for null.
 ModelBox* MapObjectWorldBox(MapObject* object, ModelBox* box);
+
+// The world box of one part of the map object: the index counts the parts its layout
+// visits after the top part, from 0. False when the layout has no such part or its
+// model gives no box.
+bool MapObjectPartWorldBox(MapObject* object, int index, ModelBox* box);

@@ -22,28 +22,19 @@
 #include "game/world/objects/object_table.h"
 #include "interface/map_data.h"
 #include "tests/opengl/gl_sun_game.h"
+#include "tests/support/lift_fakes.h"
 #include "tests/support/screenshot_pixels.h"
-#include "tests/vehicles/test_vehicle.h"
 
 namespace {
 
 using testsupport::ChangedPixels;
 
-// A stub vehicle that counts what the carrier does to it.
-class Stub : public vehicletest::TestVehicle {
+// A stub vehicle that counts what the carrier does to it and stays where the test
+// and the carrier put it.
+class Stub : public testsupport::RecordingVehicle {
  public:
-  using TestVehicle::TestVehicle;
-  // It stays where the test and the carrier put it.
+  using RecordingVehicle::RecordingVehicle;
   void TickUpdate() override {}
-  void Detach() override {
-    ++detached;
-    Vehicle::Detach();
-  }
-  void RemoveAndForget() override {
-    ++removed;
-    Vehicle::RemoveAndForget();
-  }
-  int detached = 0, removed = 0;
 };
 
 class GlSunCarrierTest : public gltest::GlSunGameTest {
@@ -125,6 +116,9 @@ TEST_F(GlSunCarrierTest, ACarrierSailsLiftsAnAircraftServesItsBoatSinksAndLeaves
     EXPECT_EQ(c->speed, 5.0f);
   }
   carrier_ = CarrierOfColour(0);
+  // Every carrier on the stubs' side: their mounts leave the stubs alone.
+  for (int colour = 0; colour < 4; ++colour)
+    CarrierOfColour(colour)->instance.team = g_currentGame->participants[0].team;
   const Vec3 start = carrier_->Position();
   Frames(2000);
   EXPECT_NEAR(Vec3Length(carrier_->Position() - start), 10.0f, 0.5f) << "5 units a second";

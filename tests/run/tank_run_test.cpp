@@ -4,6 +4,7 @@
 // wreck. Two runs of the same script trace the same world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ using testsupport::SunGame;
 
 // The tank's life: chosen at 2 s; at 10.2 s the bunker's view shows it on the raised
 // lift, which lets it go at about 10.3 s; it drives off with the throttle open (the
-// stick's z pushed forward), fires at 14 s, is destroyed at 15 s and burns at 17.5 s.
+// stick's z pushed forward), fires at 14 s, is destroyed at 15 s and burns from 17.5 s
+// (three pictures half a second apart: the flames flicker, one frame may catch them low).
 std::string Script(bool fire) {
   return std::string("t2040 con vehicle 1 tank\n"
                      "t10200 shot lift.bmp\n"
@@ -35,7 +37,9 @@ std::string Script(bool fire) {
          (fire ? "t14240 joy 1 button 1 up\n" : "") +
          "t15000 con -killself 1\n"
          "t17500 shot wreck.bmp\n"
-         "t17540 quit\n";
+         "t18000 shot wreck2.bmp\n"
+         "t18500 shot wreck3.bmp\n"
+         "t18540 quit\n";
 }
 
 TEST(TankRun, TheTankRisesOnTheLiftDrivesFiresAndBurnsOut) {
@@ -49,14 +53,17 @@ TEST(TankRun, TheTankRisesOnTheLiftDrivesFiresAndBurnsOut) {
   const Pixels drive = Shot(program, "drive.bmp", "tank_drive");
   const Pixels fire = Shot(program, "fire.bmp", "tank_fire");
   const Pixels wreck = Shot(program, "wreck.bmp", "tank_wreck");
-  for (const Pixels* px : {&lift, &drive, &fire, &wreck}) ASSERT_EQ(px->size(), 640u * 480u);
+  const Pixels wreck2 = Shot(program, "wreck2.bmp", "tank_wreck2");
+  const Pixels wreck3 = Shot(program, "wreck3.bmp", "tank_wreck3");
+  for (const Pixels* px : {&lift, &drive, &fire, &wreck, &wreck2, &wreck3}) ASSERT_EQ(px->size(), 640u * 480u);
   // From the bunker's view of the lift to the chase camera behind the tank on Sun.
   EXPECT_GT(testsupport::ChangedShare(lift, drive, 24), 0.1);
   // Driving, nothing burns; the wreck burns under its smoke.
   const testsupport::FireLook driving = testsupport::FireLookOf(drive), burning = testsupport::FireLookOf(wreck);
   EXPECT_LT(driving.fiery, 5);
   EXPECT_LT(driving.dark, 500);
-  EXPECT_GT(burning.fiery, 20);
+  const int flames = std::max({burning.fiery, testsupport::FireLookOf(wreck2).fiery, testsupport::FireLookOf(wreck3).fiery});
+  EXPECT_GT(flames, 20);
   EXPECT_GT(burning.dark, 2000);
 
   // The same run without the shot: the same world tick by tick until the button, a

@@ -29,6 +29,7 @@
 #include "game/world/objects/hulk.h"
 #include "game/world/objects/object_table.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/lift_fakes.h"
 #include "tests/support/object_fakes.h"
 #include "tests/support/world_fakes.h"
 #include "tests/vehicles/test_vehicle.h"
@@ -39,34 +40,8 @@ namespace {
 constexpr ModelHandle kCar = 200;  // 6 x 3 x 6 standing on its origin
 constexpr float kDoorZ = 2.0f, kPartOneY = 0.5f, kPlatformY = -1.0f;
 
-// A vehicle that records what the lift and the kill box do to it.
-class LiftVehicle : public vehicletest::TestVehicle {
- public:
-  using TestVehicle::TestVehicle;
-  void Detach() override {
-    ++detached;
-    Vehicle::Detach();
-  }
-  void RemoveAndForget() override {
-    ++removed;
-    Vehicle::RemoveAndForget();
-  }
-  void Explode() override { ++exploded; }
-  void OnDestroyed() override { ++destroyed; }
-  int IsLocal() override { return local; }
-  int detached = 0, removed = 0, exploded = 0, destroyed = 0, local = 1;
-};
-
-// A man or mine stand-in that records its damage.
-class Victim : public testsupport::TestObject {
- public:
-  using TestObject::TestObject;
-  int TakeDamage(int amount, int, GameObject*) override {
-    damage.push_back(amount);
-    return 0;
-  }
-  std::vector<int> damage;
-};
+using LiftVehicle = testsupport::RecordingVehicle;
+using Victim = testsupport::DamageRecorder;
 
 // Where the test places bunker complexes: colour, cell and whether it has the signal.
 struct Placed {
@@ -188,19 +163,8 @@ class BunkerTest : public ::testing::Test {
   }
   // A pool of victims (mines or men) of the type, in play at the points.
   std::vector<Victim*> Victims(testsupport::TestManager* manager, const std::vector<Vec3>& at) {
-    struct Context {
-      std::uint32_t type;
-    } context{manager->type};
-    EXPECT_EQ(ObjectPoolBuild(
-                  manager, int(at.size()),
-                  [](int, void* c) -> GameObject* { return new Victim(static_cast<Context*>(c)->type); }, &context),
-              kResultOk);
-    std::vector<Victim*> out;
-    for (const Vec3& p : at) {
-      auto* v = static_cast<Victim*>(testsupport::Spawn(manager));
-      v->SetPosition(p);
-      out.push_back(v);
-    }
+    std::vector<Victim*> out = testsupport::SpawnRecorders(manager, at);
+    EXPECT_EQ(out.size(), at.size());
     return out;
   }
   // The bunker's door level in the world.

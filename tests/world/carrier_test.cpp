@@ -36,6 +36,7 @@
 #include "game/world/map/map_load.h"
 #include "game/world/objects/object_table.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/lift_fakes.h"
 #include "tests/support/object_fakes.h"
 #include "tests/support/world_fakes.h"
 #include "tests/vehicles/test_vehicle.h"
@@ -46,33 +47,8 @@ namespace {
 constexpr ModelHandle kHull = 300, kPiece = 301, kCar = 200;
 constexpr float kDeg = 0.017453292519943295f;
 
-// A vehicle that records what the carrier does to it.
-class CargoVehicle : public vehicletest::TestVehicle {
- public:
-  using TestVehicle::TestVehicle;
-  void Detach() override {
-    ++detached;
-    Vehicle::Detach();
-  }
-  void RemoveAndForget() override {
-    ++removed;
-    Vehicle::RemoveAndForget();
-  }
-  void Explode() override { ++exploded; }
-  void OnDestroyed() override { ++destroyed; }
-  int detached = 0, removed = 0, exploded = 0, destroyed = 0;
-};
-
-// A man, mine or wreck stand-in that records its damage.
-class Victim : public testsupport::TestObject {
- public:
-  using TestObject::TestObject;
-  int TakeDamage(int amount, int, GameObject*) override {
-    damage.push_back(amount);
-    return 0;
-  }
-  std::vector<int> damage;
-};
+using CargoVehicle = testsupport::RecordingVehicle;
+using Victim = testsupport::DamageRecorder;
 
 Buoy MakeBuoy(int x, int z, int owner, int next, int flags = 0) {
   Buoy b{};
@@ -171,24 +147,8 @@ class CarrierTest : public ::testing::Test {
     return v;
   }
   std::vector<Victim*> Victims(testsupport::TestManager* manager, const std::vector<Vec3>& at) {
-    struct Context {
-      std::uint32_t type;
-    } context{manager->type};
-    EXPECT_EQ(ObjectPoolBuild(
-                  manager, int(at.size()),
-                  [](int, void* c) -> GameObject* {
-                    auto* v = new Victim(static_cast<Context*>(c)->type);
-                    v->record.parts[0].model = std::uint32_t(kCar);
-                    return v;
-                  },
-                  &context),
-              kResultOk);
-    std::vector<Victim*> out;
-    for (const Vec3& p : at) {
-      auto* v = static_cast<Victim*>(testsupport::Spawn(manager));
-      v->SetPosition(p);
-      out.push_back(v);
-    }
+    std::vector<Victim*> out = testsupport::SpawnRecorders(manager, at, std::uint32_t(kCar));
+    EXPECT_EQ(out.size(), at.size());
     return out;
   }
 

@@ -331,28 +331,18 @@ void Carrier::SetBoatDoor(float f) {
 void Carrier::LiftPose() {
   const auto& s = CarrierSettings();
   ModelPart& lift = instance.parts[kCarrierPartLift];
-  if (timer >= 0 && timer <= s.lift_time) {
-    LiftCrush();
-    instance.layout = kCarrierLayoutLift;
-    const float f = s.lift_time > 0 ? float(timer) / float(s.lift_time) : 1.0f;
-    for (int k = 0; k < kCarrierLiftDoors; ++k) {
-      const Vec3 at = kCarrierDoorTable[k].base + kCarrierDoorTable[k].opening * f;
-      ModelPart& door = instance.parts[kCarrierPartLiftDoors + k];
-      door.pos[0] = at.x;
-      door.pos[1] = at.y;
-      door.pos[2] = at.z;
-    }
-    lift.pos[1] = kCarrierLiftTravel * f + kCarrierLiftBottomY;
-  } else {
-    instance.layout = kCarrierLayoutNormal;
-    lift.pos[1] = kCarrierLiftTopY;
-    for (int k = 0; k < kCarrierLiftDoors; ++k) {
-      const Vec3 at = kCarrierDoorTable[k].base;
-      ModelPart& door = instance.parts[kCarrierPartLiftDoors + k];
-      door.pos[0] = at.x;
-      door.pos[1] = at.y;
-      door.pos[2] = at.z;
-    }
+  // Outside the travel the lift stands at the top, the doors at their base offsets.
+  const bool moving = timer >= 0 && timer <= s.lift_time;
+  const float f = !moving ? 0.0f : s.lift_time > 0 ? float(timer) / float(s.lift_time) : 1.0f;
+  if (moving) LiftCrush();
+  instance.layout = moving ? kCarrierLayoutLift : kCarrierLayoutNormal;
+  lift.pos[1] = moving ? kCarrierLiftTravel * f + kCarrierLiftBottomY : kCarrierLiftTopY;
+  for (int k = 0; k < kCarrierLiftDoors; ++k) {
+    const Vec3 at = kCarrierDoorTable[k].base + kCarrierDoorTable[k].opening * f;
+    ModelPart& door = instance.parts[kCarrierPartLiftDoors + k];
+    door.pos[0] = at.x;
+    door.pos[1] = at.y;
+    door.pos[2] = at.z;
   }
 }
 

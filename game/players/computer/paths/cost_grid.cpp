@@ -22,9 +22,6 @@ constexpr std::uint8_t kSearchMarks = 0xC0;
 
 int Trunc(float v) { return int(v); }
 
-constexpr std::uint8_t kNearMine = 0x01;
-constexpr std::uint8_t kNearTurret = 0x02;
-
 void ClearMarks(MapData* map) {
   if (!map) return;
   for (std::uint8_t& f : map->cellFlags) f = std::uint8_t(f & ~kSearchMarks);
@@ -117,6 +114,7 @@ void CostGridFree() {
   g.cells.clear();
   g.cells.shrink_to_fit();
   g.wallRects.clear();
+  g.bridgeCells.clear();
   g.allocated = false;
   g.gridClass = 0;
   g.map = nullptr;
@@ -166,7 +164,10 @@ bool CostGridAllocate(MapData* map, const PathWorld& world) {
     const int y = Trunc(((b->box.max.z + b->box.min.z) * 0.5f) / cs);
     if (x < 0 || y < 0 || x >= g.width || y >= g.height) continue;
     Complex*& slot = g.bridge[std::size_t(g.Index(x, y))];
-    if (!slot) slot = b;
+    if (!slot) {
+      slot = b;
+      g.bridgeCells.push_back(g.Index(x, y));
+    }
   }
   ClearMarks(map);
   BuildWallRects(g);
@@ -290,7 +291,7 @@ void CostGridReadWorld() {
     const int y1 = std::min(g.height - 1, Trunc(std::floor(b.max.z / g.cellSize)) + 1);
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x)
-        if (BoxOverlapsCell(b, x, y, g.cellSize)) g.searchMarks[std::size_t(g.Index(x, y))] |= kNearTurret;
+        if (BoxOverlapsCell(b, x, y, g.cellSize)) g.searchMarks[std::size_t(g.Index(x, y))] |= kMarkNearTurret;
   }
   std::vector<Vec3> mines;
   (g.world.mines ? g.world.mines : RealMines)(&mines);
@@ -302,8 +303,19 @@ void CostGridReadWorld() {
       for (int x = cx - 2; x <= cx + 2; ++x) {
         if (x < 0 || y < 0 || x >= g.width || y >= g.height) continue;
         const float dx = float(x) * cs + cs / 2 - m.x, dz = float(y) * cs + cs / 2 - m.z;
-        if (dx * dx + dz * dz <= reach * reach) g.searchMarks[std::size_t(g.Index(x, y))] |= kNearMine;
+        if (dx * dx + dz * dz <= reach * reach) g.searchMarks[std::size_t(g.Index(x, y))] |= kMarkNearMine;
       }
+  }
+  CostGridReadBridges();
+}
+
+void CostGridReadBridges() {
+  CostGridState& g = g_costGrid;
+  if (!g.allocated) return;
+  for (int i : g.bridgeCells) {
+    std::uint8_t& m = g.searchMarks[std::size_t(i)];
+    m = (g.bridge[std::size_t(i)]->flags & kComplexDestroyed) ? std::uint8_t(m & ~kMarkBridge)
+                                                              : std::uint8_t(m | kMarkBridge);
   }
 }
 
@@ -322,10 +334,10 @@ std::uint16_t StepCost(int px, int py, int nx, int ny) {
                                               BridgeAtCell(px, py))) ||
                     g.centreKind[n] == 0;
   if (road) {
-    cost = g.searchMarks[n] & kNearTurret ? 31 : 1;
+    cost = g.searchMarks[n] & kMarkNearTurret ? 31 : 1;
   } else {
     cost = g.cells[n].cost;
   }
-  if (g.searchMarks[n] & kNearMine) cost += 100;
+  if (g.searchMarks[n] & kMarkNearMine) cost += 100;
   return std::uint16_t(cost > 0xFFFF ? 0xFFFF : cost);
 }

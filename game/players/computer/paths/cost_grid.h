@@ -67,9 +67,9 @@ struct CostGridState {
   // Slope test per cell and direction code (bit 2d: known, bit 2d+1: not drivable).
   std::vector<std::uint16_t> slope;
   std::vector<WallGroupRect> wallRects;
-  // Per search: bit 0 a mine within 1.5 cells of the centre, bit 1 an enemy turret's
-  // box reaches the cell.
+  // Per search: kMarkNearMine, kMarkNearTurret; kMarkBridge per search call.
   std::vector<std::uint8_t> searchMarks;
+  std::vector<int> bridgeCells;  // the cells that have a bridge (intact or not)
   std::uint8_t gridClass = 0;
   int costStyle = 0;
   bool allocated = false;
@@ -78,6 +78,12 @@ struct CostGridState {
   std::uint16_t Cost(int x, int y) const { return cells[std::size_t(Index(x, y))].cost; }
 };
 extern CostGridState g_costGrid;
+
+// Search marks: a mine within 1.5 cells of the centre, an enemy turret's box reaches the
+// cell, an intact bridge stands there (read anew at every search call).
+inline constexpr std::uint8_t kMarkNearMine = 0x01;
+inline constexpr std::uint8_t kMarkNearTurret = 0x02;
+inline constexpr std::uint8_t kMarkBridge = 0x04;
 // The style of the build before (-1 at program start, kept from game to game).
 extern int g_previousCostStyle;
 
@@ -96,7 +102,11 @@ Complex* BridgeAtCell(int x, int y);
 std::uint8_t StepSurfaceKind(int px, int py, int nx, int ny);
 // The cost of entering n from the adjacent p (reads the per-search marks).
 std::uint16_t StepCost(int px, int py, int nx, int ny);
-// Refreshes the per-search marks from the mines in play and the enemy turrets.
+// Refreshes the per-search marks from the mines in play, the enemy turrets and the
+// bridges.
 void CostGridReadWorld();
+// Refreshes the bridge marks from the bridges' destroyed flags (a search call reads
+// them once: nothing else runs while it searches).
+void CostGridReadBridges();
 // Whether a complex's team is an enemy of the computer player's.
 bool PathEnemyTurret(const Complex* turret);

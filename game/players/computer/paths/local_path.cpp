@@ -6,14 +6,85 @@
 #include <new>
 
 #include "game/players/computer/paths/cost_grid.h"
+#include "game/players/players.h"
+#include "game/players/session.h"
+#include "game/world/complexes/complex_kinds.h"
+#include "game/world/complexes/terrain_kinds.h"
+#include "game/world/map/complex.h"
+#include "game/world/map/complex_grid.h"
+#include "game/world/model_instance.h"
+#include "interface/vehicle.h"
 
-void (*g_localObstacleHook)(const ModelBox& window, std::vector<ModelBox>* out) = nullptr;
+void (*g_localObstacleHook)(const ModelBox& window, std::vector<ModelBox>* out) = LocalObstacles;
+
+namespace {
+
+constexpr float kVehicleHalfSize = 5.0f;
+
+// The computer player's participant, null when none plays.
+const Participant* ComputerParticipant() {
+  return g_computerPlayer ? static_cast<const Player*>(g_computerPlayer)->participant : nullptr;
+}
+
+bool AllBuildingsDestroyed(Complex* c) {
+  const int n = ComplexBuildingCount(c);
+  for (int k = 0; k < n; ++k) {
+    const Building* b = ComplexBuilding(c, k);
+    if (b && b->state != 3) return false;
+  }
+  return true;
+}
+
+// What of the complex blocks the local window (nothing, its box or its gate leaves).
+void ComplexObstacles(Complex* c, bool jeep, std::vector<ModelBox>* out) {
+  const int kind = c->kind ? c->kind->KindId() : kKindDefault;
+  switch (kind) {
+    case kKindBunker:
+    case kKindBridge:
+    case kKindNature:
+      return;
+    case kKindRocks:
+      if (jeep || static_cast<const RockKind*>(c->kind)->RockBlocksAll(c)) out->push_back(c->box);
+      return;
+    case kKindGate:
+      // The two leaves (the gate's first two parts), where they stand now: a gate
+      // open for the computer player's team lets it through.
+      for (int leaf = 0; leaf < 2; ++leaf) {
+        ModelBox b;
+        if (MapObjectPartWorldBox(&c->object, leaf, &b)) out->push_back(b);
+      }
+      return;
+    default:
+      out->push_back(c->box);
+  }
+}
+
+}  // namespace
+
+void LocalObstacles(const ModelBox& window, std::vector<ModelBox>* out) {
+  const Participant* computer = ComputerParticipant();
+  const bool jeep = computer && computer->currentVehicle && computer->currentVehicle->type == kObjectJeep;
+  for (Complex* c = ComplexGridQueryBox(nullptr, &window); c; c = ComplexChainNext(c)) {
+    if (!BoxesOverlapXZ(c->box, window) || AllBuildingsDestroyed(c)) continue;
+    ComplexObstacles(c, jeep, out);
+  }
+  for (int slot = 0; slot < kLocalPlayerSlots; ++slot) {
+    const Participant* p = LocalPlayerParticipant(slot);
+    if (!p || p == computer || !p->currentVehicle) continue;
+    const Mat34* m = p->currentVehicle->GetMatrix();
+    if (!m) continue;
+    const Vec3 at = m->Translation();
+    const ModelBox box{{at.x - kVehicleHalfSize, at.y, at.z - kVehicleHalfSize},
+                       {at.x + kVehicleHalfSize, at.y, at.z + kVehicleHalfSize}};
+    if (BoxesOverlapXZ(box, window)) out->push_back(box);
+  }
+}
 
 namespace {
 
 constexpr std::uint8_t kFree = 4;
-constexpr std::uint8_t kOpen = 0x80;
-constexpr std::uint8_t kClosed = 0x40;
+constexpr std::uint8_t kOpen = kNodeOpen;
+constexpr std::uint8_t kClosed = kNodeClosed;
 constexpr int kN = kLocalGridSize;
 
 struct Offset {
@@ -193,27 +264,13 @@ PathPoint* LocalPathFind(LocalPathfinder* lp, const PathNode* node, float vehicl
       const int nx = p.x + o.dx, ny = p.y + o.dy;
       if (!Free(lp, nx, ny)) continue;
       const std::uint16_t newG = std::uint16_t(p.g + (o.diagonal ? 3 : 2));
-      LocalCell& cell = At(lp, nx, ny);
-      const bool isOpen = cell.flags & kOpen, isClosed = !isOpen && (cell.flags & kClosed);
-      int slot = 0, existingG = 0;
-      if (isOpen) {
-        slot = lp->open.Find(std::uint8_t(nx), std::uint8_t(ny));
-        if (slot) existingG = lp->open.At(slot).g;
-      } else if (isClosed) {
-        slot = lp->closed.Find(std::uint8_t(nx), std::uint8_t(ny));
-        if (slot) existingG = lp->closed.At(slot).g;
-      }
-      if ((isOpen || isClosed) && !(newG <= existingG)) continue;
-      cell.parentX = p.x;
-      cell.parentY = p.y;
-      if (isOpen) continue;
-      if (isClosed) {
-        lp->closed.RemoveAt(slot);
-        cell.flags &= std::uint8_t(~kClosed);
-      }
       const int h = std::max(std::abs(goalX - nx), std::abs(goalY - ny));
-      lp->open.Push(SearchNode{newG, std::uint16_t(newG + h), std::uint8_t(nx), std::uint8_t(ny)});
-      cell.flags |= kOpen;
+      LocalCell& cell = At(lp, nx, ny);
+      if (RelaxNode(lp->open, lp->closed, cell.flags,
+                    SearchNode{newG, std::uint16_t(newG + h), std::uint8_t(nx), std::uint8_t(ny)})) {
+        cell.parentX = p.x;
+        cell.parentY = p.y;
+      }
     }
     lp->closed.Push(p);
     At(lp, p.x, p.y).flags |= kClosed;

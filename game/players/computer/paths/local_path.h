@@ -32,8 +32,14 @@ struct LocalPathfinder {
 };
 
 // The boxes that block the window (world box from the window's corner over 3 x 3 map
-// cells). Null: none (the collector of the map's complexes and players comes with the
-// path follower).
+// cells, 500 high): the complexes the complex grid finds there, by their kind's rule
+// (bunkers, bridges, nature and complexes whose buildings are all destroyed never
+// block; rocks only when solid or when the computer player drives the jeep; a gate with
+// its two leaves; any other with its own box), and a 10 x 10 box around the vehicle of
+// every local player but the computer player. Players on other machines are no
+// obstacle.
+void LocalObstacles(const ModelBox& window, std::vector<ModelBox>* out);
+// The collector LocalPathFind asks (LocalObstacles; tests put their own boxes).
 extern void (*g_localObstacleHook)(const ModelBox& window, std::vector<ModelBox>* out);
 
 // A fine route in world coordinates from the vehicle towards the route cell `node` (or

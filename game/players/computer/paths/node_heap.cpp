@@ -29,27 +29,29 @@ void NodeHeap::Push(const SearchNode& node) {
   SiftUp(count_);
 }
 
+// Both sifts move the node through a hole: each node passed is written once, where the
+// swaps of the textbook form would write two.
 void NodeHeap::SiftUp(int slot) {
-  while (slot > 1 && slots_[slot / 2].f > slots_[slot].f) {
-    const SearchNode parent = slots_[slot / 2];
-    Place(slot / 2, slots_[slot]);
-    Place(slot, parent);
+  const SearchNode moving = slots_[slot];
+  while (slot > 1 && slots_[slot / 2].f > moving.f) {
+    Place(slot, slots_[slot / 2]);
     slot /= 2;
   }
+  Place(slot, moving);
 }
 
 void NodeHeap::SiftDown(int slot) {
+  const SearchNode moving = slots_[slot];
   for (;;) {
     int chosen = 0;
     const int left = 2 * slot, right = left + 1;
-    if (left <= count_ && slots_[left].f < slots_[slot].f) chosen = left;
-    if (right <= count_ && slots_[right].f < slots_[chosen ? chosen : slot].f) chosen = right;
-    if (!chosen) return;
-    const SearchNode here = slots_[slot];
+    if (left <= count_ && slots_[left].f < moving.f) chosen = left;
+    if (right <= count_ && slots_[right].f < (chosen ? slots_[chosen].f : moving.f)) chosen = right;
+    if (!chosen) break;
     Place(slot, slots_[chosen]);
-    Place(chosen, here);
     slot = chosen;
   }
+  Place(slot, moving);
 }
 
 SearchNode NodeHeap::Pop() {

@@ -46,3 +46,28 @@ class NodeHeap {
   std::int32_t limit_ = kDefaultLimit;
   std::vector<std::uint16_t> slotOf_;
 };
+
+// Open and closed marks of a searched cell.
+inline constexpr std::uint8_t kNodeOpen = 0x80;
+inline constexpr std::uint8_t kNodeClosed = 0x40;
+
+// A neighbour of the expanded node reached with node.g (f = g + heuristic): true when
+// it takes the expanded node as its parent. A cell that is open or closed with a node
+// of a smaller g keeps its own; ties accept the newer parent; an open node keeps its g
+// and f; a closed one is reopened with the new node, a fresh cell opened. `marks` holds
+// the cell's kNodeOpen and kNodeClosed bits; a cell whose node a heap dropped keeps its
+// mark and is never entered again.
+inline bool RelaxNode(NodeHeap& open, NodeHeap& closed, std::uint8_t& marks, const SearchNode& node) {
+  const bool isOpen = marks & kNodeOpen, isClosed = !isOpen && (marks & kNodeClosed);
+  if (isOpen || isClosed) {
+    NodeHeap& heap = isOpen ? open : closed;
+    const int slot = heap.Find(node.x, node.y);
+    if (!slot || !(node.g <= heap.At(slot).g)) return false;
+    if (isOpen) return true;
+    closed.RemoveAt(slot);
+    marks = std::uint8_t(marks & ~kNodeClosed);
+  }
+  open.Push(node);
+  marks = std::uint8_t(marks | kNodeOpen);
+  return true;
+}

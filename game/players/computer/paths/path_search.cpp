@@ -67,52 +67,69 @@ bool SlopeDrivable(int ax, int ay, int bx, int by) {
 
 int DirectionCode(int dx, int dy) { return (dy + 1) * 3 + (dx + 1); }
 
-bool CellPassable(const Pathfinder* pf, int px, int py, int nx, int ny) {
-  const CostGridState& g = g_costGrid;
-  if (nx < 0 || ny < 0 || nx >= g.width - 1 || ny >= g.height - 1) return false;
-  const std::uint8_t cls = g.gridClass;
-  if (cls == kPathClassPtBoat) {
-    const std::uint8_t k = g.centreKind[std::size_t(g.Index(nx, ny))];
-    return k == 3 || k == 4;
-  }
-  if (cls < kPathClassTank || cls > kPathClassAsv) return true;
-  const std::uint8_t stepKind = StepSurfaceKind(px, py, nx, ny);
-  if (stepKind == 5) return false;
-  if (stepKind == 4 && !(cls == kPathClassJeep && pf->jeepWaterFallback)) return false;
-  const bool bridgeP = BridgeAtCell(px, py) != nullptr, bridgeN = BridgeAtCell(nx, ny) != nullptr;
-  if (bridgeP && stepKind != 0 && !bridgeN) return false;
-  if (g.centreKind[std::size_t(g.Index(px, py))] != 0 && bridgeN && !bridgeP) return false;
-  return SegmentDrivable(pf, std::uint8_t(px), std::uint8_t(py), std::uint8_t(nx), std::uint8_t(ny), stepKind);
+// The slope cache's bit pair of a direction (codes 0..8 without the centre, 4).
+int SlopeBit(int dx, int dy) {
+  const int code = DirectionCode(dx, dy);
+  return 2 * (code > 4 ? code - 1 : code);
 }
 
-void Relax(Pathfinder* pf, const SearchNode& p, int nx, int ny, bool diagonal) {
+// The slope test from cell index a towards (dx, dy), through the cache.
+bool SlopeCached(int a, int ax, int ay, int dx, int dy) {
+  std::uint16_t& cache = g_costGrid.slope[std::size_t(a)];
+  const int bit = SlopeBit(dx, dy);
+  if (!(cache & (1u << bit))) {
+    cache = std::uint16_t(cache | (1u << bit) | (SlopeDrivable(ax, ay, ax + dx, ay + dy) ? 0u : 2u << bit));
+  }
+  return !(cache & (2u << bit));
+}
+
+// Expands the popped node: every neighbour the grid's class may enter from it, relaxed
+// in the search order. The cells' kinds, grid costs and search marks (mines, turrets,
+// intact bridges) are read from the grid's arrays; a step counts as a road step when it
+// enters an intact bridge from a road or another bridge, or enters a road.
+void Expand(Pathfinder* pf, const SearchNode& p) {
   CostGridState& g = g_costGrid;
-  int newG = p.g + StepCost(p.x, p.y, nx, ny) + (diagonal ? 2 : 0);
-  const std::uint16_t g16 = std::uint16_t(newG);
-  std::uint8_t& flags = Flags(nx, ny);
-  const bool isOpen = flags & kCellSearchOpen, isClosed = !isOpen && (flags & kCellSearchClosed);
-  int slot = 0;
-  int existingG = 0;
-  if (isOpen) {
-    slot = pf->open.Find(std::uint8_t(nx), std::uint8_t(ny));
-    if (slot) existingG = pf->open.At(slot).g;
-  } else if (isClosed) {
-    slot = pf->closed.Find(std::uint8_t(nx), std::uint8_t(ny));
-    if (slot) existingG = pf->closed.At(slot).g;
+  const int w = g.width;
+  const std::uint8_t* kind = g.centreKind.data();
+  const std::uint8_t* marks = g.searchMarks.data();
+  std::uint8_t* flagsRow = g.map->cellFlags;
+  const std::uint8_t cls = g.gridClass;
+  const bool ground = cls >= kPathClassTank && cls <= kPathClassAsv;
+  const bool wade = cls == kPathClassJeep && pf->jeepWaterFallback;
+  const int pi = p.y * w + p.x;
+  const bool bridgeP = marks[pi] & kMarkBridge, roadP = kind[pi] == 0;
+  const bool endP = (p.x == pf->startX && p.y == pf->startY) || (p.x == pf->goalX && p.y == pf->goalY);
+  for (const Neighbour& nb : kNeighbours) {
+    const int nx = p.x + nb.dx, ny = p.y + nb.dy;
+    if (nx < 0 || ny < 0 || nx >= w - 1 || ny >= g.height - 1) continue;
+    const int ni = pi + nb.dy * w + nb.dx;
+    const bool bridgeN = marks[ni] & kMarkBridge;
+    const bool onBridge = bridgeN && (roadP || bridgeP);
+    if (cls == kPathClassPtBoat) {
+      if (kind[ni] != 3 && kind[ni] != 4) continue;
+    } else if (ground) {
+      const std::uint8_t stepKind = onBridge ? 0 : kind[ni];
+      if (stepKind == 5 || (stepKind == 4 && !wade)) continue;
+      if (bridgeP && stepKind != 0 && !bridgeN) continue;
+      if (!roadP && bridgeN && !bridgeP) continue;
+      if (stepKind != 0 && !endP && !((nx == pf->startX && ny == pf->startY) || (nx == pf->goalX && ny == pf->goalY)) &&
+          !SlopeCached(pi, p.x, p.y, nb.dx, nb.dy))
+        continue;
+    }
+    int cost = (onBridge || kind[ni] == 0) ? (marks[ni] & kMarkNearTurret ? 31 : 1) : g.cells[std::size_t(ni)].cost;
+    if (marks[ni] & kMarkNearMine) cost += 100;
+    if (cost > 0xFFFF) cost = 0xFFFF;
+    const std::uint16_t g16 = std::uint16_t(p.g + cost + (nb.diagonal ? 2 : 0));
+
+    int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny));
+    if (cls < kPathClassPtBoat || cls > kPathClassAsv) h *= 50;
+    if (RelaxNode(pf->open, pf->closed, flagsRow[ny * kMapGridSize + nx],
+                  SearchNode{g16, std::uint16_t(g16 + h), std::uint8_t(nx), std::uint8_t(ny)})) {
+      CostCell& cell = g.cells[std::size_t(ni)];
+      cell.parentX = p.x;
+      cell.parentY = p.y;
+    }
   }
-  if ((isOpen || isClosed) && !(g16 <= existingG)) return;
-  CostCell& cell = g.cells[std::size_t(g.Index(nx, ny))];
-  cell.parentX = p.x;
-  cell.parentY = p.y;
-  if (isOpen) return;
-  if (isClosed) {
-    pf->closed.RemoveAt(slot);
-    flags &= std::uint8_t(~kCellSearchClosed);
-  }
-  int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny));
-  if (g.gridClass < kPathClassPtBoat || g.gridClass > kPathClassAsv) h *= 50;
-  pf->open.Push(SearchNode{g16, std::uint16_t(g16 + h), std::uint8_t(nx), std::uint8_t(ny)});
-  flags |= kCellSearchOpen;
 }
 
 PathNode* BuildResult(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0) {
@@ -203,12 +220,7 @@ bool SegmentDrivable(const Pathfinder* pf, std::uint8_t ax, std::uint8_t ay, std
   if (!g.allocated || ax >= g.width || ay >= g.height || std::abs(dx) > 1 || std::abs(dy) > 1) {
     return g.allocated && SlopeDrivable(ax, ay, bx, by);
   }
-  std::uint16_t& cache = g.slope[std::size_t(g.Index(ax, ay))];
-  const int bit = 2 * (DirectionCode(dx, dy) > 4 ? DirectionCode(dx, dy) - 1 : DirectionCode(dx, dy));
-  if (!(cache & (1u << bit))) {
-    cache = std::uint16_t(cache | (1u << bit) | (SlopeDrivable(ax, ay, bx, by) ? 0u : 2u << bit));
-  }
-  return !(cache & (2u << bit));
+  return SlopeCached(g.Index(ax, ay), ax, ay, dx, dy);
 }
 
 void SmoothPath(const Pathfinder* pf, PathNode* first) {
@@ -259,6 +271,8 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     pf->open.Push(SearchNode{0, 0, x0, y0});
     Flags(x0, y0) |= kCellSearchOpen;
   }
+  CostGridReadBridges();
+  std::uint32_t expanded = 0;
   for (;;) {
     if (pf->open.Empty()) {
       EndSearch(pf);
@@ -267,13 +281,12 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     const SearchNode p = pf->open.Pop();
     Flags(p.x, p.y) &= std::uint8_t(~kCellSearchOpen);
     if (p.x == pf->goalX && p.y == pf->goalY) return BuildResult(pf, x0, y0);
-    for (const Neighbour& nb : kNeighbours) {
-      const int nx = p.x + nb.dx, ny = p.y + nb.dy;
-      if (CellPassable(pf, p.x, p.y, nx, ny)) Relax(pf, p, nx, ny, nb.diagonal);
-    }
+    Expand(pf, p);
     pf->closed.Push(p);
     Flags(p.x, p.y) |= kCellSearchClosed;
-    if (g_pathClock() - t0 >= budgetMs) {
+    // The clock is read after every 8th expansion (each takes well under a
+    // microsecond): reading it costs as much as an expansion.
+    if ((++expanded & 7) == 0 && g_pathClock() - t0 >= budgetMs) {
       if (++g_pendingSearches == 0) g_pendingSearches = 1;
       PathNode* marker = NewNode(0, 0);
       if (marker) marker->next = marker;

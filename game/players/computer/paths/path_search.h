@@ -24,8 +24,8 @@ struct Pathfinder {
 };
 
 // Open and closed marks in the map's cell flags.
-inline constexpr std::uint8_t kCellSearchOpen = 0x80;
-inline constexpr std::uint8_t kCellSearchClosed = 0x40;
+inline constexpr std::uint8_t kCellSearchOpen = kNodeOpen;
+inline constexpr std::uint8_t kCellSearchClosed = kNodeClosed;
 
 // 0 when no search is suspended, else how often the current one was (never wraps to 0).
 extern std::uint32_t g_pendingSearches;
