@@ -13,6 +13,7 @@
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/world/bases/flag.h"
 #include "game/world/carriers/carrier.h"
+#include "game/world/defences/emplacement.h"
 #include "game/world/objects/object_table.h"
 
 namespace {
@@ -61,11 +62,7 @@ void PtBoat::Bob(float dt) {
 
 void PtBoat::SetGunPitch(float g) {
   gunPitch = g;
-  const float c = std::cos(g), s = std::sin(g);
-  float* r = instance.head.parts[kPtGun].rot;
-  r[0] = 1.0f, r[1] = 0.0f, r[2] = 0.0f;
-  r[3] = 0.0f, r[4] = c, r[5] = s;
-  r[6] = 0.0f, r[7] = -s, r[8] = c;
+  PartSetPitch(&instance.head.parts[kPtGun], g);
 }
 
 void PtBoat::FrameUpdate() {
