@@ -72,6 +72,9 @@ class GameObject {
   std::uint8_t awake = 0;
   std::uint8_t state = 0;
   std::uint8_t pendingBits = 0;
+  // The computer player may attack the object (a mine, a turret, a vehicle): set by its
+  // re-arm of the targets, cleared when it has finished with the object.
+  std::uint8_t mayBeAttacked = 0;
 };
 
 class ObjectManager {

@@ -49,7 +49,6 @@ constexpr int kPlayers = 4;       // local player numbers 1..4
 constexpr int kMaxColour = 19;    // player colours 0..19
 constexpr int kColourNone = 255;  // no colour asked for
 constexpr int kTeamNone = 16;     // no team asked for
-constexpr int kComputerSlot = 3;  // the computer player's local slot
 
 // Vehicle kinds (object types) and the self-destruct request.
 constexpr int kSelfDestruct = 12;
@@ -606,11 +605,11 @@ Result CpuPlayerCommand(const char*, const char* args, std::uintptr_t, ConsoleCo
     return kResultOk;
   }
   if (!g_currentGame || (g_currentGame->info.mode & kGameJoinClosed) || (NetworkGame() && !HostHere()) ||
-      LocalPlayerSlot(kComputerSlot)) {
+      LocalPlayerSlot(kComputerPlayerSlot)) {
     ConsolePrintf("Can't start computer player");
     return kResultOk;
   }
-  ComputerPlayer* cp = ComputerPlayerCreate(kComputerSlot);
+  ComputerPlayer* cp = ComputerPlayerCreate(kComputerPlayerSlot);
   if (cp) cp->JoinGame();
   if (!cp || cp->state > 8) {
     delete cp;
@@ -622,10 +621,12 @@ Result CpuPlayerCommand(const char*, const char* args, std::uintptr_t, ConsoleCo
 }
 
 Result CpCamCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*) {
-  if (!g_computerPlayer) return kResultOk;
+  ComputerPlayer* cp = g_computerPlayer;
+  if (!cp) return kResultOk;
   char* argv[1];
+  // "on" shows a hidden view, "off" hides a shown one; no word (or another) toggles.
   const int on = SplitArguments(args, argv, 1) == 0 ? -1 : OnOff(argv[0]);
-  g_computerPlayer->cameraShown = std::uint8_t(on < 0 ? (g_computerPlayer->cameraShown ? 0 : 1) : on);
+  if (on < 0 || (on == 1) != (cp->viewShown != 0)) ComputerPlayerToggleView(cp);
   return kResultOk;
 }
 
@@ -640,7 +641,7 @@ Result CpCamSizeCommand(const char* name, const char* args, std::uintptr_t, Cons
   }
   if (!valid) {
     ConsolePrintf("usage: %s 0 - 1", name);
-    if (g_computerPlayer) ConsolePrintf("Current size = %g", double(g_computerPlayer->cameraSize));
+    if (g_computerPlayer) ConsolePrintf("Current size = %g", double(g_computerPlayer->viewSize));
     return kResultOk;
   }
   ComputerPlayer* cp = g_computerPlayer;
@@ -648,10 +649,7 @@ Result CpCamSizeCommand(const char* name, const char* args, std::uintptr_t, Cons
     ConsolePrintf("No computer player");
     return kResultOk;
   }
-  const float s = float(size < 0.93 ? size : 0.93);
-  cp->cameraSize = s;
-  const int mx = cp->marginX, my = cp->marginY;
-  cp->SetViewRect(int(640.0f - 640.0f * s - float(mx)), my, 640 - mx, int(float(my) + 480.0f * s));
+  ComputerPlayerSetViewSize(cp, float(size));
   return kResultOk;
 }
 
@@ -682,7 +680,7 @@ Result CpModeCommand(const char* name, const char* args, std::uintptr_t, Console
     CpModeUsage(name);
     return kResultOk;
   }
-  if (g_computerPlayer) g_computerPlayer->attackMode = mode;
+  if (g_computerPlayer) g_computerPlayer->attackCondition = mode;
   g_worldSettings.cp_ctrl.def_mode = mode;
   return kResultOk;
 }

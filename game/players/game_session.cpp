@@ -220,6 +220,8 @@ Result GameSession::GameSessionStart(const char* mapName, int teamCount, char sc
                                      int maxPlayers, std::uint32_t modeFlags) {
   std::memset(info.mapName, 0, sizeof info.mapName);
   if (mapName) std::memcpy(info.mapName, mapName, strnlen(mapName, sizeof info.mapName));
+  // The computer player's clocks run on this game's clock, which starts at 0 again.
+  ComputerPlayerRunReset();
   info.mode = std::uint8_t((modeFlags & 0xC0) | (std::uint32_t(gameKind) & kGameKindMask));
   g_currentGame = nullptr;
   if (teamCount < 2) info.mode |= kGameNoTeams | kGameAutoTeams;

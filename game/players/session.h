@@ -1,5 +1,4 @@
-// The players' services: the computer opponent (minimal until it is built: the record
-// holds what the engine and the console commands read and write), the local players
+// The players' services: the computer opponent, the local players
 // and the split screen, the cameras, the score table and the queries about the current
 // game handed to the screen module.
 #pragma once
@@ -9,37 +8,13 @@
 
 #include "game/players/cameras/camera_list.h"
 #include "game/players/cameras/joy_cam.h"
+#include "game/players/computer/computer_player.h"
 #include "game/players/game_session.h"
 #include "game/players/local/local_player.h"
 #include "game/players/local/split_screen.h"
 #include "game/players/players.h"
 #include "game/players/strategy.h"
 #include "interface/player.h"
-
-// The computer opponent; it takes local slot 3 and registers itself as the one
-// computer player.
-class ComputerPlayer : public LocalPlayer {
- public:
-  explicit ComputerPlayer(int slotIndex);
-  ~ComputerPlayer() override;
-  int IsHuman() const override { return 0; }
-  // The brain's tick, until it is built: nothing.
-  void TickControl() override {}
-  // The rectangle of its camera view in the 640 x 480 screen (inclusive).
-  void SetViewRect(int left, int top, int right, int bottom) override;
-
-  std::int32_t attackMode = 3;     // 1..6
-  std::uint8_t cameraShown = 0;    // its camera view is shown
-  float cameraSize = 0.25f;        // of the screen width and height
-  std::int32_t marginX = 8;        // view margins, 640 x 480 units
-  std::int32_t marginY = 8;
-  std::int32_t viewRect[4] = {};
-  StrategyState strategy;
-};
-
-// The computer player in slot 3; null when the slot is taken or one exists.
-ComputerPlayer* ComputerPlayerCreate(int slot);
-
 
 // The result text of an end code for a side that did not win, from the language
 // table: abandoned (codes outside 8..11), a draw (11), lost (no winner found), lost to

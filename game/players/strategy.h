@@ -1,8 +1,7 @@
-// What the vehicles and world objects use of the computer player: the part of its
-// strategy record they read and write, and the calls that tell it what happened.
-// Until the computer player is built these are minimal: the record holds only those
-// fields, the calls keep a line each in g_strategyCallLog (tests read it) and do
-// nothing else. Every call does nothing while there is no computer player.
+// What the vehicles and world objects use of the computer player: its strategy record
+// (g_computerPlayer->strategy), and the calls that tell it what happened. Every call
+// does nothing while there is no computer player. The calls whose subsystems are not
+// built yet keep a line each in g_strategyCallLog (tests read it) and do nothing else.
 #pragma once
 
 #include <cstdint>
@@ -13,21 +12,10 @@ class Flag;
 class GameObject;
 class Vehicle;
 
-// Order of the computer player that pursues an enemy vehicle.
-inline constexpr std::int32_t kOrderPursueVehicle = 12;
-// Brain event: the current order is done.
-inline constexpr int kBrainEventOrderDone = 5;
+#include "game/players/computer/brain.h"
+#include "game/players/computer/strategy/strategy_state.h"
 
-struct StrategyState {
-  std::int32_t order = 0;
-  std::int32_t mode = -1;
-  std::uint8_t rechooseVehicle = 0;  // its jeep died with an enemy in reach
-  std::uint8_t pursuitLocked = 0;    // a pursuit that may not be broken off
-  Vehicle* targetVehicle = nullptr;  // the enemy vehicle being engaged
-  std::uint8_t missileIncoming = 0;  // a missile homes on its aircraft
-};
-
-// Clears its paths, pending movement and events.
+// Clears its paths, pending movement, events and input (BrainReset of its brain).
 void BrainReset();
 // Appends an event to its queue.
 void BrainPostEvent(int code);

@@ -1,4 +1,5 @@
-// Until the computer player's brain and strategy are built: the calls are logged.
+// Until the computer player's flags are built: the calls they take from the world are
+// logged.
 #include "game/players/strategy.h"
 
 #include "game/players/players.h"
@@ -6,48 +7,14 @@
 
 std::vector<std::string> g_strategyCallLog;
 
-void BrainReset() {
-  if (g_computerPlayer) g_strategyCallLog.push_back("BrainReset");
-}
-
-void BrainPostEvent(int code) {
-  if (g_computerPlayer) g_strategyCallLog.push_back("BrainPostEvent " + std::to_string(code));
-}
-
-void StrategyClearOrders() {
-  if (!g_computerPlayer) return;
-  g_computerPlayer->strategy.targetVehicle = nullptr;
-  g_computerPlayer->strategy.pursuitLocked = 0;
-  g_strategyCallLog.push_back("StrategyClearOrders");
-}
-
-Vehicle* StrategyNearestThreat(int kind) {
-  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNearestThreat " + std::to_string(kind));
-  return nullptr;
-}
-
 void StrategyNoteCapturedFlag(Flag*) {
   if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNoteCapturedFlag");
-}
-
-void StrategyClearField() {
-  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyClearField");
-}
-
-void StrategyNoteDamage(Vehicle*, int hitPointsBefore, int amount) {
-  if (g_computerPlayer)
-    g_strategyCallLog.push_back("StrategyNoteDamage " + std::to_string(hitPointsBefore) + " " +
-                                std::to_string(amount));
 }
 
 void StrategyMissileIncoming() {
   if (!g_computerPlayer) return;
   g_computerPlayer->strategy.missileIncoming = 1;
   g_strategyCallLog.push_back("StrategyMissileIncoming");
-}
-
-void StrategyNoteTurret(GameObject*) {
-  if (g_computerPlayer) g_strategyCallLog.push_back("StrategyNoteTurret");
 }
 
 void StrategyCellChanged(const Vec3&) {}

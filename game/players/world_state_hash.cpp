@@ -73,6 +73,72 @@ void HashWheelSet(WorldHash& h, const WheelSet& w) {
   HashContactState(h, w);
 }
 
+
+// The computer player: its brain's queue, cells, lists and input, its strategy's
+// mode, order and clocks, and the run's clocks and switches.
+void HashComputerPlayer(WorldHash& h) {
+  for (const CpClock* c : {&g_cpRun.rearm, &g_cpRun.reevaluate, &g_cpRun.discoverTowers, &g_cpRun.pruneTowers,
+                           &g_cpRun.targetScan}) {
+    h.U32(c->start);
+    h.U8(c->started);
+  }
+  h.U8(g_cpRun.firstTick);
+  h.U8(g_cpRun.noJeepForFlagRun);
+  const ComputerPlayer* cp = g_computerPlayer;
+  if (!cp) return;
+  const Brain& b = cp->brain;
+  for (const BrainEventNode* e = b.events.head; e; e = e->next) h.I32(e->code);
+  h.I32(b.events.count);
+  for (std::int32_t v : {b.targetCellX, b.targetCellZ, b.altCellX, b.altCellZ, cp->landRequest, cp->attackCondition,
+                         cp->pathFailures})
+    h.I32(v);
+  h.U32(b.launchWaitStart);
+  h.U32(b.input.fireBits);
+  for (float f : {b.input.x, b.input.y, b.input.throttle, b.input.rudder, b.arrivalRadius}) h.F32(f);
+  for (const PathNode* n = b.gridPathHead; n; n = n->next) {
+    h.U8(n->x);
+    h.U8(n->y);
+    h.U8(n == b.gridPath);
+  }
+  for (const PathPoint* list : {b.localPathHead, b.approachPathHead})
+    for (const PathPoint* n = list; n; n = n->next) {
+      h.F32(n->x);
+      h.F32(n->z);
+    }
+  h.I32(b.pathfinder.open.Limit());
+  h.U8(b.pathfinder.jeepWaterFallback);
+  h.U8(b.groundRouteFailed);
+  const StrategyState& s = cp->strategy;
+  for (std::uint32_t t : {s.attackStart, s.stuckCheckTime, s.flightClock, s.pursuitUntil}) h.U32(t);
+  for (const Vec3* v : {&s.stuckCheckPos, &s.flightPos}) {
+    h.F32(v->x);
+    h.F32(v->y);
+    h.F32(v->z);
+  }
+  for (std::int32_t v : {s.chosenKind, s.order, s.mode}) h.I32(v);
+  h.F32(s.desiredAltitude);
+  for (std::uint8_t v : {s.busy, s.raidDone, s.dockingStarted, s.evade, s.repathBehind, s.rechooseVehicle,
+                         s.pursuitLocked, s.dropFlag, s.targetIsSurface, s.missileIncoming})
+    h.U8(v);
+  h.U32(s.targetVehicle ? s.targetVehicle->handle : 0);
+  for (const Flag* f : {s.enemyFlag, s.ownFlag}) h.I32(f ? f->Team() : -1);
+  for (const AttackPoint* list : {s.attackPoints, s.knownTowers, s.turretList})
+    for (const AttackPoint* n = list; n; n = n->next) {
+      h.F32(n->x);
+      h.F32(n->y);
+      h.F32(n->z);
+      h.I32(ComplexNumber(n->complex));
+      h.U32(n->handle);
+      h.U8(n->flag);
+    }
+  for (const PathPoint* n = s.raidRoute; n; n = n->next) {
+    h.F32(n->x);
+    h.F32(n->z);
+    h.U8(n == s.raidPoint);
+  }
+  h.Bytes(s.capturedTeams, sizeof s.capturedTeams);
+}
+
 }  // namespace
 
 std::uint64_t WorldStateHash(const GameSession& game) {
@@ -82,6 +148,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     GameObject* o = n->Owner<GameObject>();
     h.U32(o->type);
     h.U32(o->handle);
+    h.U8(o->mayBeAttacked);
     if (const Mat34* m = o->GetMatrix()) h.Bytes(m, sizeof *m);
     if (o->type >= kObjectHeli && o->type <= kObjectAsv) {
       auto* v = static_cast<Vehicle*>(o);
@@ -250,6 +317,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
   DefencesStateHash(h);
   // The carriers: their motion, state machine, lift, bay, sinking and mounts.
   CarriersStateHash(h);
+  // The computer player.
+  HashComputerPlayer(h);
   h.U32(RandomState());
   return h.Value();
 }

@@ -367,7 +367,7 @@ TEST_F(GameCommandsTest, RunsTheComputerPlayer) {
        {"Can't start computer player", "Can't start computer player"}, {}},
       {"on, then toggled off in a game of another kind than 0", [](World& w) { w.Game(1); },
        {"cpuplayer", "cpuplayer on", "cpuplayer"},
-       {"Computer player on", "Can't start computer player", "Computer player off."}, {"join 25 16 cpu"},
+       {"Computer player on", "Can't start computer player", "Computer player off."}, {"join 4 16 cpu"},
        [](World& w) {
          EXPECT_EQ(g_computerPlayer, nullptr);
          EXPECT_EQ(g_cheatUsed, 1);
@@ -386,13 +386,9 @@ TEST_F(GameCommandsTest, RunsTheComputerPlayer) {
        {},
        [](World& w) {
          ASSERT_NE(g_computerPlayer, nullptr);
-         EXPECT_EQ(g_computerPlayer->attackMode, 5);
-         EXPECT_EQ(g_computerPlayer->cameraShown, 1);
-         const int mx = g_computerPlayer->marginX, my = g_computerPlayer->marginY;
-         EXPECT_EQ(g_computerPlayer->viewRect[0], 320 - mx);
-         EXPECT_EQ(g_computerPlayer->viewRect[1], my);
-         EXPECT_EQ(g_computerPlayer->viewRect[2], 640 - mx);
-         EXPECT_EQ(g_computerPlayer->viewRect[3], my + 240);
+         EXPECT_EQ(g_computerPlayer->attackCondition, 5);
+         EXPECT_EQ(g_computerPlayer->viewShown, 1);
+         EXPECT_EQ(g_computerPlayer->viewSize, 0.5f);
          ExecuteCommandLine("cpuplayer off");
          EXPECT_EQ(g_cheatUsed, 0);  // a game of kind 0
        }},

@@ -655,7 +655,7 @@ TEST_F(LocalPlayerTest, TheViewsAreLaidOutAgainAsPlayersComeAndGo) {
   ComputerPlayer* cpu = ComputerPlayerCreate(3);
   SplitScreenLayout();
   EXPECT_EQ(vc.rects.back(), (std::array<int, 4>{0, 242, 640, 480}));
-  EXPECT_EQ(cpu->viewRect[2], 0);
+  EXPECT_EQ(cpu->view, nullptr);
   // Three humans.
   LocalPlayer* b = LocalPlayerCreate(1, 25, 16);
   EXPECT_EQ(va.rects.back(), (std::array<int, 4>{0, 0, 318, 238}));

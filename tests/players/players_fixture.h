@@ -25,10 +25,17 @@
 
 namespace playertest {
 
-// A stand-in for a bunker or a carrier.
+// A stand-in for a bunker or a carrier, standing at the origin (the computer player's
+// strategy reads where its bunker stands).
 class Marker : public GameObject {
  public:
-  ModelInstance* GetInstance() override { return nullptr; }
+  Marker() {
+    record.layout = "*";
+    record.colour = kNoColour;
+    for (int i = 0; i < 9; ++i) record.parts[0].rot[i] = kMat34Identity[i];
+  }
+  ModelInstance* GetInstance() override { return record.instance(); }
+  ModelInstanceOf<1> record{};
 };
 
 // A vehicle whose activations answer `activates`; it records the damage it takes.

@@ -386,19 +386,32 @@ TEST_F(ReturnToBunkerTest, TheComputerPlayersJeepReportsItsFlag) {
   TestGroundVehicle jeep(&P(0), kObjectJeep, JeepDriveParams());
   jeep.bodyBox = tank->bodyBox;
   jeep.carriedFlag = reinterpret_cast<Flag*>(&markers_[1]);  // only its address is passed on
+  // The brain, the order and the field as a drive home leaves them.
+  auto driving = [cp] {
+    BrainPostEvent(&cp->brain, kBrainEventMoveAgain);
+    cp->brain.targetCellX = 7;
+    cp->strategy.busy = 1;
+    cp->strategy.enemyFlag = reinterpret_cast<Flag*>(&cp->strategy);  // only compared
+  };
+  auto reset = [cp] {
+    return cp->brain.events.count == 0 && cp->brain.targetCellX == 0 && cp->strategy.busy == 0 &&
+           cp->strategy.enemyFlag == nullptr;
+  };
+  driving();
   P(0).input.fireBits = 0;
   jeep.ReturnToBunker();
   P(0).input.fireBits = 1;
   EXPECT_EQ(jeep.ReturnToBunker(), 1);
-  EXPECT_EQ(g_strategyCallLog, (std::vector<std::string>{"StrategyNoteCapturedFlag", "BrainReset",
-                                                           "StrategyClearOrders", "StrategyClearField"}));
+  EXPECT_EQ(g_strategyCallLog, (std::vector<std::string>{"StrategyNoteCapturedFlag"}));
+  EXPECT_TRUE(reset()) << "brain reset, orders cleared, the enemy flag forgotten";
   jeep.carriedFlag = nullptr;
   g_strategyCallLog.clear();
+  driving();
   Idle();
   Tick(false, 0.0f);
   EXPECT_EQ(Tick(true, 0.0f), 1);
-  EXPECT_EQ(g_strategyCallLog, (std::vector<std::string>{"BrainReset", "StrategyClearOrders", "StrategyClearField"}))
-      << "a tank brings no flag";
+  EXPECT_TRUE(g_strategyCallLog.empty()) << "a tank brings no flag";
+  EXPECT_TRUE(reset());
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct DamageCase {
   int expectAnswer;
   std::vector<Kill> expectKills;
   std::vector<std::vector<std::uint8_t>> expectSent;  // world records
+  // The strategy's call log, then "evade" when the computer player was told of a hit
+  // that crosses a mark of its strength while it has a target.
   std::vector<std::string> expectStrategy;
   bool expectKillFlagCleared;
 };
@@ -55,22 +57,25 @@ TEST_F(TakeDamageTest, FollowsTheOrderOfItsSteps) {
       {"a remote vehicle of an unmapped colour drops the hit",
        [](VehicleTest& t, TestVehicle&) { t.P(1).player = nullptr; }, 20, 300, true, 20, 0, {}, {}, {}, false},
       {"the computer player hears of damage to its vehicle",
-       [](VehicleTest& t, TestVehicle&) {
+       [](VehicleTest& t, TestVehicle& v) {
          ComputerPlayer* cp = ComputerPlayerCreate(3);
          cp->participant = &t.P(1);
+         cp->strategy.targetVehicle = &v;
        },
-       20, 6, true, 14, 0, {}, {}, {"StrategyNoteDamage 20 6"}, false},
+       20, 6, true, 14, 0, {}, {}, {"evade"}, false},
       {"under god mode the computer player hears of 0",
-       [](VehicleTest& t, TestVehicle&) {
+       [](VehicleTest& t, TestVehicle& v) {
          ComputerPlayer* cp = ComputerPlayerCreate(3);
          cp->participant = &t.P(1);
+         cp->strategy.targetVehicle = &v;
          t.P(1).godMode = 1;
        },
-       20, 6, true, 20, 0, {}, {}, {"StrategyNoteDamage 20 0"}, false},
+       20, 6, true, 20, 0, {}, {}, {}, false},
       {"without the evade key the computer player is not told",
-       [](VehicleTest& t, TestVehicle&) {
+       [](VehicleTest& t, TestVehicle& v) {
          ComputerPlayer* cp = ComputerPlayerCreate(3);
          cp->participant = &t.P(1);
+         cp->strategy.targetVehicle = &v;
          g_worldSettings.cp_ctrl.evade = 0;
        },
        20, 6, true, 14, 0, {}, {}, {}, false},
@@ -94,7 +99,9 @@ TEST_F(TakeDamageTest, FollowsTheOrderOfItsSteps) {
       if (sent.back().size() > 1 && sent.back()[1] == v->poolIndex) sent.back()[1] = kOwnIndex;
     }
     EXPECT_EQ(sent, c.expectSent);
-    EXPECT_EQ(g_strategyCallLog, c.expectStrategy);
+    std::vector<std::string> strategy = g_strategyCallLog;
+    if (g_computerPlayer && g_computerPlayer->strategy.evade) strategy.push_back("evade");
+    EXPECT_EQ(strategy, c.expectStrategy);
     EXPECT_EQ((g_playerRoster[1].flags & kRosterFlagsClearedByKill) == 0, c.expectKillFlagCleared);
     EXPECT_EQ(g_lastAttackerColour, kNoColour) << "the attacker colour lasts one call";
     // The next case starts afresh.
@@ -190,6 +197,13 @@ TEST_F(OnDestroyedTest, TellsTheComputerPlayer) {
   auto* own = Add(new TestVehicle(&P(1), kObjectJeep));
   ASSERT_EQ(target->Activate(), target);
   ASSERT_EQ(own->Activate(), own);
+  // The brain's queue and target as an order leaves them.
+  auto planned = [cp] {
+    BrainPostEvent(&cp->brain, kBrainEventMove);
+    cp->brain.targetCellX = 7;
+    cp->strategy.busy = 1;
+  };
+  planned();
   cp->strategy.targetVehicle = target;
   cp->strategy.pursuitLocked = 1;
   cp->strategy.order = kOrderPursueVehicle;
@@ -197,12 +211,20 @@ TEST_F(OnDestroyedTest, TellsTheComputerPlayer) {
   target->OnDestroyed();
   EXPECT_EQ(cp->strategy.targetVehicle, nullptr);
   EXPECT_EQ(cp->strategy.pursuitLocked, 0);
-  EXPECT_EQ(g_strategyCallLog, (std::vector<std::string>{"BrainReset", "BrainPostEvent 5"}));
-  g_strategyCallLog.clear();
+  // The brain was reset, then told that the order ended; the order itself still runs.
+  EXPECT_EQ(cp->brain.targetCellX, 0);
+  ASSERT_EQ(cp->brain.events.count, 1);
+  EXPECT_EQ(cp->brain.events.head->code, kBrainEventOrderDone);
+  EXPECT_EQ(cp->strategy.busy, 1);
+  EXPECT_TRUE(g_strategyCallLog.empty());
+  BrainClearEvents(&cp->brain);
+  planned();
   own->hitPoints = 0;
   own->OnDestroyed();
-  EXPECT_EQ(g_strategyCallLog,
-            (std::vector<std::string>{"StrategyNearestThreat 1", "BrainReset", "StrategyClearOrders"}));
+  EXPECT_TRUE(g_strategyCallLog.empty());
+  EXPECT_EQ(cp->brain.targetCellX, 0);
+  EXPECT_EQ(cp->brain.events.count, 0);
+  EXPECT_EQ(cp->strategy.busy, 0) << "the orders were cleared";
   EXPECT_EQ(cp->strategy.rechooseVehicle, 0) << "no threat was near";
 }
 

@@ -457,8 +457,14 @@ TEST_F(TurretTest, TheComputerPlayersGroundVehicleUnderFireIsNoted) {
     game_->participants[2].currentVehicle = v;
     ASSERT_TRUE(UntilAimed(c));
     for (int i = 0; i < 10; ++i) Step();
-    EXPECT_EQ(g_strategyCallLog.empty(), kind == kObjectHeli) << kind;
-    if (kind == kObjectTank) EXPECT_EQ(g_strategyCallLog[0], "StrategyNoteTurret");
+    // The tank under fire records the turret as an attack point; a helicopter does not.
+    const AttackPoint* noted = cpu->strategy.attackPoints;
+    EXPECT_EQ(noted == nullptr, kind == kObjectHeli) << kind;
+    if (noted) {
+      EXPECT_EQ(noted->complex, c);
+      EXPECT_EQ(noted->flag, 1);
+    }
+    FreeAttackPoints(&cpu->strategy.attackPoints);
     v->Place({3000, 0, 3000});
     game_->participants[2].currentVehicle = nullptr;
     ComplexKindById(kKindTurret)->ComplexDestroyed(c, 0, 16);

@@ -165,9 +165,10 @@ LocalPlayer::LocalPlayer(int slot, int colourEntry, int team, bool isComputer) {
   state = kLocalConstructing;
 
   view = g_screenApi.ViewCreate ? g_screenApi.ViewCreate(0, 0, 640, 480, 0) : nullptr;
-  if (!view) return;
-  ownsView = 1;
-  if (g_screenApi.ViewOn) g_screenApi.ViewOn(view, 1);
+  // The computer player releases the view at once: it plays without one.
+  if (!view && !isComputer) return;
+  ownsView = view ? 1 : 0;
+  if (view && g_screenApi.ViewOn) g_screenApi.ViewOn(view, 1);
   LocalPlayerJoystick(this);
   participant = nullptr;
   vehicle = 0;

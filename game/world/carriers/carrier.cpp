@@ -25,6 +25,7 @@
 #include "game/world/model_instance.h"
 #include "game/world/munitions/munition_common.h"
 #include "game/world/objects/object_table.h"
+#include "game/world/units/units.h"
 #include "interface/map_data.h"
 #include "interface/player.h"
 
@@ -297,6 +298,11 @@ int Request(GameObject* carrier, GameObject* object, CarrierState next, std::int
 }
 
 }  // namespace
+
+bool CarrierIsIdle(GameObject* carrier) {
+  const Carrier* c = AsCarrier(carrier);
+  return !c || c->state == kCarrierIdle;
+}
 
 int CarrierRequestLaunch(GameObject* carrier, GameObject* aircraft) {
   return Request(carrier, aircraft, kCarrierLaunchRequested, 0);

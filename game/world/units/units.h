@@ -16,5 +16,8 @@ class ObjectManager;
 Result BuildCarriers(ObjectManager* manager);
 Result BuildSubmarine(ObjectManager* manager);
 
+// Whether the carrier's lift is idle (state 0): the computer player thinks only then.
+bool CarrierIsIdle(GameObject* carrier);
+
 // Sends away every carrier whose colour no player holds (when joining closes).
 void CarriersRetireUnowned(ObjectManager* manager);

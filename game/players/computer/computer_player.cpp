@@ -1,0 +1,199 @@
+// The computer player: its construction without a view, its destruction, its tick
+// (the strategy, then the brain), its vehicle changes and the small view of "cpcam".
+#include "game/players/computer/computer_player.h"
+
+#include <cstdarg>
+#include <new>
+
+#include "common/terrain.h"
+#include "game/core/console_output.h"
+#include "game/core/db_schema.h"
+#include "game/core/screen_binding.h"
+#include "game/players/cameras/chase_camera.h"
+#include "game/players/cameras/stage_camera.h"
+#include "game/players/computer/paths/cost_grid.h"
+#include "game/players/computer/strategy/flags.h"
+#include "game/players/game_session.h"
+#include "game/players/local/local_player.h"
+#include "game/players/local/split_screen.h"
+#include "game/players/players.h"
+#include "game/players/strategy.h"
+#include "game/world/bases/bunker.h"
+#include "game/world/units/units.h"
+#include "interface/vehicle.h"
+
+namespace {
+
+// The team the cost grid counts enemy turrets against.
+int ComputerTeam() {
+  const Participant* p = g_computerPlayer ? g_computerPlayer->participant : nullptr;
+  return p ? p->team : kNoTeam;
+}
+
+// The player's camera goes: the one it made is deleted (a stage camera's view stops
+// drawing through it first), a lent one only let go.
+void DeleteCamera(ComputerPlayer* cp) {
+  Camera* made = cp->madeCamera;
+  cp->camera = nullptr;
+  cp->madeCamera = nullptr;
+  if (!made) return;
+  if (auto* stage = dynamic_cast<StageCamera*>(made); stage && stage->view && g_screenApi.ViewSetNULL)
+    g_screenApi.ViewSetNULL(stage->view);
+  delete made;
+}
+
+void SetBackdrop(View* view) {
+  if (view && g_screenApi.ViewSetBackdrop)
+    g_screenApi.ViewSetBackdrop(view, kComputerViewBackdrop, kComputerViewBackdropSize, kComputerViewBackdropSize, 0);
+}
+
+// A fresh chase camera in mode 2 on the vehicle, the border command, and the inside
+// view for a PT boat.
+void AttachChaseCamera(ComputerPlayer* cp, std::uint32_t handle, int kind) {
+  cp->camera = cp->madeCamera = new (std::nothrow) ChaseCamera(cp->view, handle, kChaseChase);
+  if (g_screenApi.ViewSetData) g_screenApi.ViewSetData(cp->view, "*B2", nullptr);
+  if (kind == kObjectPtBoat) cp->LocalPlayerSetCameraMode(kChaseInside);
+}
+
+void BuildParts(ComputerPlayer* cp) {
+  cp->attackCondition = g_worldSettings.cp_ctrl.def_mode;
+  cp->brain.owner = cp;
+  StrategyInit(&cp->strategy);
+  cp->strategy.owner = cp;
+  cp->strategy.brain = &cp->brain;
+}
+
+}  // namespace
+
+std::uint32_t CpGameTime() { return g_worldSettings.gameTimeMs; }
+
+void CpDebugPrint(const char* format, ...) {
+  if (!(g_debugClassMask & kComputerDebugClass)) return;
+  va_list args;
+  va_start(args, format);
+  ConsoleVPrintf(format, args);
+  va_end(args);
+}
+
+ComputerPlayer::ComputerPlayer(int slotIndex) : LocalPlayer(slotIndex) { BuildParts(this); }
+
+ComputerPlayer::ComputerPlayer(int slot, int colourEntry, int team) : LocalPlayer(slot, colourEntry, team, true) {
+  // It plays without a view of its own until "cpcam" makes one.
+  DeleteCamera(this);
+  if (view && ownsView && g_screenApi.ViewRelease) g_screenApi.ViewRelease(view);
+  view = nullptr;
+  ownsView = 0;
+  BuildParts(this);
+  viewMargin[0] = viewMargin[1] = kComputerViewMargin;
+  viewSize = kComputerViewSize;
+  viewShown = 0;
+  pathFailures = 0;
+  g_pathComputerTeamHook = ComputerTeam;
+  CostGridAllocate(const_cast<MapData*>(TerrainBoundMap()), CollectPathWorld());
+  PathfinderInit(&brain.pathfinder);
+  g_computerPlayer = this;
+  SplitScreenLayout();
+}
+
+ComputerPlayer::~ComputerPlayer() {
+  DeleteCamera(this);
+  SetBackdrop(view);
+  if (g_computerPlayer == this) g_computerPlayer = nullptr;
+  StrategyClearOrders(&strategy);
+  StrategyFreeLists(&strategy);
+  // The brain's destructor frees its lists and queue and the path finder; the
+  // local-player part then releases the view.
+}
+
+ComputerPlayer* ComputerPlayerCreate(int slot) {
+  if (slot < 0 || slot >= kLocalPlayerSlots || g_localPlayers[slot] || g_computerPlayer) return nullptr;
+  return new (std::nothrow) ComputerPlayer(slot, kComputerColourEntry, kComputerTeam);
+}
+
+void ComputerPlayer::OnEnterVehicle(std::uint32_t vehicleHandle, int type) {
+  if (vehicleHandle == vehicle && state == kLocalDriving) return;
+  vehicle = vehicleHandle;
+  weapon = 0;
+  input.fireBits = 0;
+  vehicleType = type;
+  if (!view) return;
+  // The small view follows the new vehicle with a fresh chase camera; a result text
+  // left over in it goes.
+  if (resultView && g_screenApi.ViewRelease) g_screenApi.ViewRelease(resultView);
+  resultView = nullptr;
+  DeleteCamera(this);
+  SetBackdrop(view);
+  AttachChaseCamera(this, vehicleHandle, type);
+}
+
+void ComputerPlayer::TickControl() {
+  GameSession* game = g_currentGame;
+  if (!game || game->endState != kSessionRunning) return;
+  if (g_cpRun.firstTick) {
+    g_cpRun.firstTick = 0;
+    StrategyMarkTurrets(&strategy);
+  }
+  Vehicle* current = participant ? participant->currentVehicle : nullptr;
+  brain.vehicle = current;
+  strategy.vehicle = current;
+  if (participant) {
+    const Bunker* bunker = AsBunker(participant->bunker);
+    if (bunker && bunker->liftState != kLiftIdle) return;
+    if (participant->carrier && !CarrierIsIdle(participant->carrier)) return;
+  }
+  if (g_worldSettings.cp_ctrl.brain) StrategyUpdate(&strategy);
+  brain.BrainThink();
+}
+
+Joystick* ComputerPlayer::InputDevice() { return LocalPlayer::InputDevice(); }
+
+void ComputerPlayerToggleView(ComputerPlayer* cp) {
+  if (!cp) return;
+  if (cp->viewShown) {
+    DeleteCamera(cp);
+    if (cp->view && g_screenApi.ViewRelease) g_screenApi.ViewRelease(cp->view);
+    cp->view = nullptr;
+    cp->ownsView = 0;
+    cp->viewShown = 0;
+    return;
+  }
+  const int w = int(cp->viewSize * 640.0f);
+  const int h = int(cp->viewSize * 480.0f);
+  const int x = 640 - cp->viewMargin[0] - w;
+  const int y = cp->viewMargin[1];
+  cp->view = g_screenApi.ViewCreate ? g_screenApi.ViewCreate(x, y, w, h, kComputerViewDepth) : nullptr;
+  cp->ownsView = cp->view ? 1 : 0;
+  if (cp->view && g_screenApi.ViewOn) g_screenApi.ViewOn(cp->view, 1);
+  SetBackdrop(cp->view);
+  const Vehicle* current = cp->participant ? cp->participant->currentVehicle : nullptr;
+  if (cp->view && current) {
+    cp->state = kLocalDriving;
+    AttachChaseCamera(cp, current->handle, int(current->type));
+  }
+  cp->viewShown = 1;
+}
+
+void ComputerPlayerSetViewSize(ComputerPlayer* cp, float size) {
+  if (!cp) return;
+  const float s = size < kComputerViewSizeMax ? size : kComputerViewSizeMax;
+  cp->viewSize = s;
+  const int mx = cp->viewMargin[0], my = cp->viewMargin[1];
+  cp->SetViewRect(int(640.0f - 640.0f * s - float(mx)), my, 640 - mx, int(float(my) + 480.0f * s));
+}
+
+// What the vehicles and the world objects call: on the one computer player.
+void BrainReset() {
+  if (g_computerPlayer) BrainReset(&g_computerPlayer->brain);
+}
+
+void BrainPostEvent(int code) {
+  if (g_computerPlayer) BrainPostEvent(&g_computerPlayer->brain, code);
+}
+
+void StrategyClearOrders() {
+  if (g_computerPlayer) StrategyClearOrders(&g_computerPlayer->strategy);
+}
+
+void StrategyClearField() {
+  if (g_computerPlayer) StrategyClearField(&g_computerPlayer->strategy);
+}
