@@ -6,8 +6,9 @@
 // tick (one frame per tick) so that the vehicles move on. Target: under 0.5 ms on one
 // core. Each participant's first vehicle is an ASV (launching missiles and laying
 // mines), its second a helicopter in flight (airplane controls, firing rocket pairs
-// and the machine gun), the others tanks; each later vehicle kind swaps in 16 of its
-// own.
+// and the machine gun), its third a PT boat afloat (firing its deck gun, its SAM
+// launcher looking for aircraft), the others tanks; each later vehicle kind swaps in
+// 16 of its own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "game/players/game_session.h"
 #include "game/vehicles/asv/asv.h"
 #include "game/vehicles/heli/heli.h"
+#include "game/vehicles/ptboat/ptboat.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/game_object.h"
@@ -68,7 +70,7 @@ struct Game {
     g_vehicleRoster = &g_roster;
     const MapData* map = TerrainBoundMap();
     const float size = float(map->width) * map->cellSize;
-    int spot = 0;
+    int spot = 0, water = 0;
     for (int c = 0; c < kParticipants; ++c) {
       Participant& p = session.participants[c];
       p.colour = std::uint8_t(c);
@@ -87,6 +89,24 @@ struct Game {
           h->body->SetTranslation({x, TerrainHeight(map, x, z) + 60.0f, z});
           h->rotorSpin = h->rotorSpinTarget;
           vehicles.push_back(h);
+          continue;
+        }
+        if (k == 2) {
+          auto* b = new PtBoat(&p, int(vehicles.size()));
+          g_roster.AddObject(b);
+          p.currentVehicle = nullptr;
+          b->Launch(nullptr);
+          // Afloat on a grid of 12 x 12 places over water, the keel a unit deep.
+          for (;; ++water) {
+            const float x = size * (0.5f + float(water % 12)) / 12.0f, z = size * (0.5f + float(water / 12 % 12)) / 12.0f;
+            const std::uint8_t kind = TerrainSurfaceKind(map, x, z);
+            if (kind == 3 || kind == 4 || water >= 1000) {
+              b->hull()->SetTranslation({x, 1.5384f, z});
+              ++water;
+              break;
+            }
+          }
+          vehicles.push_back(b);
           continue;
         }
         GroundVehicle* t = nullptr;

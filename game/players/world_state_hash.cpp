@@ -6,10 +6,11 @@
 #include "game/players/game_session.h"
 #include "game/players/session.h"
 #include "game/vehicles/asv/asv.h"
-#include "game/vehicles/heli/heli.h"
 #include "game/vehicles/core/ground_vehicle.h"
+#include "game/vehicles/heli/heli.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/vehicles/physics/wheel_set.h"
+#include "game/vehicles/ptboat/ptboat.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/flag.h"
@@ -191,6 +192,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     AsvStateHash(h, o);
     // The helicopter's rotors, rates, flare, weapons, take-off and received record.
     HeliStateHash(h, o);
+    // The PT boat's bob, gun, weapons, SAM launcher and received record.
+    PtBoatStateHash(h, o);
     // Wrecks: what they have left to take and how they move.
     if (o->manager == &g_hulks) {
       auto* w = static_cast<Hulk*>(o);

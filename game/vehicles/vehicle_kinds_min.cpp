@@ -36,5 +36,4 @@ Vehicle* Make(Participant* p, int index, std::uint32_t kind) {
 bool VehicleIsReserved(const Vehicle* vehicle) { return vehicle && typeid(*vehicle) == typeid(ReservedVehicle); }
 
 Vehicle* NewJet(Participant* p, int index) { return Make(p, index, kObjectJet); }
-Vehicle* NewPtBoat(Participant* p, int index) { return Make(p, index, kObjectPtBoat); }
 Vehicle* NewJeep(Participant* p, int index) { return Make(p, index, kObjectJeep); }

@@ -239,4 +239,28 @@ TEST(MmgReader, TheSampleJeepWheelIsOneHighAndOneLong) {
   EXPECT_FLOAT_EQ(box.min.y, -0.5f);
 }
 
+// The PT boat's hull: part 0 (intact) carries the three collision boxes of its stern,
+// middle and bow that the boat's building test tries one by one; the wreck (part 1)
+// its own box.
+TEST(MmgReader, TheSamplePtBoatHullHasThreeCollisionBoxes) {
+  const std::string path = std::string(TARVEX_TEST_GAME_DIR) + "/Data/Models/ptboat_body.mmg";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RenderModel model;
+  std::string error;
+  ASSERT_EQ(ReadRenderModel(file.data(), file.size(), "ptboat_body", &model, &error), MmgStatus::kOk) << error;
+  ASSERT_EQ(model.parts.size(), 2u);
+  ASSERT_TRUE(model.parts[0] && model.parts[1]);
+  const std::vector<ModelBox>& boxes = model.parts[0]->boxes;
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].min.z, -10.0f);
+  EXPECT_EQ(boxes[2].max.z, 8.6f);
+  for (const ModelBox& b : boxes) {
+    EXPECT_GE(b.min.x, model.parts[0]->box.min.x);
+    EXPECT_LE(b.max.y, model.parts[0]->box.max.y);
+  }
+  EXPECT_EQ(model.parts[1]->boxes.size(), 1u);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "interface/camera.h"
 #include "interface/player.h"
 #include "interface/asv_instance.h"
+#include "interface/ptboat_instance.h"
 #include "interface/vehicle.h"
 #include "screen/core/clip.h"
 #include "screen/core/crosshair.h"
@@ -74,14 +75,18 @@ TEST(ShadowClip, HeightAndTextureComeFromThePlaneOfTheTriangle) {
 
 // ---- The caster table -----------------------------------------------------------------
 
-// Its instance is an ASV's record, read as one while its type is the ASV's: the
-// launcher raised and level unless a test says otherwise.
+// Its instance is an ASV's record, read as one while its type is the ASV's (the
+// launcher raised and level unless a test says otherwise), and a PT boat's record
+// while its type is the boat's (the deck gun at its lowest pitch).
 struct FakeVehicle : Vehicle {
   FakeVehicle() { asv.launcherState = 0; }
-  ModelInstance* GetInstance() override { return record.instance(); }
+  ModelInstance* GetInstance() override {
+    return type == kObjectPtBoat ? boat.head.instance() : record.instance();
+  }
   int CastsShadow() override { return casts; }
   LockOnRef* LockOnRecord() override { return lock.target ? &lock : nullptr; }
   AsvInstanceRecord asv{};
+  PtBoatInstanceRecord boat{};
   ModelInstanceOf<2>& record = asv.head;
   int casts = 1;
   LockOnRef lock{};
@@ -350,6 +355,40 @@ TEST_F(CrosshairTest, TheAsvReticleFollowsTheLaunchersPitchAndHidesWhileItIsDown
   EXPECT_EQ(Marked(bottom, 300, 340, 340, 350), 0);
   // Lowered (state 5): no reticle.
   EXPECT_EQ(drawnAt(max, 5), 0);
+}
+
+TEST_F(CrosshairTest, ThePtBoatLadderMovesWithTheDeckGunsPitch) {
+  crosshairsHidden = 0;
+  const ScreenDevice& dev = Device();
+  screenfakes::FakeCamera camera;
+  camera.mode = 3;
+  FakePlayer player;
+  player.camera = &camera;
+  FakeVehicle* boat = AddTank({0, 0, 60});
+  boat->type = kObjectPtBoat;
+  player.vehicle = boat->handle;
+  player.vehicleType = kObjectPtBoat;
+  View view{};
+  Aim(&view, {0, 5, 0}, {0, 5, 60});
+  MakeCurrent(&view);
+  const auto drawnAt = [&](float pitch, const char* name) {
+    boat->boat.gunPitch = pitch;
+    CrosshairSubject subject;
+    EXPECT_TRUE(ReadCrosshairSubject(&player, &subject));
+    EXPECT_EQ(subject.gunPitch, pitch);
+    dev.BufferClear(0, 0, 0xFFFF);
+    DrawCrosshair(&player, &view);
+    return Shot(name);
+  };
+  const auto low = drawnAt(world_.obj_ptboat.gun_pitch_min, "crosshair_ptboat_low");
+  const auto high = drawnAt(world_.obj_ptboat.gun_pitch_max, "crosshair_ptboat_high");
+  EXPECT_GT(Marked(low, 0, 0, 640, 480), 100);
+  EXPECT_GT(Marked(high, 0, 0, 640, 480), 100);
+  // The ladder's rungs move up the screen as the gun rises (0.1205 m at the top
+  // pitch): the two pictures differ in rows away from the fixed centre lines.
+  int differing = 0;
+  for (std::size_t i = 0; i < low.size(); ++i) differing += low[i] != high[i];
+  EXPECT_GT(differing, 50);
 }
 
 }  // namespace

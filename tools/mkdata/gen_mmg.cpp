@@ -10,7 +10,8 @@
 //   sprite Models/fire_explosion_00.mmg name=fire_explosion_00 size=2 tex=PyFire0D1
 // texN: the part's texture; lodsN: detail records 1..4 (detail 1 and 3 the part's
 //   bounding box, detail 2 a quad facing the eye); boxesN=1: a collision box list of
-//   the part's box; skipN=1: leaves part N out (offset 0).
+//   the part's box; boxlistN: a collision box list of the boxes given, each
+//   x0,y0,z0,x1,y1,z1, joined by '+'; skipN=1: leaves part N out (offset 0).
 #include <cstdlib>
 #include <sstream>
 
@@ -61,6 +62,31 @@ bool ParseShape(const std::string& text, MmgDetail& detail, std::uint8_t* firstK
   return true;
 }
 
+// A box list "x0,y0,z0,x1,y1,z1+..." into boxes.
+bool ParseBoxList(const std::string& text, std::vector<ModelBox>& boxes, std::string& error) {
+  std::stringstream list(text);
+  std::string item;
+  while (std::getline(list, item, '+')) {
+    float v[6];
+    std::istringstream nums(item);
+    for (float& f : v) {
+      std::string n;
+      char* end = nullptr;
+      if (!std::getline(nums, n, ',') || (f = std::strtof(n.c_str(), &end), end == n.c_str() || *end)) {
+        error = "box " + item + " in a box list is not six numbers x0,y0,z0,x1,y1,z1";
+        return false;
+      }
+    }
+    if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5]) {
+      error = "box " + item + " in a box list has a minimum above its maximum";
+      return false;
+    }
+    boxes.push_back({{v[0], v[1], v[2]}, {v[3], v[4], v[5]}});
+  }
+  if (boxes.empty()) error = "a box list needs a box";
+  return !boxes.empty();
+}
+
 }  // namespace
 
 bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out) {
@@ -100,6 +126,11 @@ bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out) {
     if (params.Integer("boxes" + std::to_string(n), 0, 0, 1)) {
       part.hasBoxList = true;
       part.boxes.push_back(part.box);
+    }
+    if (const std::string list = params.Text("boxlist" + std::to_string(n), ""); !list.empty()) {
+      part.hasBoxList = true;
+      part.boxes.clear();
+      if (!ParseBoxList(list, part.boxes, params.error)) return false;
     }
     model.parts.emplace_back(std::move(part));
   }

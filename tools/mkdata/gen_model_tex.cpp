@@ -15,6 +15,9 @@
 // heliskin: the helicopter's plates in the owner's colour (alpha 0) under dark grey
 //   bands along the fuselage and rivet seams every 16 texels (alpha 255);
 //   heliskinmask: its ".tgt" form;
+// ptboatskin: the PT boat's grey hull plates with dark seams and a black waterline
+//   (alpha 255) under a band and deck stripes in the owner's colour (alpha 0);
+//   ptboatskinmask: its ".tgt" form;
 // scorched: the burnt-out wreck, charred black and grey with rust, plain shading;
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
@@ -84,6 +87,19 @@ void HeliSkin(TgaPicture& p) {
       if (seam) p.Set(x, y, Argb(255, 36, 38, 40));
       else if (band) p.Set(x, y, Argb(255, 70 + w, 74 + w, 78 + w));
       else p.Set(x, y, Argb(0, 205 + w, 205 + w, 205 + w));
+    }
+}
+void PtBoatSkin(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool seam = x % 16 == 0 || y % 32 == 0;
+      const bool waterline = y >= 52;
+      const bool band = (y >= 20 && y < 28) || (x >= 28 && x < 36 && y < 20);
+      const int w = (x * 3 + y * 7) % 11;
+      if (waterline) p.Set(x, y, Argb(255, 30 + w, 30 + w, 34 + w));
+      else if (seam) p.Set(x, y, Argb(255, 70, 74, 80));
+      else if (band) p.Set(x, y, Argb(0, 215 + w, 215 + w, 215 + w));
+      else p.Set(x, y, Argb(255, 128 + w, 134 + w, 142 + w));
     }
 }
 void Scorched(TgaPicture& p) {
@@ -253,6 +269,8 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "asvskinmask") AsvSkin(p), TintMask(p);
   else if (art == "heliskin") HeliSkin(p);
   else if (art == "heliskinmask") HeliSkin(p), TintMask(p);
+  else if (art == "ptboatskin") PtBoatSkin(p);
+  else if (art == "ptboatskinmask") PtBoatSkin(p), TintMask(p);
   else if (art == "scorched") Scorched(p);
   else if (art == "building") Building(p);
   else if (art == "buildingmask") Building(p), TintMask(p);
@@ -273,7 +291,7 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "puff") Cloud(p, level, 255, 255, 255, 225, 225, 225, 0.6);
   else if (art == "spark") Cloud(p, level, 255, 255, 230, 255, 200, 120, 0.4);
   else {
-    params.error = "art=" + art + " is none of skin, skinmask, tankskin, tankskinmask, asvskin, asvskinmask, heliskin, heliskinmask, scorched, building, "
+    params.error = "art=" + art + " is none of skin, skinmask, tankskin, tankskinmask, asvskin, asvskinmask, heliskin, heliskinmask, ptboatskin, ptboatskinmask, scorched, building, "
                    "buildingmask, glass, tread, concrete, glow, foliage, sun, flaredisc, flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
     return false;
   }

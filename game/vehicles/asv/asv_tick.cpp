@@ -14,6 +14,7 @@
 #include "game/players/players.h"
 #include "game/vehicles/asv/asv.h"
 #include "game/vehicles/core/vehicle_roster.h"
+#include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/physics/tracked_dying.h"
 #include "game/world/bases/bunker.h"
@@ -29,10 +30,6 @@ namespace {
 const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
 std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 
-Joystick* DeviceOf(const Vehicle& v) {
-  Player* controller = v.participant ? v.participant->player : nullptr;
-  return controller ? controller->InputDevice() : nullptr;
-}
 
 // The tread offset's frame: its whole part, masked; 0 for an offset that is not a
 // number. Offsets are kept small enough to truncate (see WrapOffset).
@@ -148,7 +145,7 @@ void Asv::DyingStep() {
   const std::int32_t now = Now();
   const std::int32_t watch = K().watch_dead_time;
   const std::int32_t T = deathTime - now + watch;
-  if (Joystick* device = DeviceOf(*this)) JoystickStartRumble(device, 0);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, 0);
 
   const Mat34& m = *bodyMatrix;
   const Vec3 X = m.Row(0), Y = m.Row(1), Z = m.Row(2), P = m.Translation();

@@ -30,10 +30,6 @@ const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
 std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
-Joystick* DeviceOf(const Vehicle& v) {
-  Player* controller = v.participant ? v.participant->player : nullptr;
-  return controller ? controller->InputDevice() : nullptr;
-}
 
 bool IsComputerPlayers(const Vehicle& v) {
   return g_computerPlayer && v.participant && g_computerPlayer->participant == v.participant;
@@ -115,7 +111,7 @@ void Asv::WeaponsStep() {
       // The count drops whether or not the pool had a mine to lay; no switch spares it.
       LayMine(nullptr, this, BodyPointToWorld(*bodyMatrix, V(K().loc_mine)));
       nextMineTime = now + K().mine_speed;
-      if (Joystick* device = DeviceOf(*this)) JoystickJolt(device, 0.0f, 3500);
+      if (Joystick* device = VehicleInputDevice(this)) JoystickJolt(device, 0.0f, 3500);
       mines = std::uint8_t(mines - 1);
     }
   }
@@ -146,7 +142,7 @@ void Asv::LaunchFrom(int point, ObjectHandle target) {
   if (Sound* sound = g_worldSettings.sfx.rocket_asv_fire)
     if (SoundManager* sm = SoundManager::Current())
       sm->PlaySoundTracked(sound, AsvLaunchSoundPosition, reinterpret_cast<void*>(std::uintptr_t(handle)));
-  if (Joystick* device = DeviceOf(*this)) JoystickJolt(device, 0.0f, 4000);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickJolt(device, 0.0f, 4000);
   if (rockets != 0 && !(g_currentGame && g_currentGame->unlimitedAmmo)) rockets = std::uint8_t(rockets - 1);
 }
 

@@ -240,6 +240,11 @@ int Vehicle::CastsShadow() { return 1; }
 int Vehicle::EmitsTrail() { return 0; }
 void Vehicle::PlaceAt(float, float, float) {}
 
+Joystick* VehicleInputDevice(const Vehicle* vehicle) {
+  Player* controller = vehicle && vehicle->participant ? vehicle->participant->player : nullptr;
+  return controller ? controller->InputDevice() : nullptr;
+}
+
 std::int32_t VehicleAmmoClick(Vehicle* vehicle) {
   Player* controller = vehicle && vehicle->participant ? vehicle->participant->player : nullptr;
   if (controller && controller->IsHuman() && g_worldSettings.sfx.click_ammo)

@@ -8,6 +8,7 @@
 #include "interface/vehicle.h"
 
 class NetMessageBuffer;
+struct Joystick;
 
 // A vehicle kind (object type 13..18) as the index of the participant's per-kind
 // fields (vehicles, vehiclesLeft).
@@ -17,6 +18,9 @@ constexpr bool IsAircraftType(std::uint32_t type) { return type == kObjectHeli |
 
 // The colour of the vehicle's participant (its instance's colour without one).
 std::uint8_t VehicleColour(Vehicle* vehicle);
+
+// The input device of the vehicle's controller (for its rumble and jolts), or null.
+Joystick* VehicleInputDevice(const Vehicle* vehicle);
 
 // When the fire button finds no ammunition: a human controller hears the click. The
 // game time + 1000, the earliest time of the next click.

@@ -14,6 +14,7 @@
 #include "game/players/players.h"
 #include "game/players/session.h"
 #include "game/vehicles/core/body_frame.h"
+#include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/physics/tracked_dying.h"
 #include "game/vehicles/tank/tank.h"
@@ -30,10 +31,6 @@ const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
 std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
-Joystick* DeviceOf(const Vehicle& v) {
-  Player* controller = v.participant ? v.participant->player : nullptr;
-  return controller ? controller->InputDevice() : nullptr;
-}
 
 bool IsComputerPlayers(const Vehicle& v) {
   return g_computerPlayer && v.participant && g_computerPlayer->participant == v.participant;
@@ -144,7 +141,7 @@ void Tank::FireShells() {
     if (SoundManager* sm = SoundManager::Current())
       sm->PlaySoundTracked(sound, TankGunSoundPosition, reinterpret_cast<void*>(std::uintptr_t(handle)));
   velocity -= K().recoil_force * w;
-  if (Joystick* device = DeviceOf(*this)) JoystickJolt(device, 0.0f, 4000);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickJolt(device, 0.0f, 4000);
 }
 
 void Tank::FrameUpdate() {
@@ -193,7 +190,7 @@ void Tank::TankMotionStep() {
   const std::int32_t now = Now();
   const std::int32_t watch = K().watch_dead_time;
   const std::int32_t T = deathTime - now + watch;
-  if (Joystick* device = DeviceOf(*this)) JoystickStartRumble(device, 0);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, 0);
 
   const Mat34& m = *bodyMatrix;
   const Vec3 X = m.Row(0), Y = m.Row(1), Z = m.Row(2), P = m.Translation();
