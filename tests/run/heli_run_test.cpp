@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/game_trace.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/screenshot_pixels.h"
 #include "tests/support/sun_run.h"
@@ -95,14 +94,7 @@ TEST(HeliRun, TheHelicopterTakesOffFromItsCarrierFliesFiresAndLandsBack) {
   const ScriptRun quiet = again.Run(Script(false), SunGame());
   ASSERT_EQ(quiet.result.exitCode, 0);
   EXPECT_GT(BunkerBlue(Shot(again, "bunker.bmp", "heli_bunker_quiet")), 0.5);
-  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(quiet.trace);
-  ASSERT_GT(a.size(), 100u);
-  ASSERT_EQ(a.size(), b.size());
-  std::size_t first = 0;
-  while (first < a.size() && a[first].hash == b[first].hash) ++first;
-  ASSERT_LT(first, a.size()) << "the rockets changed nothing";
-  EXPECT_GE(a[first].gameMs, 14500u);
-  EXPECT_LE(a[first].gameMs, 14750u);
+  EXPECT_TRUE(testsupport::TracesPartBetween(run, quiet, 14500, 14750));
 }
 
 }  // namespace

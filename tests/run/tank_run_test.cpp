@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/game_trace.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/screenshot_pixels.h"
 #include "tests/support/sun_run.h"
@@ -71,13 +70,7 @@ TEST(TankRun, TheTankRisesOnTheLiftDrivesFiresAndBurnsOut) {
   ScriptedProgram again("gfx_opengl");
   const ScriptRun quiet = again.Run(Script(false), SunGame());
   ASSERT_EQ(quiet.result.exitCode, 0);
-  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(quiet.trace);
-  ASSERT_GT(a.size(), 100u);
-  ASSERT_EQ(a.size(), b.size());
-  const std::size_t first = testsupport::FirstDifferentTick(a, b);
-  ASSERT_LT(first, a.size()) << "the shot changed nothing";
-  EXPECT_GE(a[first].gameMs, 14040u);
-  EXPECT_LE(a[first].gameMs, 14250u);
+  EXPECT_TRUE(testsupport::TracesPartBetween(run, quiet, 14040, 14250));
 }
 
 }  // namespace

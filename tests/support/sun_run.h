@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_trace.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/screenshot_pixels.h"
 
@@ -47,6 +48,23 @@ inline FireLook FireLookOf(const Pixels& px) {
       l.dark += r < 40 && g < 40 && b < 40;
     }
   return l;
+}
+
+// Two runs of one script, the second without a button press the first makes at
+// fromMs: their worlds agree tick by tick up to a tick within fromMs..toMs and part
+// there (the press changed something, and nothing before it did).
+inline ::testing::AssertionResult TracesPartBetween(const ScriptRun& pressed, const ScriptRun& quiet,
+                                                    std::uint32_t fromMs, std::uint32_t toMs) {
+  const auto a = ParseTrace(pressed.trace), b = ParseTrace(quiet.trace);
+  if (a.size() <= 100) return ::testing::AssertionFailure() << "only " << a.size() << " ticks traced";
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << "the runs traced " << a.size() << " and " << b.size() << " ticks";
+  const std::size_t first = FirstDifferentTick(a, b);
+  if (first == a.size()) return ::testing::AssertionFailure() << "the press changed nothing";
+  if (a[first].gameMs < fromMs || a[first].gameMs > toMs)
+    return ::testing::AssertionFailure() << "the worlds part at " << a[first].gameMs << " ms, not within "
+                                         << fromMs << ".." << toMs << " ms";
+  return ::testing::AssertionSuccess();
 }
 
 // The run's screenshot `file` (in its work folder), kept under `name` when asked.
