@@ -537,6 +537,51 @@ TEST_F(JeepTest, TheFrontWheelsSteerByHalfTheAngleAndTheGunSwingsBack) {
   EXPECT_NEAR(j->GunYaw(), 1.0f - kPi * 0.125f, 1e-4f);
 }
 
+// The gun turns toward the nearest enemy vehicle within gun_max_dist (100), taken in
+// the frame the body will have at the end of the tick; a friend or an enemy farther
+// away leaves it straight ahead.
+TEST_F(JeepTest, TheGunAimsAtTheNearestEnemyInThePredictedFrame) {
+  Jeep* j = Standing(0, 100.0f, 100.0f);
+  Started(j);
+  struct Row {
+    const char* what;
+    int colour;  // team colour % 2
+    Vec3 at;
+    float yaw;
+  };
+  const Row rows[] = {
+      {"an enemy ahead to the right", 1, {130.0f, 0.0f, 130.0f}, 0.25f * kPi},
+      {"an enemy behind to the left", 1, {70.0f, 0.0f, 70.0f}, -0.75f * kPi},
+      {"a friend", 2, {130.0f, 0.0f, 130.0f}, 0.0f},
+      {"an enemy out of range", 1, {100.0f, 0.0f, 210.0f}, 0.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Jeep* other = Standing(row.colour, row.at.x, row.at.z);
+    Tick(j);
+    EXPECT_NEAR(j->targetGunYaw, row.yaw, 1e-3f);
+    EXPECT_EQ(j->gunAimSpeed, K().gun_aim_speed);
+    other->RemoveFromPlay();
+    j->SetGunYaw(0.0f);
+  }
+}
+
+// The flag button drops a carried flag where the jeep stands; the horn alone does not.
+TEST_F(JeepTest, TheFlagButtonDropsTheFlag) {
+  for (int t = 0; t < 2; ++t) ASSERT_NE(TeamListInit(game_, t), nullptr);
+  ASSERT_EQ(BuildFlags(), kResultOk);
+  Jeep* j = Standing();
+  Started(j);
+  ASSERT_EQ(j->AttachFlag(FlagOfTeam(1)), 1);
+  P(0).input.fireBits = kJeepInputHorn;
+  Tick(j);
+  EXPECT_EQ(j->carriedFlag, FlagOfTeam(1));
+  P(0).input.fireBits = 0x40;
+  Tick(j);
+  EXPECT_EQ(j->carriedFlag, nullptr);
+  EXPECT_EQ(FlagOfTeam(1)->carrier, nullptr);
+}
+
 // A minute of driving in a network game with a flag aboard, the horn and shots: the
 // remote copy follows within a unit without a snap and fires the same shots.
 TEST_F(JeepRecordTest, TheReplayPairFollowsADriveWithFlagHornAndShots) {
