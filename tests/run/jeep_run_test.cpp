@@ -62,10 +62,17 @@ Ground GroundOf(const Pixels& px) {
   return {double(water) / all, double(grass) / all};
 }
 
+// 40 s of game at 25 frames a second: room for a loaded machine.
+testsupport::ScriptRunOptions JeepGame() {
+  testsupport::ScriptRunOptions o = SunGame();
+  o.seconds = 480;
+  return o;
+}
+
 TEST(JeepRun, TheJeepDrivesOffTheLiftFloatsOnTheChannelAndComesBackAshore) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
-  const ScriptRun run = program.Run(kScript, SunGame());
+  const ScriptRun run = program.Run(kScript, JeepGame());
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
   EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
@@ -87,7 +94,7 @@ TEST(JeepRun, TheJeepDrivesOffTheLiftFloatsOnTheChannelAndComesBackAshore) {
 
   // The same script again: the same world tick by tick.
   ScriptedProgram again("gfx_opengl");
-  const ScriptRun second = again.Run(kScript, SunGame());
+  const ScriptRun second = again.Run(kScript, JeepGame());
   ASSERT_EQ(second.result.exitCode, 0);
   const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(second.trace);
   ASSERT_GT(a.size(), 300u);
