@@ -7,8 +7,8 @@
 // core. Each participant's first vehicle is an ASV (launching missiles and laying
 // mines), its second a helicopter in flight (airplane controls, firing rocket pairs
 // and the machine gun), its third a PT boat afloat (firing its deck gun, its SAM
-// launcher looking for aircraft), the others tanks; each later vehicle kind swaps in
-// 16 of its own.
+// launcher looking for aircraft), its fourth a jeep (its gun aiming and firing), the
+// others tanks; each later vehicle kind swaps in 16 of its own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,6 +25,7 @@
 #include "game/players/game_session.h"
 #include "game/vehicles/asv/asv.h"
 #include "game/vehicles/heli/heli.h"
+#include "game/vehicles/jeep/jeep.h"
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/vehicles/vehicle_services.h"
@@ -111,7 +112,17 @@ struct Game {
         }
         GroundVehicle* t = nullptr;
         float* heights = nullptr;
-        if (k == 0) {
+        int points = kTrackPoints;
+        // The jeep stands on its four wheels: their contact is a wheel radius up.
+        float lift = 0.0f;
+        if (k == 3) {
+          auto* j = new Jeep(&p, int(vehicles.size()));
+          g_roster.AddObject(j);
+          p.currentVehicle = nullptr;
+          j->Launch(nullptr);
+          t = j, heights = j->body.contactHeights, points = kWheels;
+          lift = 0.5f * j->wheelDiameter;
+        } else if (k == 0) {
           auto* a = new Asv(&p, int(vehicles.size()));
           g_roster.AddObject(a);
           p.currentVehicle = nullptr;
@@ -129,8 +140,8 @@ struct Game {
           const float x = size * (0.5f + float(spot % 12)) / 12.0f, z = size * (0.5f + float(spot / 12 % 12)) / 12.0f;
           const float ground = TerrainHeight(map, x, z);
           if (ground > 1.0f || spot >= 1000) {
-            t->bodyMatrix->SetTranslation({x, ground + t->wheelOffset, z});
-            for (int i = 0; i < kTrackPoints; ++i) heights[i] = ground;
+            t->bodyMatrix->SetTranslation({x, ground + lift + t->wheelOffset, z});
+            for (int i = 0; i < points; ++i) heights[i] = ground + lift;
             ++spot;
             break;
           }

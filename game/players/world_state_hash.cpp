@@ -11,6 +11,7 @@
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/vehicles/physics/wheel_set.h"
 #include "game/vehicles/ptboat/ptboat.h"
+#include "game/vehicles/jeep/jeep.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/flag.h"
@@ -194,6 +195,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     HeliStateHash(h, o);
     // The PT boat's bob, gun, weapons, SAM launcher and received record.
     PtBoatStateHash(h, o);
+    // The jeep's gun, wheels, springs, engine start, flag and received record.
+    JeepStateHash(h, o);
     // Wrecks: what they have left to take and how they move.
     if (o->manager == &g_hulks) {
       auto* w = static_cast<Hulk*>(o);

@@ -18,6 +18,8 @@
 // ptboatskin: the PT boat's grey hull plates with dark seams and a black waterline
 //   (alpha 255) under a band and deck stripes in the owner's colour (alpha 0);
 //   ptboatskinmask: its ".tgt" form;
+// jeepskin: the jeep's body panels in the owner's colour (alpha 0) with a dark canvas
+//   band, a grille and seams every 16 texels (alpha 255); jeepskinmask: its ".tgt" form;
 // scorched: the burnt-out wreck, charred black and grey with rust, plain shading;
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
@@ -87,6 +89,18 @@ void HeliSkin(TgaPicture& p) {
       if (seam) p.Set(x, y, Argb(255, 36, 38, 40));
       else if (band) p.Set(x, y, Argb(255, 70 + w, 74 + w, 78 + w));
       else p.Set(x, y, Argb(0, 205 + w, 205 + w, 205 + w));
+    }
+}
+void JeepSkin(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool seam = x % 16 == 0 || y % 16 == 0;
+      const bool canvas = y >= 40 && y < 52;
+      const bool grille = y < 10 && x % 4 < 2;
+      const int w = (x * 11 + y * 5) % 19;
+      if (seam || grille) p.Set(x, y, Argb(255, 34, 36, 30));
+      else if (canvas) p.Set(x, y, Argb(255, 92 + w, 88 + w, 60 + w / 2));
+      else p.Set(x, y, Argb(0, 200 + w, 200 + w, 200 + w));
     }
 }
 void PtBoatSkin(TgaPicture& p) {
@@ -269,6 +283,8 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "asvskinmask") AsvSkin(p), TintMask(p);
   else if (art == "heliskin") HeliSkin(p);
   else if (art == "heliskinmask") HeliSkin(p), TintMask(p);
+  else if (art == "jeepskin") JeepSkin(p);
+  else if (art == "jeepskinmask") JeepSkin(p), TintMask(p);
   else if (art == "ptboatskin") PtBoatSkin(p);
   else if (art == "ptboatskinmask") PtBoatSkin(p), TintMask(p);
   else if (art == "scorched") Scorched(p);

@@ -85,9 +85,14 @@ void SpringsAndAttitude(GroundVehicle* v, WheelSet* w, Joystick* device) {
 
   const float* d = w->depths;
   const float *lf = jeep.loc_wheel_lf, *rf = jeep.loc_wheel_rf, *rb = jeep.loc_wheel_rb;
-  const float pitch = std::atan2(((s[2] + s[3]) - (s[0] + s[1])) * dt * 0.5f + (d[2] + d[3]) - (d[0] + d[1]),
-                                 rf[2] - rb[2]);
-  const float roll = std::atan2(((s[1] + s[2]) - (s[0] + s[3])) * dt * 0.5f + (d[1] + d[2]) - (d[0] + d[3]),
+  // Each corner leans by the spring travel the frame update can give its wheel over
+  // half a tick: the spring speed alone (which the ground push sets at 60 times the
+  // depth) would tip the body further the way it already tips.
+  float t[kWheels];
+  for (int i = 0; i < kWheels; ++i)
+    t[i] = std::clamp(w->compression[i] + s[i] * dt * 0.5f, 0.0f, jeep.wheel_max_bounce) - w->compression[i];
+  const float pitch = std::atan2((t[2] + t[3]) - (t[0] + t[1]) + (d[2] + d[3]) - (d[0] + d[1]), rf[2] - rb[2]);
+  const float roll = std::atan2((t[1] + t[2]) - (t[0] + t[3]) + (d[1] + d[2]) - (d[0] + d[3]),
                                 (rf[0] - lf[0]) + 2.0f * w->halfWidth);
   v->pitchRate = 0.5f * pitch * rate;
   v->rollRate = 0.5f * roll * rate;

@@ -98,8 +98,8 @@ TEST_F(TacticsTest, RaidTactics) {
 }
 
 TEST_F(TacticsTest, AKindWhoseVehicleNeverGoesIntoPlayCountsAsNoneLeft) {
-  // The jet's class is not built: its place-holder stands in the roster.
-  std::unique_ptr<Vehicle> jet(NewJet(me_, 0));
+  // A jet whose class is not built: its place-holder stands in the roster.
+  std::unique_ptr<Vehicle> jet(NewReservedVehicle(me_, 0, kObjectJet));
   ASSERT_TRUE(VehicleIsReserved(jet.get()));
   me_->vehicles[kCountJet] = jet.get();
   Tower({200, 0, 300}, kEnemyTeam);
