@@ -423,8 +423,13 @@ void WindowEvent(Window* w, const SDL_WindowEvent& e) {
       Post(w, kMsgSize, kSizeRestored, size);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
       Redraw(w);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // Every new size is told, as a window frame dragged does: a window drawn through
+      // OpenGL has new buffers then, and its picture must be drawn whole again.
+      Redraw(w);
+      Post(w, kMsgSize, (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED) ? kSizeMaximised : kSizeRestored, size);
       break;
     default:
       break;
