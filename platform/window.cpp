@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/inject.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -1129,6 +1131,12 @@ bool TakeSyncedPresent() {
   const bool synced = s.syncedPresent;
   s.syncedPresent = false;
   return synced;
+}
+
+bool InjectWindowSize(Window* window, int width, int height) {
+  if (!Live(window) || !window->sdl || width <= 0 || height <= 0) return false;
+  SDL_SetWindowSize(window->sdl, width, height);
+  return true;
 }
 
 bool WindowIsFullscreen(const Window* window) { return Live(window) && window->fullscreen; }
