@@ -337,7 +337,7 @@ TEST_P(XDisplayTest, AResizedWindowAndFullScreenShowTheWholePictureScaled) {
   std::system(("'" + std::string(TARVEX_X_WINDOW_TOOL) + "' " + x.display() + " - wm 280 >/dev/null 2>&1 &").c_str());
   // Real time (no fixed frame time), so the picture stands still at the console.
   std::ofstream(program.work() / "run.txt") << "t2000 key TAB tap\n"
-                                               "t5000 shot before.bmp\n";
+                                               "t10000 shot before.bmp\n";
   const XRun run = StartOnX(program, x,
                             "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0 TARVEX_RUN_SCRIPT='" +
                                 (program.work() / "run.txt").string() + "'");
