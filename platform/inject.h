@@ -7,6 +7,8 @@
 
 namespace plat {
 
+struct Window;
+
 // Keys are named by their USB usage number (the position of the key, as SDL's scan
 // codes are): 4 'A' .. 29 'Z', 30 '1' .. 39 '0', 40 Return, 41 Escape, 42 Backspace,
 // 43 Tab, 44 Space, 53 backquote, 58 F1 .., 79..82 arrows, 224 left control,
@@ -52,6 +54,9 @@ bool InjectMouseMove(int x, int y);
 // Focus, close and quit.
 enum class InjectWindowEventKind { kFocusGained, kFocusLost, kClose };
 bool InjectWindowEvent(InjectWindowEventKind kind);
+// The shown window given another size, as the player dragging its frame does (the
+// game's own size stays); false for a window that is not shown.
+bool InjectWindowSize(Window* window, int width, int height);
 bool InjectQuit();
 
 }  // namespace plat

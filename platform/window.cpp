@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/inject.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -423,8 +425,13 @@ void WindowEvent(Window* w, const SDL_WindowEvent& e) {
       Post(w, kMsgSize, kSizeRestored, size);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
       Redraw(w);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // Every new size is told, as a window frame dragged does: a window drawn through
+      // OpenGL has new buffers then, and its picture must be drawn whole again.
+      Redraw(w);
+      Post(w, kMsgSize, (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED) ? kSizeMaximised : kSizeRestored, size);
       break;
     default:
       break;
@@ -1124,6 +1131,12 @@ bool TakeSyncedPresent() {
   const bool synced = s.syncedPresent;
   s.syncedPresent = false;
   return synced;
+}
+
+bool InjectWindowSize(Window* window, int width, int height) {
+  if (!Live(window) || !window->sdl || width <= 0 || height <= 0) return false;
+  SDL_SetWindowSize(window->sdl, width, height);
+  return true;
 }
 
 bool WindowIsFullscreen(const Window* window) { return Live(window) && window->fullscreen; }

@@ -89,6 +89,8 @@ plat::LResult ScreenWindowProc(plat::Window* window, std::uint32_t message, plat
       return 0;
     case plat::kMsgSize:
       dev.SstControl(kDevControlResize);
+      // The window's buffers may be new: every view is drawn again, the static ones too.
+      if (g_screen.host) g_screen.host->redrawRequested = 1;
       return plat::DefaultWindowProc(window, message, wParam, lParam);
     case plat::kMsgActivate: {
       const bool active = (wParam & 0xFFFF) != 0, minimised = ((wParam >> 16) & 0xFFFF) != 0;

@@ -569,4 +569,59 @@ TEST(GlWindow, HeadlessContextDrawsAndReadsBack) {
   plat::WindowDestroy(w);
 }
 
+// The player drags the window to another size: the program is told (a resize message
+// with the game's size, as a window frame dragged sends), and the mouse is reported in
+// game pixels of the picture scaled into the window with its aspect kept.
+TEST(ShownWindow, AResizedWindowIsToldAndReportsTheMouseInGamePixels) {
+  using namespace plat;
+  // Headless, only an OpenGL window is a shown SDL window of a size of its own.
+  WindowDesc desc;
+  desc.proc = RecordingProc;
+  desc.flags = kWindowOpenGl;
+  desc.gl.colorBits = 16;
+  desc.gl.depthBits = 16;
+  Window* window = WindowCreate(desc);
+  if (!window) GTEST_SKIP() << "no OpenGL context here: " << GlLastError();
+  WindowActivate(window);
+  struct Case {
+    int windowW, windowH;  // the window's size
+    int mouseX, mouseY;    // a position in it
+    int gameX, gameY;      // the game pixel there
+  };
+  const Case cases[] = {
+      {1280, 960, 0, 0, 0, 0},         // twice the game's size
+      {1280, 960, 1279, 959, 639, 479},
+      {1280, 960, 641, 481, 320, 240},
+      {1000, 500, 510, 260, 329, 249},  // bars of 167 pixels left and right, scale 500/480
+      {1000, 500, 167, 0, 0, 0},
+      {640, 960, 320, 480, 320, 240},   // bars above and below
+      {640, 960, 0, 240, 0, 0},
+  };
+  ASSERT_TRUE(InjectWindowSize(window, 700, 700));
+  EXPECT_TRUE(PumpWindowMessages());
+  g_seen.clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.windowW << "x" << c.windowH << " at " << c.mouseX << "," << c.mouseY);
+    const bool changes = &c == cases || c.windowW != (&c)[-1].windowW || c.windowH != (&c)[-1].windowH;
+    EXPECT_TRUE(InjectWindowSize(window, c.windowW, c.windowH));
+    InjectMouseMove(c.mouseX, c.mouseY);
+    EXPECT_TRUE(PumpWindowMessages());
+    bool sized = false;
+    for (const Seen& seen : g_seen)
+      if (seen.message == kMsgSize) {
+        sized = true;
+        EXPECT_EQ(seen.wParam, WParam(kSizeRestored));
+        EXPECT_EQ(seen.lParam, MousePosition(640, 480));  // the game's size, not the window's
+      }
+    EXPECT_EQ(sized, changes);
+    const std::vector<Seen> want = {{window, kMsgMouseMove, 0, MousePosition(c.gameX, c.gameY)}};
+    EXPECT_EQ(InputSeen(), want);
+    g_seen.clear();
+  }
+  WindowDestroy(window);
+  Message m;
+  while (PeekWindowMessage(m)) DispatchWindowMessage(m);
+  g_seen.clear();
+}
+
 }  // namespace

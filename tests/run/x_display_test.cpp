@@ -4,7 +4,11 @@
 // and a prompt exit when the desktop asks it to stop (SIGTERM).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +239,145 @@ TEST_P(XDisplayTest, TheCloseButtonAnInterruptAndATerminateEndTheProgramAtOnce) 
   }
 #endif
 }
+
+#ifdef TARVEX_X_WINDOW_TOOL
+// The test's X client (x_window_tool.cpp) on the game's window.
+std::string WindowTool(const XServer& x, const std::string& args) {
+  return Shell("'" + std::string(TARVEX_X_WINDOW_TOOL) + "' " + x.display() + " 'Tarvex II' " + args);
+}
+
+std::string WindowSize(const XServer& x) {
+  std::string size = WindowTool(x, "size");
+  while (!size.empty() && (size.back() == '\n' || size.back() == '\r')) size.pop_back();
+  return size;
+}
+
+// What a window of the X server shows, read back by the test's X client (a binary PPM
+// picture), as 0xRRGGBB.
+struct WindowPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+WindowPicture GrabWindow(const XServer& x, const fs::path& file) {
+  WindowPicture picture;
+  fs::remove(file);
+  WindowTool(x, "grab '" + file.string() + "'");
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> picture.width >> picture.height >> maxValue;
+  in.get();
+  if (magic != "P6" || maxValue != 255 || picture.width <= 0 || picture.height <= 0) return {};
+  picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
+  for (std::uint32_t& p : picture.pixels) {
+    unsigned char rgb[3] = {};
+    in.read(reinterpret_cast<char*>(rgb), 3);
+    p = std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+  }
+  return in ? picture : WindowPicture{};
+}
+
+// How the window shows the game's 640 x 480 picture: the share of lit pixels outside
+// the picture fitted to the window with its aspect kept (the bars, which must be black),
+// and the mean difference per channel between the game's picture and the window's, in
+// blocks of 16 x 16 game pixels (a stretched, shifted or lost picture differs widely).
+struct ShownFit {
+  double litBars = 1.0;
+  double meanBlockDifference = 255.0;
+};
+
+ShownFit CompareShown(const std::vector<std::uint32_t>& game, const WindowPicture& window) {
+  ShownFit fit;
+  if (game.size() != 640u * 480u || window.pixels.empty()) return fit;
+  const double scale = std::min(window.width / 640.0, window.height / 480.0);
+  const double x0 = (window.width - 640 * scale) / 2.0, y0 = (window.height - 480 * scale) / 2.0;
+  auto channel = [](std::uint32_t p, int c) { return int((p >> (16 - 8 * c)) & 0xFF); };
+  long barPixels = 0, litBars = 0;
+  for (int y = 0; y < window.height; ++y)
+    for (int x = 0; x < window.width; ++x) {
+      const bool inside = x >= x0 - 2 && x < x0 + 640 * scale + 2 && y >= y0 - 2 && y < y0 + 480 * scale + 2;
+      if (inside) continue;
+      ++barPixels;
+      if (window.pixels[std::size_t(y) * std::size_t(window.width) + std::size_t(x)] != 0) ++litBars;
+    }
+  fit.litBars = barPixels ? double(litBars) / double(barPixels) : 0.0;
+  double total = 0.0;
+  int blocks = 0;
+  for (int by = 0; by < 480; by += 16)
+    for (int bx = 0; bx < 640; bx += 16) {
+      double sumGame[3] = {}, sumWindow[3] = {};
+      int nGame = 0, nWindow = 0;
+      for (int y = by; y < by + 16; ++y)
+        for (int x = bx; x < bx + 16; ++x, ++nGame)
+          for (int c = 0; c < 3; ++c) sumGame[c] += channel(game[std::size_t(y) * 640 + std::size_t(x)], c);
+      const int wx0 = int(x0 + bx * scale + 1), wx1 = int(x0 + (bx + 16) * scale - 1);
+      const int wy0 = int(y0 + by * scale + 1), wy1 = int(y0 + (by + 16) * scale - 1);
+      for (int y = wy0; y < wy1 && y < window.height; ++y)
+        for (int x = wx0; x < wx1 && x < window.width; ++x, ++nWindow)
+          for (int c = 0; c < 3; ++c)
+            sumWindow[c] += channel(window.pixels[std::size_t(y) * std::size_t(window.width) + std::size_t(x)], c);
+      if (!nWindow) continue;
+      for (int c = 0; c < 3; ++c) total += std::abs(sumGame[c] / nGame - sumWindow[c] / nWindow);
+      blocks += 3;
+    }
+  fit.meanBlockDifference = blocks ? total / blocks : 255.0;
+  return fit;
+}
+
+// The player drags the window to another shape and switches to full screen and back
+// with Alt+Enter, under a window manager (the test client's least one): each time the
+// window shows the game's whole picture, scaled with its aspect kept and black bars
+// beside it, and the full-screen window covers the desktop.
+TEST_P(XDisplayTest, AResizedWindowAndFullScreenShowTheWholePictureScaled) {
+  XServer x;
+  if (!x.ok()) GTEST_SKIP() << "no Xvfb to run an X server";
+  ScriptedProgram program(GetParam());
+  // A window manager for the test's length (it ends by itself).
+  std::system(("'" + std::string(TARVEX_X_WINDOW_TOOL) + "' " + x.display() + " - wm 280 >/dev/null 2>&1 &").c_str());
+  // Real time (no fixed frame time), so the picture stands still at the console.
+  std::ofstream(program.work() / "run.txt") << "t2000 key TAB tap\n"
+                                               "t10000 shot before.bmp\n";
+  const XRun run = StartOnX(program, x,
+                            "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0 TARVEX_RUN_SCRIPT='" +
+                                (program.work() / "run.txt").string() + "'");
+  ASSERT_FALSE(run.pid.empty());
+  const bool shot = WaitFor([&] { return fs::exists(program.work() / "before.bmp") || !Running(run.pid); }, 200);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(shot && Running(run.pid)) << ReadAll(run.log);
+  const auto before =
+      testsupport::ReadScreenshot(program.work() / "before.bmp", std::string("x_before_resize_") + GetParam());
+  ASSERT_EQ(before.size(), 640u * 480u);
+
+  struct Step {
+    const char* what;
+    std::string action;  // the window tool's arguments
+    std::function<bool(const std::string&)> sizeReached;
+  };
+  const std::vector<Step> steps = {
+      {"resized to a wide window", "resize 1000 500", [](const std::string& s) { return s == "1000x500"; }},
+      {"full screen", "alt-enter", [](const std::string& s) { return s == "1600x1200"; }},
+      {"windowed again", "alt-enter", [](const std::string& s) { return !s.empty() && s != "1600x1200"; }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    WindowTool(x, step.action);
+    const bool reached = WaitFor([&] { return step.sizeReached(WindowSize(x)); }, 30);
+    EXPECT_TRUE(reached) << "window size " << WindowSize(x);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // a few frames at the new size
+    const WindowPicture shown = GrabWindow(x, program.work() / "window.ppm");
+    ASSERT_FALSE(shown.pixels.empty());
+    const ShownFit fit = CompareShown(before, shown);
+    EXPECT_LT(fit.litBars, 0.001) << shown.width << "x" << shown.height;
+    EXPECT_LT(fit.meanBlockDifference, 8.0) << shown.width << "x" << shown.height;
+    std::printf("%s %s: %dx%d, bars lit %.4f, mean block difference %.2f\n", GetParam(), step.what, shown.width,
+                shown.height, fit.litBars, fit.meanBlockDifference);
+  }
+  std::system(("kill -TERM " + run.pid + " 2>/dev/null").c_str());
+  if (!WaitFor([&] { return !ReadAll(run.status).empty(); }, 60))
+    std::system(("kill -KILL " + run.pid + " 2>/dev/null").c_str());
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Modules, XDisplayTest, ::testing::Values("gfx_glide", "gfx_opengl", "gfx_soft"));
 
