@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-struct SearchNode {
+// Eight bytes with the padding: a node moves as one word.
+struct alignas(8) SearchNode {
   std::uint16_t g;  // cost from the start
   std::uint16_t f;  // g plus the heuristic
   std::uint8_t x, y;
@@ -39,6 +40,7 @@ class NodeHeap {
 
  private:
   static int Key(std::uint8_t x, std::uint8_t y) { return int(y) * 256 + int(x); }
+  static int Key(const SearchNode& n) { return Key(n.x, n.y); }
   void Place(int slot, const SearchNode& node);
   void SiftUp(int slot);
   void SiftDown(int slot);
@@ -52,7 +54,7 @@ class NodeHeap {
 // The hot operations are inline: the searches call them for every cell they expand.
 inline void NodeHeap::Place(int slot, const SearchNode& node) {
   slots_[slot] = node;
-  slotOf_[Key(node.x, node.y)] = std::uint16_t(slot);
+  slotOf_[Key(node)] = std::uint16_t(slot);
 }
 
 inline void NodeHeap::Push(const SearchNode& node) {

@@ -79,8 +79,9 @@ int SlopeBit(int dx, int dy) {
   return 2 * (code > 4 ? code - 1 : code);
 }
 
-// The slope test from cell index a towards (dx, dy), through the cache.
-bool SlopeCached(int a, int ax, int ay, int dx, int dy) {
+// The slope test from cell index a towards (dx, dy), through the cache. Kept out of
+// the search's loop: once the cache is warm it is seldom called.
+[[gnu::noinline]] bool SlopeCached(int a, int ax, int ay, int dx, int dy) {
   std::uint16_t& cache = g_costGrid.slope[std::size_t(a)];
   const int bit = SlopeBit(dx, dy);
   if (!(cache & (1u << bit))) {
@@ -125,12 +126,12 @@ int TableIndex(int x, int y) { return kPad + y * kStride + x; }
 // Neighbour offsets in the expansion order and their slope-cache bit pairs.
 struct NeighbourStep {
   int offset;
-  std::uint16_t known, bad;
+  std::uint16_t bad;
 };
 constexpr NeighbourStep MakeStep(const Neighbour& nb) {
   const int code = (nb.dy + 1) * 3 + (nb.dx + 1);
   const int bit = 2 * (code > 4 ? code - 1 : code);
-  return {nb.dy * kStride + nb.dx, std::uint16_t(1u << bit), std::uint16_t(2u << bit)};
+  return {nb.dy * kStride + nb.dx, std::uint16_t(2u << bit)};
 }
 constexpr NeighbourStep kSteps[8] = {MakeStep(kNeighbours[0]), MakeStep(kNeighbours[1]), MakeStep(kNeighbours[2]),
                                      MakeStep(kNeighbours[3]), MakeStep(kNeighbours[4]), MakeStep(kNeighbours[5]),
@@ -204,6 +205,28 @@ void MarkTablesBridges() {
   }
 }
 
+// Fills the slope cache of cell index a at (x, y) towards each neighbour inside the
+// grid and answers it.
+[[gnu::noinline]] std::uint16_t FillSlopes(int a, int x, int y) {
+  const CostGridState& g = g_costGrid;
+  for (const Neighbour& nb : kNeighbours) {
+    const int nx = x + nb.dx, ny = y + nb.dy;
+    if (nx >= 0 && ny >= 0 && nx < g.width && ny < g.height) SlopeCached(a, x, y, nb.dx, nb.dy);
+  }
+  return g.slope[std::size_t(a)];
+}
+
+// a when `pick` (0 or 1), else b, without a branch: whether a neighbour takes the
+// expanded node as its parent is as good as random. The mask is hidden from the
+// optimizer, which would otherwise turn the always-made store into a branch.
+std::uint16_t Choose(unsigned pick, std::uint16_t a, std::uint16_t b) {
+  unsigned mask = 0u - pick;
+#if defined(__GNUC__)
+  asm("" : "+r"(mask));
+#endif
+  return std::uint16_t((a & mask) | (b & ~mask));
+}
+
 // Expands the popped node: every neighbour the grid's class may enter from it, relaxed
 // in the search order. A step counts as a road step when it enters an intact bridge
 // from a road or another bridge, or enters a road. Cells without a bridge or a mark
@@ -232,7 +255,9 @@ void Expand(Pathfinder* pf, const SearchNode& p) {
   // only onto a road. The slope test applies to ground steps onto other kinds.
   const std::uint8_t reject = std::uint8_t(kNever | (ground ? kBlocked | (bridgeP ? kNotRoad : 0) : 0));
   const std::uint8_t sloped = ground && !endP ? kNotRoad : 0;
+  // The slope tests towards every neighbour inside the grid, made once per cell.
   std::uint16_t slope = g.slope[std::size_t(pi)];
+  if ((slope & 0x5555) != 0x5555 && sloped) slope = FillSlopes(pi, p.x, p.y);
   const int gx = pf->goalX, gy = pf->goalY;
   // The last column wraps onto the next row's first cell: only the start can lie there.
   const bool lastColumn = p.x + 1 >= kStride;
@@ -248,13 +273,7 @@ void Expand(Pathfinder* pf, const SearchNode& p) {
     int cost;
     if (!(b & (kBridge | kMarked))) {
       if (b & reject) continue;
-      if (b & sloped) {
-        if (!(slope & st.known)) {
-          SlopeCached(pi, p.x, p.y, kNeighbours[d].dx, kNeighbours[d].dy);
-          slope = g.slope[std::size_t(pi)];
-        }
-        if ((slope & st.bad) && nk != startK && nk != goalK) continue;
-      }
+      if ((b & sloped) && (slope & st.bad) && nk != startK && nk != goalK) continue;
       cost = stepCost[nk];
     } else {
       // The rules in full.
@@ -285,11 +304,12 @@ void Expand(Pathfinder* pf, const SearchNode& p) {
     const bool isOpen = mk & kNodeOpen;
     const bool met = mk & (kNodeOpen | kNodeClosed);
     const NodeHeap& heap = isOpen ? pf->open : pf->closed;
+    // Slot 0 is never used: a cell in neither heap reads its zero node.
     const int slot = heap.FindKey(key);
-    const bool accept = !met | ((slot != 0) & (g16 <= heap.At(slot).g));
+    const unsigned accept = unsigned(!met) | (unsigned(slot != 0) & unsigned(g16 <= heap.At(slot).g));
     std::uint16_t& par = parent[nk];
-    par = accept ? std::uint16_t(pk - kPad) : par;
-    if (accept & !isOpen) {
+    par = Choose(accept, std::uint16_t(pk - kPad), par);
+    if (accept & unsigned(!isOpen)) {
       if (met) {
         pf->closed.RemoveAt(slot);
         m = std::uint8_t(m & ~kNodeClosed);
