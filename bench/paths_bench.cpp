@@ -99,15 +99,18 @@ void BM_PathFindTank(benchmark::State& state) {
   PathfinderSetLimit(&pf, int(state.range(0)));
   std::size_t i = 0;
   int found = 0;
+  double expanded = 0;
   for (auto _ : state) {
     const BenchWorld::Pair& p = w.pairs[i++ % w.pairs.size()];
     PathNode* r = PathFind(&pf, std::uint8_t(p.x0), std::uint8_t(p.y0), std::uint8_t(p.x1), std::uint8_t(p.y1),
                            0xFFFFFFFFu);
     found += r != nullptr;
+    expanded += double(pf.expansions);
     benchmark::DoNotOptimize(r);
     FreePath(r);
   }
   state.counters["found"] = benchmark::Counter(double(found) / double(state.iterations()));
+  state.counters["expanded"] = benchmark::Counter(expanded / double(state.iterations()));
 }
 BENCHMARK(BM_PathFindTank)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

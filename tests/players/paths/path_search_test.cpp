@@ -2,6 +2,7 @@
 // leaves, road squaring, and a randomized comparison with a plain rendering of its rules.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "platform/clock.h"
@@ -205,25 +206,32 @@ TEST(PathSearchTest, SmoothPathSquaresRoadCorners) {
 }
 
 // Random small maps with every kind, cliffs, bridges, walls, rocks, mines and turrets;
-// every class and three node limits: the search and the plain rendering agree.
+// every class and three node limits: the search and the plain rendering agree on the
+// route and on the number of nodes expanded. Some maps are 256 cells wide (the grid's
+// last column, where a start may lie, borders the next row in memory). Between
+// queries the world changes as in play: a bridge is destroyed or mended, a mine laid,
+// the grid rebuilt for another class, the jeep's fallback switched.
 TEST(PathSearchTest, AgreesWithPlainRulesOnRandomMaps) {
   std::mt19937 rng(12345);
-  int found = 0, failed = 0;
-  for (int round = 0; round < 80; ++round) {
-    const int w = 8 + int(rng() % 12), h = 8 + int(rng() % 12);
+  int found = 0, failed = 0, lastColumn = 0;
+  for (int round = 0; round < 96; ++round) {
+    const bool wide = round % 8 == 7;
+    const int w = wide ? 256 : 8 + int(rng() % 12), h = wide ? 5 + int(rng() % 5) : 8 + int(rng() % 12);
     std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '1'));
     const char kinds[] = "000011112233445667#";
     const bool sea = round % 5 == 4;
     for (auto& row : rows)
       for (char& c : row) c = sea ? (rng() % 6 ? (rng() % 3 ? '4' : '3') : '1') : kinds[rng() % 19];
     TestMap m(rows);
-    const int things = int(rng() % 6);
+    std::vector<Complex*> bridges;
+    const int things = int(rng() % 6) + (wide ? 20 : 0);
     for (int i = 0; i < things; ++i) {
       const int x = int(rng() % std::uint32_t(w)), y = int(rng() % std::uint32_t(h));
       switch (rng() % 5) {
         case 0: {
           Complex* b = m.AddBridge(x, y);
           if (rng() % 3 == 0) b->flags |= kComplexDestroyed;
+          bridges.push_back(b);
           break;
         }
         case 1: m.AddWall(x, y); break;
@@ -235,23 +243,48 @@ TEST(PathSearchTest, AgreesWithPlainRulesOnRandomMaps) {
     const std::uint8_t classes[] = {kPathClassTank, kPathClassJeep, kPathClassAsv};
     const std::uint8_t cls = sea ? kPathClassPtBoat : classes[rng() % 3];
     ASSERT_TRUE(m.Build(cls, int(rng() % 3)));
-    const bool fallback = rng() % 2;
+    bool fallback = rng() % 2;
     const int limits[] = {500, 40, 12};
     const int limit = limits[rng() % 3];
-    for (int q = 0; q < 4; ++q) {
-      const int x0 = int(rng() % std::uint32_t(w)), y0 = int(rng() % std::uint32_t(h));
-      const int x1 = int(rng() % std::uint32_t(w)), y1 = int(rng() % std::uint32_t(h));
+    for (int q = 0; q < 6; ++q) {
+      if (q > 0) {
+        switch (rng() % 5) {
+          case 0:
+            if (!bridges.empty()) bridges[rng() % bridges.size()]->flags ^= kComplexDestroyed;
+            break;
+          case 1: m.AddMine(float(rng() % std::uint32_t(w * 10)), float(rng() % std::uint32_t(h * 10))); break;
+          case 2:
+            if (!sea) BuildCostGrid(classes[rng() % 3]);
+            break;
+          case 3: fallback = !fallback; break;
+          default: break;
+        }
+      }
+      int x0 = int(rng() % std::uint32_t(w)), y0 = int(rng() % std::uint32_t(h));
+      int x1 = int(rng() % std::uint32_t(w)), y1 = int(rng() % std::uint32_t(h));
+      if (wide) {
+        // Along the right edge, from the last column now and then.
+        x0 = w - 1 - int(rng() % 40);
+        x1 = w - 1 - int(rng() % 40);
+        if (q % 2 == 0) x0 = w - 1;
+      }
       Searcher s;
       s.pf.jeepWaterFallback = fallback;
       PathfinderSetLimit(&s.pf, limit);
       pathtest::PlainSearch plain(m.map, m.world, fallback, limit);
       const Route want = plain.Find(x0, y0, x1, y1);
       ASSERT_EQ(s.Find(x0, y0, x1, y1), want) << "round " << round << " query " << q;
+      if (std::abs(x1 - x0) > 1 || std::abs(y1 - y0) > 1) {
+        ASSERT_EQ(int(s.pf.expansions), plain.expansions) << "round " << round << " query " << q;
+        lastColumn += x0 == w - 1 && w == 256 && plain.expansions > 1;
+      }
+      ASSERT_TRUE(NoMarks(m.map));
       (want.size() > 1 ? found : failed)++;
     }
   }
-  EXPECT_GT(found, 70);
-  EXPECT_GT(failed, 15);
+  EXPECT_GT(found, 100);
+  EXPECT_GT(failed, 20);
+  EXPECT_GT(lastColumn, 3);
 }
 
 }  // namespace

@@ -26,9 +26,13 @@ class PlainSearch {
     world_.mines(&mines_);
   }
 
+  // Nodes taken from the open set by the last Find, the goal's included.
+  int expansions = 0;
+
   // Cells of the route from (x0, y0), empty when the search fails.
   std::vector<std::pair<int, int>> Find(int x0, int y0, int x1, int y1) {
     sx_ = x0, sy_ = y0, gx_ = x1, gy_ = y1;
+    expansions = 0;
     if (x0 == x1 && y0 == y1) return {{x0, y0}};
     if (std::abs(x1 - x0) < 2 && std::abs(y1 - y0) < 2) return {{x1, y1}};
     Push(open_, new Node{0, 0, x0, y0});
@@ -38,6 +42,7 @@ class PlainSearch {
                                      {-1, 1, 1}, {1, 1, 1}, {-1, -1, 1}, {1, -1, 1}};
     while (count_[0] > 0) {
       Node* p = PopFirst();
+      ++expansions;
       marks_[Idx(p->x, p->y)] &= ~1;
       if (p->x == gx_ && p->y == gy_) {
         delete p;

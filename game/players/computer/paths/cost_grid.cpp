@@ -115,9 +115,11 @@ void CostGridFree() {
   g.cells.shrink_to_fit();
   g.wallRects.clear();
   g.bridgeCells.clear();
+  g.markedCells.clear();
   g.allocated = false;
   g.gridClass = 0;
   g.map = nullptr;
+  ++g.generation;
 }
 
 bool CostGridAllocate(MapData* map, const PathWorld& world) {
@@ -134,7 +136,7 @@ bool CostGridAllocate(MapData* map, const PathWorld& world) {
   g.cellSize = map->cellSize;
   const std::size_t n = std::size_t(g.width) * std::size_t(g.height);
   try {
-    g.cells.assign(n, CostCell{0, 0, 0});
+    g.cells.assign(n, CostCell{0});
     g.centreKind.assign(n, 0);
     g.cornerLand.assign(n, 0);
     g.bridge.assign(n, nullptr);
@@ -172,6 +174,7 @@ bool CostGridAllocate(MapData* map, const PathWorld& world) {
   ClearMarks(map);
   BuildWallRects(g);
   g.allocated = true;
+  ++g.generation;
   return false;
 }
 
@@ -185,6 +188,7 @@ Complex* BridgeAtCell(int x, int y) {
 void BuildCostGrid(std::uint8_t vehicleClass) {
   CostGridState& g = g_costGrid;
   if (!g.allocated) return;
+  ++g.generation;
   g.gridClass = vehicleClass;
   do {
     g.costStyle = Random() % 3;
@@ -282,6 +286,7 @@ void CostGridReadWorld() {
   CostGridState& g = g_costGrid;
   if (!g.allocated) return;
   std::fill(g.searchMarks.begin(), g.searchMarks.end(), 0);
+  g.markedCells.clear();
   for (Complex* t : g.world.turrets) {
     if (!PathEnemyTurret(t)) continue;
     const ModelBox& b = t->box;
@@ -291,7 +296,10 @@ void CostGridReadWorld() {
     const int y1 = std::min(g.height - 1, Trunc(std::floor(b.max.z / g.cellSize)) + 1);
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x)
-        if (BoxOverlapsCell(b, x, y, g.cellSize)) g.searchMarks[std::size_t(g.Index(x, y))] |= kMarkNearTurret;
+        if (BoxOverlapsCell(b, x, y, g.cellSize)) {
+          g.searchMarks[std::size_t(g.Index(x, y))] |= kMarkNearTurret;
+          g.markedCells.push_back(g.Index(x, y));
+        }
   }
   std::vector<Vec3> mines;
   (g.world.mines ? g.world.mines : RealMines)(&mines);
@@ -303,7 +311,10 @@ void CostGridReadWorld() {
       for (int x = cx - 2; x <= cx + 2; ++x) {
         if (x < 0 || y < 0 || x >= g.width || y >= g.height) continue;
         const float dx = float(x) * cs + cs / 2 - m.x, dz = float(y) * cs + cs / 2 - m.z;
-        if (dx * dx + dz * dz <= reach * reach) g.searchMarks[std::size_t(g.Index(x, y))] |= kMarkNearMine;
+        if (dx * dx + dz * dz <= reach * reach) {
+          g.searchMarks[std::size_t(g.Index(x, y))] |= kMarkNearMine;
+          g.markedCells.push_back(g.Index(x, y));
+        }
       }
   }
   CostGridReadBridges();

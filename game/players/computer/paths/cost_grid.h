@@ -24,7 +24,6 @@ inline constexpr std::uint8_t kPathClassAsv = 18;
 
 struct CostCell {
   std::uint16_t cost;
-  std::uint8_t parentX, parentY;  // search bookkeeping of the path search
 };
 
 // A rectangle of cells around one group of walls.
@@ -69,10 +68,14 @@ struct CostGridState {
   std::vector<WallGroupRect> wallRects;
   // Per search: kMarkNearMine, kMarkNearTurret; kMarkBridge per search call.
   std::vector<std::uint8_t> searchMarks;
+  std::vector<int> markedCells;  // the cells given kMarkNearMine or kMarkNearTurret
   std::vector<int> bridgeCells;  // the cells that have a bridge (intact or not)
   std::uint8_t gridClass = 0;
   int costStyle = 0;
   bool allocated = false;
+  // Changes whenever the costs or the class may have: what the search derives from the
+  // grid is rebuilt when it differs.
+  std::uint32_t generation = 0;
 
   int Index(int x, int y) const { return y * width + x; }
   std::uint16_t Cost(int x, int y) const { return cells[std::size_t(Index(x, y))].cost; }

@@ -21,6 +21,8 @@ struct Pathfinder {
   NodeHeap open;
   NodeHeap closed;
   std::uint8_t jeepWaterFallback = 0;
+  // Nodes the current (or last) search took from the open set, the goal's included.
+  std::uint32_t expansions = 0;
 };
 
 // Open and closed marks in the map's cell flags.
