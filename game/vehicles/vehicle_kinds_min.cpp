@@ -27,13 +27,12 @@ class ReservedVehicle : public Vehicle {
   ModelInstanceOf<1> record{};
 };
 
-Vehicle* Make(Participant* p, int index, std::uint32_t kind) {
+}  // namespace
+
+Vehicle* NewReservedVehicle(Participant* p, int index, std::uint32_t kind) {
   return new (std::nothrow) ReservedVehicle(p, index, kind);
 }
 
-}  // namespace
-
 bool VehicleIsReserved(const Vehicle* vehicle) { return vehicle && typeid(*vehicle) == typeid(ReservedVehicle); }
 
-Vehicle* NewJet(Participant* p, int index) { return Make(p, index, kObjectJet); }
-Vehicle* NewJeep(Participant* p, int index) { return Make(p, index, kObjectJeep); }
+Vehicle* NewJeep(Participant* p, int index) { return NewReservedVehicle(p, index, kObjectJeep); }

@@ -98,8 +98,9 @@ TEST_F(TacticsTest, RaidTactics) {
 }
 
 TEST_F(TacticsTest, AKindWhoseVehicleNeverGoesIntoPlayCountsAsNoneLeft) {
-  // The jet's class is not built: its place-holder stands in the roster.
-  std::unique_ptr<Vehicle> jet(NewJet(me_, 0));
+  // A kind whose class is not built has a place-holder in the roster: one stands for
+  // the jet here.
+  std::unique_ptr<Vehicle> jet(NewReservedVehicle(me_, 0, kObjectJet));
   ASSERT_TRUE(VehicleIsReserved(jet.get()));
   me_->vehicles[kCountJet] = jet.get();
   Tower({200, 0, 300}, kEnemyTeam);
