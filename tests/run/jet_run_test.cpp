@@ -29,7 +29,8 @@ using testsupport::SunGame;
 
 // Chosen at 2 s; the lift is up at about 8.6 s and lets go; the take-off run (1.5 s)
 // ends at about 10.2 s; full throttle until 11 s, then no throttle: the jet slows into
-// a hover over the sea ahead of the carrier, which sails up under it.
+// a hover over the sea ahead of the carrier, which sails up under it (over the deck
+// at 30 s); the deck step sets it on the lift and the carrier takes it below.
 const char* kScript =
     "t2000 con god! on\n"
     "t2000 con carrier! on\n"
@@ -41,8 +42,8 @@ const char* kScript =
     "t11000 joy 1 axis z 32767\n"
     "t14000 shot hover.bmp\n"
     "t30000 shot landing.bmp\n"
-    "t45000 shot bunker.bmp\n"
-    "t45040 quit\n";
+    "t60000 shot bunker.bmp\n"
+    "t60040 quit\n";
 
 // The share of the picture's 3D part in the blue of the bunker's map screen.
 double BunkerBlue(const Pixels& px) {
@@ -73,7 +74,8 @@ TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   // The view follows the jet off the deck; after the landing the player is back at
   // the bunker's map screen (a jet shot down would leave a wreck in view instead).
   EXPECT_GT(testsupport::ChangedShare(deck, flight, 24), 0.3);
-  EXPECT_LT(BunkerBlue(hover), 0.05);
+  EXPECT_GT(testsupport::ChangedShare(flight, hover, 24), 0.3);
+  EXPECT_LT(BunkerBlue(landing), 0.05);
   EXPECT_GT(BunkerBlue(bunker), 0.5);
 
   ScriptedProgram again("gfx_opengl");
