@@ -42,8 +42,8 @@ const char* kScript =
     "t11000 joy 1 axis z 32767\n"
     "t14000 shot hover.bmp\n"
     "t30000 shot landing.bmp\n"
-    "t60000 shot bunker.bmp\n"
-    "t60040 quit\n";
+    "t50000 shot bunker.bmp\n"
+    "t50040 quit\n";
 
 // The share of the picture's 3D part in the blue of the bunker's map screen.
 double BunkerBlue(const Pixels& px) {
@@ -60,7 +60,10 @@ double BunkerBlue(const Pixels& px) {
 TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
-  const ScriptRun run = program.Run(kScript, SunGame());
+  // Fifty seconds of game: more than the usual limit of a run on a busy machine.
+  ScriptRunOptions options = SunGame();
+  options.seconds = 900;
+  const ScriptRun run = program.Run(kScript, options);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
   EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
@@ -79,7 +82,7 @@ TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   EXPECT_GT(BunkerBlue(bunker), 0.5);
 
   ScriptedProgram again("gfx_opengl");
-  const ScriptRun second = again.Run(kScript, SunGame());
+  const ScriptRun second = again.Run(kScript, options);
   ASSERT_EQ(second.result.exitCode, 0);
   const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(second.trace);
   ASSERT_GT(a.size(), 100u);

@@ -94,11 +94,12 @@ void BankLimit(Mat34* m) {
 }  // namespace
 
 void JetSeedHoverNoise() {
-  // A draw of the program's generator (never the clock), so that a scripted run always
-  // wobbles alike.
-  const int t = Random();
+  // From the program's generator (never the clock), so that a scripted run always
+  // wobbles alike; its state is read, not drawn from, so that building the jets at
+  // game start leaves the sequence of every other draw as it was.
+  const std::uint32_t t = RandomState() >> 8;
   g_jetClass.hoverNoise[0] = std::int8_t(std::uint8_t((t & 0xFF) - 0x7F));
-  g_jetClass.hoverNoise[1] = std::int8_t(std::uint8_t((((t >> 8) & 0xFF) - 0x7F) ^ ~int(g_jetClass.hoverNoise[0])));
+  g_jetClass.hoverNoise[1] = std::int8_t(std::uint8_t((((t >> 8) & 0xFF) - 0x7F) ^ ~std::uint32_t(std::uint8_t(g_jetClass.hoverNoise[0]))));
 }
 
 void JetBankLimit(Mat34* m) { BankLimit(m); }

@@ -85,8 +85,8 @@ struct JetClassData {
 };
 extern JetClassData g_jetClass;
 
-// Seeds the hover wobble from the program's generator; the game start calls it (and
-// every jet's constructor), so that a scripted run starts from the same values.
+// Seeds the hover wobble from the program's generator's state (without drawing from
+// it); every jet's constructor calls it, so that a scripted run starts alike.
 void JetSeedHoverNoise();
 
 class Jet : public Aircraft, public ChaseCameraSubject {
