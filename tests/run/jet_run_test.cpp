@@ -42,8 +42,8 @@ const char* kScript =
     "t11000 joy 1 axis z 32767\n"
     "t14000 shot hover.bmp\n"
     "t30000 shot landing.bmp\n"
-    "t50000 shot bunker.bmp\n"
-    "t50040 quit\n";
+    "t65000 shot bunker.bmp\n"
+    "t65040 quit\n";
 
 // The share of the picture's 3D part in the blue of the bunker's map screen.
 double BunkerBlue(const Pixels& px) {
@@ -60,7 +60,7 @@ double BunkerBlue(const Pixels& px) {
 TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
-  // Fifty seconds of game: more than the usual limit of a run on a busy machine.
+  // Sixty-five seconds of game: more than the usual limit of a run on a busy machine.
   ScriptRunOptions options = SunGame();
   options.seconds = 900;
   const ScriptRun run = program.Run(kScript, options);
