@@ -7,8 +7,9 @@
 // core. Each participant's first vehicle is an ASV (launching missiles and laying
 // mines), its second a helicopter in flight (airplane controls, firing rocket pairs
 // and the machine gun), its third a PT boat afloat (firing its deck gun, its SAM
-// launcher looking for aircraft), its fourth a jeep (its gun aiming and firing), the
-// others tanks; each later vehicle kind swaps in 16 of its own.
+// launcher looking for aircraft), its fourth a jeep (its gun aiming and firing), its
+// fifth a jet flying at full speed (full controls, locking on, firing missiles and the
+// gun), the others tanks; each later vehicle kind swaps in 16 of its own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "game/vehicles/asv/asv.h"
 #include "game/vehicles/heli/heli.h"
 #include "game/vehicles/jeep/jeep.h"
+#include "game/vehicles/jet/jet.h"
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/vehicles/vehicle_services.h"
@@ -60,7 +62,8 @@ struct Game {
     SetTickTime(125);
     g_worldSettings.gameTimeMs = 100000;
     ok = sun.ok && BuildRocketPool(nullptr) == kResultOk && BuildMissilePool(nullptr) == kResultOk &&
-         BuildMinePool(nullptr) == kResultOk && NetMessageBuffersInit() == kResultOk;
+         BuildMinePool(nullptr) == kResultOk && BuildMortarShellPool(nullptr) == kResultOk &&
+         NetMessageBuffersInit() == kResultOk;
     if (!ok) return;
     g_currentGame = &session;
     // Nobody runs out of fuel or ammunition, and nothing is destroyed: every vehicle
@@ -90,6 +93,19 @@ struct Game {
           h->body->SetTranslation({x, TerrainHeight(map, x, z) + 60.0f, z});
           h->rotorSpin = h->rotorSpinTarget;
           vehicles.push_back(h);
+          continue;
+        }
+        if (k == 4) {
+          auto* j = new Jet(&p, int(vehicles.size()));
+          g_roster.AddObject(j);
+          p.currentVehicle = nullptr;
+          j->Launch(nullptr);
+          // Flying at full speed 150 over the middle of its row of places, heading +z.
+          const float x = size * 0.5f, z = size * (0.5f + float(c % 12)) / 12.0f;
+          j->body->SetTranslation({x, TerrainHeight(map, x, z) + 150.0f, z});
+          j->flightState = kJetFlying;
+          j->speed = g_worldSettings.obj_jet.speed_max;
+          vehicles.push_back(j);
           continue;
         }
         if (k == 2) {

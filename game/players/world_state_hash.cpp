@@ -8,6 +8,7 @@
 #include "game/vehicles/asv/asv.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/heli/heli.h"
+#include "game/vehicles/jet/jet.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/vehicles/physics/wheel_set.h"
 #include "game/vehicles/ptboat/ptboat.h"
@@ -193,6 +194,8 @@ std::uint64_t WorldStateHash(const GameSession& game) {
     AsvStateHash(h, o);
     // The helicopter's rotors, rates, flare, weapons, take-off and received record.
     HeliStateHash(h, o);
+    // The jet's rates, flight state, weapons, lock, bomb and received record.
+    JetStateHash(h, o);
     // The PT boat's bob, gun, weapons, SAM launcher and received record.
     PtBoatStateHash(h, o);
     // The jeep's gun, wheels, springs, engine start, flag and received record.
@@ -326,5 +329,7 @@ std::uint64_t WorldStateHash(const GameSession& game) {
   // The computer player.
   HashComputerPlayer(h);
   h.U32(RandomState());
+  // The jets' shared hover wobble.
+  JetClassHash(h);
   return h.Value();
 }

@@ -65,6 +65,10 @@ void SpawnExhaustPyro(const Vec3& point, float scale, Vehicle* owner, const floa
     PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, kFlameHeliExhaust, owner, flameLength));
 }
 
+void SpawnEngineFlamePyro(const Vec3& point, float scale, int kind, Vehicle* owner, const float* flameLength) {
+  if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroEngineFlame(point, scale, kind, owner, flameLength));
+}
+
 void SpawnSmall1Pyro(const Vec3& point, float scale, int duration, GameObject* object) {
   if (PyroListHasRoom()) PyroListAdd(new (std::nothrow) PyroSmall1(point, scale, duration, object));
 }

@@ -40,6 +40,9 @@ void SpawnFollowPyro(const Vec3& point, float scale, Vehicle* object);
 // One exhaust flame of the helicopter, attached to it; `flameLength` is its field
 // holding the current exhaust scale, read every frame while it is in play.
 void SpawnExhaustPyro(const Vec3& point, float scale, Vehicle* owner, const float* flameLength);
+// One engine flame of the jet (kind 0 the main flame, 1 a down flame), attached to it;
+// `flameLength` is its field holding that flame's current scale.
+void SpawnEngineFlamePyro(const Vec3& point, float scale, int kind, Vehicle* owner, const float* flameLength);
 
 // A small explosion, attached to the object when one is given.
 void SpawnSmall1Pyro(const Vec3& point, float scale, int duration, GameObject* object);

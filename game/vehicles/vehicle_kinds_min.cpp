@@ -1,7 +1,8 @@
-// Until each kind's class is built: a vehicle of that kind's type that holds its
+// A place-holder of a vehicle kind: a vehicle of that kind's type that holds its
 // place in the roster (its pool index and its participant's field) but never goes
-// into play, so that nobody drives an invisible vehicle. Each kind's own files
-// replace its maker here.
+// into play, so that nobody drives an invisible vehicle. Every kind's class is now
+// built; the computer player still passes over such place-holders, and the tests
+// use one to stand for a kind that cannot be driven.
 #include <new>
 #include <typeinfo>
 
@@ -35,4 +36,3 @@ Vehicle* NewReservedVehicle(Participant* p, int index, std::uint32_t kind) {
 
 bool VehicleIsReserved(const Vehicle* vehicle) { return vehicle && typeid(*vehicle) == typeid(ReservedVehicle); }
 
-Vehicle* NewJet(Participant* p, int index) { return NewReservedVehicle(p, index, kObjectJet); }

@@ -28,6 +28,6 @@ Vehicle* NewAsv(Participant* participant, int poolIndex);
 // A place-holder vehicle of a kind whose class is not built yet: it never goes into
 // play, so the computer player does not choose its kind.
 bool VehicleIsReserved(const Vehicle* vehicle);
-// Such a place-holder of any kind (object type 13..18): what the makers of unbuilt
-// kinds answer, and a kind that never goes into play for the tests of its users.
+// A place-holder of any kind (object type 13..18), as the roster makes for a kind not
+// built yet; the tests use it to stand for such a kind whichever are built.
 Vehicle* NewReservedVehicle(Participant* participant, int poolIndex, std::uint32_t kind);

@@ -71,7 +71,8 @@ TEST_F(RosterTest, UnbuiltKindsHoldTheirPlaceOutOfPlay) {
   Control(0);
   for (Vehicle* v : P(0).vehicles) {
     EXPECT_EQ(v->Activate(), nullptr);
-    EXPECT_EQ(v->ActivateAirborne(), nullptr);
+    // The jet's air start needs no bunker nor carrier: it is the one way in there is.
+    if (v->type != kObjectJet) EXPECT_EQ(v->ActivateAirborne(), nullptr);
   }
   EXPECT_EQ(P(0).currentVehicle, nullptr);
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "common/random.h"
 #include "common/terrain.h"
 #include "game/core/db_schema.h"
 #include "game/core/screen_binding.h"
@@ -187,8 +188,11 @@ TEST_F(VehiclePyrosTest, FlameLengthsFlickerWithinTheirRangeAlongTheOwnersAxis) 
   for (const Case& c : cases) {
     PyroEngineFlame flame({3, 4, 4}, 0.5f, c.kind, jet, &length);
     float low = 1e9f, high = 0;
+    // The flicker is drawn for every view: it never moves the simulation's generator.
+    const std::uint32_t sequence = RandomState();
     for (int i = 0; i < 2000; ++i) {
       ASSERT_EQ(flame.PrepareDraw(nullptr), 1);
+      ASSERT_EQ(RandomState(), sequence);
       const float l = RowLength(*flame.part(0), 2);
       low = std::min(low, l);
       high = std::max(high, l);

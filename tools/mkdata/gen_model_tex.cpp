@@ -103,6 +103,21 @@ void JeepSkin(TgaPicture& p) {
       else p.Set(x, y, Argb(0, 200 + w, 200 + w, 200 + w));
     }
 }
+// The jet: panels in the team colour with dark seams, a dark band along the spine
+// and white chevrons.
+void JetSkin(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool seam = x % 16 == 0 || y % 16 == 0;
+      const bool spine = x >= 28 && x < 36;
+      const bool chevron = std::abs((x - 32) / 2) + 8 == y % 32 || std::abs((x - 32) / 2) + 9 == y % 32;
+      const int w = (x * 5 + y * 9) % 13;
+      if (seam) p.Set(x, y, Argb(255, 40, 42, 46));
+      else if (spine) p.Set(x, y, Argb(255, 60 + w, 64 + w, 70 + w));
+      else if (chevron) p.Set(x, y, Argb(255, 230, 230, 230));
+      else p.Set(x, y, Argb(0, 200 + w, 204 + w, 208 + w));
+    }
+}
 void PtBoatSkin(TgaPicture& p) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -285,6 +300,8 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "heliskinmask") HeliSkin(p), TintMask(p);
   else if (art == "jeepskin") JeepSkin(p);
   else if (art == "jeepskinmask") JeepSkin(p), TintMask(p);
+  else if (art == "jetskin") JetSkin(p);
+  else if (art == "jetskinmask") JetSkin(p), TintMask(p);
   else if (art == "ptboatskin") PtBoatSkin(p);
   else if (art == "ptboatskinmask") PtBoatSkin(p), TintMask(p);
   else if (art == "scorched") Scorched(p);

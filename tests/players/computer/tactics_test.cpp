@@ -98,7 +98,8 @@ TEST_F(TacticsTest, RaidTactics) {
 }
 
 TEST_F(TacticsTest, AKindWhoseVehicleNeverGoesIntoPlayCountsAsNoneLeft) {
-  // A jet whose class is not built: its place-holder stands in the roster.
+  // A kind whose class is not built has a place-holder in the roster: one stands for
+  // the jet here.
   std::unique_ptr<Vehicle> jet(NewReservedVehicle(me_, 0, kObjectJet));
   ASSERT_TRUE(VehicleIsReserved(jet.get()));
   me_->vehicles[kCountJet] = jet.get();

@@ -62,7 +62,7 @@ bool TrailsSmoke(ModelHandle model) {
 int ChooseModel(int kind) {
   const int count = DebrisModelCount(kind);
   if (count <= 1) return count - 1;
-  return Random() % count;
+  return PyroRandom() % count;
 }
 
 }  // namespace
@@ -113,11 +113,11 @@ void PyroDebris::Launch(const Vec3& direction) {
     size = std::min({box->max.x - box->min.x, box->max.y - box->min.y, box->max.z - box->min.z}) * scale;
   halfSize = size / 2.0f;
   const float maxRate = std::max(0.0f, (10.0f - size) * 0.005654862f * 0.1f) + 0.000628318f;
-  for (float& rate : tumbleRate) rate = float(Random() & 255) / 256.0f * maxRate;
+  for (float& rate : tumbleRate) rate = float(PyroRandom() & 255) / 256.0f * maxRate;
   drag = std::min(size * size * 0.0019f * 0.01f, 0.0019f) + 0.0001f;
-  const float jx = float(Random() % 40 - 20) / 100.0f;
-  const float jy = float(Random() % 40 - 20) / 100.0f;
-  const float jz = float(Random() % 40 - 20) / 100.0f;
+  const float jx = float(PyroRandom() % 40 - 20) / 100.0f;
+  const float jy = float(PyroRandom() % 40 - 20) / 100.0f;
+  const float jz = float(PyroRandom() % 40 - 20) / 100.0f;
   const float k = throwSpeed * 0.001f;
   velocity = {(direction.x + jx) * k, (direction.y + jy) * k, (direction.z + jz) * k};
 }
@@ -125,7 +125,7 @@ void PyroDebris::Launch(const Vec3& direction) {
 void PyroDebris::TrailSmoke() {
   const Vec3 at{part(0)->pos[0], part(0)->pos[1], part(0)->pos[2]};
   if (TrailsSmoke(model)) SpawnSmokePyro(at, scale, int(scale * 2000.0f), 0, 0, 5.0f, nullptr);
-  nextSmoke = PyroNow() + 200 + Random() % 50;
+  nextSmoke = PyroNow() + 200 + PyroRandom() % 50;
 }
 
 int PyroDebris::Update() {

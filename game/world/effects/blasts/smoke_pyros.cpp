@@ -47,9 +47,9 @@ Vec3 Normalised(float dx, float dy, float dz) {
 // The spin of a puff or spark: an angle, a rate about pi a second, a direction; drawn
 // in this order.
 void StartSpin(float* angle, float* rate, std::uint8_t* direction) {
-  *angle = float(Random() % 360) * kDegree;
-  *rate = kPi + float(Random() % 80 - 40) * kDegree;
-  *direction = std::uint8_t(Random() & 1);
+  *angle = float(PyroRandom() % 360) * kDegree;
+  *rate = kPi + float(PyroRandom() % 80 - 40) * kDegree;
+  *direction = std::uint8_t(PyroRandom() & 1);
 }
 
 void Spin(float* angle, float rate, std::uint8_t direction, float dt) {
@@ -101,7 +101,7 @@ PyroSmoke::PyroSmoke(const Vec3& point, float s, int duration, std::uint16_t sta
   endScale = 5.0f * scale;
   fadeStart = endTime - (duration >> 3);
   frameCount = g_worldSettings.pyro_smoke.frames;
-  heading = g_worldSettings.world.wind_angle + float(Random() % 20 - 10) * kDegree;
+  heading = g_worldSettings.world.wind_angle + float(PyroRandom() % 20 - 10) * kDegree;
   StartSpin(&spinAngle, &spinRate, &spinDirection);
   model_.layout = SmokeLayout(shadeStart, ramp);
   part(0)->model = std::uint32_t(SmokeModel(0));
@@ -120,11 +120,11 @@ int PyroSmoke::Update() {
                                          (endTime - startTime) + shadeStart);
     model_.layout = SmokeLayout(shade, ramp);
   }
-  heading += float(Random() % 20 - 10) * kDegree;
-  const float h = float(70 + Random() % 60) * g_worldSettings.world.wind_speed * 0.01f * dt;
+  heading += float(PyroRandom() % 20 - 10) * kDegree;
+  const float h = float(70 + PyroRandom() % 60) * g_worldSettings.world.wind_speed * 0.01f * dt;
   position.x += std::cos(heading) * h * 0.001f;
   position.z += std::sin(heading) * h * 0.001f;
-  position.y += float(70 + Random() % 60) * rise * 0.01f * dt * 0.001f;
+  position.y += float(70 + PyroRandom() % 60) * rise * 0.01f * dt * 0.001f;
   Spin(&spinAngle, spinRate, spinDirection, dt);
   return 0;
 }
@@ -167,7 +167,7 @@ void PyroSmokeSource::Emit() {
     const float pulse = 2.0f * std::sin(2.0f * kPi * float(now % 2000) / 2000.0f) + 5.0f;
     SpawnSmokePyro(at, scale, int(scale * 5400.0f), shade, 0, pulse * scale, nullptr);
   }
-  nextEmission = now + std::int32_t(float(200 + Random() % 50) * g_pyroEmitIntervalScale);
+  nextEmission = now + std::int32_t(float(200 + PyroRandom() % 50) * g_pyroEmitIntervalScale);
 }
 
 int PyroSmokeSource::Update() {
@@ -235,15 +235,15 @@ void PyroSmokeJetSource::Emit() {
   const bool placed = WorldPosition(&at);
   for (int n = 0; n < 3; ++n) {
     // The random factors are drawn in a fixed order: x, y, z, then the speed.
-    const float fx = float(100 + Random() % 40) / 100.0f;
-    const float fy = float(100 + Random() % 40) / 100.0f;
-    const float fz = float(100 + Random() % 40) / 100.0f;
-    const float fs = float(100 + Random() % 20) / 100.0f;
+    const float fx = float(100 + PyroRandom() % 40) / 100.0f;
+    const float fy = float(100 + PyroRandom() % 40) / 100.0f;
+    const float fz = float(100 + PyroRandom() % 40) / 100.0f;
+    const float fs = float(100 + PyroRandom() % 20) / 100.0f;
     if (placed && PyroListHasRoom())
       PyroListAdd(new (std::nothrow) PyroSmokeJet(at, scale, endScale, 1000, direction.x * fx, direction.y * fy,
                                                   direction.z * fz, speed * fs));
   }
-  nextEmission = PyroNow() + 80 + Random() % 40;
+  nextEmission = PyroNow() + 80 + PyroRandom() % 40;
 }
 
 int PyroSmokeJetSource::Update() {
@@ -266,7 +266,7 @@ PyroFlameSpark::PyroFlameSpark(const Vec3& point, float startScale, float end, i
   fadeStart = endTime - (life >> 2);
   colourStart = startTime + (life >> 3);
   // 40 degrees a second, give or take five.
-  turnRate = (40.0f + float(Random() % 20 - 10) * 0.5f) * kDegree;
+  turnRate = (40.0f + float(PyroRandom() % 20 - 10) * 0.5f) * kDegree;
   StartSpin(&spinAngle, &spinRate, &spinDirection);
   // The spark ramp has one row: the ramp picks nothing.
   model_.layout = SparkLayout(shadeStart);
@@ -291,8 +291,8 @@ int PyroFlameSpark::Update() {
   float p = -std::atan2(direction.y, std::sqrt(direction.x * direction.x + direction.z * direction.z));
   const float h = std::atan2(direction.x, direction.z);
   if (p > -kPi / 2) p = std::max(p - dt * turnRate * 0.001f, -kPi / 2);  // turning towards straight up
-  const float jitterP = float(90 + Random() % 20) / 100.0f;
-  const float jitterH = float(90 + Random() % 20) / 100.0f;
+  const float jitterP = float(90 + PyroRandom() % 20) / 100.0f;
+  const float jitterH = float(90 + PyroRandom() % 20) / 100.0f;
   VectorFromAngles(&direction, p * jitterP, h * jitterH, 1.0f);
   const float d = dt * speed * 0.001f;
   part(0)->pos[0] += direction.x * d;
@@ -342,13 +342,13 @@ PyroFire::PyroFire(const Vec3& point, const Vec3& dir, float s, int duration, co
 
 void PyroFire::Emit() {
   // The random factors are drawn in a fixed order: life, speed, start and end scale.
-  const float life = 3300.0f * scale * float(80 + Random() % 40) / 100.0f;
-  const float speed = 2.0f * float(80 + Random() % 40) / 100.0f;
-  const float startScale = scale * float(80 + Random() % 40) / 100.0f;
-  const float endScale = 3.0f * scale * float(80 + Random() % 40) / 100.0f;
+  const float life = 3300.0f * scale * float(80 + PyroRandom() % 40) / 100.0f;
+  const float speed = 2.0f * float(80 + PyroRandom() % 40) / 100.0f;
+  const float startScale = scale * float(80 + PyroRandom() % 40) / 100.0f;
+  const float endScale = 3.0f * scale * float(80 + PyroRandom() % 40) / 100.0f;
   Vec3 at;
   if (WorldPosition(&at)) SpawnFlameSparkPyro(at, startScale, endScale, int(life), 0, 255, 0, sparkDirection, speed);
-  nextEmission = PyroNow() + 300 + Random() % 50;
+  nextEmission = PyroNow() + 300 + PyroRandom() % 50;
 }
 
 int PyroFire::Update() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "common/random.h"
 #include "common/view_camera.h"
 #include "game/core/data_files.h"
 #include "game/core/frame_meter.h"
@@ -54,7 +55,14 @@ void PyroSelectDustTable(char season) {
   }
 }
 
+namespace {
+RandomGenerator s_pyroRandom;
+}  // namespace
+
+int PyroRandom() { return s_pyroRandom.Next(); }
+
 void PyroListCreate(int maxCapacity) {
+  s_pyroRandom.Seed(RandomState());
   if (!g_pyroList) {
     g_pyroList = new (std::nothrow) PyroList;
     if (!g_pyroList) return;

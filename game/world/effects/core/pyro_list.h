@@ -8,6 +8,12 @@
 
 #include <cstdint>
 
+// The draws of the effects (their lifetimes, spins, emission intervals, models). The
+// effects live by what the views see (one nobody sees is dropped), so they draw from a
+// generator of their own: how many views a game has must not move the simulation's
+// sequence. Seeded from the simulation generator's state when the list is made.
+int PyroRandom();
+
 struct ModelInstance;
 struct ModelBox;
 struct View;

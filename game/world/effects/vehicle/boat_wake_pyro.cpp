@@ -38,10 +38,10 @@ int PyroBoatWake::Update() {
     for (const ModelHandle m : models) others += m != current;
     if (others > 0) {
       ModelHandle next = current;
-      while (next == current) next = models[Random() % 3];
+      while (next == current) next = models[PyroRandom() % 3];
       part(0)->model = next;
     }
-    nextSwitch = now + 150 + Random() % 150;
+    nextSwitch = now + 150 + PyroRandom() % 150;
   }
   return 0;
 }

@@ -66,8 +66,11 @@ int PyroEngineFlame::PrepareDraw(const ViewCamera*) {
   const float roll = down ? 0.0f : std::atan2(M[1], M[4]);
   const float L = flameLength ? *flameLength : 0.0f;
   const float offset = down ? 0.0f : 0.2f;
-  // Up to 24 per cent of flicker, drawn anew every frame.
-  const float r = float(Random() % 25);
+  // Up to 24 per cent of flicker, drawn anew every frame and for every view. Drawing
+  // has a generator of its own: how many views draw the flame must not change the
+  // simulation's sequence.
+  static RandomGenerator s_flicker;
+  const float r = float(s_flicker.Next() % 25);
   const float length = (1.0f + r / 100.0f) * L * 0.9f + offset;
   Mat34 rotation = kMat34Identity;
   MatrixFromAngles(&rotation, pitch, heading, roll);

@@ -131,13 +131,13 @@ void PyroWash::Emit() {
       if (kind == kWashCarrier) {
         SpawnEddyPyro(p, startSize, endSize, 20000, 0, 1, 0, 0, 0.25f);
       } else {
-        const int lifetime = int((300.0f + float(Random() % 200)) * s + 200.0f);
+        const int lifetime = int((300.0f + float(PyroRandom() % 200)) * s + 200.0f);
         SpawnEddyPyro(p, startSize, endSize, lifetime, 0, 1, 0, 0, 1.0f);
       }
     }
   }
   lastPoint = p;
-  if (caughtUp) nextEmission = now + (kind == kWashCarrier ? 500 + Random() % 500 : 40 + Random() % 30);
+  if (caughtUp) nextEmission = now + (kind == kWashCarrier ? 500 + PyroRandom() % 500 : 40 + PyroRandom() % 30);
 }
 
 PyroEddy::PyroEddy(const Vec3& point, float startSize, float endSize, int lifetime, const Vec3& d, float speed,
@@ -150,9 +150,9 @@ PyroEddy::PyroEddy(const Vec3& point, float startSize, float endSize, int lifeti
   frameCount = std::int16_t(EddyFrameCount());
   const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (length > 0.0f) direction = {d.x / length, d.y / length, d.z / length};
-  turnAngle = Radians(float(Random() % 360));
-  turnRate = Radians(float((Random() % 80 - 40) + 180) * spinScale);
-  turnForwards = std::uint8_t(Random() & 1);
+  turnAngle = Radians(float(PyroRandom() % 360));
+  turnRate = Radians(float((PyroRandom() % 80 - 40) + 180) * spinScale);
+  turnForwards = std::uint8_t(PyroRandom() & 1);
   model_.flags = 0x20;
   part(0)->model = EddyModel(0);
   part(0)->pos[0] = point.x;

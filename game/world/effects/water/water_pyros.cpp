@@ -67,7 +67,7 @@ void PyroWater::Emit() {
     p.y = 0.1f;
     SpawnWhirlpoolPyro(p, radius * 0.1f, radius * 0.8f, whirlpoolLifetime);
   }
-  nextEmission = now + int(std::int64_t(70 + Random() % 60) * rate / 100);
+  nextEmission = now + int(std::int64_t(70 + PyroRandom() % 60) * rate / 100);
 }
 
 PyroWhirlpool::PyroWhirlpool(const Vec3& point, float startSize, float endSize, int lifetime, GameObject* owner)
@@ -77,8 +77,8 @@ PyroWhirlpool::PyroWhirlpool(const Vec3& point, float startSize, float endSize, 
   endTime = now + lifetime;
   fadeStart = endTime - lifetime / 2;
   frameCount = std::int16_t(WhirlpoolFrameCount());
-  turnAngle = Radians(float(Random() % 360));
-  turnRate = Radians(90.0f + float(Random() % 80 - 40) / 2.0f);
+  turnAngle = Radians(float(PyroRandom() % 360));
+  turnRate = Radians(90.0f + float(PyroRandom() % 80 - 40) / 2.0f);
   model_.flags = 0x20;
   part(0)->model = (std::uint32_t(WhirlpoolModel(0)) & kModelHandleMask) | (128u << 24);
   PlacePart0();
