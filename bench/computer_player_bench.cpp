@@ -1,7 +1,7 @@
 // The computer player's whole ticks over a five-minute single-player game on Sun: its
 // strategy update, its brain's think and the movement step with its periodic scans, as
 // the game session runs them every 125 ms tick, with the human idle in its bunker. The
-// game runs through the software screen module (no picture is looked at). Ticks whose
+// game runs through the OpenGL screen module (no picture is looked at). Ticks whose
 // event was a plan (a slice of the route search) are reported apart from the others:
 // mean and worst of each, in ms, and the number of slices (each search on Sun should
 // end in its first slice).
@@ -29,10 +29,13 @@
 #include "game/players/local/local_player.h"
 #include "game/players/players.h"
 #include "game/world/map/map_load.h"
+#include "platform/module.h"
 
 namespace {
 
 void Quiet(const char*, void*) {}
+// While the data loads, its complaints show.
+void Loud(const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
 
 // One computer-player tick timed; plan ticks counted apart.
 struct TickTimes {
@@ -68,14 +71,26 @@ bool StartGameData() {
   const std::filesystem::path home = std::filesystem::temp_directory_path() / "tarvex_cp_bench";
   std::filesystem::create_directories(home / "Data");
   setenv("TARVEX_HOME", home.c_str(), 1);
-  SetConsoleOutputHook(Quiet, nullptr);
+  SetConsoleOutputHook(Loud, nullptr);
   const std::string data = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data";
   g_fileService = CreateFileService();
   if (g_fileService->FileServiceAddFolder(data.c_str(), nullptr, kFolderMustExist, nullptr) != kResultOk) return false;
   g_fileService->FileServiceAddFolder((home / "Data").c_str(), nullptr, kFolderMustExist, nullptr);
-  const std::string module = data + "/DLL/gfx_soft.so";
-  ok = StartScreenModule(module.c_str()) == kResultOk && g_screenApi.ScreenUpdate() == kResultOk &&
-       DbInit() == kResultOk && DbLoadFile("TarvexII.dat", nullptr) == kResultOk && LoadBoundResources();
+  const std::string module = data + "/DLL/gfx_opengl.so";
+  const char* failed = nullptr;
+  if (StartScreenModule(module.c_str()) != kResultOk) {
+    failed = "the software module";
+    std::fprintf(stderr, "computer_player_bench: %s\n", plat::ModuleLastError().c_str());
+  }
+  else if (g_screenApi.ScreenUpdate() != kResultOk)
+    failed = "the first screen update";
+  else if (DbInit() != kResultOk || DbLoadFile("TarvexII.dat", nullptr) != kResultOk)
+    failed = "TarvexII.dat";
+  else if (!LoadBoundResources())
+    failed = "the models and sounds";
+  if (failed) std::fprintf(stderr, "computer_player_bench: %s did not load\n", failed);
+  ok = !failed;
+  SetConsoleOutputHook(Quiet, nullptr);
   g_appState = 24;
   return ok;
 }
