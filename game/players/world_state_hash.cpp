@@ -3,6 +3,7 @@
 #include "common/random.h"
 #include "common/terrain.h"
 #include "common/world_hash.h"
+#include "game/players/computer/movement/movement.h"
 #include "game/players/game_session.h"
 #include "game/players/session.h"
 #include "game/vehicles/asv/asv.h"
@@ -87,6 +88,14 @@ void HashComputerPlayer(WorldHash& h) {
   }
   h.U8(g_cpRun.firstTick);
   h.U8(g_cpRun.noJeepForFlagRun);
+  const MovementRunState& mv = g_moveRun;
+  for (const CpClock* c : {&mv.trackedScan, &mv.jeepScan, &mv.engageCheck}) {
+    h.U32(c->start);
+    h.U8(c->started);
+  }
+  for (std::uint32_t t : {mv.trackedBlockedSince, mv.jeepRepathTime, mv.jeepBlockedSince, mv.evadeStart}) h.U32(t);
+  for (std::uint8_t v : {mv.trackedBlocked, mv.jeepBlocked, mv.asvFireToggle}) h.U8(v);
+  h.F32(mv.evadeDirection);
   const ComputerPlayer* cp = g_computerPlayer;
   if (!cp) return;
   const Brain& b = cp->brain;

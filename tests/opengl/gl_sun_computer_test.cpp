@@ -4,6 +4,10 @@
 // is not held in attack mode by the first game's flag run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <utility>
+#include <vector>
+
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "game/players/computer/strategy/targets.h"
@@ -33,6 +37,10 @@ class GlSunComputerTest : public gltest::GlSunGameTest {
   // both have joined.
   template <class F>
   Seen Play(int ms, F beforeFrames) {
+    return Play(ms, beforeFrames, [](ComputerPlayer*) {});
+  }
+  template <class F, class G>
+  Seen Play(int ms, F beforeFrames, G eachFrame) {
     Seen seen;
     auto* game = new GameSession;
     EXPECT_EQ(game->GameSessionStart("Sun", 2, 'z', kGameKindSingle, 1, 0, 0), kResultOk)
@@ -61,6 +69,7 @@ class GlSunComputerTest : public gltest::GlSunGameTest {
         for (Complex* c = ComplexFirstOfKind(kKindTurret); c; c = ComplexNextOfKind(c))
           if (c->object.team != cp->participant->team && (c->flags & kComplexPicked)) ++seen.markedTurrets;
       }
+      eachFrame(cp);
     });
     seen.mode = cp->strategy.mode;
     return seen;
@@ -88,6 +97,61 @@ TEST_F(GlSunComputerTest, PlansAndLaunchesWithinAMinuteAndASecondGameStartsAfres
   EXPECT_GT(second.markedTurrets, 0) << "the second game's first tick marks the turrets again";
   EXPECT_NE(second.mode, kModeAttack) << "the first game's flag run does not hold the second";
   EXPECT_EQ(g_cpRun.noJeepForFlagRun, 0);
+}
+
+// The buildings of the complexes of a team: state and hit points, in map order.
+std::vector<std::pair<int, int>> TeamBuildings(int team) {
+  std::vector<std::pair<int, int>> out;
+  const MapData* map = TerrainBoundMap();
+  for (int i = 0; map && i < map->complexCount; ++i) {
+    Complex* c = &map->complexes[i];
+    if (c->object.team != team) continue;
+    for (int k = 0; k < ComplexBuildingCount(c); ++k)
+      if (const Building* b = ComplexBuilding(c, k)) out.emplace_back(b->state, b->hitPoints);
+  }
+  return out;
+}
+
+// How far along its current grid path the computer player's vehicle has come.
+int NodeIndex(const Brain& b) {
+  int i = 0;
+  for (const PathNode* n = b.gridPathHead; n && n != b.gridPath; n = n->next) ++i;
+  return b.gridPath ? i : -1;
+}
+
+// With the human idle in its bunker, the computer player drives a vehicle out along a
+// path it found and attacks the human's side: for three seeds, within ten minutes of
+// game time it passes the third node of a path and damages a building of the human's
+// team.
+TEST_F(GlSunComputerTest, ItDrivesOutAlongItsPathAndDamagesABuildingOfTheHumansSide) {
+  for (std::uint32_t seed : {4711u, 17u, 90210u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    int furthestNode = -1, humanTeam = -1, firstDamageMs = -1, thirdNodeMs = -1;
+    std::vector<std::pair<int, int>> before;
+    std::uint32_t kinds = 0;
+    const Seen seen = Play(
+        600000,
+        [&] {
+          RandomSeed(seed);
+          humanTeam = g_localPlayers[0]->participant ? g_localPlayers[0]->participant->team : -1;
+          before = TeamBuildings(humanTeam);
+        },
+        [&](ComputerPlayer* cp) {
+          if (firstDamageMs >= 0) return;
+          if (Vehicle* v = cp->participant->currentVehicle) kinds |= 1u << v->type;
+          const int node = NodeIndex(cp->brain);
+          if (node > furthestNode) furthestNode = node;
+          if (thirdNodeMs < 0 && node >= 2) thirdNodeMs = int(g_worldSettings.gameTimeMs);
+          if (g_worldSettings.gameTimeMs % 1000 == 0 && TeamBuildings(humanTeam) != before)
+            firstDamageMs = int(g_worldSettings.gameTimeMs);
+        });
+    EXPECT_TRUE(seen.launched);
+    EXPECT_GE(furthestNode, 2) << "the third node of a path was never reached";
+    EXPECT_GE(firstDamageMs, 0) << "no building of the human's side was damaged";
+    std::printf("seed %u: vehicle kinds 0x%x, third node at %d ms, first damage at %d ms\n", seed, kinds,
+                thirdNodeMs, firstDamageMs);
+    EndGame();
+  }
 }
 
 }  // namespace

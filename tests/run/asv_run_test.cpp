@@ -6,6 +6,8 @@
 // until the first press of the fire button.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/support/game_trace.h"
@@ -81,6 +83,86 @@ TEST(AsvRun, TheAsvRisesDrivesFiresASalvoLaysMinesAndBurnsOut) {
   ASSERT_LT(first, a.size()) << "the weapons changed nothing";
   EXPECT_GE(a[first].gameMs, 14000u);
   EXPECT_LE(a[first].gameMs, 14250u);
+}
+
+// In a single-player game the ASV meets the computer player's tank: it turns right off
+// its lift to face the enemy's side, raises its launcher and fires a salvo of three as
+// the tank comes within the launcher's cone and range, lays mines, and burns out. The
+// computer player's small view shows its tank under the salvo.
+// Light grey smoke below and around the ASV, where its launches leave their puffs.
+int LaunchSmoke(const Pixels& px) {
+  int n = 0;
+  for (int y = 150; y < 480; ++y)
+    for (int x = 200; x < 480; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      n += r > 170 && g > 170 && b > 170 && std::abs(r - b) < 25 && std::abs(r - g) < 25;
+    }
+  return n;
+}
+
+std::string EnemyScript() {
+  return "t2040 con vehicle 1 asv\n"
+         "t2100 con cpcam\n"
+         "t10600 joy 1 axis x 32767\n"
+         "t13100 joy 1 axis x 0\n"
+         "t13200 joy 1 axis z -32767\n"
+         "t13100 shot enemy_turned.bmp\n"
+         "t17000 joy 1 axis z 0\n"
+         "t18000 shot enemy_off.bmp\n"
+         "t40000 shot enemy_t40.bmp\n"
+         "t56000 joy 1 button 1 down\n"
+         "t57000 shot enemy_raised.bmp\n"
+         "t63000 joy 1 button 1 up\n"
+         "t63500 shot enemy_salvo.bmp\n"
+         "t64000 joy 1 button 1 down\n"
+         "t64500 joy 1 button 1 up\n"
+         "t65500 joy 1 button 1 down\n"
+         "t66000 joy 1 button 1 up\n"
+         "t66500 shot enemy_salvo2.bmp\n"
+         "t67000 joy 1 button 2 down\n"
+         "t70000 joy 1 button 2 up\n"
+         "t71000 shot enemy_hit.bmp\n"
+         "t75000 con -killself 1\n"
+         "t77500 shot enemy_wreck.bmp\n"
+         "t77600 quit\n";
+}
+
+TEST(AsvRun, TheAsvFiresASalvoAtTheComputersTankInItsCone) {
+  REQUIRE_SUN();
+  testsupport::ScriptRunOptions options = SunGame(250);
+  options.seconds = 480;
+  options.args = {"+exec", "single.cfg"};
+  ScriptRun runs[2];
+  for (ScriptRun& run : runs) {
+    ScriptedProgram program("gfx_opengl");
+    std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
+    run = program.Run(EnemyScript(), options);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
+    EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+    if (&run != &runs[0]) continue;
+    const Pixels turned = Shot(program, "enemy_turned.bmp", "asv_enemy_turned");
+    const Pixels raised = Shot(program, "enemy_raised.bmp", "asv_enemy_raised");
+    const Pixels salvo = Shot(program, "enemy_salvo.bmp", "asv_enemy_salvo");
+    const Pixels salvo2 = Shot(program, "enemy_salvo2.bmp", "asv_enemy_salvo2");
+    const Pixels hit = Shot(program, "enemy_hit.bmp", "asv_enemy_hit");
+    const Pixels wreck = Shot(program, "enemy_wreck.bmp", "asv_enemy_wreck");
+    const Pixels off = Shot(program, "enemy_off.bmp", "asv_enemy_off");
+    const Pixels t40 = Shot(program, "enemy_t40.bmp", "asv_enemy_t40");
+    for (const Pixels* px : {&turned, &off, &t40, &raised, &salvo, &salvo2, &hit, &wreck})
+      ASSERT_EQ(px->size(), 640u * 480u);
+    // Off its lift and waiting, then the launcher up; the launches' smoke behind the
+    // ASV while the salvo leaves (the missiles turn after the tank); burning at the end.
+    EXPECT_GT(testsupport::ChangedShare(t40, raised, 24), 0.01);
+    EXPECT_EQ(LaunchSmoke(t40), 0);
+    EXPECT_GT(LaunchSmoke(salvo) + LaunchSmoke(salvo2), 100);
+    EXPECT_GT(testsupport::FireLookOf(wreck).fiery, 20);
+  }
+  const auto a = testsupport::ParseTrace(runs[0].trace), b = testsupport::ParseTrace(runs[1].trace);
+  ASSERT_GT(a.size(), 500u);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // runs of the game trace the same world.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -25,13 +26,15 @@ using testsupport::Shot;
 // The small view: 0.237 of the screen, 16 from the right and the top edge.
 constexpr int kX0 = 473, kY0 = 16, kW = 151, kH = 113;
 
-// Pixels of the small view in the computer player's colour (red: its tank).
+// Pixels of the small view in the computer player's colour (red: its tank, lit or in
+// its own shade as it drives away from the sun).
 int RedPixels(const Pixels& px) {
   int n = 0;
   for (int y = kY0; y < kY0 + kH; ++y)
     for (int x = kX0; x < kX0 + kW; ++x) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      n += (int(p >> 16) & 0xFF) > 150 && (int(p >> 8) & 0xFF) < 90 && (int(p) & 0xFF) < 90;
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      n += r > 90 && g * 2 < r && b * 2 < r;
     }
   return n;
 }
@@ -44,6 +47,17 @@ int WaterPixels(const Pixels& px) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
       const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
       n += r < 40 && b > g + 20 && b > 80;
+    }
+  return n;
+}
+// Pixels of the small view in white smoke (launches and their trails).
+int SmokePixels(const Pixels& px) {
+  int n = 0;
+  for (int y = kY0; y < kY0 + kH; ++y)
+    for (int x = kX0; x < kX0 + kW; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      n += r > 200 && g > 200 && b > 200 && std::abs(r - b) < 25;
     }
   return n;
 }
@@ -93,8 +107,8 @@ TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker
   for (const Pixels* px : {&waiting, &out, &hidden}) ASSERT_EQ(px->size(), 640u * 480u);
   // In the bunker the small view is the water backdrop.
   EXPECT_GT(WaterPixels(waiting), ViewArea() * 9 / 10);
-  // Out of the bunker it follows the tank (red, the computer player's colour), which
-  // stands on its bunker until the movement steps drive it.
+  // Out of the bunker it follows the tank (red, the computer player's colour) as it
+  // drives off along its path.
   EXPECT_LT(WaterPixels(out), ViewArea() / 2);
   EXPECT_EQ(RedPixels(waiting), 0);
   EXPECT_GT(RedPixels(out), 100);
@@ -113,6 +127,50 @@ TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker
   ASSERT_GT(b.size(), 60u);
   ASSERT_GT(a.size(), b.size());
   for (std::size_t i = 0; i < b.size(); ++i) ASSERT_EQ(a[i].hash, b[i].hash) << "tick " << a[i].tick;
+}
+
+// With the human idle in its bunker, on frames of 1000 game ms: the computer player
+// drives out along its path and attacks the human's side within five minutes. The
+// small view follows it (shots while it drives and while it attacks, kept to be looked
+// at); two runs of the same script trace the same world.
+TEST(ComputerPlayerRun, ItDrivesOutAndAttacksWithTheHumanIdleAndTwoRunsTraceAlike) {
+  REQUIRE_SUN();
+  ScriptRunOptions options = testsupport::SunGame(1000);
+  options.args = {"+exec", "single.cfg"};
+  const std::string script =
+      "t2000 con cpcam\n"
+      "t30000 shot cp_drive.bmp\n"
+      "t120000 shot cp_far.bmp\n"
+      "t292000 shot cp_attack.bmp\n"
+      "t300000 shot cp_attack2.bmp\n"
+      "t301000 quit\n";
+  ScriptRun runs[2];
+  for (ScriptRun& run : runs) {
+    ScriptedProgram program("gfx_opengl");
+    std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
+    run = program.Run(script, options);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
+    EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+    if (&run != &runs[0]) continue;
+    const Pixels drive = Shot(program, "cp_drive.bmp", "computer_drive");
+    const Pixels far = Shot(program, "cp_far.bmp", "computer_far");
+    const Pixels attack = Shot(program, "cp_attack.bmp", "computer_attack");
+    const Pixels attack2 = Shot(program, "cp_attack2.bmp", "computer_attack2");
+    for (const Pixels* px : {&drive, &far, &attack, &attack2}) ASSERT_EQ(px->size(), 640u * 480u);
+    // Out of the bunker the small view follows its vehicle (red) over the land; at the
+    // end it attacks from where it stands: the white smoke of its launches.
+    for (const Pixels* px : {&drive, &far, &attack, &attack2}) {
+      EXPECT_LT(WaterPixels(*px), ViewArea() / 2);
+      EXPECT_GT(RedPixels(*px), 60);
+    }
+    EXPECT_EQ(SmokePixels(drive), 0);
+    EXPECT_GT(SmokePixels(attack) + SmokePixels(attack2), 100);
+  }
+  const auto a = testsupport::ParseTrace(runs[0].trace), b = testsupport::ParseTrace(runs[1].trace);
+  ASSERT_GT(a.size(), 2000u);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST_F(BrainTest, InTheBunkerThePlanWaitsFiveSecondsThenLaunchesAlongTheRoute) {
   EXPECT_EQ(cp_->brain.vehicle, &tank);
   EXPECT_EQ(cp_->strategy.vehicle, &tank);
   EXPECT_EQ(cp_->brain.launchWaitStart, 0u);
-  EXPECT_TRUE(Events().empty());
+  // The tank's follower took the Move and drives on.
+  EXPECT_EQ(Events(), std::vector<int>{kBrainEventMoveAgain});
   me_->currentVehicle = nullptr;
 }
 

@@ -1,0 +1,136 @@
+// The computer player's whole ticks over a five-minute single-player game on Sun: its
+// strategy update, its brain's think and the movement step with its periodic scans, as
+// the game session runs them every 125 ms tick, with the human idle in its bunker. The
+// game runs through the OpenGL screen module (no picture is looked at). Ticks whose
+// event was a plan (a slice of the route search) are reported apart from the others:
+// mean and worst of each, in ms, and the number of slices (each search on Sun should
+// end in its first slice).
+//
+// Run: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build-rel/bench/computer_player_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/random.h"
+#include "game/core/app.h"
+#include "game/core/console_output.h"
+#include "game/core/database.h"
+#include "game/core/db_schema.h"
+#include "game/core/file_service.h"
+#include "game/core/frame_meter.h"
+#include "game/core/screen_binding.h"
+#include "game/players/computer/computer_player.h"
+#include "game/players/game_session.h"
+#include "game/players/local/local_player.h"
+#include "game/players/players.h"
+#include "game/world/map/map_load.h"
+#include "platform/module.h"
+
+namespace {
+
+void Quiet(const char*, void*) {}
+// While the data loads, its complaints show.
+void Loud(const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
+
+// One computer-player tick timed; plan ticks counted apart.
+struct TickTimes {
+  double sum = 0, worst = 0, planSum = 0, planWorst = 0;
+  long count = 0, plans = 0;
+};
+TickTimes g_times;
+
+class TimedComputer : public ComputerPlayer {
+ public:
+  TimedComputer() : ComputerPlayer(kComputerPlayerSlot, kComputerColourEntry, kComputerTeam) {}
+  void TickControl() override {
+    const bool plan = brain.events.head && brain.events.head->code == kBrainEventPlan;
+    const auto t0 = std::chrono::steady_clock::now();
+    ComputerPlayer::TickControl();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (plan) {
+      g_times.planSum += ms;
+      g_times.planWorst = std::max(g_times.planWorst, ms);
+      ++g_times.plans;
+    } else {
+      g_times.sum += ms;
+      g_times.worst = std::max(g_times.worst, ms);
+      ++g_times.count;
+    }
+  }
+};
+
+bool StartGameData() {
+  static bool started = false, ok = false;
+  if (started) return ok;
+  started = true;
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "tarvex_cp_bench";
+  std::filesystem::create_directories(home / "Data");
+  setenv("TARVEX_HOME", home.c_str(), 1);
+  SetConsoleOutputHook(Loud, nullptr);
+  const std::string data = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data";
+  g_fileService = CreateFileService();
+  if (g_fileService->FileServiceAddFolder(data.c_str(), nullptr, kFolderMustExist, nullptr) != kResultOk) return false;
+  g_fileService->FileServiceAddFolder((home / "Data").c_str(), nullptr, kFolderMustExist, nullptr);
+  const std::string module = data + "/DLL/gfx_opengl.so";
+  const char* failed = nullptr;
+  if (StartScreenModule(module.c_str()) != kResultOk) {
+    failed = "the software module";
+    std::fprintf(stderr, "computer_player_bench: %s\n", plat::ModuleLastError().c_str());
+  }
+  else if (g_screenApi.ScreenUpdate() != kResultOk)
+    failed = "the first screen update";
+  else if (DbInit() != kResultOk || DbLoadFile("TarvexII.dat", nullptr) != kResultOk)
+    failed = "TarvexII.dat";
+  else if (!LoadBoundResources())
+    failed = "the models and sounds";
+  if (failed) std::fprintf(stderr, "computer_player_bench: %s did not load\n", failed);
+  ok = !failed;
+  SetConsoleOutputHook(Quiet, nullptr);
+  g_appState = 24;
+  return ok;
+}
+
+void BM_ComputerPlayerTicks(benchmark::State& state) {
+  if (!StartGameData()) {
+    state.SkipWithError("the sample data or the software module did not load");
+    return;
+  }
+  constexpr int kGameMs = 5 * 60 * 1000;
+  for (auto _ : state) {
+    RandomSeed(4711);
+    g_times = {};
+    auto* game = new GameSession;
+    if (game->GameSessionStart("Sun", 2, 'z', kGameKindSingle, 1, 0, 0) != kResultOk) {
+      state.SkipWithError("no game on Sun");
+      return;
+    }
+    auto* human = new LocalPlayer(0);
+    g_localPlayers[0] = human;
+    human->JoinGame();
+    auto* cp = new TimedComputer;
+    cp->JoinGame();
+    for (int t = 0; t < kGameMs; t += 125) {
+      FrameMeterAdd(&g_frameMeter, 16);
+      g_worldSettings.frameMs = 125;
+      g_currentGame->GameSessionFrame();
+    }
+    state.SetIterationTime((g_times.sum + g_times.planSum) / 1000.0);
+    GameSessionDelete();
+    DeleteAllPlayers();
+    MapUnload(&g_map);
+  }
+  state.counters["ticks"] = double(g_times.count);
+  state.counters["mean_ms"] = g_times.count ? g_times.sum / double(g_times.count) : 0.0;
+  state.counters["worst_ms"] = g_times.worst;
+  state.counters["search_slices"] = double(g_times.plans);
+  state.counters["search_mean_ms"] = g_times.plans ? g_times.planSum / double(g_times.plans) : 0.0;
+  state.counters["search_worst_ms"] = g_times.planWorst;
+}
+BENCHMARK(BM_ComputerPlayerTicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
