@@ -3,6 +3,5 @@
 
 void GroundMoveDispatch(Brain*) {}
 void CPUMoveTo(Brain*) {}
-void CPUMoveToAir(Brain*) {}
 void PursuitSteer(Brain*, int) {}
 void MovementRunReset() {}
