@@ -22,48 +22,10 @@ namespace {
 using testsupport::Pixels;
 using testsupport::Shot;
 
-// The small view: 0.237 of the screen, 16 from the right and the top edge.
-constexpr int kX0 = 473, kY0 = 16, kW = 151, kH = 113;
-
-// Pixels of the small view in the computer player's colour (red: its tank).
-int RedPixels(const Pixels& px) {
-  int n = 0;
-  for (int y = kY0; y < kY0 + kH; ++y)
-    for (int x = kX0; x < kX0 + kW; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      n += (int(p >> 16) & 0xFF) > 150 && (int(p >> 8) & 0xFF) < 90 && (int(p) & 0xFF) < 90;
-    }
-  return n;
-}
-
-// Pixels of the small view in the backdrop's water colours (dark, mostly blue).
-int WaterPixels(const Pixels& px) {
-  int n = 0;
-  for (int y = kY0 + 2; y < kY0 + kH - 2; ++y)
-    for (int x = kX0 + 2; x < kX0 + kW - 2; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      n += r < 40 && b > g + 20 && b > 80;
-    }
-  return n;
-}
-int ViewArea() { return (kW - 4) * (kH - 4); }
-
-// The share of the small view's pixels that changed between two shots.
-double ViewChange(const Pixels& a, const Pixels& b) {
-  int changed = 0;
-  for (int y = kY0; y < kY0 + kH; ++y)
-    for (int x = kX0; x < kX0 + kW; ++x) {
-      const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
-      for (int s : {0, 8, 16}) {
-        if (std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF)) > 40) {
-          ++changed;
-          break;
-        }
-      }
-    }
-  return double(changed) / double(kW * kH);
-}
+int RedPixels(const Pixels& px) { return testsupport::CpViewRedPixels(px); }
+int WaterPixels(const Pixels& px) { return testsupport::CpViewWaterPixels(px); }
+int ViewArea() { return testsupport::CpViewArea(); }
+double ViewChange(const Pixels& a, const Pixels& b) { return testsupport::CpViewChange(a, b); }
 
 TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker) {
   REQUIRE_SUN();

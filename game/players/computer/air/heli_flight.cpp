@@ -169,6 +169,20 @@ float NearestEnemyComplex(int kind, const Vec3& at, int team, float* height, boo
   return best;
 }
 
+// Whether the line from the helicopter to its aim stays out of its own carrier's hull,
+// looked at every 2 units: rockets fired off the deck at a point beyond the carrier's
+// island would burst on the island, next to the helicopter.
+bool ClearOfOwnCarrier(const Vec3& from, const Vec3& to, GameObject* carrier) {
+  if (!carrier) return true;
+  const Vec3 d = to - from;
+  const float length = Vec3Length(d);
+  if (!(length < 1000.0f)) return false;
+  const int n = int(length / 2.0f) + 1;
+  for (int i = 0; i <= n; ++i)
+    if (PointInShipHull(from + d * (float(i) / float(n)), carrier)) return false;
+  return true;
+}
+
 // The pitch axis from q: the nose goes down while q is negative, by steps that shrink
 // as q nears 0.
 float PitchFrom(float q) {
@@ -373,7 +387,8 @@ void CPUFlyHeli(Brain* brain) {
     const float aimDist = Vec3Length(a);
     if (aimDist > 0.0f) toAim = a / aimDist;
     // Only what lies ahead: the rockets leave forward.
-    if (AimAhead(toAim, forward, kFireCone) && aimDist < ws.obj_rocket.shell_range && TerrainLineClear(at, aim)) {
+    if (AimAhead(toAim, forward, kFireCone) && aimDist < ws.obj_rocket.shell_range && TerrainLineClear(at, aim) &&
+        ClearOfOwnCarrier(at, aim, p ? p->carrier : nullptr)) {
       in.fireBits |= kFireBoth;
       s->stuckCheckTime = now;
       g_heli.hover.Restart(now);
