@@ -50,6 +50,11 @@ inline FireLook FireLookOf(const Pixels& px) {
   return l;
 }
 
+// The run's screenshot `file` (in its work folder), kept under `name` when asked.
+inline Pixels Shot(const ScriptedProgram& program, const std::string& file, const std::string& name) {
+  return ReadScreenshot(program.work() / file, name);
+}
+
 // The computer player's small view ("cpcam"): 0.237 of the screen, 16 from the right
 // and the top edge.
 inline constexpr int kCpViewX0 = 473, kCpViewY0 = 16, kCpViewW = 151, kCpViewH = 113;
@@ -90,11 +95,6 @@ inline double CpViewChange(const Pixels& a, const Pixels& b) {
       }
     }
   return double(changed) / double(kCpViewW * kCpViewH);
-}
-
-// The run's screenshot `file` (in its work folder), kept under `name` when asked.
-inline Pixels Shot(const ScriptedProgram& program, const std::string& file, const std::string& name) {
-  return ReadScreenshot(program.work() / file, name);
 }
 
 }  // namespace testsupport
