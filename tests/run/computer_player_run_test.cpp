@@ -23,61 +23,37 @@ namespace {
 using testsupport::Pixels;
 using testsupport::Shot;
 
-// The small view: 0.237 of the screen, 16 from the right and the top edge.
-constexpr int kX0 = 473, kY0 = 16, kW = 151, kH = 113;
+using testsupport::kCpViewH;
+using testsupport::kCpViewW;
+using testsupport::kCpViewX0;
+using testsupport::kCpViewY0;
 
 // Pixels of the small view in the computer player's colour (red: its tank, lit or in
 // its own shade as it drives away from the sun).
 int RedPixels(const Pixels& px) {
   int n = 0;
-  for (int y = kY0; y < kY0 + kH; ++y)
-    for (int x = kX0; x < kX0 + kW; ++x) {
+  for (int y = kCpViewY0; y < kCpViewY0 + kCpViewH; ++y)
+    for (int x = kCpViewX0; x < kCpViewX0 + kCpViewW; ++x) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
       const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
       n += r > 90 && g * 2 < r && b * 2 < r;
     }
   return n;
 }
-
-// Pixels of the small view in the backdrop's water colours (dark, mostly blue).
-int WaterPixels(const Pixels& px) {
-  int n = 0;
-  for (int y = kY0 + 2; y < kY0 + kH - 2; ++y)
-    for (int x = kX0 + 2; x < kX0 + kW - 2; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      n += r < 40 && b > g + 20 && b > 80;
-    }
-  return n;
-}
 // Pixels of the small view in white smoke (launches and their trails).
 int SmokePixels(const Pixels& px) {
   int n = 0;
-  for (int y = kY0; y < kY0 + kH; ++y)
-    for (int x = kX0; x < kX0 + kW; ++x) {
+  for (int y = kCpViewY0; y < kCpViewY0 + kCpViewH; ++y)
+    for (int x = kCpViewX0; x < kCpViewX0 + kCpViewW; ++x) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
       const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
       n += r > 200 && g > 200 && b > 200 && std::abs(r - b) < 25;
     }
   return n;
 }
-int ViewArea() { return (kW - 4) * (kH - 4); }
-
-// The share of the small view's pixels that changed between two shots.
-double ViewChange(const Pixels& a, const Pixels& b) {
-  int changed = 0;
-  for (int y = kY0; y < kY0 + kH; ++y)
-    for (int x = kX0; x < kX0 + kW; ++x) {
-      const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
-      for (int s : {0, 8, 16}) {
-        if (std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF)) > 40) {
-          ++changed;
-          break;
-        }
-      }
-    }
-  return double(changed) / double(kW * kH);
-}
+int WaterPixels(const Pixels& px) { return testsupport::CpViewWaterPixels(px); }
+int ViewArea() { return testsupport::CpViewArea(); }
+double ViewChange(const Pixels& a, const Pixels& b) { return testsupport::CpViewChange(a, b); }
 
 TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker) {
   REQUIRE_SUN();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,6 +71,48 @@ inline ::testing::AssertionResult TracesPartBetween(const ScriptRun& pressed, co
 // The run's screenshot `file` (in its work folder), kept under `name` when asked.
 inline Pixels Shot(const ScriptedProgram& program, const std::string& file, const std::string& name) {
   return ReadScreenshot(program.work() / file, name);
+}
+
+// The computer player's small view ("cpcam"): 0.237 of the screen, 16 from the right
+// and the top edge.
+inline constexpr int kCpViewX0 = 473, kCpViewY0 = 16, kCpViewW = 151, kCpViewH = 113;
+// Pixels of the small view in the computer player's colour (red).
+inline int CpViewRedPixels(const Pixels& px) {
+  int n = 0;
+  for (int y = kCpViewY0; y < kCpViewY0 + kCpViewH; ++y)
+    for (int x = kCpViewX0; x < kCpViewX0 + kCpViewW; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      n += (int(p >> 16) & 0xFF) > 150 && (int(p >> 8) & 0xFF) < 90 && (int(p) & 0xFF) < 90;
+    }
+  return n;
+}
+// Pixels of the small view (its border aside) in the backdrop's water colours (dark,
+// mostly blue): the computer player waits in its bunker.
+inline int CpViewWaterPixels(const Pixels& px) {
+  int n = 0;
+  for (int y = kCpViewY0 + 2; y < kCpViewY0 + kCpViewH - 2; ++y)
+    for (int x = kCpViewX0 + 2; x < kCpViewX0 + kCpViewW - 2; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      n += r < 40 && b > g + 20 && b > 80;
+    }
+  return n;
+}
+inline int CpViewArea() { return (kCpViewW - 4) * (kCpViewH - 4); }
+// The share of the small view's pixels that changed between two shots.
+inline double CpViewChange(const Pixels& a, const Pixels& b) {
+  int changed = 0;
+  for (int y = kCpViewY0; y < kCpViewY0 + kCpViewH; ++y)
+    for (int x = kCpViewX0; x < kCpViewX0 + kCpViewW; ++x) {
+      const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
+      for (int s : {0, 8, 16}) {
+        if (std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF)) > 40) {
+          ++changed;
+          break;
+        }
+      }
+    }
+  return double(changed) / double(kCpViewW * kCpViewH);
 }
 
 }  // namespace testsupport

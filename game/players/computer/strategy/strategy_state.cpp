@@ -7,6 +7,7 @@
 
 #include "common/terrain.h"
 #include "game/core/db_schema.h"
+#include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/checks.h"
 #include "game/players/computer/computer_player.h"
@@ -126,6 +127,7 @@ int CountAttackPoints(const AttackPoint* head) {
 void ComputerPlayerRunReset() {
   g_cpRun = CpRunState{};
   MovementRunReset();
+  AirFlightRunReset();
 }
 
 Participant* StrategyParticipant(const StrategyState* s) {
