@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/soft_scene.h"
+#include "bench/glide_scene.h"
 #include "bench/standard_scene.h"
 #include "platform/glide.h"
 
@@ -35,61 +36,16 @@ namespace {
 namespace G = plat::Glide;
 
 constexpr int kWidth = bench::kSceneWidth, kHeight = bench::kSceneHeight;
-constexpr float kFogNear = 1.0f, kFogFar = 1000.0f;
-constexpr std::uint32_t kFogColor = 0x00A8B4C8;
-constexpr int kLevels = 7;  // 64x64 down to 1x1
+constexpr float kFogNear = bench::kGlideFogNear, kFogFar = bench::kGlideFogFar;
+constexpr int kLevels = bench::kGlideSceneLevels;
 
 const std::vector<bench::SceneTriangle> g_scene = bench::StandardScene();
 const std::vector<bench::SceneTriangle> g_slantedScene = bench::StandardScene(true);
 std::vector<std::uint16_t> g_texels;  // every level, largest first, RGB 5:6:5
 
-std::uint16_t To565(unsigned r, unsigned g, unsigned b) {
-  return std::uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-// The scene's texture with its mip levels, each the 2x2 average of the one above.
-void BuildTexture() {
-  int size = bench::kSceneTexture;
-  std::vector<std::uint32_t> level(std::size_t(size * size));
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) level[std::size_t(y * size + x)] = bench::SceneTexel(x, y);
-  for (int lod = 0; lod < kLevels; ++lod) {
-    for (std::uint32_t c : level) g_texels.push_back(To565((c >> 16) & 255, (c >> 8) & 255, c & 255));
-    if (size == 1) break;
-    const int half = size / 2;
-    std::vector<std::uint32_t> next(std::size_t(half * half));
-    for (int y = 0; y < half; ++y)
-      for (int x = 0; x < half; ++x) {
-        std::uint32_t sum[3] = {};
-        for (int k = 0; k < 4; ++k) {
-          const std::uint32_t c = level[std::size_t((2 * y + k / 2) * size + 2 * x + k % 2)];
-          for (int ch = 0; ch < 3; ++ch) sum[ch] += (c >> (16 - 8 * ch)) & 255;
-        }
-        next[std::size_t(y * half + x)] = ((sum[0] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[2] / 4);
-      }
-    level.swap(next);
-    size = half;
-  }
-}
-
 // ---- The stand-in ----------------------------------------------------------------
 
 std::vector<G::Vertex> g_glideVertices, g_slantedVertices;
-G::TexInfo g_info;
-
-std::vector<G::Vertex> GlideVertices(const std::vector<bench::SceneTriangle>& scene) {
-  std::vector<G::Vertex> vertices;
-  for (const bench::SceneTriangle& tri : scene)
-    for (const bench::SceneVertex& s : tri.v) {
-      G::Vertex v{};
-      v.x = s.x, v.y = s.y, v.r = v.g = v.b = 255, v.a = 255;
-      v.oow = s.invW;
-      // Texel units of the longer side's 0..256, divided by w.
-      v.tmu[0] = {s.s * 256.0f * v.oow, s.t * 256.0f * v.oow, v.oow};
-      vertices.push_back(v);
-    }
-  return vertices;
-}
 
 void SetupGlide() {
   G::Init();
@@ -97,36 +53,12 @@ void SetupGlide() {
     std::fprintf(stderr, "glide_bench: the stand-in did not open\n");
     std::exit(1);
   }
-  G::RenderBuffer(G::kBufferBack);
-  G::DepthBufferMode(G::kDepthWBuffer);
-  G::DepthBufferFunction(G::kCmpLess);
-  G::DepthMask(true);
-  G::CullMode(G::kCullNegative);
-  G::ColorCombineForm(G::kColorFormTextureTimesIterated);
-  G::AlphaSource(G::kAlphaSourceConstant);
-  G::AlphaBlendFunction(G::kBlendOne, G::kBlendZero, G::kBlendZero, G::kBlendZero);
-  G::TexCombineFunction(0, G::kTexCombineDecal);
-  g_info = {G::kLod1, 2, G::kAspect1x1, G::kTexRgb565, g_texels.data()};  // 64x64 .. 1x1
-  G::TexDownloadMipMap(0, 0, G::kEvenOddBoth, &g_info);
-  G::TexSource(0, 0, G::kEvenOddBoth, &g_info);
-  G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear);
-  G::TexClampMode(0, G::kClampWrap, G::kClampWrap);
-  G::TexMipMapMode(0, G::kMipMapNearestDither, false);
-  static std::uint8_t fog[64];
-  G::FogGenerateLinear(fog, kFogNear, kFogFar);
-  G::FogTableSet(fog);
-  G::FogColorValue(kFogColor);
-  G::FogMode(G::kFogWithTable);
-  g_glideVertices = GlideVertices(g_scene);
-  g_slantedVertices = GlideVertices(g_slantedScene);
+  bench::SetGlideSceneState(g_texels);
+  g_glideVertices = bench::GlideSceneVertices(g_scene);
+  g_slantedVertices = bench::GlideSceneVertices(g_slantedScene);
 }
 
-void GlideFrame(const std::vector<G::Vertex>& vertices = g_glideVertices) {
-  G::BufferClear(kFogColor, 0, 0xFFFF);
-  for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
-    G::DrawTriangle(&vertices[i], &vertices[i + 1], &vertices[i + 2]);
-  G::BufferSwap(1);
-}
+void GlideFrame(const std::vector<G::Vertex>& vertices = g_glideVertices) { bench::DrawGlideScene(vertices); }
 
 void BM_GlideFrame(benchmark::State& state) {
   for (auto _ : state) GlideFrame();
@@ -271,7 +203,7 @@ void DumpFrame(const char* path) {
 int main(int argc, char** argv) {
   setenv("LP_NUM_THREADS", "1", 1);  // llvmpipe on one core, as the stand-in
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  BuildTexture();
+  g_texels = bench::GlideSceneTexels();
   SetupGlide();
   benchmark::RegisterBenchmark("GlideFrame", BM_GlideFrame)
       ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,7 @@
 #include "platform/glide.h"
 
+#include "bench/glide_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -702,3 +704,47 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
 }
 
 }  // namespace
+
+// The benchmarks' standard scene (square to the eye, and slanted so that w changes
+// over every triangle) in the Glide module's world modes: every build of the span
+// rasteriser the processor runs gives the reference pipeline's every colour and depth.
+TEST(GlideBoard, StandardSceneMatchesTheReferenceOnEveryRasteriserBuild) {
+  G::SetTestControls({});
+  G::Init();
+  ASSERT_TRUE(G::WinOpen(nullptr, G::kRes640x480, 0, 0, 0, 2, 1));
+  const std::vector<std::uint16_t> texels = bench::GlideSceneTexels();
+  bench::SetGlideSceneState(texels);
+  std::vector<int> paths = {G::kRasterAuto};
+  for (int path : {G::kRasterPortable, G::kRasterSse2, G::kRasterAvx2})
+    if (G::RasterPathAvailable(path)) paths.push_back(path);
+  constexpr int kPixels = bench::kSceneWidth * bench::kSceneHeight;
+  for (bool slanted : {false, true}) {
+    SCOPED_TRACE(slanted ? "slanted" : "square to the eye");
+    const std::vector<G::Vertex> vertices = bench::GlideSceneVertices(bench::StandardScene(slanted));
+    std::vector<std::array<std::vector<std::uint16_t>, 2>> results(paths.size());
+    for (std::size_t run = 0; run < paths.size(); ++run) {
+      G::TestControls controls;
+      controls.referenceRaster = run == 0;
+      controls.rasterPath = paths[run];
+      G::SetTestControls(controls);
+      bench::DrawGlideScene(vertices);
+      results[run][0].assign(G::FrontBuffer(), G::FrontBuffer() + kPixels);
+      results[run][1].assign(G::DepthBuffer(), G::DepthBuffer() + kPixels);
+    }
+    int untouched = 0;
+    for (int i = 0; i < kPixels; ++i) untouched += results[0][1][std::size_t(i)] == 0xFFFF;
+    EXPECT_LT(untouched, kPixels / 10) << "the scene covers the screen";
+    for (std::size_t run = 1; run < paths.size(); ++run) {
+      SCOPED_TRACE(testing::Message() << "rasteriser build " << paths[run]);
+      int colourDiffer = 0, depthDiffer = 0;
+      for (int i = 0; i < kPixels; ++i) {
+        colourDiffer += results[0][0][std::size_t(i)] != results[run][0][std::size_t(i)];
+        depthDiffer += results[0][1][std::size_t(i)] != results[run][1][std::size_t(i)];
+      }
+      EXPECT_EQ(colourDiffer, 0);
+      EXPECT_EQ(depthDiffer, 0);
+    }
+  }
+  G::SetTestControls({});
+  G::Shutdown();
+}
