@@ -84,6 +84,15 @@ TEST_F(GlSunFlagTest, AnExposedFlagIsTakenByAJeepAndCapturedInItsBunker) {
   Look({j.x + 9.0f, j.y + 5.0f, j.z - 9.0f}, {j.x, j.y + 1.5f, j.z});
   Picture("sun_flag_on_jeep");
 
+  // Whichever tower hid the flag (the generator's draw), the others fall too while the
+  // jeep carries it: after the capture it has no standing tower to hide in.
+  for (Complex* c : towers[0]) {
+    for (int b = 0; b < ComplexBuildingCount(c); ++b) ComplexBuildingDamage(c, b, 255, raider);
+    for (int i = 0; i < 200 && !(c->flags & kComplexDestroyed); ++i) Frames(50);
+    ASSERT_TRUE(c->flags & kComplexDestroyed);
+  }
+  ASSERT_EQ(flag->carrier, jeep);
+
   // Home: down in the raider's bunker pit the jeep leaves the flag, which lies in the
   // bunker box below its top and is captured.
   Bunker* bunker = AsBunker(p.bunker);

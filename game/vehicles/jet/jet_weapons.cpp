@@ -129,8 +129,10 @@ void Jet::LockOnStep() {
 }
 
 void Jet::ActOnBits(std::uint8_t bits) {
+  // One bit a tick is set here, but a received record may carry both: the second
+  // mount then fires (there are two mounts, never a third).
   const int n = bits & 3;
-  if (n != 0) LaunchJetMissile(n - 1, lock.ref.lockTime <= Now() ? lock.ref.target : 0);
+  if (n != 0) LaunchJetMissile(n == 1 ? 0 : 1, lock.ref.lockTime <= Now() ? lock.ref.target : 0);
   if (MachineGunBurstStep(&gun, (bits & kJetGunFiring) ? 1 : 0)) {
     if (Joystick* device = VehicleInputDevice(this)) JoystickJolt(device, 0.0f, 3000);
     if (bullets > 0 && !UnlimitedAmmo() && !JetOnlyGame()) --bullets;

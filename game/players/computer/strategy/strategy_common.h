@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/math_types.h"
+#include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/strategy_state.h"
@@ -62,11 +63,18 @@ inline std::uint32_t KindOf(const Vehicle* v) { return v ? v->type : 0u; }
 inline bool IsGroundKind(std::uint32_t k) { return k == kObjectTank || k == kObjectJeep || k == kObjectAsv; }
 inline bool IsAirKind(std::uint32_t k) { return k == kObjectHeli || k == kObjectJet; }
 
-// Vehicles of the kind left; none of a kind whose vehicle never goes into play yet.
+// Vehicles of the roster's kind i (0 the helicopter .. 5 the ASV) the computer player
+// can take: none of a kind whose vehicle never goes into play, nor of one it cannot
+// steer yet.
+inline int LeftOfIndex(const Participant* p, int i) {
+  if (VehicleIsReserved(p->vehicles[i])) return 0;
+  if (i == int(kObjectJet) - int(kObjectHeli) && !CPUCanFlyJet()) return 0;
+  return p->vehiclesLeft[i];
+}
+// Vehicles of the kind left.
 inline int Left(const Participant* p, int kind) {
   if (!p || kind < int(kObjectHeli) || kind > int(kObjectAsv)) return 0;
-  const int i = kind - int(kObjectHeli);
-  return VehicleIsReserved(p->vehicles[i]) ? 0 : p->vehiclesLeft[i];
+  return LeftOfIndex(p, kind - int(kObjectHeli));
 }
 inline bool AirLeft(const Participant* p) { return Left(p, kObjectJet) > 0 || Left(p, kObjectHeli) > 0; }
 

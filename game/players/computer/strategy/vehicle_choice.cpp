@@ -2,6 +2,7 @@
 
 #include "game/players/computer/brain.h"
 #include "game/players/computer/paths/cost_grid.h"
+#include "game/players/computer/strategy/strategy_common.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "interface/player.h"
 #include "game/vehicles/vehicle_services.h"
@@ -23,9 +24,8 @@ bool Choose(StrategyState* s, const int kinds[6], int moreThan) {
   Participant* p = StrategyParticipant(s);
   if (!p) return false;
   const bool skip = s->brain && s->brain->groundRouteFailed;
-  // A kind whose vehicle never goes into play yet counts as none left.
   std::uint8_t left[kVehicleCountKinds];
-  for (int i = 0; i < kVehicleCountKinds; ++i) left[i] = VehicleIsReserved(p->vehicles[i]) ? 0 : p->vehiclesLeft[i];
+  for (int i = 0; i < kVehicleCountKinds; ++i) left[i] = std::uint8_t(cpstrategy::LeftOfIndex(p, i));
   const int kind = PreferredKind(left, kinds, skip, moreThan);
   if (!kind) return false;
   s->chosenKind = kind;
