@@ -261,3 +261,10 @@ void VehicleStateRecordFailed(NetMessageBuffer* buffer, const Vehicle* vehicle) 
                 vehicle ? unsigned(vehicle->poolIndex) : 0u, vehicle ? unsigned(vehicle->type) : 0u,
                 unsigned(NetBufferType(buffer)));
 }
+
+bool VehicleStartRecordedLife(Vehicle* vehicle) {
+  if (vehicle->participant && vehicle->participant->currentVehicle)
+    vehicle->participant->currentVehicle->RemoveFromPlay();
+  vehicle->handle = ObjectHandleAdvance(vehicle->handle);
+  return vehicle->Activate() != nullptr;
+}

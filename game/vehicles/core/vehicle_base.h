@@ -33,3 +33,8 @@ float VehicleHitAngle(const Vec3& at, const Vec3& from, const Vec3& forward);
 // A state record that its reader found truncated or forged: the vehicle keeps its
 // last state and the message gets one "ERROR: " line (the first bad record of it).
 void VehicleStateRecordFailed(NetMessageBuffer* buffer, const Vehicle* vehicle);
+
+// A state record that tells of a new life on its sender: the participant's vehicle in
+// play leaves it, this vehicle takes the next handle and is activated again. True when
+// the activation put it in play.
+bool VehicleStartRecordedLife(Vehicle* vehicle);

@@ -230,9 +230,7 @@ void Heli::ReadState(NetMessageBuffer* buffer, int time) {
   bool restarted = false;
   if (!activeLink.linked() || ((pendingBits & kHeliDying) && !(bits & kHeliDying))) {
     // A new life on the sender.
-    if (participant && participant->currentVehicle) participant->currentVehicle->RemoveFromPlay();
-    handle = ObjectHandleAdvance(handle);
-    restarted = Activate() != nullptr;
+    restarted = VehicleStartRecordedLife(this);
   }
   recvTime = time;
   sitsOn = 0;

@@ -393,9 +393,7 @@ void Jeep::ReadState(NetMessageBuffer* buffer, int time) {
   bool restarted = false;
   if (!activeLink.linked() || (state >= 10 && s < 10)) {
     // A new life on the sender.
-    if (participant && participant->currentVehicle) participant->currentVehicle->RemoveFromPlay();
-    handle = ObjectHandleAdvance(handle);
-    restarted = Activate() != nullptr;
+    restarted = VehicleStartRecordedLife(this);
   }
   recvTime = time;
   if (state < 10 || s / 10 != state / 10) state = s;

@@ -296,9 +296,7 @@ void PtBoat::ReadState(NetMessageBuffer* buffer, int time) {
   bool restarted = false;
   if (!activeLink.linked() || ((pendingBits & kPtSinking) && !(action & kPtSinking))) {
     // A new life on the sender.
-    if (participant && participant->currentVehicle) participant->currentVehicle->RemoveFromPlay();
-    handle = ObjectHandleAdvance(handle);
-    restarted = Activate() != nullptr;
+    restarted = VehicleStartRecordedLife(this);
   }
   sitsOn = 0;
   // The shots the previous record left pending leave first, from its gun pitch and

@@ -301,9 +301,7 @@ void Tank::ReadState(NetMessageBuffer* buffer, int time) {
   bool activated = false;
   if (!activeLink.linked() || (state >= 10 && s < 10)) {
     // A new life on the sender.
-    if (participant && participant->currentVehicle) participant->currentVehicle->RemoveFromPlay();
-    handle = ObjectHandleAdvance(handle);
-    activated = Activate() != nullptr;
+    activated = VehicleStartRecordedLife(this);
   }
   recvTime = time;
   if (state < 10 || s - s % 10 != state - state % 10) state = s;
