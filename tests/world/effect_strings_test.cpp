@@ -311,6 +311,15 @@ TEST_F(EffectRunsTest, AnEmptyTextChangesTheStateAtOnceAndSaysSoOnlyUnderTheDebu
   EXPECT_TRUE(ConsoleSaid("Complex \"hut\", Building 1-**"));
 }
 
+TEST_F(EffectRunsTest, AMapUnloadedOutsideAGameEndsItsRunsBeforeItsComplexesGo) {
+  const int c = Complex1("hut", Kind({"", "", "w300 1D"}), 1, 2, 2);
+  Load();
+  BuildingEffectStart(&C(c), 0, 2, 1, nullptr);
+  ASSERT_EQ(Runs(), 1);
+  MapUnload(map_);
+  EXPECT_EQ(Runs(), 0) << "a run left behind would touch the freed complex at the next free";
+}
+
 TEST_F(EffectRunsTest, StateWordsWaitsAndTheEndOfAText) {
   // Building 1: waits, applies its own state part-way, knocks building 3 down, ends at
   // "1:" before the words behind it. Building 2 and 3: empty strings.

@@ -22,6 +22,7 @@
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/map/complex.h"
 #include "game/world/complexes/complex_kinds.h"
+#include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/map_defaults.h"
 #include "game/world/objects/trigger_zones.h"
 
@@ -800,6 +801,9 @@ Result MapLoad(MapData* map, const char* name, char letter) {
 void MapUnload(MapData* map) {
   if (!map) return;
   GameSessionDelete();
+  // Effect runs point into this map's complexes; runs started outside a game (which
+  // the session's end would have ended) go before the complexes do.
+  EffectRunsFreeAll();
   ComplexGridClear();
   ComplexKindsReset();
   if (map->width && g_screenApi.RenderMapClose) g_screenApi.RenderMapClose();

@@ -19,7 +19,7 @@
 namespace cpworld {
 namespace {
 
-constexpr int P = kBrainEventPlan, M = kBrainEventMoveAgain;
+constexpr int P = kBrainEventPlan;
 constexpr int kHeli = kObjectHeli, kJet = kObjectJet, kPt = kObjectPtBoat, kTank = kObjectTank,
               kJeep = kObjectJeep, kAsv = kObjectAsv;
 
