@@ -180,14 +180,7 @@ Vehicle* Asv::Launch(GameObject* bunker) {
 
   ModelInstanceOf<2>& h = instance.head;
   PlaceModelPart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
-  float heading = 0.0f;
-  Vec3 at{};
-  BunkerLiftPosition(bunker, BottomOffset(), &at, &heading);
-  const float c = std::cos(heading), s = std::sin(heading);
-  bodyMatrix->SetRow(0, {c, 0.0f, -s});
-  bodyMatrix->SetRow(1, {0.0f, 1.0f, 0.0f});
-  bodyMatrix->SetRow(2, {s, 0.0f, c});
-  bodyMatrix->SetTranslation(at);
+  PlaceOnLift(bunker, BottomOffset());
 
   hitPoints = K().strength;
   prevHitPoints = 0;

@@ -102,24 +102,8 @@ void Asv::TickUpdate() {
 void Asv::FrameUpdate() {
   const float dt = g_worldSettings.stepSeconds;
   ModelInstanceOf<2>& h = instance.head;
-  if (GameObject* on = ObjectByHandle(sitsOn)) {
-    if (on->type == kObjectBunker) {
-      Vec3 at = bodyMatrix->Translation();
-      at.y = BunkerLiftHeight(on, BottomOffset());
-      bodyMatrix->SetTranslation(at);
-      h.layout = g_asvClass.liftLayout;
-    }
-    return;
-  }
-  if (h.layout == g_asvClass.liftLayout) h.layout = g_asvClass.layout;
-  if (impulseDelay > 0) {
-    impulseDelay -= std::int32_t(g_worldSettings.stepMs);
-    if (impulseDelay <= 0) {
-      velocity += delayedImpulse;
-      trueVelocity += delayedImpulse;
-      impulseDelay = 0;
-    }
-  }
+  if (RideLift(BottomOffset(), h.layout, g_asvClass.liftLayout, g_asvClass.layout)) return;
+  TakeDueImpulse(std::int32_t(g_worldSettings.stepMs));
 
   // The treads: each runs at the ground speed of its side. The blur bit follows the
   // left tread's rate and marks both halves.

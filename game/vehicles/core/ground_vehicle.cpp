@@ -5,7 +5,9 @@
 #include "game/core/console_output.h"
 #include "game/core/db_schema.h"
 #include "game/core/model_boxes.h"
+#include "game/world/bases/bunker.h"
 #include "game/world/game_object.h"
+#include "game/world/objects/object_table.h"
 #include "game/world/objects/hulk.h"
 #include "game/vehicles/core/vehicle_settings.h"
 
@@ -78,6 +80,41 @@ void GroundVehicle::GroundDriveReset() {
   grip = 1.0f;
   groundNormal = {0.0f, 1.0f, 0.0f};
   steerRate = steerAccel = spin = spinAccel = engineRpm = turnSlip = 0.0f;
+}
+
+void GroundVehicle::PlaceOnLift(GameObject* bunker, float bottom) {
+  float heading = 0.0f;
+  Vec3 at{};
+  BunkerLiftPosition(bunker, bottom, &at, &heading);
+  const float c = std::cos(heading), s = std::sin(heading);
+  bodyMatrix->SetRow(0, {c, 0.0f, -s});
+  bodyMatrix->SetRow(1, {0.0f, 1.0f, 0.0f});
+  bodyMatrix->SetRow(2, {s, 0.0f, c});
+  bodyMatrix->SetTranslation(at);
+}
+
+bool GroundVehicle::RideLift(float bottom, const char*& shown, const char* liftLayout, const char* layout) {
+  if (GameObject* on = ObjectByHandle(sitsOn)) {
+    if (on->type == kObjectBunker) {
+      Vec3 at = bodyMatrix->Translation();
+      at.y = BunkerLiftHeight(on, bottom);
+      bodyMatrix->SetTranslation(at);
+      shown = liftLayout;
+    }
+    return true;
+  }
+  if (shown == liftLayout) shown = layout;
+  return false;
+}
+
+void GroundVehicle::TakeDueImpulse(std::int32_t stepMs) {
+  if (impulseDelay <= 0) return;
+  impulseDelay -= stepMs;
+  if (impulseDelay <= 0) {
+    velocity += delayedImpulse;
+    trueVelocity += delayedImpulse;
+    impulseDelay = 0;
+  }
 }
 
 bool GroundVehicle::SetWheelDiameter(float diameter, const char* source) {

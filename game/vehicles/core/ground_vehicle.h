@@ -136,6 +136,16 @@ class GroundVehicle : public Vehicle {
   // The drive fields as an activation leaves them: at rest, on flat ground with full
   // grip, the engine off, dragFactor from the block.
   void GroundDriveReset();
+  // The body put onto the bunker's lift: at the lift's point for a body `bottom` above
+  // the ground, upright, facing the lift's heading.
+  void PlaceOnLift(GameObject* bunker, float bottom);
+  // The first step of a frame update while the vehicle sits on an object: on a bunker
+  // the body rides the lift `bottom` above it, shown with `liftLayout`. True while it
+  // sits (the frame update ends there); once off, a vehicle still shown with
+  // `liftLayout` is shown with `layout` again.
+  bool RideLift(float bottom, const char*& shown, const char* liftLayout, const char* layout);
+  // A delayed impulse whose delay runs out in this step of `stepMs` joins both velocities.
+  void TakeDueImpulse(std::int32_t stepMs);
   // The wheel (or track) diameter and its reciprocal; a diameter that is not above 0
   // (a model of zero height) gives one "ERROR: " line naming `source` and keeps the
   // diameter the vehicle has. True when taken.

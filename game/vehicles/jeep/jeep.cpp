@@ -235,16 +235,7 @@ Vehicle* Jeep::Launch(GameObject* bunker) {
   sitsOn = bunker ? bunker->handle : 0;
   selfDestroyed = 0;
   Reset();
-  if (bunker) {
-    float heading = 0.0f;
-    Vec3 at{};
-    BunkerLiftPosition(bunker, WheelRest(), &at, &heading);
-    const float c = std::cos(heading), s = std::sin(heading);
-    bodyMatrix->SetRow(0, {c, 0.0f, -s});
-    bodyMatrix->SetRow(1, {0.0f, 1.0f, 0.0f});
-    bodyMatrix->SetRow(2, {s, 0.0f, c});
-    bodyMatrix->SetTranslation(at);
-  }
+  if (bunker) PlaceOnLift(bunker, WheelRest());
   for (float& d : body.depths) d = 0.0f;
 
   const Vec3 start{K().loc_gun_pt[0] + K().loc_barrel_pt[0] - K().gun_barrel_offset,

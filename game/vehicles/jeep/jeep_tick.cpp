@@ -251,25 +251,12 @@ void Jeep::FrameUpdate() {
   const WorldSettings& ws = g_worldSettings;
   const float dt = ws.stepSeconds;
   ModelInstanceOf<6>& h = instance.head;
-  if (GameObject* on = ObjectByHandle(sitsOn)) {
-    Vec3 p = bodyMatrix->Translation();
-    if (on->type == kObjectBunker) {
-      p.y = BunkerLiftHeight(on, WheelRest());
-      bodyMatrix->SetTranslation(p);
-      h.layout = g_jeepClass.liftLayout;
-    }
-    for (float& c : body.contactHeights) c = p.y - WheelRest();
+  if (RideLift(WheelRest(), h.layout, g_jeepClass.liftLayout, g_jeepClass.layout)) {
+    const float y = bodyMatrix->Translation().y;
+    for (float& c : body.contactHeights) c = y - WheelRest();
     return;
   }
-  if (h.layout == g_jeepClass.liftLayout) h.layout = g_jeepClass.layout;
-  if (impulseDelay > 0) {
-    impulseDelay -= std::int32_t(ws.stepMs);
-    if (impulseDelay <= 0) {
-      velocity += delayedImpulse;
-      trueVelocity += delayedImpulse;
-      impulseDelay = 0;
-    }
-  }
+  TakeDueImpulse(std::int32_t(ws.stepMs));
 
   // Steering: the front wheels turn by half the steering angle.
   steerRate += steerAccel * dt;

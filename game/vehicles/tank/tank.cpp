@@ -159,14 +159,7 @@ Vehicle* Tank::Launch(GameObject* bunker) {
 
   ModelInstanceOf<3>& h = instance.head;
   PlaceModelPart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
-  float heading = 0.0f;
-  Vec3 at{};
-  BunkerLiftPosition(bunker, BottomOffset(), &at, &heading);
-  const float c = std::cos(heading), s = std::sin(heading);
-  bodyMatrix->SetRow(0, {c, 0.0f, -s});
-  bodyMatrix->SetRow(1, {0.0f, 1.0f, 0.0f});
-  bodyMatrix->SetRow(2, {s, 0.0f, c});
-  bodyMatrix->SetTranslation(at);
+  PlaceOnLift(bunker, BottomOffset());
 
   hitPoints = K().strength;
   prevHitPoints = 0;

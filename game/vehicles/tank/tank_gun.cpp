@@ -147,24 +147,8 @@ void Tank::FireShells() {
 void Tank::FrameUpdate() {
   const float dt = g_worldSettings.stepSeconds;
   ModelInstanceOf<3>& h = instance.head;
-  if (GameObject* on = ObjectByHandle(sitsOn)) {
-    if (on->type == kObjectBunker) {
-      Vec3 p = bodyMatrix->Translation();
-      p.y = BunkerLiftHeight(on, BottomOffset());
-      bodyMatrix->SetTranslation(p);
-      h.layout = g_tankClass.liftLayout;
-    }
-    return;
-  }
-  if (h.layout == g_tankClass.liftLayout) h.layout = g_tankClass.layout;
-  if (impulseDelay > 0) {
-    impulseDelay -= std::int32_t(g_worldSettings.stepMs);
-    if (impulseDelay <= 0) {
-      velocity += delayedImpulse;
-      trueVelocity += delayedImpulse;
-      impulseDelay = 0;
-    }
-  }
+  if (RideLift(BottomOffset(), h.layout, g_tankClass.liftLayout, g_tankClass.layout)) return;
+  TakeDueImpulse(std::int32_t(g_worldSettings.stepMs));
 
   // The tracks: each runs at the ground speed of its side, blurred when fast.
   const float f = (body.contactPoints[5].x - body.contactPoints[0].x) * yawRate;
