@@ -298,11 +298,7 @@ void Asv::ReadState(NetMessageBuffer* buffer, int time) {
   yawRate = float(turnByte) * 2.0f * turnMax / 255.0f - turnMax;
   recvVelocity = v;
 
-  const Vec3 predicted = recvPosition + recvVelocity * (float(Now() - recvTime) / 1000.0f);
-  if (restarted || Vec3Length(predicted - bodyMatrix->Translation()) > K().net_dist) {
-    MatrixFromQuaternion(bodyMatrix, recvAttitude);
-    bodyMatrix->SetTranslation(predicted);
-  }
+  SnapToRecord(recvAttitude, recvPosition, recvVelocity, recvTime, Now(), K().net_dist, restarted);
 }
 
 void Asv::ApplyState() {
@@ -314,19 +310,6 @@ void Asv::ApplyState() {
   const float age = float(now - recvTime) / 1000.0f;
   const float tNext = float(now + std::int32_t(ws.tickMs) - recvTime) / 1000.0f;
   const Vec3 target = recvPosition + recvVelocity * tNext;
-  // The body turned on from the received attitude by the turn since the record.
-  const auto turnedAttitude = [&] {
-    const Vec3 at = bodyMatrix->Translation();
-    MatrixFromQuaternion(bodyMatrix, recvAttitude);
-    bodyMatrix->SetTranslation(at);
-    TurnRowsAboutUp(bodyMatrix, yawRate * age);
-  };
-  const auto waitingImpulse = [&] {
-    if (impulseDelay <= 0) return;
-    velocity += delayedImpulse;
-    trueVelocity += delayedImpulse;
-    impulseDelay = 0;
-  };
 
   if (state < 10) {
     // The sender launches a tick after it sent the pending launch: a record of this
@@ -337,8 +320,8 @@ void Asv::ApplyState() {
       CarryOutPendingLaunch();
     }
     const Vec3 c = (target - bodyMatrix->Translation()) * rate;
-    turnedAttitude();
-    waitingImpulse();
+    TakeAttitudeTurned(recvAttitude, yawRate * age);
+    TakeWaitingImpulse();
     forceAccel = 2.0f * (c - velocity) * rate;
     spinAccel = 0.0f;
     contactAccel = velocityKick = Vec3{};
@@ -353,8 +336,8 @@ void Asv::ApplyState() {
       TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
     return;
   }
-  turnedAttitude();
-  waitingImpulse();
+  TakeAttitudeTurned(recvAttitude, yawRate * age);
+  TakeWaitingImpulse();
   const Vec3 c = (target - bodyMatrix->Translation()) * rate;
   // The change that brings the velocity to c over one step (taken as an acceleration
   // over a whole step it would overshoot eightfold and swing ever wider).

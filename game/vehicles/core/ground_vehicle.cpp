@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/math3d.h"
 #include "game/core/console_output.h"
 #include "game/core/db_schema.h"
 #include "game/core/model_boxes.h"
@@ -10,6 +11,7 @@
 #include "game/world/objects/object_table.h"
 #include "game/world/objects/hulk.h"
 #include "game/vehicles/core/vehicle_settings.h"
+#include "game/vehicles/physics/tracked_body.h"
 
 namespace {
 
@@ -110,11 +112,30 @@ bool GroundVehicle::RideLift(float bottom, const char*& shown, const char* liftL
 void GroundVehicle::TakeDueImpulse(std::int32_t stepMs) {
   if (impulseDelay <= 0) return;
   impulseDelay -= stepMs;
-  if (impulseDelay <= 0) {
-    velocity += delayedImpulse;
-    trueVelocity += delayedImpulse;
-    impulseDelay = 0;
+  if (impulseDelay <= 0) TakeWaitingImpulse();
+}
+
+void GroundVehicle::TakeWaitingImpulse() {
+  if (impulseDelay <= 0) return;
+  velocity += delayedImpulse;
+  trueVelocity += delayedImpulse;
+  impulseDelay = 0;
+}
+
+void GroundVehicle::SnapToRecord(const Quaternion& attitude, const Vec3& position, const Vec3& velocity,
+                                 std::int32_t recvTime, std::int32_t now, float netDist, bool always) {
+  const Vec3 predicted = position + velocity * (float(now - recvTime) / 1000.0f);
+  if (always || Vec3Length(predicted - bodyMatrix->Translation()) > netDist) {
+    MatrixFromQuaternion(bodyMatrix, attitude);
+    bodyMatrix->SetTranslation(predicted);
   }
+}
+
+void GroundVehicle::TakeAttitudeTurned(const Quaternion& attitude, float turn) {
+  const Vec3 at = bodyMatrix->Translation();
+  MatrixFromQuaternion(bodyMatrix, attitude);
+  bodyMatrix->SetTranslation(at);
+  TurnRowsAboutUp(bodyMatrix, turn);
 }
 
 bool GroundVehicle::SetWheelDiameter(float diameter, const char* source) {

@@ -146,6 +146,16 @@ class GroundVehicle : public Vehicle {
   bool RideLift(float bottom, const char*& shown, const char* liftLayout, const char* layout);
   // A delayed impulse whose delay runs out in this step of `stepMs` joins both velocities.
   void TakeDueImpulse(std::int32_t stepMs);
+  // A waiting delayed impulse joins both velocities now.
+  void TakeWaitingImpulse();
+  // A received record's frame taken at once when `always` (the record starts a new
+  // life) or when the copy stands farther than `netDist` from where the record's motion
+  // has carried it by `now`: the record's attitude at that point.
+  void SnapToRecord(const Quaternion& attitude, const Vec3& position, const Vec3& velocity, std::int32_t recvTime,
+                    std::int32_t now, float netDist, bool always);
+  // The body's rows from a received attitude, where the body stands, turned about its
+  // up axis by `turn` (the turn since the record).
+  void TakeAttitudeTurned(const Quaternion& attitude, float turn);
   // The wheel (or track) diameter and its reciprocal; a diameter that is not above 0
   // (a model of zero height) gives one "ERROR: " line naming `source` and keeps the
   // diameter the vehicle has. True when taken.

@@ -410,11 +410,7 @@ void Jeep::ReadState(NetMessageBuffer* buffer, int time) {
   recvPosition = position;
   recvAttitude = attitude;
   recvVelocity = v;
-  const Vec3 predicted = recvPosition + recvVelocity * (float(Now() - recvTime) / 1000.0f);
-  if (restarted || Vec3Length(predicted - bodyMatrix->Translation()) > K().net_dist) {
-    MatrixFromQuaternion(bodyMatrix, recvAttitude);
-    bodyMatrix->SetTranslation(predicted);
-  }
+  SnapToRecord(recvAttitude, recvPosition, recvVelocity, recvTime, Now(), K().net_dist, restarted);
 }
 
 void Jeep::ApplyState() {
@@ -426,27 +422,15 @@ void Jeep::ApplyState() {
   const float age = float(now - recvTime) / 1000.0f;
   const float tNext = float(now + std::int32_t(ws.tickMs) - recvTime) / 1000.0f;
   Vec3 target = recvPosition + recvVelocity * tNext;
-  const auto turnedAttitude = [&] {
-    const Vec3 at = bodyMatrix->Translation();
-    MatrixFromQuaternion(bodyMatrix, recvAttitude);
-    bodyMatrix->SetTranslation(at);
-    TurnRowsAboutUp(bodyMatrix, yawRate * age);
-  };
-  const auto waitingImpulse = [&] {
-    if (impulseDelay <= 0) return;
-    velocity += delayedImpulse;
-    trueVelocity += delayedImpulse;
-    impulseDelay = 0;
-  };
 
   if (state < 10) {
     if (recvTime + std::int32_t(ws.tickMs) <= now) FireStep();
     const Vec3 c = (target - bodyMatrix->Translation()) * rate;
-    turnedAttitude();
+    TakeAttitudeTurned(recvAttitude, yawRate * age);
     forceAccel = 2.0f * (c - velocity) * rate;
     contactAccel = velocityKick = Vec3{};
     spinAccel = 0.0f;
-    waitingImpulse();
+    TakeWaitingImpulse();
     forceAccel.y += ws.prefs.gravity;
     WheeledPhysics(this);
     trueVelocity = velocity;
@@ -460,8 +444,8 @@ void Jeep::ApplyState() {
       TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
     return;
   }
-  turnedAttitude();
-  waitingImpulse();
+  TakeAttitudeTurned(recvAttitude, yawRate * age);
+  TakeWaitingImpulse();
   if (body.floating) target.y = std::min(target.y, K().floating_height);
   const Vec3 c = (target - bodyMatrix->Translation()) * rate;
   // The change that brings the velocity to c over one step.

@@ -311,12 +311,7 @@ void Tank::ReadState(NetMessageBuffer* buffer, int time) {
   if (fire) pendingBits |= kTankFirePending;
   recvGunPitch = float(pitchByte) * (1.0f / 255.0f) * range + K().gun_pitch_min;
 
-  const Vec3 q = recvPosition + recvVelocity * (float(Now() - recvTime) / 1000.0f);
-  if (activated || Vec3Length(q - bodyMatrix->Translation()) > K().net_dist) {
-    const Vec3 keep = q;
-    MatrixFromQuaternion(bodyMatrix, recvAttitude);
-    bodyMatrix->SetTranslation(keep);
-  }
+  SnapToRecord(recvAttitude, recvPosition, recvVelocity, recvTime, Now(), K().net_dist, activated);
 }
 
 void Tank::ApplyState() {
@@ -328,19 +323,6 @@ void Tank::ApplyState() {
   const float age = float(now - recvTime) / 1000.0f;
   const float tNext = float(now + std::int32_t(ws.tickMs) - recvTime) / 1000.0f;
   const Vec3 target = recvPosition + recvVelocity * tNext;
-  // The body turned on from the received attitude by the turn since the record.
-  const auto turnedAttitude = [&] {
-    const Vec3 at = bodyMatrix->Translation();
-    MatrixFromQuaternion(bodyMatrix, recvAttitude);
-    bodyMatrix->SetTranslation(at);
-    TurnRowsAboutUp(bodyMatrix, yawRate * age);
-  };
-  const auto waitingImpulse = [&] {
-    if (impulseDelay <= 0) return;
-    velocity += delayedImpulse;
-    trueVelocity += delayedImpulse;
-    impulseDelay = 0;
-  };
 
   if (state < 10) {
     if (recvTime + std::int32_t(ws.tickMs) <= now && (pendingBits & kTankFirePending)) {
@@ -352,8 +334,8 @@ void Tank::ApplyState() {
     pitch = std::clamp(pitch, K().gun_pitch_min, K().gun_pitch_max);
     gunPitchRate = (pitch - gunPitch) * rate;
     const Vec3 vD = (target - bodyMatrix->Translation()) * rate;
-    turnedAttitude();
-    waitingImpulse();
+    TakeAttitudeTurned(recvAttitude, yawRate * age);
+    TakeWaitingImpulse();
     forceAccel = 2.0f * (vD - velocity) * rate;
     spinAccel = 0.0f;
     contactAccel = velocityKick = Vec3{};
@@ -369,8 +351,8 @@ void Tank::ApplyState() {
     (void)dt;
     return;
   }
-  turnedAttitude();
-  waitingImpulse();
+  TakeAttitudeTurned(recvAttitude, yawRate * age);
+  TakeWaitingImpulse();
   const Vec3 vD = (target - bodyMatrix->Translation()) * rate;
   // The change that brings the velocity to vD over one step.
   velocity += (vD - velocity);
