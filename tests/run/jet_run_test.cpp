@@ -29,8 +29,12 @@ using testsupport::SunGame;
 
 // Chosen at 2 s; the lift is up at about 8.6 s and lets go; the take-off run (1.5 s)
 // ends at about 10.2 s; full throttle until 11 s, then no throttle: the jet slows into
-// a hover over the sea ahead of the carrier, which sails up under it (over the deck
-// at 30 s); the deck step sets it on the lift and the carrier takes it below.
+// a hover ahead of the carrier. From 12.5 s the stick held back raises the nose and the
+// hover slides the jet astern, back toward the carrier sailing up (left alone, the
+// hover's wobble drifts it sideways out of the width of the landing box before the
+// carrier arrives). The box takes it at about 24.5 s; the deck step turns it to the
+// carrier's heading and sets it on the lift at about 27.5 s; the carrier takes it
+// below and the player is back in the bunker.
 const char* kScript =
     "t2000 con god! on\n"
     "t2000 con carrier! on\n"
@@ -40,10 +44,11 @@ const char* kScript =
     "t9800 shot takeoff.bmp\n"
     "t10600 shot flight.bmp\n"
     "t11000 joy 1 axis z 32767\n"
+    "t12500 joy 1 axis y 32767\n"
     "t14000 shot hover.bmp\n"
-    "t30000 shot landing.bmp\n"
-    "t65000 shot bunker.bmp\n"
-    "t65040 quit\n";
+    "t26000 shot landing.bmp\n"
+    "t45000 shot bunker.bmp\n"
+    "t45040 quit\n";
 
 // The share of the picture's 3D part in the blue of the bunker's map screen.
 double BunkerBlue(const Pixels& px) {
@@ -57,13 +62,10 @@ double BunkerBlue(const Pixels& px) {
   return blue / (240.0 * 240.0);
 }
 
-// Disabled: the take-off, flight, hover and the carrier coming up under the jet work
-// and two runs trace alike, but the deck step does not always finish: in some runs the
-// jet hovers over the deck turned across the carrier's heading and is never taken down.
-TEST(JetRun, DISABLED_TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
+TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
-  // Sixty-five seconds of game: more than the usual limit of a run on a busy machine.
+  // Forty-five seconds of game: more than the usual limit of a run on a busy machine.
   ScriptRunOptions options = SunGame();
   options.seconds = 900;
   const ScriptRun run = program.Run(kScript, options);

@@ -684,6 +684,60 @@ TEST_F(JetTest, TheApproachAndTheDeckLandTheJetOnTheLift) {
   }
 }
 
+// The deck step begun over a sailing carrier: level, turned across its heading or
+// facing the stern, or while the carrier turns at its full 3 degrees a second (its
+// lift, 48 units astern, swings sideways at 2.5 units a second). Each time the jet
+// turns to the carrier's heading, closes in on the moving lift point and is taken down
+// within a few seconds.
+TEST_F(JetTest, TheDeckStepSettlesOnTheLiftOfASailingAndTurningCarrier) {
+  struct Case {
+    const char* name;
+    float heading, pitch, roll;  // the jet's attitude, the carrier heading +z
+    Vec3 offset;                  // from the lift point
+    float speed, turn;            // the carrier's, units and radians a second
+    int ticks;                    // landed within
+  };
+  const Case cases[] = {
+      {"aligned over a still carrier", 0.0f, 0.0f, 0.0f, {0.0f, 20.0f, 0.0f}, 0.0f, 0.0f, 24},
+      {"aligned, sailing", 0.0f, 0.0f, 0.0f, {0.0f, 20.0f, 0.0f}, 5.0f, 0.0f, 24},
+      {"turned right across, sailing", 1.5707963f, 0.0f, 0.0f, {0.0f, 20.0f, 0.0f}, 5.0f, 0.0f, 48},
+      {"turned left across, banked and pitched", -1.5707963f, 0.1f, 0.2f, {5.0f, 20.0f, 5.0f}, 5.0f, 0.0f, 56},
+      {"facing the stern", 3.1415926f, 0.0f, 0.0f, {0.0f, 20.0f, 0.0f}, 5.0f, 0.0f, 64},
+      {"the carrier turning left", 1.0f, -0.1f, 0.1f, {-10.0f, 40.0f, 20.0f}, 5.0f, -0.05235988f, 80},
+      {"the carrier turning right", -1.0f, 0.0f, 0.0f, {0.0f, 20.0f, 0.0f}, 5.0f, 0.05235988f, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mat34& cm = *carrier_->GetMatrix();
+    float carrierHeading = 0.0f;
+    MatrixFromAngles(&cm, 0.0f, carrierHeading, 0.0f);
+    cm.SetTranslation({300.0f, 0.0f, 300.0f});
+    standIn_.speed = c.speed;
+    standIn_.landingAsks = 0;
+    Jet* j = Flying(0.0f, 0.0f, 0.0f, 0, 0.0f);
+    MatrixFromAngles(j->body, c.pitch, c.heading, c.roll);
+    j->body->SetTranslation(LiftPoint() + c.offset);
+    j->flightState = kJetOnDeck;
+    int tick = 0;
+    float alignedAtLanding = 0.0f;
+    for (; tick < 400 && !j->sitsOn; ++tick) {
+      alignedAtLanding = Vec3Dot(cm.Row(2), j->body->Row(2));
+      Tick(j);
+      // The carrier sails on during the tick (the stand-in's velocity is this one).
+      const Vec3 at = cm.Translation() + cm.Row(2) * (c.speed * 0.125f);
+      carrierHeading += c.turn * 0.125f;
+      MatrixFromAngles(&cm, 0.0f, carrierHeading, 0.0f);
+      cm.SetTranslation(at);
+    }
+    EXPECT_EQ(j->sitsOn, carrier_->handle) << "still over the deck after " << tick << " ticks";
+    EXPECT_LE(tick, c.ticks);
+    EXPECT_EQ(standIn_.landingAsks, 1);
+    EXPECT_GT(alignedAtLanding, 0.99f);
+    j->RemoveFromPlay();
+    P(0).currentVehicle = nullptr;
+  }
+}
+
 // A left wing tip on the ground: state -3 in that tick with the death time left at
 // -1, a wreck in the next one, spinning at 200 degrees a second.
 TEST_F(JetTest, ALeftWingTipOnTheGroundTearsTheWingOffAndLeavesAWreck) {

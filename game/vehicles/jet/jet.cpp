@@ -446,7 +446,7 @@ void JetStateHash(WorldHash& h, GameObject* object) {
   for (float f : {j->yawRate, j->pitchRate, j->rollRate, j->turnPitch, j->throttle, j->jetFlameScale,
                   j->downFlameScale, j->lock.halfAngle})
     h.F32(f);
-  for (const Vec3* w : {&j->recvVelocity, &j->recvPosition, &j->bombPosition}) {
+  for (const Vec3* w : {&j->recvVelocity, &j->recvPosition, &j->bombPosition, &j->deckLiftBefore}) {
     h.F32(w->x);
     h.F32(w->y);
     h.F32(w->z);
@@ -467,6 +467,7 @@ void JetStateHash(WorldHash& h, GameObject* object) {
   h.F32(j->recvAttitude.z);
   h.I32(j->recvTime);
   h.U32(j->droppedBomb);
+  h.U32(j->deckCarrier);
 }
 
 Vehicle* NewJet(Participant* participant, int poolIndex) { return new (std::nothrow) Jet(participant, poolIndex); }

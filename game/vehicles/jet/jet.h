@@ -176,6 +176,11 @@ class Jet : public Aircraft, public ChaseCameraSubject {
   float jetFlameScale = 0.0f;
   float downFlameScale = 0.0f;
   JetLockOnRecord lock;
+  // Over the deck: the carrier and where its lift point was at the last tick. A
+  // turning carrier swings its lift sideways faster than its own velocity says, so
+  // the deck step carries the jet along at the lift point's measured velocity.
+  ObjectHandle deckCarrier = 0;
+  Vec3 deckLiftBefore{};
 
   // The last received state record.
   Quaternion recvAttitude{};

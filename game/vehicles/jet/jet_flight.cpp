@@ -54,6 +54,9 @@ constexpr float kDyingYaw = 0.4363323f;     // 25 degrees a second
 constexpr float kDyingPitch = 1.3089969f;   // 75 degrees a second
 // The heading matches the carrier's closely enough for the deck to close in.
 constexpr float kDeckAligned = 0.99f;
+// The most the lift point's own velocity may differ from the carrier's (its swing as
+// the carrier turns is a few units a second); beyond it the lift point jumped.
+constexpr float kDeckLiftSwingMax = 10.0f;
 // The air over the lift point after a landing, and the wreck's glow.
 constexpr int kWreckGlowMs = 120000;
 
@@ -94,6 +97,8 @@ void Jet::TickUpdate() {
   ComplexesMarkSeen(p, instance.head.team, VehicleRosterSightRadiusSq());
   if (engineVoice) engineVoice->SoundSetPitch(speed / K().speed_max);
 
+  // The lift point's last position counts only from one deck tick to the next.
+  if (flightState != kJetOnDeck || ObjectByHandle(sitsOn)) deckCarrier = 0;
   if (ObjectByHandle(sitsOn)) {
     pendingBits |= kJetOnCarrier;
   } else {
@@ -375,7 +380,19 @@ void Jet::DeckStep() {
   }
   speed = 0.0f;
   throttle = 0.0f;
+  // The jet moves with the lift point: at the carrier's velocity in the first tick,
+  // then at the lift point's own velocity over the last tick, which includes the
+  // sideways swing of a turning carrier (without it the jet trails the lift by more
+  // than the landing distance for as long as the carrier turns).
+  // A lift point that jumped (the carrier put right by the network) counts as sailing.
+  const Vec3 lift = LiftTarget(carrier);
   velocity = g_heliCarrier.velocity(carrier);
+  if (deckCarrier != 0 && deckCarrier == carrier->handle) {
+    const Vec3 measured = (lift - deckLiftBefore) * inv;
+    if (Vec3Length(measured - velocity) < kDeckLiftSwingMax) velocity = measured;
+  }
+  deckCarrier = carrier->handle;
+  deckLiftBefore = lift;
   const Vec3 right = body->Row(0), forward = body->Row(2);
   const float pitch = Asin(forward.y), roll = Asin(right.y), hma = K().hover_max_angle;
   if (pitch < -hma || pitch > hma || roll < -hma || roll > hma) {
@@ -384,7 +401,7 @@ void Jet::DeckStep() {
   }
   const Vec3 cf = carrier->GetMatrix()->Row(2);
   LandingAttitude(cf);
-  const Vec3 d = LiftTarget(carrier) - body->Translation();
+  const Vec3 d = lift - body->Translation();
   const float distance = Vec3Length(d);
   if (Vec3Dot(cf, forward) > kDeckAligned) velocity += d * std::min(distance * inv, K().landing_accel);
   if (distance < K().landing_target_dist) {
