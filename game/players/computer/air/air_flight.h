@@ -17,10 +17,6 @@ class Vehicle;
 // One step of the helicopter, and of the jet.
 void CPUFlyHeli(Brain* brain);
 void CPUFlyJet(Brain* brain);
-// Whether the jet's flight step can fly the computer player's jets; until it can, the
-// computer player chooses no jet. The tests of the choice rules let it choose one.
-bool CPUCanFlyJet();
-void CPUSetCanFlyJet(bool can);
 
 // The flying height the helicopter step aims for above the highest ground ahead, from
 // the nearest enemy turret and SAM site (distances from the helicopter, 99999 when
