@@ -3,6 +3,7 @@
 #include "common/random.h"
 #include "common/terrain.h"
 #include "common/world_hash.h"
+#include "game/players/computer/air/jet_flight.h"
 #include "game/players/computer/movement/movement.h"
 #include "game/players/game_session.h"
 #include "game/players/session.h"
@@ -79,7 +80,7 @@ void HashWheelSet(WorldHash& h, const WheelSet& w) {
 
 
 // The computer player: its brain's queue, cells, lists and input, its strategy's
-// mode, order and clocks, and the run's clocks and switches.
+// mode, order and clocks, and the run's clocks and switches (the jet step's among them).
 void HashComputerPlayer(WorldHash& h) {
   for (const CpClock* c : {&g_cpRun.rearm, &g_cpRun.reevaluate, &g_cpRun.discoverTowers, &g_cpRun.pruneTowers,
                            &g_cpRun.targetScan}) {
@@ -96,6 +97,9 @@ void HashComputerPlayer(WorldHash& h) {
   for (std::uint32_t t : {mv.trackedBlockedSince, mv.jeepRepathTime, mv.jeepBlockedSince, mv.evadeStart}) h.U32(t);
   for (std::uint8_t v : {mv.trackedBlocked, mv.jeepBlocked, mv.asvFireToggle}) h.U8(v);
   h.F32(mv.evadeDirection);
+  h.U32(g_jetFlight.missile.start);
+  h.U8(g_jetFlight.missile.started);
+  h.U32(g_jetFlight.surfaceMissiles);
   const ComputerPlayer* cp = g_computerPlayer;
   if (!cp) return;
   const Brain& b = cp->brain;

@@ -17,8 +17,9 @@ class Vehicle;
 // One step of the helicopter, and of the jet.
 void CPUFlyHeli(Brain* brain);
 void CPUFlyJet(Brain* brain);
-// Whether the jet's flight step can fly the computer player's jets; until it can, the
-// computer player chooses no jet. The tests of the choice rules let it choose one.
+// Whether the computer player may choose a jet. Off until the jet's step has been
+// flown through whole games (take-off, attack, landing); the tests of the choice rules
+// let it choose one.
 bool CPUCanFlyJet();
 void CPUSetCanFlyJet(bool can);
 

@@ -8,6 +8,7 @@
 #include "common/terrain.h"
 #include "game/core/db_schema.h"
 #include "game/players/computer/air/air_flight.h"
+#include "game/players/computer/air/jet_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/checks.h"
 #include "game/players/computer/computer_player.h"
@@ -128,6 +129,7 @@ void ComputerPlayerRunReset() {
   g_cpRun = CpRunState{};
   MovementRunReset();
   AirFlightRunReset();
+  JetFlightRunReset();
 }
 
 Participant* StrategyParticipant(const StrategyState* s) {
