@@ -69,6 +69,19 @@ TEST(FrameSchedule, UncappedAndVsyncedFramesAreNotHeld) {
   EXPECT_EQ(schedule.NextStart(t, 100, false), t + milliseconds(10));
 }
 
+// An idle loop's frames fall on the console cursor's steps of the program clock, so
+// that each step of the cursor is shown as soon as it comes and none is skipped.
+TEST(IdleFrames, AreDueAtTheNextStepOfTheCursor) {
+  struct Case {
+    std::uint32_t now, wait;
+  };
+  for (const Case& c : {Case{0, 125}, Case{1, 124}, Case{124, 1}, Case{125, 125}, Case{1000, 125}, Case{1001, 124},
+                        Case{4294967010u, 115}}) {
+    EXPECT_EQ(IdleWaitMs(c.now), c.wait) << c.now;
+    EXPECT_EQ((c.now + IdleWaitMs(c.now)) / kIdleStepMs % 8, (c.now / kIdleStepMs + 1) % 8) << c.now;
+  }
+}
+
 class FrameCapTest : public testsupport::TempHomeTest {
  protected:
   void TearDown() override {
