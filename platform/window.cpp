@@ -553,25 +553,6 @@ void PinGlDriver() {
       nullptr);
 }
 
-// True when the renderer draws through an OpenGL that is a software rasteriser itself
-// (Mesa's llvmpipe or softpipe, as on a display without a graphics card such as Xvfb):
-// it does the frame's scaling the long way round, and its worker threads wake for
-// every present.
-bool RendersThroughSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  // The renderer's context is current once it is made.
-  using GetString = const unsigned char* (*)(unsigned);
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned kGlRenderer = 0x1F01;
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  if (!name) return false;
-  const std::string text(reinterpret_cast<const char*>(name));
-  return text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
-         text.find("Software Rasterizer") != std::string::npos;
-}
-
 // A start size for a shown window: the client size times the largest whole factor
 // that still fits the desktop.
 void StartSize(int clientW, int clientH, int& w, int& h) {
@@ -649,13 +630,6 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
   }
   w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | (display ? SDL_RENDERER_PRESENTVSYNC : 0));
   if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
-  if (w->renderer && RendersThroughSoftwareGl(w->renderer)) {
-    // SDL's own software renderer scales the frame with far less work, and the window's
-    // surface must not be drawn through that OpenGL either.
-    SDL_DestroyRenderer(w->renderer);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    w->renderer = nullptr;
-  }
   if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
   SDL_RendererInfo info;
   w->vsync = w->renderer && SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
