@@ -939,7 +939,9 @@ bool WaitWindowMessage(std::uint32_t timeoutMs) {
     wait = std::min<std::uint32_t>(wait, left > 0 ? std::uint32_t(left) : 0);
   }
   EnsureEvents();
-  if (s.eventsStarted.load() && wait > 0) {
+  // Without a display no input can come, and SDL would wait by polling every
+  // millisecond: a plain sleep is the same wait without the wake-ups.
+  if (s.eventsStarted.load() && wait > 0 && HasDisplay()) {
     SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(wait, 0x7FFFFFFF)));
   } else if (wait > 0) {
     SleepMs(wait);

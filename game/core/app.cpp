@@ -129,15 +129,28 @@ bool MustSucceed(Result r, const char* step) {
   return false;
 }
 
+// When the loop last took a message other than a timer's (input, a window change, a
+// post): the loop is busy for a while after each.
+std::uint32_t s_lastMessageMs = 0;
+
 void PumpUntilEmpty(bool quitStops) {
   plat::Message message;
   while (plat::PeekWindowMessage(message)) {
+    if (message.message != plat::kMsgTimer) s_lastMessageMs = plat::TimeMs();
     if (quitStops && message.message == plat::kMsgQuit) {
       g_quitFlag = 1;
       return;
     }
     plat::DispatchWindowMessage(message);
   }
+}
+
+// Nothing on the screen moves but the console's edit cursor: no game, no network
+// session, no fade under way, no scripted run, and no message for a while. Such frames
+// are drawn at the cursor's steps only.
+bool LoopIsIdle() {
+  return !g_currentGame && !g_netConnection.lobby && g_fade.current == g_fade.target && g_skipFrameTime == 0 &&
+         !ScriptedRunActive() && plat::TimeMs() - s_lastMessageMs >= kIdleAfterMs;
 }
 
 void ScreenUpdateIfBound() {
@@ -558,7 +571,7 @@ void MainLoopFrame() {
   const bool capture = g_currentGame && g_appState == kAppStateGameRuns && !g_gamePaused && g_textEntryMode == 0 &&
                        PromptCount() == 0 && g_mainWindow;
   if (capture != plat::MouseCaptured()) plat::WindowCaptureMouse(g_mainWindow, capture);
-  PaceFrame();
+  PaceFrame(LoopIsIdle());
 }
 
 void MainLoop() {

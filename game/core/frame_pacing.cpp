@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "common/registry.h"
+#include "platform/clock.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -42,10 +43,18 @@ FrameSchedule::Clock::time_point FrameSchedule::NextStart(Clock::time_point now,
   return start;
 }
 
-void PaceFrame() {
+std::uint32_t IdleWaitMs(std::uint32_t nowMs) { return kIdleStepMs - nowMs % kIdleStepMs; }
+
+void PaceFrame(bool idle) {
   const std::uint32_t cap = FrameCap();
   // A frame whose present waited for the display's vertical blank is paced already.
   const bool synced = plat::TakeSyncedPresent();
+  if (idle && cap != 0) {
+    // The next busy frame starts a fresh schedule.
+    s_schedule.Reset();
+    plat::WaitWindowMessage(IdleWaitMs(plat::TimeMs()));
+    return;
+  }
   const auto now = FrameSchedule::Clock::now();
   const auto start = s_schedule.NextStart(now, cap, synced);
   if (start > now) std::this_thread::sleep_until(start);

@@ -3,6 +3,8 @@
 // left of each frame, so an idle game does not keep a processor busy. A frame that was
 // presented with vertical sync has waited already and is not slept out again. Runs with a
 // fixed frame time (TARVEX_FRAME_MS) are scripted and run as fast as they can.
+// An idle loop (nothing moves on the screen but the console's edit cursor) draws a
+// frame at each step of that cursor only, and any message ends its wait at once.
 #pragma once
 
 #include <chrono>
@@ -13,8 +15,19 @@ inline constexpr std::uint32_t kDefaultFrameCap = 60;
 // The frames a second the loop is held to; 0 when it is not paced.
 std::uint32_t FrameCap();
 
-// Sleeps until the next frame is due (nothing when unpaced or already late).
-void PaceFrame();
+// The console's edit cursor steps every kIdleStepMs of the program clock; an idle
+// loop's frames are due at those steps. The loop counts as idle kIdleAfterMs after
+// the last message it took.
+inline constexpr std::uint32_t kIdleStepMs = 125;
+inline constexpr std::uint32_t kIdleAfterMs = 1000;
+
+// Milliseconds from the program clock's `nowMs` to its next idle step (1..kIdleStepMs).
+std::uint32_t IdleWaitMs(std::uint32_t nowMs);
+
+// Sleeps until the next frame is due (nothing when unpaced or already late). An idle
+// frame waits for the next idle step or the next window message, whichever comes
+// first.
+void PaceFrame(bool idle = false);
 
 // Forgets the cached settings (tests).
 void ResetFramePacing();

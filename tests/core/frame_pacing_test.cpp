@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "common/registry.h"
+#include "platform/clock.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -69,6 +71,19 @@ TEST(FrameSchedule, UncappedAndVsyncedFramesAreNotHeld) {
   EXPECT_EQ(schedule.NextStart(t, 100, false), t + milliseconds(10));
 }
 
+// An idle loop's frames fall on the console cursor's steps of the program clock, so
+// that each step of the cursor is shown as soon as it comes and none is skipped.
+TEST(IdleFrames, AreDueAtTheNextStepOfTheCursor) {
+  struct Case {
+    std::uint32_t now, wait;
+  };
+  for (const Case& c : {Case{0, 125}, Case{1, 124}, Case{124, 1}, Case{125, 125}, Case{1000, 125}, Case{1001, 124},
+                        Case{4294967010u, 115}}) {
+    EXPECT_EQ(IdleWaitMs(c.now), c.wait) << c.now;
+    EXPECT_EQ((c.now + IdleWaitMs(c.now)) / kIdleStepMs % 8, (c.now / kIdleStepMs + 1) % 8) << c.now;
+  }
+}
+
 class FrameCapTest : public testsupport::TempHomeTest {
  protected:
   void TearDown() override {
@@ -94,6 +109,34 @@ TEST_F(FrameCapTest, TheCapComesFromTheSettingsAndScriptedRunsAreNotPaced) {
   EXPECT_EQ(FrameCap(), 0u);
   if (frameMs) plat::SetEnv("TARVEX_FRAME_MS", *frameMs);
   else plat::UnsetEnv("TARVEX_FRAME_MS");
+}
+
+// An idle frame sleeps into the cursor's next step, unless a message is waiting: then it
+// returns at once and leaves the message for the loop (a key typed at the idle console
+// is neither late nor lost).
+TEST_F(FrameCapTest, AnIdleFrameWaitsForTheCursorsStepOrAMessage) {
+  const auto frameMs = plat::GetEnv("TARVEX_FRAME_MS");
+  plat::UnsetEnv("TARVEX_FRAME_MS");
+  ResetFramePacing();
+  ASSERT_EQ(FrameCap(), kDefaultFrameCap);
+
+  std::uint32_t before = plat::TimeMs();
+  PaceFrame(true);
+  EXPECT_GT(plat::TimeMs() / kIdleStepMs, before / kIdleStepMs) << "the idle frame did not wait for the step";
+
+  // Early in a step, so that the test machine's delays cannot reach the next one.
+  while (plat::TimeMs() % kIdleStepMs > 10) plat::SleepMs(1);
+  before = plat::TimeMs();
+  ASSERT_TRUE(plat::PostWindowMessage(nullptr, plat::kMsgUser + 7, 3, 4));
+  PaceFrame(true);
+  EXPECT_EQ(plat::TimeMs() / kIdleStepMs, before / kIdleStepMs) << "a waiting message did not end the wait";
+  plat::Message m;
+  ASSERT_TRUE(plat::PeekWindowMessage(m));
+  EXPECT_EQ(m.message, plat::kMsgUser + 7);
+  while (plat::PeekWindowMessage(m)) {
+  }
+
+  if (frameMs) plat::SetEnv("TARVEX_FRAME_MS", *frameMs);
 }
 
 }  // namespace
