@@ -3,8 +3,9 @@
 // the game session runs them every 125 ms tick, with the human idle in its bunker. The
 // game runs through the OpenGL screen module (no picture is looked at). Ticks whose
 // event was a plan (a slice of the route search) are reported apart from the others:
-// mean and worst of each, in ms, and the number of slices (each search on Sun should
-// end in its first slice).
+// mean and worst of each, in ms, and the number of plan ticks. The route searches are
+// counted too: how many began, how many slices they took in all, and how many ended
+// (with a route or without one) in their first slice (on Sun each search should).
 //
 // Run: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build-rel/bench/computer_player_bench
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include "game/core/frame_meter.h"
 #include "game/core/screen_binding.h"
 #include "game/players/computer/computer_player.h"
+#include "game/players/computer/paths/path_search.h"
 #include "game/players/game_session.h"
 #include "game/players/local/local_player.h"
 #include "game/players/players.h"
@@ -44,14 +46,36 @@ struct TickTimes {
 };
 TickTimes g_times;
 
+// The route searches: each call of the search reads its clock first, so a tick in which
+// the clock was read ran one slice; a slice that found no search suspended began one.
+struct SearchCounts {
+  long searches = 0, slices = 0, endedInFirstSlice = 0;
+};
+SearchCounts g_searches;
+long g_clockReads = 0;
+std::uint32_t (*g_realPathClock)() = nullptr;
+std::uint32_t CountedPathClock() {
+  ++g_clockReads;
+  return g_realPathClock();
+}
+
 class TimedComputer : public ComputerPlayer {
  public:
   TimedComputer() : ComputerPlayer(kComputerPlayerSlot, kComputerColourEntry, kComputerTeam) {}
   void TickControl() override {
     const bool plan = brain.events.head && brain.events.head->code == kBrainEventPlan;
+    const std::uint32_t pendingBefore = g_pendingSearches;
+    g_clockReads = 0;
     const auto t0 = std::chrono::steady_clock::now();
     ComputerPlayer::TickControl();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (g_clockReads > 0) {
+      ++g_searches.slices;
+      if (pendingBefore == 0) {
+        ++g_searches.searches;
+        if (g_pendingSearches == 0) ++g_searches.endedInFirstSlice;
+      }
+    }
     if (plan) {
       g_times.planSum += ms;
       g_times.planWorst = std::max(g_times.planWorst, ms);
@@ -104,6 +128,9 @@ void BM_ComputerPlayerTicks(benchmark::State& state) {
   for (auto _ : state) {
     RandomSeed(4711);
     g_times = {};
+    g_searches = {};
+    g_realPathClock = g_pathClock;
+    g_pathClock = CountedPathClock;
     auto* game = new GameSession;
     if (game->GameSessionStart("Sun", 2, 'z', kGameKindSingle, 1, 0, 0) != kResultOk) {
       state.SkipWithError("no game on Sun");
@@ -119,6 +146,7 @@ void BM_ComputerPlayerTicks(benchmark::State& state) {
       g_worldSettings.frameMs = 125;
       g_currentGame->GameSessionFrame();
     }
+    g_pathClock = g_realPathClock;
     state.SetIterationTime((g_times.sum + g_times.planSum) / 1000.0);
     GameSessionDelete();
     DeleteAllPlayers();
@@ -130,6 +158,11 @@ void BM_ComputerPlayerTicks(benchmark::State& state) {
   state.counters["search_slices"] = double(g_times.plans);
   state.counters["search_mean_ms"] = g_times.plans ? g_times.planSum / double(g_times.plans) : 0.0;
   state.counters["search_worst_ms"] = g_times.planWorst;
+  state.counters["searches"] = double(g_searches.searches);
+  state.counters["search_calls"] = double(g_searches.slices);
+  state.counters["first_slice_searches"] = double(g_searches.endedInFirstSlice);
+  std::printf("route searches: %ld begun in %ld slices, %ld ended in their first slice\n", g_searches.searches,
+              g_searches.slices, g_searches.endedInFirstSlice);
 }
 BENCHMARK(BM_ComputerPlayerTicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

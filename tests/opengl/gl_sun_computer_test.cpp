@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "game/core/ground.h"
+#include "game/net/player_roster.h"
 #include "game/players/computer/computer_player.h"
+#include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "game/players/computer/strategy/targets.h"
 #include "game/players/local/local_player.h"
@@ -40,7 +45,7 @@ class GlSunComputerTest : public gltest::GlSunGameTest {
     return Play(ms, beforeFrames, [](ComputerPlayer*) {});
   }
   template <class F, class G>
-  Seen Play(int ms, F beforeFrames, G eachFrame) {
+  Seen Play(int ms, F beforeFrames, G eachFrame, int frameMs = 50) {
     Seen seen;
     auto* game = new GameSession;
     EXPECT_EQ(game->GameSessionStart("Sun", 2, 'z', kGameKindSingle, 1, 0, 0), kResultOk)
@@ -69,8 +74,11 @@ class GlSunComputerTest : public gltest::GlSunGameTest {
         for (Complex* c = ComplexFirstOfKind(kKindTurret); c; c = ComplexNextOfKind(c))
           if (c->object.team != cp->participant->team && (c->flags & kComplexPicked)) ++seen.markedTurrets;
       }
-      eachFrame(cp);
-    });
+      if constexpr (std::is_same_v<decltype(eachFrame(cp)), bool>)
+        return eachFrame(cp);
+      else
+        eachFrame(cp);
+    }, frameMs);
     seen.mode = cp->strategy.mode;
     return seen;
   }
@@ -97,6 +105,29 @@ TEST_F(GlSunComputerTest, PlansAndLaunchesWithinAMinuteAndASecondGameStartsAfres
   EXPECT_GT(second.markedTurrets, 0) << "the second game's first tick marks the turrets again";
   EXPECT_NE(second.mode, kModeAttack) << "the first game's flag run does not hold the second";
   EXPECT_EQ(g_cpRun.noJeepForFlagRun, 0);
+}
+
+// The computer player's ground route to the human's side crosses the river on Sun's
+// bridge: over its whole length a wheel on the road's middle meets the last box of a
+// bridge piece (its road slab, which stops only a body rising into it) at the height of
+// the road ends, so a vehicle drives straight on instead of striking a raised deck.
+TEST_F(GlSunComputerTest, SunsBridgeRoadLiesLevelWithItsRoadEnds) {
+  ASSERT_NO_FATAL_FAILURE(StartSun());
+  const MapData* map = TerrainBoundMap();
+  ASSERT_NE(map, nullptr);
+  const float z = 24.5f * map->cellSize;
+  const float roadEnd = TerrainHeight(map, 29.5f * map->cellSize, z);
+  ASSERT_FLOAT_EQ(roadEnd, TerrainHeight(map, 35.5f * map->cellSize, z));
+  const ModelBox wheel{{-0.2f, -0.5f, -0.2f}, {0.2f, 0.5f, 0.2f}};
+  // The pieces span cells 30 to 34.
+  const float west = 30.0f * map->cellSize, east = 35.0f * map->cellSize;
+  for (float x = 29.5f * map->cellSize; x <= 35.5f * map->cellSize; x += 4.0f) {
+    Mat34 m = kMat34Identity;
+    m.SetTranslation({x, roadEnd + 0.3f, z});
+    GroundInfo info{};
+    EXPECT_NEAR(GroundContact(m, &wheel, &info, 1, 0), roadEnd, 0.01f) << x;
+    if (x > west && x < east) EXPECT_EQ(info.kind, kGroundBridgeLast) << x;
+  }
 }
 
 // The buildings of the complexes of a team: state and hit points, in map order.
@@ -150,6 +181,58 @@ TEST_F(GlSunComputerTest, ItDrivesOutAlongItsPathAndDamagesABuildingOfTheHumansS
     EXPECT_GE(firstDamageMs, 0) << "no building of the human's side was damaged";
     std::printf("seed %u: vehicle kinds 0x%x, third node at %d ms, first damage at %d ms\n", seed, kinds,
                 thirdNodeMs, firstDamageMs);
+    EndGame();
+  }
+}
+
+// With the human idle in its bunker, on frames of 1000 game ms: for three seeds the
+// computer player brings the human's flag tower down, fetches the flag with a jeep and
+// brings it into its own bunker within half an hour of game time; the capture ends the
+// game lost for the human (code 10). Sun's single-player game is a game of two teams,
+// so the human's view names the winning team: "You have lost to TEAM 2".
+TEST_F(GlSunComputerTest, ItCapturesTheHumansFlagWithinHalfAnHour) {
+  for (std::uint32_t seed : {4711u, 17u, 90210u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    int towerDownMs = -1, flagAboardMs = -1, endMs = -1, humanTeam = -1, cpColour = -1, capturesBefore = 0;
+    std::uint32_t carrierKind = 0;
+    Play(
+        1800000,
+        [&] {
+          RandomSeed(seed);
+          humanTeam = g_localPlayers[0]->participant->team;
+        },
+        [&](ComputerPlayer* cp) {
+          const int now = int(g_worldSettings.gameTimeMs);
+          if (cpColour < 0) {
+            cpColour = cp->participant->colour;
+            capturesBefore = g_playerRoster[cpColour].captures;
+          }
+          if (towerDownMs < 0)
+            for (Complex* c = ComplexFirstOfKind(kKindFlagTower); c; c = ComplexNextOfKind(c))
+              if (c->object.team == humanTeam && FlagTowerFallen(c)) towerDownMs = now;
+          Vehicle* v = cp->participant->currentVehicle;
+          if (flagAboardMs < 0 && v && v->carriedFlag) {
+            flagAboardMs = now;
+            carrierKind = v->type;
+          }
+          if (g_currentGame->endState == kSessionRunning) return false;
+          endMs = now;
+          return true;
+        },
+        1000);
+    std::printf("seed %u: tower down at %d ms, flag aboard at %d ms, game over at %d ms\n", seed, towerDownMs,
+                flagAboardMs, endMs);
+    EXPECT_GE(towerDownMs, 0) << "the human's flag tower stands";
+    EXPECT_GT(flagAboardMs, towerDownMs);
+    EXPECT_EQ(carrierKind, kObjectJeep) << "the flag came aboard no jeep";
+    ASSERT_GT(endMs, flagAboardMs) << "the game did not end";
+    EXPECT_LE(endMs, 1800000);
+    EXPECT_EQ(g_currentGame->endState, kAppStateGameLost);
+    EXPECT_EQ(int(g_winnerTeam), 1 - humanTeam);
+    ASSERT_GE(cpColour, 0);
+    EXPECT_EQ(g_playerRoster[cpColour].captures, capturesBefore + 1);
+    const std::string lost = "You have lost to TEAM " + std::to_string(1 - humanTeam + 1);
+    EXPECT_STREQ(LocalPlayerResultText(g_localPlayers[0]), lost.c_str());
     EndGame();
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/math3d.h"
@@ -52,15 +53,20 @@ class GlSunGameTest : public testsupport::ScreenModuleTest {
     ASSERT_EQ(game->GameSessionStart("Sun", teams, 'z', 0, 0, 0, 0), kResultOk) << testsupport::ConsoleText();
   }
 
-  // `ms` of game frames of 50 ms each, the main loop's frame meter fed as it feeds it
-  // (the effect list's budget and draw distance follow it); `each` runs after every frame.
+  // `ms` of game frames of `frameMs` each (50 unless told), the main loop's frame meter
+  // fed as it feeds it (the effect list's budget and draw distance follow it); `each`
+  // runs after every frame (one that answers a bool stops the frames with true).
   template <class F>
-  static void Frames(int ms, F each) {
-    for (int t = 0; t < ms; t += 50) {
+  static void Frames(int ms, F each, int frameMs = 50) {
+    for (int t = 0; t < ms; t += frameMs) {
       FrameMeterAdd(&g_frameMeter, 16);
-      g_worldSettings.frameMs = 50;
+      g_worldSettings.frameMs = std::uint32_t(frameMs);
       g_currentGame->GameSessionFrame();
-      each();
+      if constexpr (std::is_same_v<decltype(each()), bool>) {
+        if (each()) return;
+      } else {
+        each();
+      }
     }
   }
   static void Frames(int ms) {

@@ -2,7 +2,8 @@
 // (standing, damaged, badly damaged, destroyed), each a few boxes of a shape:
 //   building Models/deftwA1a.mmg shape=tower size=4,14,4 tex=MdBldgD1
 // shape: block, tower (a shaft under a wider cabin), wall, tree (a trunk under a
-//   crown), rock, deck (a flat slab on two piers), pad (a flat plate), dish (a mast
+//   crown), rock, deck (a road slab between railings on two piers; its collision
+//   boxes the railings, then the slab down to the ground), pad (a flat plate), dish (a mast
 //   with a plate on top);
 // size: width (x), height (y), depth (z) of the standing building, centred on x and z,
 //   standing on y = 0;
@@ -11,8 +12,10 @@
 //   texture (a bunker's signal building shows it while it blinks).
 // Each state's body has polygons of surface sub-index 0 and its top of sub-index 1, so
 // that effects find both; the states shrink in height (1, 0.7, 0.45, 0.12).
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "common/mmg_writer.h"
 #include "tools/mkdata/generators.h"
@@ -32,6 +35,21 @@ bool ParseSize(const std::string& text, float out[3]) {
   return true;
 }
 
+// The height of a bridge deck's railings above its road surface: the game raises a
+// bridge piece until the top of its box stands this far above the lower road end, so
+// the road surface meets the road ends level and the vehicles drive straight on.
+constexpr float kRailingHeight = 1.19f;
+
+// The collision boxes of a shape, the deck of a bridge last (the game takes the last box
+// of a bridge piece for its road surface, which stops only a body that rises into it).
+// Empty: the part's own box.
+std::vector<ModelBox> ShapeBoxes(const std::string& shape, float w, float h, float depth) {
+  if (shape != "deck") return {};
+  const float x = w * 0.5f, z = depth * 0.5f;
+  const float rail = std::min(kRailingHeight, h * 0.3f), road = h - rail;
+  return {{{-x, road, -z}, {-x * 0.9f, h, z}}, {{x * 0.9f, road, -z}, {x, h, z}}, {{-x, 0, -z}, {x, road, z}}};
+}
+
 void AddShape(MmgDetail& d, const std::string& shape, float w, float h, float depth, std::uint8_t body,
               std::uint8_t top) {
   const float x = w * 0.5f, z = depth * 0.5f;
@@ -48,9 +66,13 @@ void AddShape(MmgDetail& d, const std::string& shape, float w, float h, float de
     MmgAddWedge(d, {-x, 0, -z}, {x, h, z}, body);
     MmgAddPlate(d, {-x * 0.5f, 0, -z * 0.5f}, {x * 0.5f, h * 0.5f, z * 0.5f}, top);
   } else if (shape == "deck") {
-    MmgAddBox(d, {-x, h * 0.8f, -z}, {x, h, z}, top);
-    MmgAddBox(d, {-x * 0.9f, 0, -z * 0.2f}, {-x * 0.6f, h * 0.8f, z * 0.2f}, body);
-    MmgAddBox(d, {x * 0.6f, 0, -z * 0.2f}, {x * 0.9f, h * 0.8f, z * 0.2f}, body);
+    // The road slab between two railings, on two piers.
+    const float rail = std::min(kRailingHeight, h * 0.3f), road = h - rail, slab = road - h * 0.2f;
+    MmgAddBox(d, {-x, slab, -z}, {x, road, z}, top);
+    MmgAddBox(d, {-x, road, -z}, {-x * 0.9f, h, z}, body);
+    MmgAddBox(d, {x * 0.9f, road, -z}, {x, h, z}, body);
+    MmgAddBox(d, {-x * 0.9f, 0, -z * 0.2f}, {-x * 0.6f, slab, z * 0.2f}, body);
+    MmgAddBox(d, {x * 0.6f, 0, -z * 0.2f}, {x * 0.9f, slab, z * 0.2f}, body);
   } else if (shape == "pad") {
     MmgAddBox(d, {-x, 0, -z}, {x, h * 0.5f, z}, body);
     MmgAddPlate(d, {-x * 0.8f, 0, -z * 0.8f}, {x * 0.8f, h, z * 0.8f}, top);
@@ -92,12 +114,13 @@ bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out) {
     const bool litForm = state == 1 && !lit.empty();
     part.texture = litForm ? lit : texture;
     MmgDetail d;
-    AddShape(d, shape, size[0], size[1] * (litForm ? 1.0f : kStateHeight[state]), size[2], kind,
-             std::uint8_t(kind | 0x20));
+    const float h = size[1] * (litForm ? 1.0f : kStateHeight[state]);
+    AddShape(d, shape, size[0], h, size[2], kind, std::uint8_t(kind | 0x20));
     part.details.emplace_back(std::move(d));
     MmgFitBounds(part);
     part.hasBoxList = true;
-    part.boxes.push_back(part.box);
+    part.boxes = ShapeBoxes(shape, size[0], h, size[2]);
+    if (part.boxes.empty()) part.boxes.push_back(part.box);
     model.parts.emplace_back(std::move(part));
   }
   out = WriteMmg(model);

@@ -22,6 +22,7 @@
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/world/carriers/carrier.h"
 #include "game/world/complexes/complex_kinds.h"
+#include "game/world/game_object.h"
 #include "game/world/map/complex.h"
 #include "interface/vehicle.h"
 
@@ -36,11 +37,13 @@ bool Water(const MapData* map, float x, float z) {
   return k == 3 || k == 4;
 }
 
-// The nearest carrier by the distance estimate, and that estimate.
+// The nearest carrier by the distance estimate (of the game's carrier manager, active
+// ones and dormant ones), and that estimate.
 GameObject* NearestCarrier(const Vec3& at, int* distance) {
   GameObject* best = nullptr;
   int bestD = std::numeric_limits<int>::max();
-  for (GameObject* c = g_carriers.ManagerFirstObject(); c; c = g_carriers.ManagerNextObject(c)) {
+  ObjectManager* carriers = g_carrierManager;
+  for (GameObject* c = carriers ? carriers->ManagerFirstObject() : nullptr; c; c = carriers->ManagerNextObject(c)) {
     const Vec3 p = PositionOf(c);
     const int d = ApproxDistance(int(p.x - at.x), int(p.z - at.z), 0);
     if (d < bestD) best = c, bestD = d;
