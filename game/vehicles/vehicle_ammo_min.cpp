@@ -1,16 +1,38 @@
-// The tank's and the ASV's counts are their own; the helicopter, jet, PT boat and
-// jeep, until their classes are built, never go into play and answer 0 (no torpedo).
+// The count of the ammunition a vehicle attacks with, as the vehicle itself keeps it:
+// the helicopter's and the PT boat's rockets, the jet's missiles, the tank's shells,
+// the jeep's gun bullets and the ASV's rockets (no torpedo is ready yet).
 #include "game/vehicles/core/vehicle_ammo.h"
 
 #include "game/vehicles/asv/asv.h"
+#include "game/vehicles/heli/heli.h"
+#include "game/vehicles/jeep/jeep.h"
+#include "game/vehicles/jet/jet.h"
+#include "game/vehicles/ptboat/ptboat.h"
 #include "game/vehicles/tank/tank.h"
 
 int VehicleMainAmmo(Vehicle* vehicle) {
   if (!vehicle) return 0;
-  if (vehicle->type == kObjectTank)
-    if (auto* t = dynamic_cast<Tank*>(vehicle)) return t->shells;
-  if (vehicle->type == kObjectAsv)
-    if (auto* a = dynamic_cast<Asv*>(vehicle)) return a->rockets;
+  switch (vehicle->type) {
+    case kObjectHeli:
+      if (const Heli* h = AsHeli(vehicle)) return h->rockets;
+      break;
+    case kObjectJet:
+      if (const Jet* j = AsJet(vehicle)) return j->missiles;
+      break;
+    case kObjectPtBoat:
+      if (const PtBoat* b = AsPtBoat(vehicle)) return b->rockets;
+      break;
+    case kObjectTank:
+      if (auto* t = dynamic_cast<Tank*>(vehicle)) return t->shells;
+      break;
+    case kObjectJeep:
+      if (const Jeep* j = AsJeep(vehicle)) return j->bullets;
+      break;
+    case kObjectAsv:
+      if (auto* a = dynamic_cast<Asv*>(vehicle)) return a->rockets;
+      break;
+    default: break;
+  }
   return 0;
 }
 

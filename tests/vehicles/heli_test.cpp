@@ -17,6 +17,7 @@
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/vehicles/core/body_frame.h"
+#include "game/vehicles/core/vehicle_ammo.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/hulk.h"
 #include "tests/support/world_fakes.h"
@@ -126,6 +127,23 @@ class HeliTest : public VehicleFieldTest<Heli> {
   FakeObject* carrier_ = nullptr;
   CarrierStandIn standIn_;
 };
+
+// The ammunition the computer player attacks with is the helicopter's rockets: a full
+// load counts (a helicopter that reads as empty turns home at once and gives up every
+// attack point), an empty one does not.
+TEST_F(HeliTest, ItsAttackAmmunitionIsItsRockets) {
+  Heli* h = Add(new Heli(&P(0), 0));
+  const auto full = std::int16_t(g_worldSettings.obj_heli.rockets);
+  ASSERT_GT(full, 0);
+  const struct {
+    std::int16_t rockets;
+    int ammo;
+  } cases[] = {{full, full}, {1, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    h->rockets = c.rockets;
+    EXPECT_EQ(VehicleMainAmmo(h), c.ammo) << c.rockets;
+  }
+}
 
 TEST_F(HeliTest, ConstructionLaysOutTheModelAndTheFuelRateHasNoIdleTerm) {
   Heli* h = Add(new Heli(&P(0), 0));

@@ -829,6 +829,35 @@ TEST_F(CarrierTest, AnUnownedCarrierSailsAwayAndLeavesPlayOutOfEverySight) {
   EXPECT_TRUE(owned.activeLink.linked());
 }
 
+// An owned carrier's mounts take an enemy vehicle in reach as their target; those of a
+// carrier nobody owns take none, whatever the vehicle's team: it would fire at every
+// vehicle, the aircraft on an owned carrier's deck too.
+TEST_F(CarrierTest, AnUnownedCarriersMountsTargetNoVehicle) {
+  Load({MakeBuoy(1000, 1000, 0, 255), MakeBuoy(2000, 1000, 1, 255)});
+  ASSERT_EQ(BuildCarriers(nullptr), kResultOk);
+  Carrier& owned = *AsCarrier(P(0).carrier);
+  Carrier& unowned = *AsCarrier(P(1).carrier);
+  owned.instance.team = 0;
+  CarriersRetireUnowned(g_carrierManager);
+  ASSERT_EQ(unowned.instance.team, kNoColour);
+  const struct {
+    Carrier* carrier;
+    std::uint8_t vehicleTeam;
+    bool targeted;
+  } cases[] = {{&owned, 2, true}, {&owned, 0, false}, {&unowned, 0, false}, {&unowned, 2, false}};
+  for (const auto& c : cases) {
+    const Vec3 at = c.carrier->Position();
+    CargoVehicle* v = Vehicle(0, kObjectTank, {at.x + 120.0f, 0.0f, at.z});
+    v->record.team = c.vehicleTeam;
+    Run(3000);
+    bool any = false;
+    for (CannonMount& m : c.carrier->cannons) any |= m.target == v->handle;
+    for (LauncherMount& m : c.carrier->launchers) any |= m.target == v->handle;
+    EXPECT_EQ(any, c.targeted) << (c.carrier == &owned ? "owned" : "unowned") << " team " << int(c.vehicleTeam);
+    v->RemoveFromPlay();
+  }
+}
+
 // ---- The state record -----------------------------------------------------------------------
 
 TEST_F(CarrierTest, TheRecordCarriesHeadingSpeedBuoyAndTheSunkBit) {

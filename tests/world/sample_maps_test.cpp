@@ -3,6 +3,7 @@
 // later parts rely on (bunkers, flag towers, buoys, the bridge, the header bytes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +33,22 @@ bool ModelFileExists(const std::string& name) {
 bool TextureFileExists(const std::string& name) {
   return std::filesystem::exists(kData + "/Graphics/" + name + ".tga") &&
          std::filesystem::exists(kData + "/Graphics/" + name + ".bmp");
+}
+
+// The least horizontal distance between the legs a1-a2 and b1-b2 of two buoy chains
+// (points 1/64 of a leg apart against the other leg).
+float LegDistance(const Buoy& a1, const Buoy& a2, const Buoy& b1, const Buoy& b2) {
+  const auto toLeg = [](float px, float pz, const Buoy& s, const Buoy& e) {
+    const float dx = float(e.x - s.x), dz = float(e.z - s.z), l2 = dx * dx + dz * dz;
+    const float t = l2 > 0.0f ? std::clamp(((px - s.x) * dx + (pz - s.z) * dz) / l2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(px - (s.x + t * dx), pz - (s.z + t * dz));
+  };
+  float best = 1e9f;
+  for (int k = 0; k <= 64; ++k) {
+    const float t = float(k) / 64.0f;
+    best = std::min(best, toLeg(a1.x + t * float(a2.x - a1.x), a1.z + t * float(a2.z - a1.z), b1, b2));
+  }
+  return best;
 }
 
 class SampleMapsTest : public ::testing::Test {
@@ -118,6 +135,17 @@ TEST_F(SampleMapsTest, SunLoadsWithEverythingItNames) {
   }
   EXPECT_EQ(buoys, (std::map<int, int>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
   EXPECT_EQ(chainEnds, 1);
+  // The carriers sail their chains' legs; no leg comes within a carrier cannon's reach
+  // (the database's 500) of a leg of another team's chain, or each carrier's guns
+  // would shoot the aircraft on the other's deck.
+  const auto team = [&](int colour) { return map_->header[0x44 + 4 * colour + 1]; };
+  for (int i = 0; i < map_->buoyCount; ++i)
+    for (int j = 0; j < map_->buoyCount; ++j) {
+      const Buoy &a = map_->buoys[i], &b = map_->buoys[j];
+      if (a.next == 255 || b.next == 255 || team(a.owner) == team(b.owner)) continue;
+      const Buoy &a2 = map_->buoys[a.next], &b2 = map_->buoys[b.next];
+      EXPECT_GT(LegDistance(a, a2, b, b2), 500.0f) << "buoys " << i << " and " << j;
+    }
   // Every surface kind of the map information, a raised cell, hills.
   std::set<int> kinds;
   bool raised = false;

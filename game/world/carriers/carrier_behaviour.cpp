@@ -94,7 +94,10 @@ void Carrier::TickUpdate() {
   const Vec3 p = Position();
   headingTarget = std::atan2(targetPoint.x - p.x, targetPoint.z - p.z);
 
-  if (live) {
+  // A carrier nobody owns (sailing away) sides with no one: every vehicle is of
+  // another team than its "no team", so its mounts would fire at all of them, also at
+  // the aircraft on the decks of the carriers it passes.
+  if (live && instance.team != kNoColour) {
     if (now > nextRetarget) {
       ObjectHandle chosen = 0;
       for (CannonMount& m : cannons) m.MountChooseTarget(&chosen, nullptr);
