@@ -54,6 +54,7 @@
 #include "game/core/db_schema.h"
 #include "game/core/file_service.h"
 #include "game/core/screen_binding.h"
+#include "game/frontend/ui_data.h"
 #include "interface/model.h"
 #include "screen/soft/sample_palette.h"
 
@@ -69,8 +70,10 @@ constexpr float kEyeHeight = 500.0f;
 // and the eye, so that sun and ambient light add up to full light.
 const Vec3 kLitNormal = {0.0f, 0.0f, -1.0f};
 constexpr int kTrianglesPerPart = (bench::kSceneTriangles + kParts - 1) / kParts;
-// Fog from beyond the scene's farthest corner (1000) to the view's far plane, also
-// where the board's fog detail (0.5 to 1) draws the fog nearer.
+// Fog from beyond the scene's farthest corner (1000) to the view's far plane, at the
+// player's full fog detail: at a lower detail the core draws the board's fog nearer
+// (half the range at 0), over the sea below the scene, which OpenGL's own fog
+// settings do not follow.
 constexpr float kFogStart = 2200.0f, kFogEnd = 3000.0f, kViewFar = 3000.0f;
 constexpr std::uint32_t kOpenGlFogColour = 0xB3B3FF;  // the OpenGL module's fog colour, 0.7 0.7 1.0
 
@@ -180,6 +183,7 @@ bool StartModule(const char* name) {
   g_worldSettings.world.fog_near = kFogStart;
   g_worldSettings.world.fog_far = kFogEnd;
   g_worldSettings.world.fog_color = kOpenGlFogColour;
+  g_pUiData->fogDetail = 100;
   g_quitFlag = 0;
   SetConsoleOutputHook(Quiet, nullptr);
   const std::string path = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data/DLL/" + name + ".so";
@@ -192,6 +196,9 @@ bool StartModule(const char* name) {
   if (std::string(name) == "gfx_opengl") {
     ExecuteCommandLine(("gl_fog_start " + std::to_string(kFogStart)).c_str());
     ExecuteCommandLine(("gl_fog_end " + std::to_string(kFogEnd)).c_str());
+    // Its own far plane (1500 unless told) would cut the sea and the clouds nearer
+    // than the view's, which the other modules draw to.
+    ExecuteCommandLine(("gl_camera_far " + std::to_string(kViewFar)).c_str());
   }
   int model = 0;
   if (g_screenApi.RModelAdd("benchscene", &model) != kResultOk) return failed("adding the scene's model");

@@ -181,9 +181,11 @@ void RemoveStaleTemporaries(const std::string& target) {
   for (const std::string& path : stale) ::unlink(path.c_str());
 }
 
-}  // namespace
-
-std::string ResolvePath(std::string_view name) {
+// Resolves a name; `absent` tells whether the resolution itself showed that the name
+// is not there (a settled listing of a folder on its way lacks a component), so that
+// no look-up on disk is needed to know it.
+std::string Resolve(std::string_view name, bool& absent) {
+  absent = false;
   std::uint64_t generation;
   {
     std::lock_guard<std::mutex> lock(g_listingMutex);
@@ -196,7 +198,10 @@ std::string ResolvePath(std::string_view name) {
         same = kept != g_listings.end() && kept->second.trusted && ::stat(r.missFolder.c_str(), &st) == 0 &&
                SameFolder(kept->second, st);
       }
-      if (same) return r.path;
+      if (same) {
+        absent = !r.missFolder.empty();
+        return r.path;
+      }
       g_resolved.erase(known);  // something changed: resolved again below
     }
     generation = g_resolvedGeneration;
@@ -249,6 +254,7 @@ std::string ResolvePath(std::string_view name) {
           struct stat st;
           if (::stat(path.empty() ? "." : path.c_str(), &st) == 0 && SameFolder(*listing, st)) {
             matching = false;  // not there: neither is anything below it
+            absent = true;
             if (listedBefore && !path.empty()) missFolder = path;
             path = std::move(exact);
             continue;
@@ -271,7 +277,8 @@ std::string ResolvePath(std::string_view name) {
     if (found) {
       path = Join(path, *found);
     } else {
-      matching = false;
+      matching = false;  // neither as spelt nor in another case
+      absent = true;
       path = std::move(exact);
     }
   }
@@ -286,20 +293,32 @@ std::string ResolvePath(std::string_view name) {
   return path;
 }
 
-bool FileExists(std::string_view name) {
-  struct stat st;
-  return ::stat(ResolvePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}  // namespace
+
+std::string ResolvePath(std::string_view name) {
+  bool absent;
+  return Resolve(name, absent);
 }
 
-bool FolderExists(std::string_view name) {
+PathInfo Examine(std::string_view name) {
+  PathInfo info;
+  bool absent;
+  info.path = Resolve(name, absent);
   struct stat st;
-  return ::stat(ResolvePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (absent || ::stat(info.path.c_str(), &st) != 0) return info;
+  info.kind = S_ISREG(st.st_mode) ? PathKind::kFile : S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kOther;
+  if (info.kind == PathKind::kFile) info.size = std::uint64_t(st.st_size);
+  return info;
 }
+
+bool FileExists(std::string_view name) { return Examine(name).kind == PathKind::kFile; }
+
+bool FolderExists(std::string_view name) { return Examine(name).kind == PathKind::kFolder; }
 
 std::optional<std::uint64_t> FileSize(std::string_view name) {
-  struct stat st;
-  if (::stat(ResolvePath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return std::uint64_t(st.st_size);
+  const PathInfo info = Examine(name);
+  if (info.kind != PathKind::kFile) return std::nullopt;
+  return info.size;
 }
 
 bool ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& out) {

@@ -21,6 +21,16 @@ namespace plat {
 // The host path a game name stands for.
 std::string ResolvePath(std::string_view name);
 
+// What a name stands for, found with one resolution and at most one look-up on disk
+// (none when the kept folder listings already show that it is not there).
+enum class PathKind { kNone, kFile, kFolder, kOther };
+struct PathInfo {
+  std::string path;  // the host path, as ResolvePath gives it
+  PathKind kind = PathKind::kNone;
+  std::uint64_t size = 0;  // of a regular file
+};
+PathInfo Examine(std::string_view name);
+
 bool FileExists(std::string_view name);    // a regular file
 bool FolderExists(std::string_view name);  // a folder
 std::optional<std::uint64_t> FileSize(std::string_view name);

@@ -66,8 +66,6 @@ std::string AbsolutePath(std::string_view path) {
   return result;
 }
 
-bool ObjectExists(const std::string& path) { return plat::FileExists(path) || plat::FolderExists(path); }
-
 // Names come from scripts, the database and the network: one that would leave the
 // search folders is refused, and said so.
 bool CheckName(const char* name) {
@@ -163,34 +161,36 @@ class FileServiceImpl final : public FileService {
       return kResultOk;
     }
 
+    // The first search folder that holds a file or folder of this name answers (one
+    // look-up per folder); a folder there, or anything but a regular file, is refused.
     std::string path;
     std::size_t requested = 0;
-    bool found = false;
-    for (FileFolderNode* folder = folders_; folder && !found; folder = folder->next) {
+    plat::PathInfo info;
+    for (FileFolderNode* folder = folders_; folder && info.kind == plat::PathKind::kNone; folder = folder->next) {
       requested = CandidatePath(folder->record.path, name, path);
-      found = path.size() < kFilePathMax && ObjectExists(path);
+      if (path.size() >= kFilePathMax) continue;
+      info = plat::Examine(path);
+      if (info.kind == plat::PathKind::kOther) info.kind = plat::PathKind::kNone;
     }
-    if (!found) return kResultFail;
+    if (info.kind == plat::PathKind::kNone) return kResultFail;
 
     std::uint32_t mode = flags & kFileModeMask;
     // Host folders are local disks, so files are mapped unless reading is asked for.
     if (mode != kFileRead && mode != kFileMapped) mode = kFileMapped;
 
-    if (!plat::FileExists(path)) return kResultAccessDenied;  // a folder or a broken link
-    const auto fileSize = plat::FileSize(path);
-    if (!fileSize) return kResultAccessDenied;
-    if (*fileSize == 0 || *fileSize > 0xFFFFFFFFu) return kResultFail;
+    if (info.kind != plat::PathKind::kFile) return kResultAccessDenied;
+    if (info.size == 0 || info.size > 0xFFFFFFFFu) return kResultFail;
 
     Block block;
     try {
       if (mode == kFileMapped) {
-        block.mapping = plat::MappedFile::Open(path);
+        block.mapping = plat::MappedFile::Open(info.path);
         if (!block.mapping) return kResultAccessDenied;
         if (block.mapping->size() == 0) return kResultFail;
         block.record.data = const_cast<std::uint8_t*>(block.mapping->data());
         block.record.size = std::uint32_t(block.mapping->size());
       } else {
-        if (!plat::ReadWholeFile(path, block.readData)) return kResultAccessDenied;
+        if (!plat::ReadWholeFile(info.path, block.readData)) return kResultAccessDenied;
         if (block.readData.empty()) return kResultFail;
         block.record.data = block.readData.data();
         block.record.size = std::uint32_t(block.readData.size());

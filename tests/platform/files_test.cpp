@@ -99,6 +99,48 @@ TEST(Files, RecentlyChangedFolderSettlesAndSeesNewFiles) {
   EXPECT_TRUE(plat::FileExists(t.str() + "\\Data\\Sounds\\Horn.WAV"));
 }
 
+// One look-up tells what a name stands for; a miss the kept listings answer must not
+// outlive the file that another program, or this one, makes there afterwards.
+TEST(Files, ExamineTellsKindAndSizeAndSeesFilesMadeLater) {
+  TempFolder t;
+  t.Write("Data/Models/Tank.mmg", "abc");
+  const std::string models = t.str() + "/Data/Models/";
+  const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(models, settled);
+  std::filesystem::last_write_time(t.str() + "/Data", settled);
+  struct Case {
+    const char* name;
+    plat::PathKind kind;
+    std::uint64_t size;
+    const char* path;  // below the folder
+  };
+  const Case cases[] = {
+      {"\\DATA\\MODELS\\tank.MMG", plat::PathKind::kFile, 3, "/Data/Models/Tank.mmg"},
+      {"\\data\\models", plat::PathKind::kFolder, 0, "/Data/Models"},
+      {"\\DATA\\MODELS\\Jeep.mmg", plat::PathKind::kNone, 0, "/Data/Models/Jeep.mmg"},
+      {"\\DATA\\MODELS\\JEEP\\Wheel.mmg", plat::PathKind::kNone, 0, "/Data/Models/JEEP/Wheel.mmg"},
+      {"\\DATA\\MODELS\\Tank.mmg\\part", plat::PathKind::kNone, 0, "/Data/Models/Tank.mmg/part"},
+  };
+  for (int twice = 0; twice < 2; ++twice)  // the second time from the remembered names
+    for (const Case& c : cases) {
+      const plat::PathInfo info = plat::Examine(t.str() + c.name);
+      EXPECT_EQ(info.kind, c.kind) << c.name;
+      EXPECT_EQ(info.size, c.size) << c.name;
+      EXPECT_EQ(info.path, t.str() + c.path) << c.name;
+    }
+  // Made by another program: the folder's time moved on, so the kept miss no longer
+  // answers and the file is found at once.
+  t.Write("Data/Models/jeep.mmg", "12345");
+  EXPECT_EQ(plat::Examine(t.str() + "\\DATA\\MODELS\\Jeep.mmg").size, 5u);
+  // Written and removed through the file service, in a settled folder.
+  std::filesystem::last_write_time(models, settled);
+  EXPECT_EQ(plat::Examine(t.str() + "\\DATA\\MODELS\\Boat.mmg").kind, plat::PathKind::kNone);
+  ASSERT_TRUE(plat::WriteFileAtomic(models + "Boat.mmg", "xy", 2));
+  EXPECT_EQ(plat::Examine(t.str() + "\\DATA\\MODELS\\BOAT.MMG").size, 2u);
+  ASSERT_TRUE(plat::DeleteFile(models + "Boat.mmg"));
+  EXPECT_EQ(plat::Examine(t.str() + "\\DATA\\MODELS\\boat.mmg").kind, plat::PathKind::kNone);
+}
+
 TEST(Files, RelativeNamesUseTheCurrentFolder) {
   TempFolder t;
   t.Write("Data/Maps/test.map", "m");
