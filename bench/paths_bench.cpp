@@ -3,6 +3,7 @@
 // 100 to 250 cells apart, searched without a time limit.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -92,11 +93,30 @@ struct BenchWorld {
   std::vector<Pair> pairs;
 };
 
+// A digest of the routes and expansion counts of one round of the pairs: shown as the
+// label, so that a faster search can be seen to find the same routes.
+[[gnu::noinline]] std::uint32_t RouteDigest(const BenchWorld& w, Pathfinder* pf) {
+  std::uint32_t h = 2166136261u;
+  auto mix = [&h](std::uint32_t v) { h = (h ^ v) * 16777619u; };
+  for (const BenchWorld::Pair& p : w.pairs) {
+    PathNode* r = PathFind(pf, std::uint8_t(p.x0), std::uint8_t(p.y0), std::uint8_t(p.x1), std::uint8_t(p.y1),
+                           0xFFFFFFFFu);
+    for (const PathNode* n = r; n; n = n->next) mix(std::uint32_t(n->x) << 8 | n->y);
+    mix(0xFFFFFFFFu);
+    mix(pf->expansions);
+    FreePath(r);
+  }
+  return h;
+}
+
 void BM_PathFindTank(benchmark::State& state) {
   static BenchWorld w;
   Pathfinder pf;
   PathfinderInit(&pf);
   PathfinderSetLimit(&pf, int(state.range(0)));
+  char label[32];
+  std::snprintf(label, sizeof label, "routes %08x", unsigned(RouteDigest(w, &pf)));
+  state.SetLabel(label);
   std::size_t i = 0;
   int found = 0;
   double expanded = 0;

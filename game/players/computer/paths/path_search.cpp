@@ -26,28 +26,6 @@ constexpr Neighbour kNeighbours[8] = {{0, 1, false},  {-1, 0, false}, {1, 0, fal
 
 constexpr float kSlopeStep = 1.6f;
 
-// Clears the search marks of every cell flag, eight at a time (the cells beyond the
-// grid never hold any).
-void ClearMarks() {
-  MapData* map = g_costGrid.map;
-  if (!map) return;
-  constexpr std::uint64_t keep = ~(0x0101010101010101ull * (kCellSearchOpen | kCellSearchClosed));
-  for (std::size_t i = 0; i < sizeof map->cellFlags; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, map->cellFlags + i, 8);
-    word &= keep;
-    std::memcpy(map->cellFlags + i, &word, 8);
-  }
-}
-
-void EndSearch(Pathfinder* pf) {
-  pf->open.Clear();
-  pf->closed.Clear();
-  g_pendingSearches = 0;
-  pf->startX = pf->startY = pf->goalX = pf->goalY = 0;
-  ClearMarks();
-}
-
 PathNode* NewNode(int x, int y) {
   PathNode* n = new (std::nothrow) PathNode;
   if (n) *n = PathNode{std::uint8_t(x), std::uint8_t(y), nullptr, nullptr};
@@ -90,27 +68,45 @@ int SlopeBit(int dx, int dy) {
   return !(cache & (2u << bit));
 }
 
-// The search's own tables, laid out like the map's cell flags (index y * 256 + x) with
-// a padding row (and a cell) above and below, so that a cell's eight neighbours are fixed offsets
-// and need no bounds test: cells outside the grid, in its last row or column (never
-// entered) and in the padding are marked kNever. Built from the cost grid when its
-// class, costs or the jeep fallback change; the marks of mines and turrets (per
-// search) and the intact bridges (per call) send their cells to the full rules.
-constexpr int kStride = kMapGridSize;
+// The search's own table of cells, one 8-byte record per cell in rows of 257 with a
+// padding row (and a cell) above and below: a cell's eight neighbours are fixed offsets
+// and need no bounds test, since the cells outside the grid, in its last row or column
+// (never entered), in the padding and in the column past the 256th are marked kNever.
+// A record holds what relaxing the cell reads, so that each neighbour costs one load:
+// its kinds' verdicts, the cost of stepping into it with the search's mine and turret
+// surcharges folded in, the g of its node and its parent. The kinds and costs are rebuilt
+// when the cost grid's class, costs or the jeep fallback change, the surcharges at each
+// search; the cells of intact bridges (read at each call) go to the rules in full.
+constexpr int kStride = kMapGridSize + 1;
 constexpr int kPad = kStride + 1;
-constexpr std::size_t kTableCells = std::size_t(kMapGridCells + 2 * kPad);
+constexpr std::size_t kTableCells = std::size_t(kMapGridSize * kStride + 2 * kPad);
 
 constexpr std::uint8_t kNever = 0x01;    // outside, last row or column; PT boat: not water
 constexpr std::uint8_t kBridge = 0x02;   // an intact bridge (each call)
-constexpr std::uint8_t kMarked = 0x04;   // a mine or turret mark (each search)
 constexpr std::uint8_t kBlocked = 0x08;  // ground: kind 5, or 4 without the jeep's fallback
 constexpr std::uint8_t kNotRoad = 0x10;  // kind other than 0
+constexpr std::uint8_t kSlopeKnown = 0x20;  // slopeDeny holds the slope verdicts
+// and kNodeOpen, kNodeClosed: the cell's marks, a copy of those in the map's cell flags
+// (written to both, read from here).
+static_assert(((kNever | kBridge | kBlocked | kNotRoad | kSlopeKnown) & (kNodeOpen | kNodeClosed)) == 0);
+
+struct SearchCell {
+  std::uint16_t cost;    // the step cost into the cell, mines and turrets included
+  std::uint16_t g;       // the g of the cell's node while open or closed, 0 once dropped;
+                         // kUnmet for a cell the search has not met
+  std::uint16_t parent;  // the parent's key, y * 256 + x
+  std::uint8_t bits;       // kNever..kSlopeKnown, kNodeOpen, kNodeClosed
+  std::uint8_t slopeDeny;  // as the cell stepped from: a bit per neighbour whose slope refuses the step
+};
+static_assert(sizeof(SearchCell) == 8);
+// The g of a cell without marks: any new g is at most it, as a fresh cell is always
+// taken, so that one comparison decides the relaxation.
+constexpr std::uint16_t kUnmet = 0xFFFF;
 
 struct SearchTables {
-  std::vector<std::uint8_t> bits;     // kNever..kNotRoad
-  std::vector<std::uint16_t> cost;    // the step cost into the cell without marks
-  std::vector<std::uint16_t> parent;  // the parent's index (y * 256 + x)
-  std::vector<int> marked;            // indexes holding kMarked
+  std::vector<SearchCell> cells;
+  std::vector<int> marked;   // indexes whose cost carries a surcharge
+  std::vector<int> touched;  // indexes the search in progress gave marks
   // What the tables were built from.
   const MapData* map = nullptr;
   std::uint32_t generation = 0;
@@ -123,22 +119,61 @@ SearchTables s_tables;
 
 int TableIndex(int x, int y) { return kPad + y * kStride + x; }
 
-// Neighbour offsets in the expansion order and their slope-cache bit pairs.
+// Clears the search marks of every cell flag, eight at a time (the cells beyond the
+// grid never hold any), and those of the table's records the search met.
+void ClearMarks() {
+  SearchTables& t = s_tables;
+  for (int ti : t.touched) {
+    SearchCell& c = t.cells[std::size_t(ti)];
+    c.bits &= std::uint8_t(~(kNodeOpen | kNodeClosed));
+    c.g = kUnmet;
+  }
+  t.touched.clear();
+  MapData* map = g_costGrid.map;
+  if (!map) return;
+  constexpr std::uint64_t keep = ~(0x0101010101010101ull * (kCellSearchOpen | kCellSearchClosed));
+  for (std::size_t i = 0; i < sizeof map->cellFlags; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, map->cellFlags + i, 8);
+    word &= keep;
+    std::memcpy(map->cellFlags + i, &word, 8);
+  }
+}
+
+void EndSearch(Pathfinder* pf) {
+  pf->open.Clear();
+  pf->closed.Clear();
+  g_pendingSearches = 0;
+  pf->startX = pf->startY = pf->goalX = pf->goalY = 0;
+  ClearMarks();
+}
+
+// The cost of entering the cell at grid index i from a cell that is not a bridge.
+std::uint16_t PlainStepCost(const CostGridState& g, std::size_t i) {
+  const std::uint8_t m = g.searchMarks[i];
+  int cost = g.centreKind[i] == 0 ? (m & kMarkNearTurret ? 31 : 1) : g.cells[i].cost;
+  if (m & kMarkNearMine) cost += 100;
+  return std::uint16_t(cost > 0xFFFF ? 0xFFFF : cost);
+}
+
+// Neighbour offsets in the expansion order, in the table and among the keys, and their
+// slope-cache bit pairs.
 struct NeighbourStep {
-  int offset;
-  std::uint16_t bad;
+  int offset, keyOffset;
+  int badBit;  // the slope cache's "not drivable" bit
 };
 constexpr NeighbourStep MakeStep(const Neighbour& nb) {
   const int code = (nb.dy + 1) * 3 + (nb.dx + 1);
   const int bit = 2 * (code > 4 ? code - 1 : code);
-  return {nb.dy * kStride + nb.dx, std::uint16_t(2u << bit)};
+  return {nb.dy * kStride + nb.dx, nb.dy * kMapGridSize + nb.dx, bit + 1};
 }
 constexpr NeighbourStep kSteps[8] = {MakeStep(kNeighbours[0]), MakeStep(kNeighbours[1]), MakeStep(kNeighbours[2]),
                                      MakeStep(kNeighbours[3]), MakeStep(kNeighbours[4]), MakeStep(kNeighbours[5]),
                                      MakeStep(kNeighbours[6]), MakeStep(kNeighbours[7])};
 
 // Brings the tables up to the grid and the jeep fallback: 0 when they were so, 1 when
-// rebuilt (without marks), -1 when they cannot be allocated.
+// rebuilt (without surcharges), -1 when they cannot be allocated. A rebuild keeps the
+// nodes' g and the parents: a suspended search goes on over the new costs.
 int PrepareTables(const Pathfinder* pf) {
   const CostGridState& g = g_costGrid;
   SearchTables& t = s_tables;
@@ -148,25 +183,36 @@ int PrepareTables(const Pathfinder* pf) {
     return 0;
   t.built = false;
   try {
-    t.bits.assign(kTableCells, kNever);
-    t.cost.assign(kTableCells, 0);
-    if (t.parent.size() != kTableCells) t.parent.assign(kTableCells, 0);
+    if (t.cells.size() != kTableCells) t.cells.assign(kTableCells, SearchCell{0, kUnmet, 0, kNever, 0});
+    t.touched.reserve(kTableCells);
   } catch (const std::bad_alloc&) {
     return -1;
   }
+  for (SearchCell& c : t.cells) {
+    if (c.bits & (kNodeOpen | kNodeClosed)) c.g = kUnmet;
+    c.bits = kNever;
+    c.cost = 0;
+  }
   t.marked.clear();
+  // A search suspended over the rebuild keeps its marks: those of the map's flags.
+  t.touched.clear();
   const std::uint8_t cls = g.gridClass;
   const bool ground = cls >= kPathClassTank && cls <= kPathClassAsv;
-  for (int y = 0; y + 1 < g.height; ++y)
-    for (int x = 0; x + 1 < g.width; ++x) {
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
       const std::size_t i = std::size_t(g.Index(x, y));
       const std::uint8_t k = g.centreKind[i];
       std::uint8_t b = k == 0 ? 0 : kNotRoad;
       if (cls == kPathClassPtBoat && k != 3 && k != 4) b |= kNever;
       if (ground && (k == 5 || (k == 4 && !wade))) b |= kBlocked;
+      if (x + 1 >= g.width || y + 1 >= g.height) b = kNever;
+      const std::uint8_t marks = g.map->cellFlags[y * kMapGridSize + x] & (kNodeOpen | kNodeClosed);
       const int ti = TableIndex(x, y);
-      t.bits[std::size_t(ti)] = b;
-      t.cost[std::size_t(ti)] = k == 0 ? 1 : g.cells[i].cost;
+      SearchCell& c = t.cells[std::size_t(ti)];
+      if (marks) t.touched.push_back(ti);
+      else c.g = kUnmet;
+      c.bits = std::uint8_t(b | marks);
+      c.cost = k == 0 ? 1 : g.cells[i].cost;
     }
   t.map = g.map;
   t.generation = g.generation;
@@ -178,17 +224,22 @@ int PrepareTables(const Pathfinder* pf) {
   return 1;
 }
 
-// A new search: the cells with mine or turret marks go to the full rules.
+// A new search: the costs of the cells near mines and enemy turrets take their
+// surcharges (those of the search before go).
 void MarkTablesForSearch() {
   const CostGridState& g = g_costGrid;
   SearchTables& t = s_tables;
-  for (int ti : t.marked) t.bits[std::size_t(ti)] = std::uint8_t(t.bits[std::size_t(ti)] & ~kMarked);
+  for (int ti : t.marked) {
+    const int x = (ti - kPad) % kStride, y = (ti - kPad) / kStride;
+    const std::size_t i = std::size_t(g.Index(x, y));
+    t.cells[std::size_t(ti)].cost = g.centreKind[i] == 0 ? 1 : g.cells[i].cost;
+  }
   t.marked.clear();
   for (int i : g.markedCells) {
     const int ti = TableIndex(i % g.width, i / g.width);
-    std::uint8_t& b = t.bits[std::size_t(ti)];
-    if (b & (kNever | kMarked)) continue;
-    b |= kMarked;
+    SearchCell& c = t.cells[std::size_t(ti)];
+    if (c.bits & kNever) continue;
+    c.cost = PlainStepCost(g, std::size_t(i));
     t.marked.push_back(ti);
   }
 }
@@ -198,10 +249,10 @@ void MarkTablesBridges() {
   const CostGridState& g = g_costGrid;
   SearchTables& t = s_tables;
   for (int i : g.bridgeCells) {
-    const int ti = TableIndex(i % g.width, i / g.width);
-    std::uint8_t& b = t.bits[std::size_t(ti)];
-    if (b & kNever) continue;
-    b = (g.searchMarks[std::size_t(i)] & kMarkBridge) ? std::uint8_t(b | kBridge) : std::uint8_t(b & ~kBridge);
+    // Also on cells never entered: the start may lie there.
+    SearchCell& c = t.cells[std::size_t(TableIndex(i % g.width, i / g.width))];
+    c.bits = (g.searchMarks[std::size_t(i)] & kMarkBridge) ? std::uint8_t(c.bits | kBridge)
+                                                            : std::uint8_t(c.bits & ~kBridge);
   }
 }
 
@@ -216,121 +267,203 @@ void MarkTablesBridges() {
   return g.slope[std::size_t(a)];
 }
 
-// a when `pick` (0 or 1), else b, without a branch: whether a neighbour takes the
-// expanded node as its parent is as good as random. The mask is hidden from the
-// optimizer, which would otherwise turn the always-made store into a branch.
-std::uint16_t Choose(unsigned pick, std::uint16_t a, std::uint16_t b) {
-  unsigned mask = 0u - pick;
+int RecordOf(const SearchNode& n) { return TableIndex(n.x, n.y); }
+
+// A push that will drop nodes (the heap holds limit - 1): the dropped nodes' cells
+// keep their marks but have no node any more, which their g of 0 tells the search.
+template <class Heap>
+[[gnu::noinline]] void ForgetDropped(Heap& heap, int pushedRecord) {
+  SearchCell* cells = s_tables.cells.data();
+  const int from = heap.Limit() - 1;
+  for (int s = from < 1 ? 1 : from; s <= heap.Count(); ++s) cells[RecordOf(heap.At(s))].g = 0;
+  if (from < 1) cells[pushedRecord].g = 0;
+}
+
+// Pushes the node of table record `record`, whose g is already the node's.
+template <class Heap>
+[[gnu::always_inline]] inline void PushNode(Heap& heap, SearchCell* cells, const SearchNode& node, int record) {
+  if (heap.Count() + 1 >= heap.Limit()) {
+    if (heap.Count() + 1 == heap.Limit() && heap.Count() >= 1)
+      cells[RecordOf(heap.At(heap.Count()))].g = 0;
+    else
+      ForgetDropped(heap, record);
+  }
+  heap.Push(node);
+}
+
+// The rules in full for a step onto a cell holding an intact bridge: its cost, or -1
+// when it is not passable.
+[[gnu::noinline]] int BridgeStep(const Pathfinder* pf, int px, int py, int d) {
+  CostGridState& g = g_costGrid;
+  const std::uint8_t* kind = g.centreKind.data();
+  const std::uint8_t* marks = g.searchMarks.data();
+  const std::uint8_t cls = g.gridClass;
+  const bool ground = cls >= kPathClassTank && cls <= kPathClassAsv;
+  const int pi = g.Index(px, py);
+  const bool bridgeP = marks[pi] & kMarkBridge, roadP = kind[pi] == 0;
+  const int nx = px + kNeighbours[d].dx, ny = py + kNeighbours[d].dy;
+  const int ni = ny * g.width + nx;
+  const bool bridgeN = marks[ni] & kMarkBridge;
+  const bool onBridge = bridgeN && (roadP || bridgeP);
+  if (ground) {
+    const std::uint8_t stepKind = onBridge ? 0 : kind[ni];
+    if (stepKind == 5 || (stepKind == 4 && !s_tables.wade)) return -1;
+    if (bridgeP && stepKind != 0 && !bridgeN) return -1;
+    if (!roadP && bridgeN && !bridgeP) return -1;
+    auto end = [pf](int x, int y) {
+      return (x == pf->startX && y == pf->startY) || (x == pf->goalX && y == pf->goalY);
+    };
+    if (stepKind != 0 && !end(px, py) && !end(nx, ny) &&
+        !SlopeCached(pi, px, py, kNeighbours[d].dx, kNeighbours[d].dy))
+      return -1;
+  }
+  int c = (onBridge || kind[ni] == 0) ? (marks[ni] & kMarkNearTurret ? 31 : 1) : g.cells[std::size_t(ni)].cost;
+  if (marks[ni] & kMarkNearMine) c += 100;
+  return c > 0xFFFF ? 0xFFFF : c;
+}
+
+// Opens the neighbour at record nk (key `key`) with g = g16: out of the closed set when
+// it was there, into the open one.
+[[gnu::noinline]] void OpenCell(Pathfinder* pf, SearchCell* cells, std::uint8_t* flags, int nk, int key,
+                               std::uint16_t g16, int nx, int ny, int heuristicScale) {
+  SearchCell& c = cells[nk];
+  if (c.bits & kNodeClosed)
+    pf->closed.RemoveAt(pf->closed.FindKey(key));
+  else
+    s_tables.touched.push_back(nk);
+  const int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny)) * heuristicScale;
+  c.g = g16;
+  c.bits = std::uint8_t((c.bits & ~kNodeClosed) | kNodeOpen);
+  flags[key] = std::uint8_t((flags[key] & ~kNodeClosed) | kNodeOpen);
+  PushNode(pf->open, cells, SearchNode{g16, std::uint16_t(g16 + h), std::uint8_t(nx), std::uint8_t(ny)}, nk);
+}
+
+// The parent a neighbour keeps after relaxing: the expanded cell's key when the new g
+// is at most the neighbour's, else its own. Written whatever the outcome and picked
+// without a branch: the outcome is as good as random, and the compiler, left to itself,
+// turns the choice into one.
+[[gnu::always_inline]] inline std::uint16_t ChooseParent(std::uint16_t g16, std::uint16_t cellG,
+                                                         std::uint16_t expanded, std::uint16_t own) {
+  std::uint32_t parent = own;
+#if defined(__x86_64__) && defined(__GNUC__)
+  asm("cmpl %[g], %[cellG]\n\tcmovael %[expanded], %[parent]"
+      : [parent] "+r"(parent)
+      : [g] "r"(std::uint32_t(g16)), [cellG] "r"(std::uint32_t(cellG)), [expanded] "r"(std::uint32_t(expanded))
+      : "cc");
+#else
+  std::uint32_t mask = 0u - std::uint32_t(g16 <= cellG);
 #if defined(__GNUC__)
   asm("" : "+r"(mask));
 #endif
-  return std::uint16_t((a & mask) | (b & ~mask));
+  parent = (expanded & mask) | (own & ~mask);
+#endif
+  return std::uint16_t(parent);
 }
+
+// The slope verdicts of record pk at (x, y) towards its eight neighbours, one bit per
+// neighbour in the search order, from the slope cache (filled for every neighbour
+// inside the grid; the others are never entered).
+[[gnu::noinline]] void FillDeny(SearchCell& c, int x, int y) {
+  const CostGridState& g = g_costGrid;
+  const int pi = g.Index(x, y);
+  std::uint16_t slope = g.slope[std::size_t(pi)];
+  if ((slope & 0x5555) != 0x5555) slope = FillSlopes(pi, x, y);
+  std::uint8_t deny = 0;
+  for (int d = 0; d < 8; ++d)
+    if (slope >> kSteps[d].badBit & 1u) deny = std::uint8_t(deny | 1u << d);
+  c.slopeDeny = deny;
+  c.bits |= kSlopeKnown;
+}
+
+// Per slope verdict byte: kNotRoad in the byte of each refused direction.
+struct DenySpread {
+  std::uint64_t spread[256];
+  constexpr DenySpread() : spread{} {
+    for (int v = 0; v < 256; ++v)
+      for (int d = 0; d < 8; ++d)
+        if (v >> d & 1) spread[v] |= std::uint64_t(kNotRoad) << (8 * d);
+  }
+};
+constexpr DenySpread kDenySpread;
+
+// What stays the same for a whole call, held in locals: the search's stores through
+// byte pointers would otherwise make the compiler read the globals anew.
+struct SearchRun {
+  SearchCell* cells;
+  std::uint8_t* flags;
+  int startX, startY, goalX, goalY;
+  int startK, goalK;
+  bool ground;
+  int heuristicScale;
+};
 
 // Expands the popped node: every neighbour the grid's class may enter from it, relaxed
 // in the search order. A step counts as a road step when it enters an intact bridge
-// from a road or another bridge, or enters a road. Cells without a bridge or a mark
-// are decided from the tables; the others by the rules in full, from the grid's kinds,
-// costs and search marks.
-void Expand(Pathfinder* pf, const SearchNode& p) {
-  CostGridState& g = g_costGrid;
-  SearchTables& t = s_tables;
-  const int w = g.width;
-  const std::uint8_t* kind = g.centreKind.data();
-  const std::uint8_t* marks = g.searchMarks.data();
-  const std::uint8_t* bits = t.bits.data();
-  const std::uint16_t* stepCost = t.cost.data();
-  std::uint16_t* parent = t.parent.data();
-  std::uint8_t* flags = g.map->cellFlags;  // indexed like the tables, less kPad
-  const std::uint8_t cls = g.gridClass;
-  const bool ground = cls >= kPathClassTank && cls <= kPathClassAsv;
-  const bool wade = t.wade;
-  const int heuristicScale = (cls < kPathClassPtBoat || cls > kPathClassAsv) ? 50 : 1;
-  const int pi = p.y * w + p.x;
-  const int pk = TableIndex(p.x, p.y);
-  const bool bridgeP = marks[pi] & kMarkBridge, roadP = kind[pi] == 0;
-  const int startK = TableIndex(pf->startX, pf->startY), goalK = TableIndex(pf->goalX, pf->goalY);
-  const bool endP = pk == startK || pk == goalK;
-  // Tested for a cell without a bridge or mark: outside, blocked kinds, and off a bridge
-  // only onto a road. The slope test applies to ground steps onto other kinds.
-  const std::uint8_t reject = std::uint8_t(kNever | (ground ? kBlocked | (bridgeP ? kNotRoad : 0) : 0));
-  const std::uint8_t sloped = ground && !endP ? kNotRoad : 0;
-  // The slope tests towards every neighbour inside the grid, made once per cell.
-  std::uint16_t slope = g.slope[std::size_t(pi)];
-  if ((slope & 0x5555) != 0x5555 && sloped) slope = FillSlopes(pi, p.x, p.y);
-  const int gx = pf->goalX, gy = pf->goalY;
-  // The last column wraps onto the next row's first cell: only the start can lie there.
-  const bool lastColumn = p.x + 1 >= kStride;
+// from a road or another bridge, or enters a road. Cells without a bridge are decided
+// from their records; the others by the rules in full, from the grid's kinds, costs and
+// search marks.
+// Relaxing: a cell that is open or closed with a node of a smaller g keeps its own (a
+// cell whose node a heap dropped keeps its mark and is never entered again); ties
+// accept the newer parent; an open node keeps its g and f; a closed one is reopened
+// with the new node, a fresh cell opened. The parent is written on every outcome so
+// that only opening a cell branches.
+[[gnu::always_inline]] inline void Expand(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
+                                          int pkey) {
+  SearchCell* const pc = run.cells + pk;
+  // Refused without a closer look, one byte per direction: outside, blocked kinds, off
+  // a bridge only onto a road, and for ground steps onto other kinds than 0 the slope
+  // test, whose start and goal are exempt as the cell stepped from or to. Bridges go
+  // to the rules in full.
+  std::uint64_t reject = 0x0101010101010101ull * (kNever | kBridge);
+  if (run.ground) {
+    reject |= 0x0101010101010101ull * (kBlocked | ((pc->bits & kBridge) ? kNotRoad : 0));
+    if (pk != run.startK && pk != run.goalK) {
+      if (!(pc->bits & kSlopeKnown)) [[unlikely]]
+        FillDeny(*pc, p.x, p.y);
+      unsigned deny = pc->slopeDeny;
+      if (unsigned(p.x - run.startX + 1) < 3 && unsigned(p.y - run.startY + 1) < 3) [[unlikely]]
+        for (int d = 0; d < 8; ++d)
+          if (pk + kSteps[d].offset == run.startK) deny &= ~(1u << d);
+      if (unsigned(p.x - run.goalX + 1) < 3 && unsigned(p.y - run.goalY + 1) < 3) [[unlikely]]
+        for (int d = 0; d < 8; ++d)
+          if (pk + kSteps[d].offset == run.goalK) deny &= ~(1u << d);
+      reject |= kDenySpread.spread[deny];
+    }
+  }
+  const unsigned pg = p.g;
+  const std::uint16_t parentKey = std::uint16_t(pkey);
   // Unrolled: each direction's tests get their own branch history.
 #if defined(__clang__)
 #pragma clang loop unroll(full)
 #endif
   for (int d = 0; d < 8; ++d) {
-    if (lastColumn && kNeighbours[d].dx > 0) continue;
     const NeighbourStep& st = kSteps[d];
-    const int nk = pk + st.offset;
-    const std::uint8_t b = bits[nk];
-    int cost;
-    if (!(b & (kBridge | kMarked))) {
-      if (b & reject) continue;
-      if ((b & sloped) && (slope & st.bad) && nk != startK && nk != goalK) continue;
-      cost = stepCost[nk];
-    } else {
-      // The rules in full.
-      if (b & kNever) continue;
-      const int ni = pi + kNeighbours[d].dy * w + kNeighbours[d].dx;
-      const bool bridgeN = marks[ni] & kMarkBridge;
-      const bool onBridge = bridgeN && (roadP || bridgeP);
-      if (ground) {
-        const std::uint8_t stepKind = onBridge ? 0 : kind[ni];
-        if (stepKind == 5 || (stepKind == 4 && !wade)) continue;
-        if (bridgeP && stepKind != 0 && !bridgeN) continue;
-        if (!roadP && bridgeN && !bridgeP) continue;
-        if (stepKind != 0 && !endP && nk != startK && nk != goalK &&
-            !SlopeCached(pi, p.x, p.y, kNeighbours[d].dx, kNeighbours[d].dy))
-          continue;
-        slope = g.slope[std::size_t(pi)];
-      }
-      cost = (onBridge || kind[ni] == 0) ? (marks[ni] & kMarkNearTurret ? 31 : 1) : g.cells[std::size_t(ni)].cost;
-      if (marks[ni] & kMarkNearMine) cost += 100;
-      if (cost > 0xFFFF) cost = 0xFFFF;
+    SearchCell& c = pc[st.offset];
+    const std::uint8_t bits = c.bits;
+    int cost = c.cost;
+    if (bits & std::uint8_t(reject >> (8 * d))) [[unlikely]] {
+      if ((bits & (kBridge | kNever)) != kBridge) continue;
+      cost = BridgeStep(pf, p.x, p.y, d);
+      if (cost < 0) continue;
     }
-    // The node's relaxation (see RelaxNode), with the parent written on every
-    // outcome so that only opening a cell branches.
-    const std::uint16_t g16 = std::uint16_t(p.g + cost + (kNeighbours[d].diagonal ? 2 : 0));
-    const int key = nk - kPad;
-    std::uint8_t& m = flags[key];
-    const std::uint8_t mk = m;
-    const bool isOpen = mk & kNodeOpen;
-    const bool met = mk & (kNodeOpen | kNodeClosed);
-    const NodeHeap& heap = isOpen ? pf->open : pf->closed;
-    // Slot 0 is never used: a cell in neither heap reads its zero node.
-    const int slot = heap.FindKey(key);
-    const unsigned accept = unsigned(!met) | (unsigned(slot != 0) & unsigned(g16 <= heap.At(slot).g));
-    std::uint16_t& par = parent[nk];
-    par = Choose(accept, std::uint16_t(pk - kPad), par);
-    if (accept & unsigned(!isOpen)) {
-      if (met) {
-        pf->closed.RemoveAt(slot);
-        m = std::uint8_t(m & ~kNodeClosed);
-      }
-      const int nx = p.x + kNeighbours[d].dx, ny = p.y + kNeighbours[d].dy;
-      const int h = std::max(std::abs(gx - nx), std::abs(gy - ny)) * heuristicScale;
-      pf->open.Push(SearchNode{g16, std::uint16_t(g16 + h), std::uint8_t(nx), std::uint8_t(ny)});
-      m = std::uint8_t(m | kNodeOpen);
-    }
+    const std::uint16_t g16 = std::uint16_t(pg + unsigned(cost) + (kNeighbours[d].diagonal ? 2u : 0u));
+    const unsigned accept = g16 <= c.g;
+    c.parent = ChooseParent(g16, c.g, parentKey, c.parent);
+    if (accept && !(bits & kNodeOpen)) [[unlikely]]
+      OpenCell(pf, run.cells, run.flags, pk + st.offset, pkey + st.keyOffset, g16, p.x + kNeighbours[d].dx,
+               p.y + kNeighbours[d].dy, run.heuristicScale);
   }
 }
 
 PathNode* BuildResult(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0) {
   const CostGridState& g = g_costGrid;
   const int sx = pf->startX, sy = pf->startY;
-  const std::uint16_t* parent = s_tables.parent.data();
+  const SearchCell* cells = s_tables.cells.data();
   PathNode* first = NewNode(pf->goalX, pf->goalY);
   bool ok = first != nullptr;
   if (ok) {
-    int c = parent[TableIndex(pf->goalX, pf->goalY)];
-    int x = c % kStride, y = c / kStride;
+    int c = cells[TableIndex(pf->goalX, pf->goalY)].parent;
+    int x = c % kMapGridSize, y = c / kMapGridSize;
     // Bounded by the cell count: parents never form a loop, but a damaged chain must
     // not hang the game.
     for (int steps = 0; !(x == sx && y == sy) && steps < g.width * g.height; ++steps) {
@@ -341,10 +474,10 @@ PathNode* BuildResult(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0) {
       }
       n->next = first;
       first = n;
-      c = parent[TableIndex(x, y)];
-      if (c % kStride == sx && c / kStride == sy) break;
-      x = c % kStride;
-      y = c / kStride;
+      c = cells[TableIndex(x, y)].parent;
+      if (c % kMapGridSize == sx && c / kMapGridSize == sy) break;
+      x = c % kMapGridSize;
+      y = c / kMapGridSize;
     }
   }
   EndSearch(pf);
@@ -462,10 +595,14 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
       return nullptr;
     }
     MarkTablesForSearch();
-    s_tables.parent[std::size_t(TableIndex(x0, y0))] = 0;
+    SearchCell& start = s_tables.cells[std::size_t(TableIndex(x0, y0))];
+    start.parent = 0;
+    start.g = 0;
     pf->expansions = 0;
-    pf->open.Push(SearchNode{0, 0, x0, y0});
+    start.bits |= kNodeOpen;
+    s_tables.touched.push_back(TableIndex(x0, y0));
     Flags(x0, y0) |= kCellSearchOpen;
+    PushNode(pf->open, s_tables.cells.data(), SearchNode{0, 0, x0, y0}, TableIndex(x0, y0));
   }
   CostGridReadBridges();
   // The grid may have been rebuilt while the search was suspended.
@@ -476,6 +613,18 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
   }
   if (prepared > 0) MarkTablesForSearch();
   MarkTablesBridges();
+  const std::uint8_t cls = g.gridClass;
+  const SearchRun run{s_tables.cells.data(),
+                      g.map->cellFlags,
+                      pf->startX,
+                      pf->startY,
+                      pf->goalX,
+                      pf->goalY,
+                      TableIndex(pf->startX, pf->startY),
+                      TableIndex(pf->goalX, pf->goalY),
+                      cls >= kPathClassTank && cls <= kPathClassAsv,
+                      (cls < kPathClassPtBoat || cls > kPathClassAsv) ? 50 : 1};
+  const int goalKey = run.goalY * kMapGridSize + run.goalX;
   std::uint32_t expanded = 0;
   for (;;) {
     if (pf->open.Empty()) {
@@ -484,11 +633,15 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     }
     const SearchNode p = pf->open.Pop();
     ++pf->expansions;
-    Flags(p.x, p.y) &= std::uint8_t(~kCellSearchOpen);
-    if (p.x == pf->goalX && p.y == pf->goalY) return BuildResult(pf, x0, y0);
-    Expand(pf, p);
-    pf->closed.Push(p);
-    Flags(p.x, p.y) |= kCellSearchClosed;
+    const int pkey = p.y * kMapGridSize + p.x;
+    if (pkey == goalKey) return BuildResult(pf, x0, y0);
+    const int pk = TableIndex(p.x, p.y);
+    // The popped cell's own marks are not read while its neighbours are relaxed: it
+    // goes from open to closed in one step.
+    Expand(pf, run, p, pk, pkey);
+    PushNode(pf->closed, run.cells, p, pk);
+    run.cells[pk].bits = std::uint8_t((run.cells[pk].bits & ~kNodeOpen) | kNodeClosed);
+    run.flags[pkey] = std::uint8_t((run.flags[pkey] & ~kCellSearchOpen) | kCellSearchClosed);
     // The clock is read after every 8th expansion (each takes well under a
     // microsecond): reading it costs as much as an expansion.
     if ((++expanded & 7) == 0 && g_pathClock() - t0 >= budgetMs) {

@@ -18,7 +18,7 @@ struct PathNode {
 struct Pathfinder {
   std::uint8_t startX = 0, startY = 0;
   std::uint8_t goalX = 0, goalY = 0;
-  NodeHeap open;
+  UnindexedNodeHeap open;  // its nodes' g are found through the search's own cell table
   NodeHeap closed;
   std::uint8_t jeepWaterFallback = 0;
   // Nodes the current (or last) search took from the open set, the goal's included.
