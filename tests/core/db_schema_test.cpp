@@ -52,17 +52,6 @@ std::size_t Offset(const void* p) {
 
 std::size_t AlignUp(std::size_t v, std::size_t a) { return (v + a - 1) / a * a; }
 
-const DbSchemaRow* FindRow(const std::string& section, const std::string& key) {
-  std::string current;
-  for (const DbSchemaRow* row = DbSchema; row->name; ++row) {
-    if (row->type == kDbSection)
-      current = row->name;
-    else if (current == section && key == row->name)
-      return row;
-  }
-  return nullptr;
-}
-
 // Every field of a section record is bound by one row, in record order, at its natural
 // alignment with no other gaps; each record starts on a multiple of 4 behind the head.
 TEST(DbSchemaTable, RowsCoverTheRecordsInOrder) {

@@ -13,6 +13,7 @@
 #include "game/core/ground.h"
 #include "game/net/player_roster.h"
 #include "game/players/computer/computer_player.h"
+#include "game/players/computer/paths/path_search.h"
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "game/players/computer/strategy/targets.h"
@@ -21,6 +22,7 @@
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex_grid.h"
 #include "interface/vehicle.h"
+#include "platform/clock.h"
 #include "tests/opengl/gl_sun_game.h"
 
 namespace {
@@ -191,6 +193,13 @@ TEST_F(GlSunComputerTest, ItDrivesOutAlongItsPathAndDamagesABuildingOfTheHumansS
 // game lost for the human (code 10). Sun's single-player game is a game of two teams,
 // so the human's view names the winning team: "You have lost to TEAM 2".
 TEST_F(GlSunComputerTest, ItCapturesTheHumansFlagWithinHalfAnHour) {
+  // Route searches end their slice by the real clock, which the program's scripted runs
+  // hold still within a frame; held still here too, every search ends in its frame and
+  // the half hour is the same however busy the machine is.
+  struct StillPathClock {
+    StillPathClock() { g_pathClock = [] { return std::uint32_t(0); }; }
+    ~StillPathClock() { g_pathClock = plat::TimeMs; }
+  } still;
   for (std::uint32_t seed : {4711u, 17u, 90210u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     int towerDownMs = -1, flagAboardMs = -1, endMs = -1, humanTeam = -1, cpColour = -1, capturesBefore = 0;
