@@ -27,7 +27,8 @@ using testsupport::Shot;
 // round to south-south-west (11.6 to 16.1 s) and a nudge at 20 s put it on the line to
 // the tower (cell 48,34); it rolls to a stop 40 units short of it, up the hill's slope,
 // and fires from 27.5 s; the tower falls at about 42 s with the flag at its foot (the
-// picture at 44 s). Full throttle again from 45 s over the flag (taken at about 50 s)
+// pictures at 44 s and 44.2 s, the jeep standing still). Full throttle again from 45 s
+// towards the flag (the picture at 48.6 s, just short of it), over it (taken at about 50 s)
 // and round to the east with it (the picture at 51 s).
 const char* const kScript =
     "t1000 con cpuplayer on\n"
@@ -49,6 +50,7 @@ const char* const kScript =
     "t44000 shot tower.bmp\n"
     "t44200 shot tower2.bmp\n"
     "t45000 joy 1 axis z -32767\n"
+    "t48600 shot near.bmp\n"
     "t49500 joy 1 axis x 32767\n"
     "t51000 shot carry.bmp\n"
     "t51040 quit\n";
@@ -82,8 +84,9 @@ TEST(FlagRun, TheJeepShootsDownTheComputersTowerAndCarriesOffItsFlag) {
   EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
   const Pixels tower = Shot(program, "tower.bmp", "flag_at_fallen_tower");
   const Pixels waved = Shot(program, "tower2.bmp", "flag_at_fallen_tower_waved");
+  const Pixels near = Shot(program, "near.bmp", "flag_at_fallen_tower_near");
   const Pixels carry = Shot(program, "carry.bmp", "flag_on_jeep");
-  for (const Pixels* px : {&tower, &waved, &carry}) ASSERT_EQ(px->size(), 640u * 480u);
+  for (const Pixels* px : {&tower, &waved, &near, &carry}) ASSERT_EQ(px->size(), 640u * 480u);
   // Before it drives over the flag the jeep carries nothing red; after, the flag
   // stands on its back.
   EXPECT_EQ(RedAroundTheJeep(tower), 0);
