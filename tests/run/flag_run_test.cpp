@@ -29,7 +29,12 @@ using testsupport::Shot;
 // and fires from 27.5 s; the tower falls at about 42 s with the flag at its foot (the
 // pictures at 44 s and 44.2 s, the jeep standing still). Full throttle again from 45 s
 // towards the flag (the picture at 48.6 s, just short of it), over it (taken at about 50 s)
-// and round to the east with it (the picture at 51 s).
+// and round to the left with it (the picture at 51 s) onto the line home (north-east);
+// the throttle off at 68.1 s with the first button held, it rolls onto its lift (the
+// picture at 69.5 s, the flag still aboard) and goes down with it: at the foot of the
+// pit the jeep leaves play, the flag it drops there lies below the bunker's top and
+// the first player's team captures it (about 74 s): the bunker screen's team list (the
+// pictures at 1.5 s and 75.5 s) shows the flag in the team's first slot.
 const char* const kScript =
     "t1000 con cpuplayer on\n"
     "t2000 con god! on\n"
@@ -39,6 +44,7 @@ const char* const kScript =
     "t2000 con guns! off\n"
     "t2000 con ammo! on\n"
     "t2000 con vehicle 1 jeep\n"
+    "t1500 shot bunker.bmp\n"
     "t10600 joy 1 axis z -32767\n"
     "t11600 joy 1 axis x 32767\n"
     "t16100 joy 1 axis x 0\n"
@@ -51,9 +57,16 @@ const char* const kScript =
     "t44200 shot tower2.bmp\n"
     "t45000 joy 1 axis z -32767\n"
     "t48600 shot near.bmp\n"
-    "t49500 joy 1 axis x 32767\n"
+    "t49500 joy 1 axis x -32767\n"
     "t51000 shot carry.bmp\n"
-    "t51040 quit\n";
+    "t54200 joy 1 axis x 0\n"
+    "t62500 joy 1 axis x 9000\n"
+    "t62700 joy 1 axis x 0\n"
+    "t68100 joy 1 axis z 0\n"
+    "t68100 con +fire 1 1\n"
+    "t69500 shot home.bmp\n"
+    "t75500 shot captured.bmp\n"
+    "t76000 quit\n";
 
 // Pixels in the computer player's colour (red) around the jeep, which the chase camera
 // keeps low in the middle of the picture.
@@ -67,14 +80,26 @@ int RedAroundTheJeep(const Pixels& px) {
   return n;
 }
 
-// 51 s of game in 100 ms frames: room for a loaded machine.
+// Bright pixels in the first flag slot of the first team of the bunker screen's team
+// list (empty, the slot is black).
+int FirstTeamFlagSlotBright(const Pixels& px) {
+  int n = 0;
+  for (int y = 362; y < 378; ++y)
+    for (int x = 172; x < 190; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      n += (int(p >> 16) & 0xFF) + (int(p >> 8) & 0xFF) + (int(p) & 0xFF) > 360;
+    }
+  return n;
+}
+
+// 76 s of game in 100 ms frames: room for a loaded machine.
 testsupport::ScriptRunOptions FlagGame() {
   testsupport::ScriptRunOptions o = testsupport::SunGame(100);
   o.seconds = 280;
   return o;
 }
 
-TEST(FlagRun, TheJeepShootsDownTheComputersTowerAndCarriesOffItsFlag) {
+TEST(FlagRun, TheJeepShootsDownTheComputersTowerAndBringsItsFlagHome) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = program.Run(kScript, FlagGame());
@@ -82,15 +107,23 @@ TEST(FlagRun, TheJeepShootsDownTheComputersTowerAndCarriesOffItsFlag) {
   EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
   EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
   EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  const Pixels bunker = Shot(program, "bunker.bmp", "flag_bunker_before");
   const Pixels tower = Shot(program, "tower.bmp", "flag_at_fallen_tower");
   const Pixels waved = Shot(program, "tower2.bmp", "flag_at_fallen_tower_waved");
   const Pixels near = Shot(program, "near.bmp", "flag_at_fallen_tower_near");
   const Pixels carry = Shot(program, "carry.bmp", "flag_on_jeep");
-  for (const Pixels* px : {&tower, &waved, &near, &carry}) ASSERT_EQ(px->size(), 640u * 480u);
+  const Pixels home = Shot(program, "home.bmp", "flag_on_jeep_at_bunker");
+  const Pixels captured = Shot(program, "captured.bmp", "flag_captured");
+  for (const Pixels* px : {&bunker, &tower, &waved, &near, &carry, &home, &captured})
+    ASSERT_EQ(px->size(), 640u * 480u);
   // Before it drives over the flag the jeep carries nothing red; after, the flag
   // stands on its back.
   EXPECT_EQ(RedAroundTheJeep(tower), 0);
   EXPECT_GT(RedAroundTheJeep(carry), 5);
+  EXPECT_GT(RedAroundTheJeep(home), 5);
+  // Down in the bunker the team list holds the captured flag.
+  EXPECT_EQ(FirstTeamFlagSlotBright(bunker), 0);
+  EXPECT_GT(FirstTeamFlagSlotBright(captured), 20);
 
   // The same script again: the same world tick by tick.
   ScriptedProgram again("gfx_opengl");
