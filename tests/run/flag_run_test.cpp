@@ -34,7 +34,7 @@ using testsupport::Shot;
 // picture at 69.5 s, the flag still aboard) and goes down with it: at the foot of the
 // pit the jeep leaves play, the flag it drops there lies below the bunker's top and
 // the first player's team captures it (about 74 s): the bunker screen's team list (the
-// pictures at 1.5 s and 75.5 s) shows the flag in the team's first slot.
+// pictures at 1.5 s and 74 s) shows the flag in the team's first slot.
 const char* const kScript =
     "t1000 con cpuplayer on\n"
     "t2000 con god! on\n"
@@ -65,8 +65,9 @@ const char* const kScript =
     "t68100 joy 1 axis z 0\n"
     "t68100 con +fire 1 1\n"
     "t69500 shot home.bmp\n"
-    "t75500 shot captured.bmp\n"
-    "t76000 quit\n";
+    "t74000 shot captured.bmp\n"
+    "t74000 con -fire 1 1\n"
+    "t74500 quit\n";
 
 // Pixels in the computer player's colour (red) around the jeep, which the chase camera
 // keeps low in the middle of the picture.
@@ -80,11 +81,11 @@ int RedAroundTheJeep(const Pixels& px) {
   return n;
 }
 
-// Bright pixels in the first flag slot of the first team of the bunker screen's team
-// list (empty, the slot is black).
-int FirstTeamFlagSlotBright(const Pixels& px) {
+// Bright pixels in the first flag slot of a team (row 0 the first) of the bunker
+// screen's team list (empty, the slot is black).
+int FlagSlotBright(const Pixels& px, int row) {
   int n = 0;
-  for (int y = 362; y < 378; ++y)
+  for (int y = 362 + 18 * row; y < 378 + 18 * row; ++y)
     for (int x = 172; x < 190; ++x) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
       n += (int(p >> 16) & 0xFF) + (int(p >> 8) & 0xFF) + (int(p) & 0xFF) > 360;
@@ -92,7 +93,7 @@ int FirstTeamFlagSlotBright(const Pixels& px) {
   return n;
 }
 
-// 76 s of game in 100 ms frames: room for a loaded machine.
+// 74.5 s of game in 100 ms frames: room for a loaded machine.
 testsupport::ScriptRunOptions FlagGame() {
   testsupport::ScriptRunOptions o = testsupport::SunGame(100);
   o.seconds = 280;
@@ -121,9 +122,12 @@ TEST(FlagRun, TheJeepShootsDownTheComputersTowerAndBringsItsFlagHome) {
   EXPECT_EQ(RedAroundTheJeep(tower), 0);
   EXPECT_GT(RedAroundTheJeep(carry), 5);
   EXPECT_GT(RedAroundTheJeep(home), 5);
-  // Down in the bunker the team list holds the captured flag.
-  EXPECT_EQ(FirstTeamFlagSlotBright(bunker), 0);
-  EXPECT_GT(FirstTeamFlagSlotBright(captured), 20);
+  // Down in the bunker the first player's row of the team list holds the captured flag;
+  // the computer player's team (the second row) has none.
+  EXPECT_EQ(FlagSlotBright(bunker, 0), 0);
+  EXPECT_EQ(FlagSlotBright(bunker, 1), 0);
+  EXPECT_GT(FlagSlotBright(captured, 0), 20);
+  EXPECT_EQ(FlagSlotBright(captured, 1), 0);
 
   // The same script again: the same world tick by tick.
   ScriptedProgram again("gfx_opengl");
