@@ -17,6 +17,7 @@
 #include "game/vehicles/jeep/jeep.h"
 #include "game/vehicles/tank/tank.h"
 #include "game/world/bases/bunker.h"
+#include "game/net/player_roster.h"
 #include "game/world/bases/flag.h"
 #include "game/world/bases/flag_tower.h"
 #include "game/world/bases/men.h"
@@ -260,6 +261,14 @@ std::uint64_t WorldStateHash(const GameSession& game) {
   }
   h.U8(game.info.mode);
   h.U8(game.info.flagsToWin);
+  // The teams' captured flags and each colour's capture count.
+  for (ListNode* n = game.teams.first(); n->next; n = n->next) {
+    const TeamList* t = n->Owner<TeamList>();
+    h.U8(t->team);
+    h.U8(t->capturedCount);
+    h.Bytes(t->captured, sizeof t->captured);
+  }
+  for (const RosterRecord& r : g_playerRoster) h.U8(r.captures);
   h.I32(game.joinClosedTime);
   h.I32(game.nextRemoveTime);
   h.U32(game.absentColours);
