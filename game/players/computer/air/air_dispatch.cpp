@@ -9,6 +9,7 @@
 #include "game/players/computer/checks/movement_checks.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/movement/movement.h"
+#include "game/players/computer/paths/path_search.h"
 #include "game/world/game_object.h"
 #include "interface/vehicle.h"
 
@@ -50,4 +51,29 @@ void CPUMoveToAir(Brain* brain) {
     case kObjectJet: CPUFlyJet(brain); break;
     default: CpDebugPrint("Error: CPUMoveToAir()"); break;
   }
+}
+
+void AirMoveOnAlongRoutes(Brain* brain, const Vec3& at, float cell) {
+  if (brain->gridPath) {
+    const Vec3 node{float(brain->gridPath->x) * cell + cell / 2, at.y, float(brain->gridPath->y) * cell + cell / 2};
+    if (std::hypot(node.x - at.x, node.z - at.z) < 25.0f) brain->gridPath = brain->gridPath->next;
+  }
+  if (brain->localPath &&
+      std::hypot(brain->localPath->x - at.x, brain->localPath->z - at.z) < brain->arrivalRadius) {
+    brain->localPath = brain->localPath->next;
+    if (!brain->localPath) BrainFreePoints(&brain->localPath, &brain->localPathHead);
+  }
+}
+
+void AirEndStep(Brain* brain) {
+  if (!brain->gridPath && !brain->localPath) {
+    brain->input = ParticipantInput{};
+    FreePath(brain->gridPathHead ? brain->gridPathHead : brain->gridPath);
+    brain->gridPath = brain->gridPathHead = nullptr;
+    BrainFreePoints(&brain->localPath, &brain->localPathHead);
+    BrainPostEvent(brain, kBrainEventOrderDone);
+  } else {
+    BrainPostEvent(brain, kBrainEventMoveAgain);
+  }
+  BrainSendInput(brain);
 }

@@ -46,6 +46,15 @@ bool AimAhead(const Vec3& toAim, const Vec3& forward, float cosine);
 // every team; 99999 without carriers.
 int NearestCarrierDistance(const Vec3& point);
 
+// Moving on along the grid route and the local points as both flight steps do: past a
+// grid node once within 25 of it (the cell's centre, `cell` the grid's cell size),
+// past a local point within the brain's arrival radius (an emptied list freed).
+void AirMoveOnAlongRoutes(Brain* brain, const Vec3& at, float cell);
+// The end of a flight step: with neither a grid node nor a local point left the order
+// is done (the input cleared, both lists freed), else the step comes again; the input
+// goes to the game.
+void AirEndStep(Brain* brain);
+
 // Puts the flight steps' shared clocks and counters back to their start (each game
 // start: the game clock starts at 0 again).
 void AirFlightRunReset();

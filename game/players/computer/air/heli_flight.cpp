@@ -408,14 +408,7 @@ void CPUFlyHeli(Brain* brain) {
     brain->localPath = brain->localPath->next;
     if (!brain->localPath) BrainFreePoints(&brain->localPath, &brain->localPathHead);
   }
-  if (brain->gridPath) {
-    const Vec3 node{float(brain->gridPath->x) * cell + cell / 2, at.y, float(brain->gridPath->y) * cell + cell / 2};
-    if (DistanceXZ(node, at) < 25.0f) brain->gridPath = brain->gridPath->next;
-  }
-  if (brain->localPath && DistanceXZ({brain->localPath->x, 0.0f, brain->localPath->z}, at) < brain->arrivalRadius) {
-    brain->localPath = brain->localPath->next;
-    if (!brain->localPath) BrainFreePoints(&brain->localPath, &brain->localPathHead);
-  }
+  AirMoveOnAlongRoutes(brain, at, cell);
   if (brain->approachPath &&
       DistanceXZ({brain->approachPath->x, 0.0f, brain->approachPath->z}, at) < 20.0f) {
     brain->approachPath = brain->approachPath->next;
@@ -423,17 +416,8 @@ void CPUFlyHeli(Brain* brain) {
   }
 
   // 11.
-  if (!brain->gridPath && !brain->localPath) {
-    brain->input = ParticipantInput{};
-    FreePath(brain->gridPathHead ? brain->gridPathHead : brain->gridPath);
-    brain->gridPath = brain->gridPathHead = nullptr;
-    BrainFreePoints(&brain->localPath, &brain->localPathHead);
-    BrainPostEvent(brain, kBrainEventOrderDone);
-  } else {
-    BrainPostEvent(brain, kBrainEventMoveAgain);
-  }
   in.x = std::clamp(in.x, -1.0f, 1.0f);
-  BrainSendInput(brain);
+  AirEndStep(brain);
 }
 
 void AirFlightRunReset() { g_heli = HeliFlightClocks{}; }

@@ -341,14 +341,7 @@ void CPUFlyJet(Brain* brain) {
 
   // 14. Moving on along the lists.
   const float cell = g_costGrid.cellSize > 0.0f ? g_costGrid.cellSize : 1.0f;
-  if (brain->gridPath) {
-    const Vec3 node{float(brain->gridPath->x) * cell + cell / 2, at.y, float(brain->gridPath->y) * cell + cell / 2};
-    if (DistanceXZ(node, at) < 25.0f) brain->gridPath = brain->gridPath->next;
-  }
-  if (brain->localPath && DistanceXZ({brain->localPath->x, 0.0f, brain->localPath->z}, at) < brain->arrivalRadius) {
-    brain->localPath = brain->localPath->next;
-    if (!brain->localPath) BrainFreePoints(&brain->localPath, &brain->localPathHead);
-  }
+  AirMoveOnAlongRoutes(brain, at, cell);
   if (brain->approachPath && DistanceXZ({brain->approachPath->x, 0.0f, brain->approachPath->z}, at) < 100.0f) {
     brain->approachPath = brain->approachPath->next;
     g_jetFlight.surfaceMissiles = 0;
@@ -356,14 +349,5 @@ void CPUFlyJet(Brain* brain) {
   }
 
   // 15.
-  if (!brain->gridPath && !brain->localPath) {
-    brain->input = ParticipantInput{};
-    FreePath(brain->gridPathHead ? brain->gridPathHead : brain->gridPath);
-    brain->gridPath = brain->gridPathHead = nullptr;
-    BrainFreePoints(&brain->localPath, &brain->localPathHead);
-    BrainPostEvent(brain, kBrainEventOrderDone);
-  } else {
-    BrainPostEvent(brain, kBrainEventMoveAgain);
-  }
-  BrainSendInput(brain);
+  AirEndStep(brain);
 }
