@@ -3,6 +3,7 @@
 #include "common/random.h"
 #include "common/terrain.h"
 #include "common/world_hash.h"
+#include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/air/jet_flight.h"
 #include "game/players/computer/movement/movement.h"
 #include "game/players/game_session.h"
@@ -101,6 +102,11 @@ void HashComputerPlayer(WorldHash& h) {
   h.U32(g_jetFlight.missile.start);
   h.U8(g_jetFlight.missile.started);
   h.U32(g_jetFlight.surfaceMissiles);
+  for (const CpClock* c : {&g_heliFlight.hover, &g_heliFlight.bob}) {
+    h.U32(c->start);
+    h.U8(c->started);
+  }
+  h.U32(g_heliFlight.bobCount);
   const ComputerPlayer* cp = g_computerPlayer;
   if (!cp) return;
   const Brain& b = cp->brain;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "common/math_types.h"
+#include "game/players/computer/strategy/strategy_state.h"
 
 class Brain;
 class Vehicle;
@@ -54,6 +55,15 @@ void AirMoveOnAlongRoutes(Brain* brain, const Vec3& at, float cell);
 // is done (the input cleared, both lists freed), else the step comes again; the input
 // goes to the game.
 void AirEndStep(Brain* brain);
+
+// The clocks the helicopter step shares across calls (one helicopter flies at a time):
+// simulation state, in the world hash.
+struct HeliFlightClocks {
+  CpClock hover;  // restarted by each shot and on nearing a point
+  CpClock bob;
+  std::uint32_t bobCount = 0;
+};
+extern HeliFlightClocks g_heliFlight;
 
 // Puts the flight steps' shared clocks and counters back to their start (each game
 // start: the game clock starts at 0 again).

@@ -27,6 +27,8 @@
 #include "game/world/map/complex_grid.h"
 #include "interface/vehicle.h"
 
+HeliFlightClocks g_heliFlight;
+
 namespace {
 
 // Buttons of the input record's fire byte (two bits per button): rockets and gun
@@ -51,14 +53,6 @@ const float kSteepNose = std::sin(27.0f * 3.14159265f / 180.0f);
 constexpr float kFinalApproach = 100.0f;
 // Cosine of the firing cone.
 constexpr float kFireCone = 0.995f;
-
-// The clocks the step shares across calls (one helicopter flies at a time).
-struct HeliFlightClocks {
-  CpClock hover;  // restarted by each shot and on nearing a point
-  CpClock bob;
-  std::uint32_t bobCount = 0;
-};
-HeliFlightClocks g_heli;
 
 Vec3 PositionOf(GameObject* o) {
   const Mat34* m = o ? o->GetMatrix() : nullptr;
@@ -342,11 +336,11 @@ void CPUFlyHeli(Brain* brain) {
     }
     if (s->targetIsSurface) H = std::max(H, targetAt.y + 17.0f);
   }
-  if (g_heli.bob.Elapsed(now) > kBobMs) {
-    g_heli.bob.Restart(now);
-    ++g_heli.bobCount;
+  if (g_heliFlight.bob.Elapsed(now) > kBobMs) {
+    g_heliFlight.bob.Restart(now);
+    ++g_heliFlight.bobCount;
   }
-  H += (g_heli.bobCount & 1u) ? kBob : -kBob;
+  H += (g_heliFlight.bobCount & 1u) ? kBob : -kBob;
   // The last stretch home: down into the landing box over the lift (its top is 20
   // above the carrier), where the helicopter's own approach takes it onto the deck.
   // The docking band above alone keeps it over the box and it would never land.
@@ -391,7 +385,7 @@ void CPUFlyHeli(Brain* brain) {
         ClearOfOwnCarrier(at, aim, p ? p->carrier : nullptr)) {
       in.fireBits |= kFireBoth;
       s->stuckCheckTime = now;
-      g_heli.hover.Restart(now);
+      g_heliFlight.hover.Restart(now);
     }
   }
 
@@ -403,8 +397,8 @@ void CPUFlyHeli(Brain* brain) {
   in.y = PitchFrom(q);
 
   // 10. Moving on along the lists.
-  if (dist > 100.0f && dist < 120.0f) g_heli.hover.Restart(now);
-  if (dist < 100.0f && brain->localPath && g_heli.hover.Elapsed(now) > kHoverSkipMs) {
+  if (dist > 100.0f && dist < 120.0f) g_heliFlight.hover.Restart(now);
+  if (dist < 100.0f && brain->localPath && g_heliFlight.hover.Elapsed(now) > kHoverSkipMs) {
     brain->localPath = brain->localPath->next;
     if (!brain->localPath) BrainFreePoints(&brain->localPath, &brain->localPathHead);
   }
@@ -420,4 +414,4 @@ void CPUFlyHeli(Brain* brain) {
   AirEndStep(brain);
 }
 
-void AirFlightRunReset() { g_heli = HeliFlightClocks{}; }
+void AirFlightRunReset() { g_heliFlight = HeliFlightClocks{}; }
