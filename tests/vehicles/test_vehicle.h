@@ -137,6 +137,8 @@ class TestGroundVehicle : public GroundVehicle {
     SetMatrix(kMat34Identity);
   }
   ModelInstance* GetInstance() override { return record.instance(); }
+  // Straight into play, with no bunker's lift to ask.
+  Vehicle* Activate() override { return Vehicle::Activate(); }
   void SetMatrix(const Mat34& m) {
     for (int i = 0; i < 9; ++i) record.parts[0].rot[i] = m[i];
     for (int i = 0; i < 3; ++i) record.parts[0].pos[i] = m[9 + i];

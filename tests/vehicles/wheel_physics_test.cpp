@@ -78,6 +78,8 @@ class WheelJeep : public GroundVehicle {
     PlaceWheels();
     hitPoints = 40;
   }
+  // Straight into play, with no bunker's lift to ask.
+  Vehicle* Activate() override { return Vehicle::Activate(); }
   ModelInstance* GetInstance() override { return record.instance(); }
   float VehicleMass() override { return Jeep().weight * 0.10204082f; }
 

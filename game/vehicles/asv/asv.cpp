@@ -163,15 +163,6 @@ void Asv::RefreshReserveLook() {
 
 void Asv::ReadForChaseCamera(ChaseReadings* out) { out->groundContact = contactFraction; }
 
-Vehicle* Asv::Activate() {
-  // A participant that already drives a vehicle is refused before the lift is asked
-  // and before any mine leaves the stock.
-  if (!participant || participant->currentVehicle) return nullptr;
-  GameObject* bunker = participant->bunker;
-  if (!BunkerLiftRaise(bunker, this)) return nullptr;
-  return Launch(bunker);
-}
-
 Vehicle* Asv::Launch(GameObject* bunker) {
   if (!participant || participant->currentVehicle) return nullptr;
   sitsOn = bunker ? bunker->handle : 0;
@@ -208,23 +199,11 @@ Vehicle* Asv::Launch(GameObject* bunker) {
   SetLauncherHeight(K().loc_turret[1]);
   SetLauncherPitch(0.0f);
 
-  const Mat34& m = *bodyMatrix;
-  for (const Vec3& local : {V(K().loc_dust_l), V(K().loc_dust_r)}) {
-    const Vec3 point = BodyPointToWorld(m, local);
-    SpawnFollowPyro(point, K().dust_scale, this);
-    SpawnWashPyro(point, K().wake_start_size, K().wake_end_size, 1, this);
-  }
-  SpawnWashPyro(BodyPointToWorld(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2,
-                this);
-
-  if (SoundManager* sm = SoundManager::Current()) {
-    if (engineVoice) sm->SoundVoiceRelease(engineVoice);
-    engineVoice = nullptr;
-    if (Ws().sfx.asv_tread) sm->SoundVoiceCreateAt(&engineVoice, Ws().sfx.asv_tread, h.parts[kAsvBody].pos, 1);
-  }
+  SpawnLaunchTrails({V(K().loc_dust_l), V(K().loc_dust_r)}, V(K().loc_wake), K().dust_scale, K().wake_start_size,
+                    K().wake_end_size);
+  VehicleRestartEngineVoice(this, Ws().sfx.asv_tread, h.parts[kAsvBody].pos);
   FrameUpdate();
-  if (Player* controller = participant->player)
-    if (Joystick* device = controller->InputDevice()) JoystickStartRumble(device, kObjectAsv);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectAsv);
   return Vehicle::Activate();
 }
 
@@ -275,13 +254,7 @@ void Asv::ReadState(NetMessageBuffer* buffer, int time) {
     return;
   }
 
-  bool restarted = false;
-  if (!activeLink.linked() || (state >= 10 && s < 10)) {
-    // A new life on the sender.
-    restarted = VehicleStartRecordedLife(this);
-  }
-  recvTime = time;
-  if (state < 10 || s / 10 != state / 10) state = s;
+  const bool restarted = BeginRecord(s, time);
   // The launch the previous record left pending leaves first, from that record's pitch.
   if (pendingBits & kAsvLaunchPending) {
     gunPitch = targetGunPitch;
@@ -293,12 +266,8 @@ void Asv::ReadState(NetMessageBuffer* buffer, int time) {
   if (hasPitch) targetGunPitch = float(pitchByte) * (pmax - pmin) / 255.0f + pmin;
   targetHandle = target;
   const float turnMax = driveParams->turn_max;
-  recvPosition = position;
-  recvAttitude = attitude;
   yawRate = float(turnByte) * 2.0f * turnMax / 255.0f - turnMax;
-  recvVelocity = v;
-
-  SnapToRecord(recvAttitude, recvPosition, recvVelocity, recvTime, Now(), K().net_dist, restarted);
+  EndRecord(position, attitude, v, K().net_dist, restarted);
 }
 
 void Asv::ApplyState() {

@@ -90,14 +90,11 @@ class Asv : public GroundVehicle, public ChaseCameraSubject {
   void ApplyState() override;
   // The mines still on board go back to the participant's stock.
   void RemoveAndForget() override;
-  // Refuses a participant that drives a vehicle already, then asks the bunker's lift
-  // (null when busy), then Launch.
-  Vehicle* Activate() override;
   // The rest of the activation once the lift has taken the ASV: on the lift of the
   // bunker (null: at the origin), every field as a new life starts, rockets and mines
   // loaded, the effects and the engine voice, then into play. The ASV, or null for a
   // participant that drives a vehicle already.
-  Vehicle* Launch(GameObject* bunker);
+  Vehicle* Launch(GameObject* bunker) override;
   float VehicleMass() override;
   float GaugeValue(int kind) override;
   // Rockets by the time share at ammo.rocket_speed; the low byte of `refill` as mines.
@@ -147,11 +144,6 @@ class Asv : public GroundVehicle, public ChaseCameraSubject {
   std::uint8_t mines = 0;
   std::uint8_t fireRequest = 0;
 
-  // The last received state record.
-  Quaternion recvAttitude{};
-  Vec3 recvVelocity{};
-  Vec3 recvPosition{};
-  std::int32_t recvTime = 0;
 };
 
 // The ASV the object is, or null.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/vehicles/core/vehicle_base.h"
 #include "interface/vehicle.h"
 
 // Threat levels of the lock-on warning, most urgent first.
@@ -15,7 +16,7 @@ enum AircraftWarningLevel : std::uint8_t {
   kWarningNone = 3,
 };
 
-class Aircraft : public Vehicle {
+class Aircraft : public Vehicle, public ReceivedMotion {
  public:
   // The class constructor sets the participant.
   Aircraft() = default;

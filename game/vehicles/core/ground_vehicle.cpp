@@ -7,10 +7,13 @@
 #include "game/core/db_schema.h"
 #include "game/core/model_boxes.h"
 #include "game/world/bases/bunker.h"
+#include "interface/player.h"
 #include "game/world/game_object.h"
 #include "game/world/objects/object_table.h"
 #include "game/world/objects/hulk.h"
+#include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_settings.h"
+#include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/physics/tracked_body.h"
 
 namespace {
@@ -84,6 +87,24 @@ void GroundVehicle::GroundDriveReset() {
   steerRate = steerAccel = spin = spinAccel = engineRpm = turnSlip = 0.0f;
 }
 
+Vehicle* GroundVehicle::Activate() {
+  if (!participant || participant->currentVehicle) return nullptr;
+  GameObject* bunker = participant->bunker;
+  if (!BunkerLiftRaise(bunker, this)) return nullptr;
+  return Launch(bunker);
+}
+
+void GroundVehicle::SpawnLaunchTrails(std::initializer_list<Vec3> dust, const Vec3& wake, float dustScale,
+                                      float washStart, float washEnd) {
+  const Mat34& m = *bodyMatrix;
+  for (const Vec3& local : dust) {
+    const Vec3 point = BodyPointToWorld(m, local);
+    SpawnFollowPyro(point, dustScale, this);
+    SpawnWashPyro(point, washStart, washEnd, 1, this);
+  }
+  SpawnWashPyro(BodyPointToWorld(m, wake), 5.0f * washStart, 5.0f * washEnd, 2, this);
+}
+
 void GroundVehicle::PlaceOnLift(GameObject* bunker, float bottom) {
   float heading = 0.0f;
   Vec3 at{};
@@ -129,6 +150,23 @@ void GroundVehicle::SnapToRecord(const Quaternion& attitude, const Vec3& positio
     MatrixFromQuaternion(bodyMatrix, attitude);
     bodyMatrix->SetTranslation(predicted);
   }
+}
+
+bool GroundVehicle::BeginRecord(std::uint8_t s, std::int32_t time) {
+  bool restarted = false;
+  if (!activeLink.linked() || (state >= 10 && s < 10)) restarted = VehicleStartRecordedLife(this);
+  recvTime = time;
+  if (state < 10 || s / 10 != state / 10) state = s;
+  return restarted;
+}
+
+void GroundVehicle::EndRecord(const Vec3& position, const Quaternion& attitude, const Vec3& v, float netDist,
+                              bool restarted) {
+  recvPosition = position;
+  recvAttitude = attitude;
+  recvVelocity = v;
+  SnapToRecord(recvAttitude, recvPosition, recvVelocity, recvTime, std::int32_t(g_worldSettings.gameTimeMs), netDist,
+               restarted);
 }
 
 void GroundVehicle::TakeAttitudeTurned(const Quaternion& attitude, float turn) {

@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "common/list.h"
 #include "common/math_types.h"
 #include "interface/model.h"
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
+#include "game/vehicles/core/vehicle_base.h"
 
 struct TrackedBody;
 struct WheelSet;
@@ -107,7 +109,7 @@ inline constexpr float kBuiltInWheelDiameter = 1.0f;
 //
 // Explode and SinkInWhirlpool are the tracked vehicles' (the ASV's and the tank's);
 // the jeep has its own.
-class GroundVehicle : public Vehicle {
+class GroundVehicle : public Vehicle, public ReceivedMotion {
  public:
   // The class constructor sets the participant. The drive values a vehicle divides
   // by (speed_max, weight, wheelspacing) are checked here for the three classes'
@@ -119,6 +121,13 @@ class GroundVehicle : public Vehicle {
   // No shadow and no trail while (nearly) all contact points stand on a bridge deck.
   int CastsShadow() override;
   int EmitsTrail() override;
+  // The bunker's lift asked to raise this vehicle, then Launch. A participant that
+  // already drives a vehicle is refused (null) before the lift is asked, so that no
+  // lift raises a vehicle that would never enter play.
+  Vehicle* Activate() override;
+  // The vehicle put into play on `bunker`'s lift (null: refused); a class without
+  // steps of its own goes straight into play.
+  virtual Vehicle* Launch(GameObject*) { return Vehicle::Activate(); }
   // The tracked vehicles' explosion: BlowApart and two more pieces.
   void Explode() override;
   // Sinks in a whirlpool (of the obj_asv values for the tank too): dead from now,
@@ -153,9 +162,21 @@ class GroundVehicle : public Vehicle {
   // has carried it by `now`: the record's attitude at that point.
   void SnapToRecord(const Quaternion& attitude, const Vec3& position, const Vec3& velocity, std::int32_t recvTime,
                     std::int32_t now, float netDist, bool always);
+  // The start of taking a received state record with state byte `s` sent at `time`:
+  // a vehicle not in play, or one that died and lives again on its sender, starts the
+  // recorded life; a state of the same tens (the dying sequence's stages) is kept.
+  // True when the record started a new life.
+  bool BeginRecord(std::uint8_t s, std::int32_t time);
+  // The end of it: the record's motion kept and the copy snapped to it (see
+  // SnapToRecord; always after a new life).
+  void EndRecord(const Vec3& position, const Quaternion& attitude, const Vec3& v, float netDist, bool restarted);
   // The body's rows from a received attitude, where the body stands, turned about its
   // up axis by `turn` (the turn since the record).
   void TakeAttitudeTurned(const Quaternion& attitude, float turn);
+  // The trails a launch starts: at each of the body points `dust` a dust cloud that
+  // follows the vehicle and a wash, at `wake` a wash five times as big.
+  void SpawnLaunchTrails(std::initializer_list<Vec3> dust, const Vec3& wake, float dustScale, float washStart,
+                         float washEnd);
   // The wheel (or track) diameter and its reciprocal; a diameter that is not above 0
   // (a model of zero height) gives one "ERROR: " line naming `source` and keeps the
   // diameter the vehicle has. True when taken.

@@ -262,6 +262,14 @@ void VehicleStateRecordFailed(NetMessageBuffer* buffer, const Vehicle* vehicle) 
                 unsigned(NetBufferType(buffer)));
 }
 
+void VehicleRestartEngineVoice(Vehicle* vehicle, Sound* sound, float* at) {
+  SoundManager* sm = SoundManager::Current();
+  if (!sm) return;
+  if (vehicle->engineVoice) sm->SoundVoiceRelease(vehicle->engineVoice);
+  vehicle->engineVoice = nullptr;
+  if (sound) sm->SoundVoiceCreateAt(&vehicle->engineVoice, sound, at, 1);
+}
+
 bool VehicleStartRecordedLife(Vehicle* vehicle) {
   if (vehicle->participant && vehicle->participant->currentVehicle)
     vehicle->participant->currentVehicle->RemoveFromPlay();

@@ -16,6 +16,19 @@ constexpr int VehicleKindIndex(std::uint32_t type) { return int(type) - int(kObj
 constexpr bool IsVehicleType(std::uint32_t type) { return type >= kObjectHeli && type <= kObjectAsv; }
 constexpr bool IsAircraftType(std::uint32_t type) { return type == kObjectHeli || type == kObjectJet; }
 
+// The motion a vehicle's last received state record told of, which a copy of a
+// vehicle simulated elsewhere follows (every vehicle class but the place-holder).
+struct ReceivedMotion {
+  Quaternion recvAttitude{};
+  Vec3 recvVelocity{};
+  Vec3 recvPosition{};
+  std::int32_t recvTime = 0;
+};
+
+// The looping engine voice begun again with `sound` at `at`, any earlier one released;
+// none without a sound manager or without a sound.
+void VehicleRestartEngineVoice(Vehicle* vehicle, Sound* sound, float* at);
+
 // The colour of the vehicle's participant (its instance's colour without one).
 std::uint8_t VehicleColour(Vehicle* vehicle);
 

@@ -185,14 +185,8 @@ Vehicle* Heli::Launch(GameObject* carrier) {
   instance.head.layout = g_heliClass.layout;
   bodyBox = ModelBoxOf(K().model_body);
 
-  if (SoundManager* sm = SoundManager::Current()) {
-    if (engineVoice) sm->SoundVoiceRelease(engineVoice);
-    engineVoice = nullptr;
-    if (g_worldSettings.sfx.heli_motor)
-      sm->SoundVoiceCreateAt(&engineVoice, g_worldSettings.sfx.heli_motor, instance.head.parts[kHeliBody].pos, 1);
-  }
-  if (Player* controller = participant->player)
-    if (Joystick* device = controller->InputDevice()) JoystickStartRumble(device, kObjectHeli);
+  VehicleRestartEngineVoice(this, g_worldSettings.sfx.heli_motor, instance.head.parts[kHeliBody].pos);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectHeli);
   return Aircraft::Activate();
 }
 

@@ -147,12 +147,6 @@ class Heli : public Aircraft {
   MachineGunBurst gun{};
   std::int32_t takeoffCountdown = 0;
   float exhaustScale = 0.0f;
-
-  // The last received state record.
-  Quaternion recvAttitude{};
-  Vec3 recvVelocity{};
-  Vec3 recvPosition{};
-  std::int32_t recvTime = 0;
 };
 
 // The helicopter the object is, or null.

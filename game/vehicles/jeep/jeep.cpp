@@ -221,15 +221,6 @@ void Jeep::Reset() {
   RebuildBoxes();
 }
 
-Vehicle* Jeep::Activate() {
-  // Refused before the lift is asked, so that no lift raises a jeep that would never
-  // enter play.
-  if (!participant || participant->currentVehicle) return nullptr;
-  GameObject* bunker = participant->bunker;
-  if (!BunkerLiftRaise(bunker, this)) return nullptr;
-  return Launch(bunker);
-}
-
 Vehicle* Jeep::Launch(GameObject* bunker) {
   if (!participant || participant->currentVehicle) return nullptr;
   sitsOn = bunker ? bunker->handle : 0;
@@ -243,14 +234,8 @@ Vehicle* Jeep::Launch(GameObject* bunker) {
   MachineGunBurstStart(&gun, this, start, K().gun_max_dist, K().gun_speed, std::int8_t(K().gun_damage));
   gun.flashDistance = K().loc_barrel_pt[2];
 
-  const Mat34& m = *bodyMatrix;
-  for (const Vec3& local : {V(K().loc_dust_lf), V(K().loc_dust_rf), V(K().loc_dust_lb), V(K().loc_dust_rb)}) {
-    const Vec3 point = BodyPointToWorld(m, local);
-    SpawnFollowPyro(point, K().dust_scale, this);
-    SpawnWashPyro(point, K().wake_start_size, K().wake_end_size, 1, this);
-  }
-  SpawnWashPyro(BodyPointToWorld(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2,
-                this);
+  SpawnLaunchTrails({V(K().loc_dust_lf), V(K().loc_dust_rf), V(K().loc_dust_lb), V(K().loc_dust_rb)},
+                    V(K().loc_wake), K().dust_scale, K().wake_start_size, K().wake_end_size);
   FrameUpdate();
   return Vehicle::Activate();
 }
@@ -381,13 +366,7 @@ void Jeep::ReadState(NetMessageBuffer* buffer, int time) {
     return;
   }
 
-  bool restarted = false;
-  if (!activeLink.linked() || (state >= 10 && s < 10)) {
-    // A new life on the sender.
-    restarted = VehicleStartRecordedLife(this);
-  }
-  recvTime = time;
-  if (state < 10 || s / 10 != state / 10) state = s;
+  const bool restarted = BeginRecord(s, time);
   fireThisTick = 0;
   pendingBits = flags;
 
@@ -407,10 +386,7 @@ void Jeep::ReadState(NetMessageBuffer* buffer, int time) {
   if (flags & kJeepShotPending) SetGunYaw(targetGunYaw);
   FireStep();
 
-  recvPosition = position;
-  recvAttitude = attitude;
-  recvVelocity = v;
-  SnapToRecord(recvAttitude, recvPosition, recvVelocity, recvTime, Now(), K().net_dist, restarted);
+  EndRecord(position, attitude, v, K().net_dist, restarted);
 }
 
 void Jeep::ApplyState() {

@@ -87,12 +87,9 @@ class Jeep : public GroundVehicle {
   void ReadState(NetMessageBuffer* buffer, int time) override;
   void WriteState(NetMessageBuffer* buffer) override;
   void ApplyState() override;
-  // Refuses a participant that drives a vehicle already and a busy lift (nothing
-  // changes then), else Launch.
-  Vehicle* Activate() override;
   // The rest of the activation once the lift has taken the jeep: on the lift of the
   // bunker (null: where it stands), a new life, the gun, the effects, into play.
-  Vehicle* Launch(GameObject* bunker);
+  Vehicle* Launch(GameObject* bunker) override;
   float VehicleMass() override;
   int AttachFlag(Flag* flag) override;
   void DropFlag() override;
@@ -143,11 +140,6 @@ class Jeep : public GroundVehicle {
   std::int32_t engineStartTime = 0;  // game ms when the engine began to start
   MachineGunBurst gun{};
 
-  // The last received state record.
-  Quaternion recvAttitude{};
-  Vec3 recvVelocity{};
-  Vec3 recvPosition{};
-  std::int32_t recvTime = 0;
 };
 
 // The jeep the object is, or null.

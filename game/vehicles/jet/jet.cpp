@@ -239,13 +239,7 @@ Vehicle* Jet::Launch(GameObject* carrier) {
   lock.ref.lockTime = 0;
   lock.halfAngle = K().lockon_angle;
   SelectLook(kJetIntact);
-  if (SoundManager* sm = SoundManager::Current()) {
-    if (engineVoice) sm->SoundVoiceRelease(engineVoice);
-    engineVoice = nullptr;
-    if (g_worldSettings.sfx.jet_motor_exterior)
-      sm->SoundVoiceCreateAt(&engineVoice, g_worldSettings.sfx.jet_motor_exterior, instance.head.parts[kJetBody].pos,
-                             1);
-  }
+  VehicleRestartEngineVoice(this, g_worldSettings.sfx.jet_motor_exterior, instance.head.parts[kJetBody].pos);
   if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectJet);
   jetFlameScale = downFlameScale = 0.0f;
   return Aircraft::Activate();
@@ -301,13 +295,7 @@ Vehicle* Jet::ActivateAirborne() {
   lock.ref.lockTime = 0;
   lock.halfAngle = K().lockon_angle;
   SelectLook(kJetIntact);
-  if (SoundManager* sm = SoundManager::Current()) {
-    if (engineVoice) sm->SoundVoiceRelease(engineVoice);
-    engineVoice = nullptr;
-    if (g_worldSettings.sfx.jet_motor_exterior)
-      sm->SoundVoiceCreateAt(&engineVoice, g_worldSettings.sfx.jet_motor_exterior, instance.head.parts[kJetBody].pos,
-                             1);
-  }
+  VehicleRestartEngineVoice(this, g_worldSettings.sfx.jet_motor_exterior, instance.head.parts[kJetBody].pos);
   return Vehicle::Activate();
 }
 

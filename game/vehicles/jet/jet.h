@@ -182,12 +182,6 @@ class Jet : public Aircraft, public ChaseCameraSubject {
   ObjectHandle deckCarrier = 0;
   Vec3 deckLiftBefore{};
 
-  // The last received state record.
-  Quaternion recvAttitude{};
-  Vec3 recvVelocity{};
-  Vec3 recvPosition{};
-  std::int32_t recvTime = 0;
-
   // The last bomb dropped.
   ObjectHandle droppedBomb = 0;
   Vec3 bombPosition{};

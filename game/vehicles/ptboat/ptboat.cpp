@@ -215,7 +215,7 @@ Vehicle* PtBoat::Launch(GameObject* carrier) {
   torpedoesLoaded = std::min<std::uint8_t>(2, participant->torpedoes);
   participant->torpedoes = std::uint8_t(participant->torpedoes - torpedoesLoaded);
   sams = K().sams;
-  netOrientation = Quaternion{};
+  recvAttitude = Quaternion{};
 
   GunMountInit(&sam, this, &h.parts[kPtSamBase], K().model_sambase, K().loc_sambase, K().model_sam, K().loc_sam,
                PtBoatLauncherSettings(), &kSamLimits);
@@ -238,14 +238,9 @@ Vehicle* PtBoat::Launch(GameObject* carrier) {
     SpawnBoatWakePyro(BodyPointToWorld(m, V(K().loc_wake_min)), 1.0f, this, &bobAngle);
   }
   carriedFlag = nullptr;
-  if (SoundManager* sm = SoundManager::Current()) {
-    if (engineVoice) sm->SoundVoiceRelease(engineVoice);
-    engineVoice = nullptr;
-    if (Ws().sfx.ptboat_motor) sm->SoundVoiceCreateAt(&engineVoice, Ws().sfx.ptboat_motor, h.parts[kPtHull].pos, 1);
-  }
+  VehicleRestartEngineVoice(this, Ws().sfx.ptboat_motor, h.parts[kPtHull].pos);
   FrameUpdate();
-  if (Player* controller = participant->player)
-    if (Joystick* device = controller->InputDevice()) JoystickStartRumble(device, kObjectPtBoat);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectPtBoat);
   return Vehicle::Activate();
 }
 
@@ -311,20 +306,20 @@ void PtBoat::ReadState(NetMessageBuffer* buffer, int time) {
     DropFlag();
   }
 
-  netTime = time;
+  recvTime = time;
   torpedoesLoaded = action & kPtTorpedoBits;
-  netPosition = position;
-  netOrientation = orientation;
+  recvPosition = position;
+  recvAttitude = orientation;
   const float turnMax = K().turn_max;
   turnRate = -turnMax + 2.0f * turnMax * float(turnByte) / 255.0f;
-  netVelocity = v;
+  recvVelocity = v;
   const float pmin = K().gun_pitch_min, pmax = K().gun_pitch_max;
   netGunPitch = pmin + (pmax - pmin) * float(gunByte) / 255.0f;
   targetHandle = target;
 
-  const Vec3 expected = netPosition + netVelocity * (float(Now() - netTime) / 1000.0f);
+  const Vec3 expected = recvPosition + recvVelocity * (float(Now() - recvTime) / 1000.0f);
   if (restarted || Vec3Length(expected - hull()->Translation()) > 48.0f) {
-    MatrixFromQuaternion(hull(), netOrientation);
+    MatrixFromQuaternion(hull(), recvAttitude);
     hull()->SetTranslation(expected);
   }
   // A sinking boat is seen sinking through its positions; it does not explode here.
@@ -344,20 +339,20 @@ void PtBoat::ApplyState() {
   // The sender fires a tick after it sent the pending shot: a record of this tick
   // leaves it to the next record (ReadState), one that is a tick old or more fires it
   // here.
-  if (netTime + std::int32_t(ws.tickMs) <= now) FirePending(true);
+  if (recvTime + std::int32_t(ws.tickMs) <= now) FirePending(true);
 
-  const float ahead = float(now + std::int32_t(ws.tickMs) - netTime) / 1000.0f;
-  const Vec3 target = netPosition + netVelocity * ahead;
+  const float ahead = float(now + std::int32_t(ws.tickMs) - recvTime) / 1000.0f;
+  const Vec3 target = recvPosition + recvVelocity * ahead;
   velocity = (target - hull()->Translation()) * rate;
   float g = gunPitch;
   ApproachValue(&g, netGunPitch, K().gun_pitch_speed, ahead);
   gunPitchRate = (g - gunPitch) * rate;
 
   const Vec3 at = hull()->Translation();
-  MatrixFromQuaternion(hull(), netOrientation);
+  MatrixFromQuaternion(hull(), recvAttitude);
   hull()->SetTranslation(at);
   PitchHull(hull(), -bobAngle);
-  MatrixRotateYaw(hull(), float(now - netTime) / 1000.0f * turnRate);
+  MatrixRotateYaw(hull(), float(now - recvTime) / 1000.0f * turnRate);
   TriggerZonesTest(at, instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
 }
 
@@ -380,16 +375,16 @@ void PtBoatStateHash(WorldHash& h, GameObject* object) {
   h.U32(b->rockets);
   h.I32(b->nextGunTime);
   h.I32(b->nextTorpedoTime);
-  h.F32(b->netOrientation.w);
-  h.F32(b->netOrientation.x);
-  h.F32(b->netOrientation.y);
-  h.F32(b->netOrientation.z);
-  for (const Vec3* w : {&b->netVelocity, &b->netPosition}) {
+  h.F32(b->recvAttitude.w);
+  h.F32(b->recvAttitude.x);
+  h.F32(b->recvAttitude.y);
+  h.F32(b->recvAttitude.z);
+  for (const Vec3* w : {&b->recvVelocity, &b->recvPosition}) {
     h.F32(w->x);
     h.F32(w->y);
     h.F32(w->z);
   }
-  h.I32(b->netTime);
+  h.I32(b->recvTime);
   h.U32(b->carriedFlag ? b->carriedFlag->handle : 0);
 }
 

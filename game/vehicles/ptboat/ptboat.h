@@ -16,6 +16,7 @@
 
 #include "common/math_types.h"
 #include "game/vehicles/core/chase_readings.h"
+#include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_records.h"
 #include "game/world/defences/gun_mount.h"
 #include "interface/model.h"
@@ -68,7 +69,7 @@ struct PtBoatClassData {
 };
 extern PtBoatClassData g_ptBoatClass;
 
-class PtBoat : public Vehicle, public ChaseCameraSubject {
+class PtBoat : public Vehicle, public ReceivedMotion, public ChaseCameraSubject {
  public:
   PtBoat(Participant* owner, int poolIndex);
   ~PtBoat() override;
@@ -150,11 +151,7 @@ class PtBoat : public Vehicle, public ChaseCameraSubject {
   float turnRate = 0.0f;
   std::int32_t nextGunTime = 0;
   std::int32_t nextTorpedoTime = 0;
-  // The last received state record.
-  Quaternion netOrientation{};
-  Vec3 netVelocity{};
-  Vec3 netPosition{};
-  std::int32_t netTime = 0;
+  // The gun pitch of the last received state record.
   float netGunPitch = 0.0f;
 };
 

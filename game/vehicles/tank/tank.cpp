@@ -143,14 +143,6 @@ void Tank::ReadForChaseCamera(ChaseReadings* out) {
   out->groundContact = contactFraction;
 }
 
-Vehicle* Tank::Activate() {
-  // A participant that already drives a vehicle is refused before the lift is asked.
-  if (!participant || participant->currentVehicle) return nullptr;
-  GameObject* bunker = participant->bunker;
-  if (!BunkerLiftRaise(bunker, this)) return nullptr;
-  return Launch(bunker);
-}
-
 Vehicle* Tank::Launch(GameObject* bunker) {
   if (!participant || participant->currentVehicle) return nullptr;
   sitsOn = bunker ? bunker->handle : 0;
@@ -182,23 +174,11 @@ Vehicle* Tank::Launch(GameObject* bunker) {
   SetGunRotation();
   shells = K().max_shells;
 
-  const Mat34& m = *bodyMatrix;
-  for (const Vec3& local : {V(K().loc_dust_l), V(K().loc_dust_r)}) {
-    const Vec3 point = BodyPointToWorld(m, local);
-    SpawnFollowPyro(point, K().dust_scale, this);
-    SpawnWashPyro(point, K().wake_start_size, K().wake_end_size, 1, this);
-  }
-  SpawnWashPyro(BodyPointToWorld(m, V(K().loc_wake)), 5.0f * K().wake_start_size, 5.0f * K().wake_end_size, 2,
-                this);
-
-  if (SoundManager* sm = SoundManager::Current()) {
-    if (engineVoice) sm->SoundVoiceRelease(engineVoice);
-    engineVoice = nullptr;
-    if (Ws().sfx.tank_tread) sm->SoundVoiceCreateAt(&engineVoice, Ws().sfx.tank_tread, h.parts[kTankBody].pos, 1);
-  }
+  SpawnLaunchTrails({V(K().loc_dust_l), V(K().loc_dust_r)}, V(K().loc_wake), K().dust_scale, K().wake_start_size,
+                    K().wake_end_size);
+  VehicleRestartEngineVoice(this, Ws().sfx.tank_tread, h.parts[kTankBody].pos);
   FrameUpdate();
-  if (Player* controller = participant->player)
-    if (Joystick* device = controller->InputDevice()) JoystickStartRumble(device, kObjectTank);
+  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectTank);
   return Vehicle::Activate();
 }
 
@@ -291,27 +271,17 @@ void Tank::ReadState(NetMessageBuffer* buffer, int time) {
     return;
   }
 
-  bool activated = false;
-  if (!activeLink.linked() || (state >= 10 && s < 10)) {
-    // A new life on the sender.
-    activated = VehicleStartRecordedLife(this);
-  }
-  recvTime = time;
-  if (state < 10 || s - s % 10 != state - state % 10) state = s;
+  const bool restarted = BeginRecord(s, time);
   if (pendingBits & kTankFirePending) {
     gunPitch = recvGunPitch;
     FireShells();
   }
   const float turnMax = driveParams->turn_max;
   const float range = K().gun_pitch_max - K().gun_pitch_min;
-  recvPosition = position;
-  recvAttitude = attitude;
   yawRate = float(yawByte) * (2.0f * turnMax) * (1.0f / 255.0f) - turnMax;
-  recvVelocity = v;
   if (fire) pendingBits |= kTankFirePending;
   recvGunPitch = float(pitchByte) * (1.0f / 255.0f) * range + K().gun_pitch_min;
-
-  SnapToRecord(recvAttitude, recvPosition, recvVelocity, recvTime, Now(), K().net_dist, activated);
+  EndRecord(position, attitude, v, K().net_dist, restarted);
 }
 
 void Tank::ApplyState() {

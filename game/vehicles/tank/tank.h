@@ -68,14 +68,11 @@ class Tank : public GroundVehicle, public ChaseCameraSubject {
   void ReadState(NetMessageBuffer* buffer, int time) override;
   void WriteState(NetMessageBuffer* buffer) override;
   void ApplyState() override;
-  // Refuses a participant that drives a vehicle already, then asks the bunker's lift
-  // (null when busy), then Launch.
-  Vehicle* Activate() override;
   // The rest of the activation once the lift has taken the tank: on the lift of the
   // bunker (null: at the origin), every field as a new life starts, the effects and
   // the engine voice, then into play. The tank, or null for a participant that drives
   // a vehicle already.
-  Vehicle* Launch(GameObject* bunker);
+  Vehicle* Launch(GameObject* bunker) override;
   float VehicleMass() override;
   float GaugeValue(int kind) override;
   int Rearm(float seconds, int refill) override;
@@ -110,11 +107,7 @@ class Tank : public GroundVehicle, public ChaseCameraSubject {
   std::int32_t lastAimTime = 0;
   std::int16_t shells = 0;
 
-  // The last received state record.
-  Quaternion recvAttitude{};
-  Vec3 recvVelocity{};
-  Vec3 recvPosition{};
-  std::int32_t recvTime = 0;
+  // The gun pitch of the last received state record.
   float recvGunPitch = 0.0f;
 };
 
