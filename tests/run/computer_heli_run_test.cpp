@@ -176,6 +176,7 @@ TEST(ComputerHeliRun, GivenAHelicopterItAttacksReturnsAndLandsOnItsCarrierAlikeI
     auto play = [&, i] {
       ScriptRunOptions options = testsupport::SunGame(1000);
       options.args = {"+exec", "single.cfg"};
+      options.seconds = 290;
       runs[i] = programs[i]->Run(script, options);
     };
     if (i == 0) second = std::thread(play);
