@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/game_trace.h"
 #include "tests/support/scripted_program.h"
@@ -146,4 +147,70 @@ TEST(ComputerHeliRun, GivenAHelicopterItFliesToATowerFiresAtItAndHeadsBackAlikeI
   EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
 }
 
+// The same attack, then home: over the sea it comes up astern of its carrier, over
+// the island at the docking height, sinks into the landing box starboard of the
+// island, settles on the lift and the carrier takes it down. The run keeps joining open
+// past the landing: the computer player's carrier gets no team at the join (there is
+// no team record for its team), so at the close of joining it would sail away with the
+// computer player waiting on it.
+TEST(ComputerHeliRun, GivenAHelicopterItAttacksReturnsAndLandsOnItsCarrierAlikeInTwoRuns) {
+  REQUIRE_SUN();
+  const std::string script =
+      "t200 con cpcam\n"
+      "t300 con god! on\n"
+      "t300 con jointime 20\n"
+      "t1000 con vehicle 4 heli\n"
+      "t290000 shot island.bmp\n"
+      "t340000 shot astern.bmp\n"
+      "t353000 shot box.bmp\n"
+      "t356000 shot lift.bmp\n"
+      "t362000 shot down.bmp\n"
+      "t363000 quit\n";
+  // The two games run side by side (each alone takes minutes).
+  ScriptedProgram one("gfx_opengl"), other("gfx_opengl");
+  ScriptedProgram* programs[2] = {&one, &other};
+  ScriptRun runs[2];
+  std::thread second;
+  for (int i = 0; i < 2; ++i) {
+    std::ofstream(programs[i]->program() / "Data" / "single.cfg") << "map Sun -1\n";
+    auto play = [&, i] {
+      ScriptRunOptions options = testsupport::SunGame(1000);
+      options.args = {"+exec", "single.cfg"};
+      options.seconds = 290;
+      runs[i] = programs[i]->Run(script, options);
+    };
+    if (i == 0) second = std::thread(play);
+    else play();
+  }
+  second.join();
+  for (const ScriptRun& run : runs) {
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  }
+  const auto shot = [&](const char* name) {
+    return Shot(one, std::string(name) + ".bmp", std::string("cpheli_") + name);
+  };
+  const Pixels island = shot("island"), astern = shot("astern"), box = shot("box"), lift = shot("lift"),
+               down = shot("down");
+  for (const Pixels* px : {&island, &astern, &box, &lift, &down}) ASSERT_EQ(px->size(), 640u * 480u);
+  // Flying over the sea on its way in (the view behind it shows the water), then over
+  // the deck in the landing box and on the lift (deck and island, no water), then
+  // inside the ship: the lift has taken it down.
+  for (const Pixels* px : {&island, &astern}) {
+    EXPECT_GT(CpViewHeliPixels(*px), 80);
+    EXPECT_GT(CpViewWaterPixels(*px), 1000);
+  }
+  for (const Pixels* px : {&box, &lift}) {
+    EXPECT_GT(CpViewHeliPixels(*px), 500);
+    EXPECT_LT(CpViewWaterPixels(*px), 300);
+  }
+  EXPECT_LT(CpViewWaterPixels(down), 50);
+  EXPECT_GT(testsupport::CpViewChange(lift, down), 0.25);
+  const auto a = testsupport::ParseTrace(runs[0].trace), b = testsupport::ParseTrace(runs[1].trace);
+  ASSERT_GT(a.size(), 2800u);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
+}
+
 }  // namespace
+

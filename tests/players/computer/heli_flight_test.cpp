@@ -5,11 +5,15 @@
 // each game starts afresh.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "game/core/ground.h"
 #include "game/players/computer/air/air_flight.h"
+#include "game/players/computer/air/heli_flight.h"
 #include "game/players/computer/movement/movement.h"
 #include "game/vehicles/heli/heli.h"
 #include "tests/players/computer/strategy_world.h"
@@ -204,6 +208,97 @@ TEST_F(HeliFlightTest, TheLastRoutePointReachedEndsTheOrderWithTheInputCleared) 
   EXPECT_EQ(cp_->brain.localPathHead, nullptr);
   EXPECT_EQ(cp_->brain.input.fireBits, 0);
   EXPECT_EQ(cp_->brain.input.throttle, 0.0f);
+}
+
+// Going home near its carrier the helicopter holds the docking band (45 above the sea,
+// bobbing by 5) until it is over the part of the landing box that its rotor can sink
+// through without touching the island, port of the lift; there it sinks into the box.
+TEST_F(HeliFlightTest, ItSinksIntoTheLandingBoxOnlyWhereItsRotorClearsTheIsland) {
+  struct Case {
+    const char* what;
+    float x, z;  // in the carrier's frame
+    bool sinks;
+  } cases[] = {
+      {"over the lift", -7.3f, -47.55f, true},
+      {"ahead of the island, over the box's port edge", -16.0f, -15.0f, true},
+      {"over the island, 30 from the home point", -30.0f, -49.0f, false},
+      {"over the box's port strip beside the island", -15.0f, -50.0f, false},
+      {"starboard of the box", 10.0f, -47.0f, false},
+      {"astern of the box", -7.3f, -95.0f, false},
+  };
+  // Sailing north, and turned to sail east (right axis (0, 0, -1)).
+  const Mat34 headings[] = {kMat34Identity, {{0, 0, -1, 0, 1, 0, 1, 0, 0, 0, 0, 0}}};
+  const Vec3 carrierAt{300, 0, 300};
+  for (const Mat34& heading : headings)
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + (heading[6] == 1.0f ? ", sailing east" : "");
+      Fresh();
+      StubVehicle carrier(kObjectCarrier, kOwnTeam);
+      for (int i = 0; i < 9; ++i) carrier.record.parts[0].rot[i] = heading[i];
+      carrier.At(carrierAt);
+      me_->carrier = &carrier;
+      const Vec3 at = carrierAt + heading.Row(0) * c.x + heading.Row(2) * c.z + Vec3{0, 30, 0};
+      Fly(at);
+      s_->order = kOrderGoHome;
+      Step();
+      // The docking band, also on a map without defences.
+      EXPECT_EQ(s_->dockingStarted, 1) << what;
+      EXPECT_FLOAT_EQ(s_->desiredAltitude, 45.0f) << what;
+      EXPECT_EQ(HeliOverClearLandingBox(at, &carrier), c.sinks) << what;
+      EXPECT_EQ(cp_->brain.input.fireBits & (kClimb | kDescend), c.sinks ? kDescend : kClimb) << what;
+      me_->carrier = nullptr;
+    }
+}
+
+// The order home ends on the lift (the landing resets the brain), not at the route's one
+// point, the carrier's cell when the order was given: within 500 of the home point the
+// point is kept and the step goes on steering and sinking; farther off it is used up.
+TEST_F(HeliFlightTest, DockingTheRoutesLastPointIsKeptUntilTheLanding) {
+  struct Case {
+    const char* what;
+    float carrierZ;  // the carrier's distance ahead of the helicopter
+    bool docking;
+  } cases[] = {{"over the lift", 47.55f, true}, {"900 from its carrier", 900.0f, false}};
+  for (const Case& c : cases) {
+    Fresh();
+    StubVehicle carrier(kObjectCarrier, kOwnTeam);
+    carrier.At({300, 0, 300 + c.carrierZ});
+    me_->carrier = &carrier;
+    Fly({300, 30, 300});
+    cp_->brain.localPath->z = 310.0f;  // within the arrival radius of 25
+    s_->order = kOrderGoHome;
+    const std::vector<int> events = Step();
+    EXPECT_EQ(events, std::vector<int>{c.docking ? kBrainEventMoveAgain : kBrainEventOrderDone}) << c.what;
+    EXPECT_EQ(cp_->brain.localPath != nullptr, c.docking) << c.what;
+    if (c.docking) EXPECT_EQ(cp_->brain.input.fireBits & (kClimb | kDescend), kDescend) << c.what;
+    me_->carrier = nullptr;
+  }
+}
+
+// Wherever the rule lets it sink, no contact point of the helicopter, level and at any
+// heading, touches the carrier's hull on the way from above the box's top to 13 above
+// the carrier (its skids are then still above the deck).
+TEST_F(HeliFlightTest, WhereItMaySinkItsContactPointsMissTheCarriersHull) {
+  StubVehicle carrier(kObjectCarrier, kOwnTeam);
+  carrier.At({300, 0, 300});
+  int clear = 0;
+  for (float x = -17.0f; x <= 2.0f; x += 1.0f)
+    for (float z = -90.0f; z <= -10.0f; z += 4.0f) {
+      const Vec3 over{300 + x, 0, 300 + z};
+      if (!HeliOverClearLandingBox(over, &carrier)) continue;
+      ++clear;
+      for (int degrees = 0; degrees < 360; degrees += 30) {
+        const float a = float(degrees) * 3.14159265f / 180.0f;
+        const Vec3 right{std::cos(a), 0, -std::sin(a)}, forward{std::sin(a), 0, std::cos(a)};
+        for (float y : {22.0f, 19.0f, 16.0f, 13.0f})
+          for (const Vec3& c : HeliContactPoints) {
+            const Vec3 w = over + right * c.x + Vec3{0, y + c.y, 0} + forward * c.z;
+            ASSERT_FALSE(PointInShipHull(w, &carrier)) << x << " " << z << " heading " << degrees << " at " << y;
+          }
+      }
+    }
+  // The lane starboard of the island and the stretch ahead of it.
+  EXPECT_GT(clear, 200);
 }
 
 TEST_F(HeliFlightTest, EachGameStartsTheHoverClockAfresh) {

@@ -27,9 +27,9 @@ void CPUSetCanFlyJet(bool can);
 // The flying height the helicopter step aims for above the highest ground ahead, from
 // the nearest enemy turret and SAM site (distances from the helicopter, 99999 when
 // there is none): 10 within a SAM's reach, else the turret's ceiling plus 5 within
-// 1.5 turret ranges, else 30 with neither on the map, else `current` unchanged. Near a
-// turret on a map without enemy SAMs the height grows by the turret's height over
-// `groundUnder` when the turret stands higher.
+// 1.5 turret ranges, else `current` unchanged (the step's own bands: 30 with neither
+// on the map, then the docking band). Near a turret on a map without enemy SAMs the
+// height grows by the turret's height over `groundUnder` when the turret stands higher.
 float HeliThreatAltitude(float current, float turretDistance, float turretHeight, float samDistance,
                          bool anySam, float groundUnder);
 

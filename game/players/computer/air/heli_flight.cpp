@@ -9,9 +9,11 @@
 #include <cmath>
 
 #include "common/terrain.h"
+#include "common/vector_ops.h"
 #include "game/core/db_schema.h"
 #include "game/core/ground.h"
 #include "game/players/computer/air/air_flight.h"
+#include "game/players/computer/air/heli_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/area_scans.h"
 #include "game/players/computer/checks/home_routes.h"
@@ -23,6 +25,7 @@
 #include "game/players/participant.h"
 #include "game/vehicles/heli/heli.h"
 #include "game/world/complexes/complex_kinds.h"
+#include "game/world/game_object.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/complex_grid.h"
 #include "interface/vehicle.h"
@@ -48,9 +51,6 @@ constexpr std::uint32_t kHoverSkipMs = 15000;
 // The nose lowered by 27 degrees or more (sine of the forward axis' angle below the
 // horizontal).
 const float kSteepNose = std::sin(27.0f * 3.14159265f / 180.0f);
-// The distance from the home point within which the helicopter sinks into the landing
-// box.
-constexpr float kFinalApproach = 100.0f;
 // Cosine of the firing cone.
 constexpr float kFireCone = 0.995f;
 
@@ -137,12 +137,80 @@ bool HomePoint(const Participant* p, const Vec3& at, Vec3* out, float* homeY) {
   return true;
 }
 
+// How far the helicopter's contact points reach from its centre, across (x and z of the
+// body).
+float HeliReach() {
+  float r = 0.0f;
+  for (const Vec3& c : HeliContactPoints) r = std::max(r, std::hypot(c.x, c.z));
+  return r;
+}
+
+// A carrier's island in the carrier's frame: the x and z bounds of the superstructure's
+// hull boxes and the height of their top above the carrier's origin.
+struct IslandShape {
+  ModelBox footprint{{kNoDistance, 0.0f, kNoDistance}, {-kNoDistance, 0.0f, -kNoDistance}};
+  float top = -kNoDistance;
+};
+IslandShape MeasureIsland() {
+  IslandShape island;
+  ModelBox& f = island.footprint;
+  for (int i = kCarrierHullProper; i < kCarrierHullBoxCount; ++i) {
+    const CarrierHullBox& e = CarrierHullBoxes[i];
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 corner{(k & 1) ? e.box.max.x : e.box.min.x, (k & 2) ? e.box.max.y : e.box.min.y,
+                        (k & 4) ? e.box.max.z : e.box.min.z};
+      const Vec3 p = Vec3Transform(corner, e.matrix);
+      f.min.x = std::min(f.min.x, p.x), f.max.x = std::max(f.max.x, p.x);
+      f.min.z = std::min(f.min.z, p.z), f.max.z = std::max(f.max.z, p.z);
+      island.top = std::max(island.top, p.y);
+    }
+  }
+  return island;
+}
+const IslandShape& Island() {
+  static const IslandShape island = MeasureIsland();
+  return island;
+}
+float Reach() {
+  static const float reach = HeliReach();
+  return reach;
+}
+
+// The point in the carrier's frame.
+Vec3 CarrierLocal(const Mat34& c, const Vec3& at) {
+  Vec3 local;
+  InverseRotateVector(c, &local, at - c.Translation());
+  return local;
+}
+// Whether the helicopter's rotor, centred at the point of the carrier's frame, reaches
+// over the island's footprint.
+bool RotorOverIsland(const Vec3& local) {
+  const ModelBox& f = Island().footprint;
+  const float dx = std::max({f.min.x - local.x, 0.0f, local.x - f.max.x});
+  const float dz = std::max({f.min.z - local.z, 0.0f, local.z - f.max.z});
+  return std::hypot(dx, dz) <= Reach();
+}
+
+// The top of a carrier's island where the helicopter's rotor, centred at the point,
+// would reach over it (any carrier's); -99999 elsewhere. The ground ahead counts it:
+// the island's mast stands higher than the docking band above the sea.
+float IslandTopUnder(const Vec3& at) {
+  float top = -kNoDistance;
+  ObjectManager* carriers = g_carrierManager;
+  if (!carriers) return top;
+  for (GameObject* c = carriers->ManagerFirstObject(); c; c = carriers->ManagerNextObject(c)) {
+    const Mat34* m = c->GetMatrix();
+    if (m && RotorOverIsland(CarrierLocal(*m, at))) top = std::max(top, m->Translation().y + Island().top);
+  }
+  return top;
+}
+
 // The highest ground under `count` points 5 apart ahead of the helicopter (0 at least).
 float GroundAhead(const Vec3& at, const Vec3& forward, int count) {
   float top = 0.0f;
   for (int i = 0; i < count; ++i) {
     const Vec3 p = at + forward * (5.0f * float(i));
-    top = std::max(top, GroundHeightAt(p, 0.0f, 500.0f, nullptr));
+    top = std::max({top, GroundHeightAt(p, 0.0f, 500.0f, nullptr), IslandTopUnder(p)});
   }
   return top;
 }
@@ -191,11 +259,21 @@ float PitchFrom(float q) {
 
 }  // namespace
 
+bool HeliOverClearLandingBox(const Vec3& at, GameObject* carrier) {
+  const Mat34* c = carrier ? carrier->GetMatrix() : nullptr;
+  if (!c) return false;
+  const Vec3 local = CarrierLocal(*c, at);
+  const float* lo = g_worldSettings.obj_heli.landing_box_min;
+  const float* hi = g_worldSettings.obj_heli.landing_box_max;
+  if (local.x < lo[0] || local.x > hi[0] || local.z < lo[2] || local.z > hi[2]) return false;
+  // The rotor must stay off the island all the way down.
+  return !RotorOverIsland(local);
+}
+
 float HeliThreatAltitude(float current, float turretDistance, float turretHeight, float samDistance, bool anySam,
                          float groundUnder) {
   const WorldSettings& ws = g_worldSettings;
   float a = current;
-  if (turretDistance >= kNoDistance && samDistance >= kNoDistance) a = 30.0f;
   const bool turretNear = turretDistance < 1.5f * float(ws.obj_turret.range);
   if (turretNear) {
     a = ws.obj_turret.ceiling + 5.0f;
@@ -341,10 +419,13 @@ void CPUFlyHeli(Brain* brain) {
     ++g_heliFlight.bobCount;
   }
   H += (g_heliFlight.bobCount & 1u) ? kBob : -kBob;
-  // The last stretch home: down into the landing box over the lift (its top is 20
-  // above the carrier), where the helicopter's own approach takes it onto the deck.
-  // The docking band above alone keeps it over the box and it would never land.
-  if (s->dockingStarted && haveHome && homeDist < kFinalApproach) H = homeY + ws.obj_heli.landing_box_max[1] - 5.0f;
+  // The last stretch home: down into the landing box (its top is 20 above the carrier),
+  // where the helicopter's own approach takes it onto the lift; the docking band alone
+  // keeps it above the box and it would never land. It sinks only over the part of the
+  // box that is clear of the island by its rotor's reach: coming in from the port side
+  // it would otherwise sink onto the island on its way to the lift.
+  if (s->dockingStarted && p && HeliOverClearLandingBox(at, p->carrier))
+    H = homeY + ws.obj_heli.landing_box_max[1] - 5.0f;
   in.fireBits = at.y > H ? kDescend : kClimb;
   if (homeDist < 150.0f && s->order != kOrderGoHome) {
     in.fireBits = kClimb;
@@ -396,13 +477,19 @@ void CPUFlyHeli(Brain* brain) {
   const float q = pitchAtAim ? Vec3Dot(toAim, up) : Vec3Dot(Horizontal(forward), up);
   in.y = PitchFrom(q);
 
-  // 10. Moving on along the lists.
+  // 10. Moving on along the lists. Docking, the route's last point (the carrier's cell
+  // when the order was given) is not used up: the order ends on the lift, where the
+  // landing resets the brain. Used up, it would end the order over the carrier with a
+  // cleared input, and so again after every new plan: the helicopter would hover there
+  // and never sink into the landing box.
   if (dist > 100.0f && dist < 120.0f) g_heliFlight.hover.Restart(now);
-  if (dist < 100.0f && brain->localPath && g_heliFlight.hover.Elapsed(now) > kHoverSkipMs) {
-    brain->localPath = brain->localPath->next;
-    if (!brain->localPath) BrainFreePoints(&brain->localPath, &brain->localPathHead);
+  if (!(goingHome && haveHome && s->dockingStarted && lastLocal)) {
+    if (dist < 100.0f && brain->localPath && g_heliFlight.hover.Elapsed(now) > kHoverSkipMs) {
+      brain->localPath = brain->localPath->next;
+      if (!brain->localPath) BrainFreePoints(&brain->localPath, &brain->localPathHead);
+    }
+    AirMoveOnAlongRoutes(brain, at, cell);
   }
-  AirMoveOnAlongRoutes(brain, at, cell);
   if (brain->approachPath &&
       DistanceXZ({brain->approachPath->x, 0.0f, brain->approachPath->z}, at) < 20.0f) {
     brain->approachPath = brain->approachPath->next;
