@@ -235,9 +235,19 @@ void BM_ProgramStart(benchmark::State& state, const char* module) {
   }
   fs::remove_all(home);
 }
-BENCHMARK_CAPTURE(BM_ProgramStart, gfx_glide, "gfx_glide")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProgramStart, gfx_soft, "gfx_soft")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProgramStart, gfx_opengl, "gfx_opengl")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Three starts a module (after the one that fills the caches); one in the short form
+// that the tests run (TARVEX_BENCH_SHORT), where a start of the checked build under
+// load takes seconds.
+int StartsPerModule() { return std::getenv("TARVEX_BENCH_SHORT") ? 1 : 3; }
+
+[[maybe_unused]] const bool g_programStartsRegistered = [] {
+  for (const char* module : {"gfx_glide", "gfx_soft", "gfx_opengl"})
+    benchmark::RegisterBenchmark((std::string("BM_ProgramStart/") + module).c_str(), BM_ProgramStart, module)
+        ->UseManualTime()
+        ->Iterations(StartsPerModule())
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 // The floor under those: the same program loaded and linked with all its libraries
 // and ended at once ("--version" answers before anything starts). What the machine
@@ -256,6 +266,6 @@ void BM_ProgramLoadOnly(benchmark::State& state) {
   }
   fs::remove_all(home);
 }
-BENCHMARK(BM_ProgramLoadOnly)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramLoadOnly)->UseManualTime()->Iterations(StartsPerModule())->Unit(benchmark::kMillisecond);
 
 }  // namespace
