@@ -5,25 +5,31 @@
 // board stand-in started by the module's probe, stopped, and started for good.
 // And the whole start-up of the built program with each screen module, headless:
 // from its launch to the first frame of its main loop (the loading panel's pictures
-// are shown before it), taken by a scripted run that saves a screenshot at frame 0
-// and quits; the time is the wall time until the screenshot is there, the counter
-// cpu_ms the program's processor time by then. The user's folder is kept over the
-// runs, as a player's is: the first, untimed, run fills its texture cache.
+// are shown before it), taken by a scripted run that prints a line at the start of
+// frame 0, saves a screenshot in it and quits; the time is the wall time until that
+// line comes, the counters cpu_ms the program's processor time and faults the pages
+// it touched by then. The user's folder is kept over the runs, as a player's is: the
+// first, untimed, run fills its texture cache. The program started only to answer
+// "--version" gives the floor: loading and linking it and its libraries.
 //
 // Run: build-rel/bench/startup_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -102,14 +108,43 @@ double CpuNanoseconds(pid_t pid) {
   return in >> ns ? ns : -1;
 }
 
-// One start of the program with a fresh screenshot target: the seconds until the
-// screenshot is there (negative when the program ended without one) and its
-// processor time by then.
-double StartOnce(const std::filesystem::path& home, const std::filesystem::path& shot, double& cpuMs) {
+// The pages a running process has faulted in so far without reading the disk (the
+// tenth field of its stat, after the name in brackets), or -1. Fresh memory is dear
+// on some machines: this counts what the start-up touches.
+double MinorFaults(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 10 && fields >> field; ++i)
+    if (i == 10) return std::strtod(field.c_str(), nullptr);
+  return -1;
+}
+
+constexpr const char* kFirstFrameLine = "startup-bench: frame 0";
+
+struct Started {
+  double seconds = -1;  // launch to the first frame (or to the end, for a run without frames)
+  double cpuMs = -1;    // the main thread's processor time by then
+  double faults = -1;   // pages faulted in by then
+};
+
+// One start of the built program with its output on a pipe: the time from the launch
+// until it prints `until` (the console echo that the script runs at the start of
+// frame 0, before that frame is drawn), or until it ends when `until` is null. The
+// screenshot it saves in that frame is the check that a picture was there; writing
+// it (and flushing it to the disk) is the benchmark's own work, not the start-up's,
+// and comes after the time is taken.
+Started StartOnce(const std::filesystem::path& home, const std::filesystem::path* shot,
+                  const std::vector<std::string>& args, const char* until) {
   namespace fs = std::filesystem;
   std::error_code ignored;
-  fs::remove(shot, ignored);
+  if (shot) fs::remove(*shot, ignored);
   const std::string game = std::string(TARVEX_BENCH_BUILD_DIR) + "/game";
+  int out[2];
+  if (::pipe(out) != 0) return {};
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -119,33 +154,54 @@ double StartOnce(const std::filesystem::path& home, const std::filesystem::path&
     ::setenv("TARVEX_FRAME_MS", "10", 1);
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (std::FILE* out = std::freopen("/dev/null", "w", stdout)) (void)out;
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
     if (std::FILE* err = std::freopen("/dev/null", "w", stderr)) (void)err;
-    ::execl("./TarvexII", "./TarvexII", static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>("./TarvexII")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv("./TarvexII", argv.data());
     ::_exit(127);
   }
-  if (pid < 0) return -1;
-  double seconds = -1;
-  cpuMs = -1;
+  ::close(out[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    return {};
+  }
+  Started started;
+  std::string pending;
+  bool seen = until == nullptr;
+  char buffer[4096];
+  // Read to the end of its output: the script quits after that frame; a program
+  // that hangs is stopped by its id.
   for (;;) {
-    if (fs::exists(shot, ignored)) {
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      cpuMs = CpuNanoseconds(pid) / 1e6;
+    struct pollfd p {out[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, 20000);
+    if (ready <= 0) {
+      ::kill(pid, SIGKILL);
       break;
     }
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return -1;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    if (seen) continue;
+    pending.append(buffer, std::size_t(n));
+    if (pending.find(until) != std::string::npos) {
+      started.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      started.cpuMs = CpuNanoseconds(pid) / 1e6;
+      started.faults = MinorFaults(pid);
+      seen = true;
+    }
   }
-  // The script quits after that frame; a program that hangs there is stopped by its id.
-  for (int i = 0; i < 5000; ++i) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return seconds;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!until) {
+    started.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) started.seconds = -1;
   }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  return seconds;
+  if (shot && (!fs::exists(*shot, ignored) || fs::file_size(*shot, ignored) == 0)) started.seconds = -1;
+  return started;
 }
 
 void BM_ProgramStart(benchmark::State& state, const char* module) {
@@ -155,28 +211,61 @@ void BM_ProgramStart(benchmark::State& state, const char* module) {
   fs::create_directories(home);
   std::ofstream(home / "registry.txt") << "[Software\\Quendral\\TarvexII\\1.0]\nGfxDLL=sz:" << module << "\n";
   const fs::path shot = home / "first.bmp";
-  std::ofstream(home / "first.txt") << "f0 shot " << shot.string() << "\nf0 quit\n";
-  double cpuMs = 0;
-  if (StartOnce(home, shot, cpuMs) < 0) {  // fills the caches
+  std::ofstream(home / "first.txt") << "f0 con echo " << kFirstFrameLine << "\nf0 shot " << shot.string()
+                                    << "\nf0 quit\n";
+  if (StartOnce(home, &shot, {}, kFirstFrameLine).seconds < 0) {  // fills the caches
     state.SkipWithError("the program did not reach its first frame");
     fs::remove_all(home);
     return;
   }
-  double cpuSum = 0;
+  double cpuSum = 0, faultSum = 0;
   for (auto _ : state) {
-    const double seconds = StartOnce(home, shot, cpuMs);
-    if (seconds < 0) {
+    const Started run = StartOnce(home, &shot, {}, kFirstFrameLine);
+    if (run.seconds < 0) {
       state.SkipWithError("the program did not reach its first frame");
       break;
     }
-    state.SetIterationTime(seconds);
-    cpuSum += cpuMs;
+    state.SetIterationTime(run.seconds);
+    cpuSum += run.cpuMs;
+    faultSum += run.faults;
   }
-  if (state.iterations() > 0) state.counters["cpu_ms"] = cpuSum / double(state.iterations());
+  if (state.iterations() > 0) {
+    state.counters["cpu_ms"] = cpuSum / double(state.iterations());
+    state.counters["faults"] = faultSum / double(state.iterations());
+  }
   fs::remove_all(home);
 }
-BENCHMARK_CAPTURE(BM_ProgramStart, gfx_glide, "gfx_glide")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProgramStart, gfx_soft, "gfx_soft")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProgramStart, gfx_opengl, "gfx_opengl")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Three starts a module (after the one that fills the caches); one in the short form
+// that the tests run (TARVEX_BENCH_SHORT), where a start of the checked build under
+// load takes seconds.
+int StartsPerModule() { return std::getenv("TARVEX_BENCH_SHORT") ? 1 : 3; }
+
+[[maybe_unused]] const bool g_programStartsRegistered = [] {
+  for (const char* module : {"gfx_glide", "gfx_soft", "gfx_opengl"})
+    benchmark::RegisterBenchmark((std::string("BM_ProgramStart/") + module).c_str(), BM_ProgramStart, module)
+        ->UseManualTime()
+        ->Iterations(StartsPerModule())
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+// The floor under those: the same program loaded and linked with all its libraries
+// and ended at once ("--version" answers before anything starts). What the machine
+// takes for that, none of the start-up can save.
+void BM_ProgramLoadOnly(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::temp_directory_path() / ("tarvex_startup_" + std::to_string(::getpid()) + "_load");
+  fs::create_directories(home);
+  for (auto _ : state) {
+    const Started run = StartOnce(home, nullptr, {"--version"}, nullptr);
+    if (run.seconds < 0) {
+      state.SkipWithError("the program did not answer --version");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+  fs::remove_all(home);
+}
+BENCHMARK(BM_ProgramLoadOnly)->UseManualTime()->Iterations(StartsPerModule())->Unit(benchmark::kMillisecond);
 
 }  // namespace

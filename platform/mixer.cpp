@@ -107,7 +107,7 @@ std::size_t MixSpanAny(const SoundFormat& format, const std::uint8_t* pcm, std::
 }  // namespace
 
 void MixVoice(Voice& voice, float masterGain, float* accum, std::size_t frames) {
-  if (!voice.playing) return;
+  if (!voice.playing || (voice.sample && voice.sample->held)) return;
   const float master = voice.useMaster ? masterGain : 1.0f;
   const float gl = voice.gainLeft * master, gr = voice.gainRight * master;
 

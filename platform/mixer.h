@@ -21,6 +21,9 @@ struct SampleData {
   SoundFormat format;
   std::vector<std::uint8_t> bytes;  // a whole number of frames, at least one
   std::size_t frames = 0;
+  // Locked for writing in place (under the mixer's lock): its voices are silent and
+  // stand still until it is unlocked, so that nothing reads what is being written.
+  bool held = false;
 };
 
 struct Voice {

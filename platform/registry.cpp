@@ -312,6 +312,13 @@ bool RegistryKey::Store(std::string_view name, const RegValue* value) {
   }
   if (value) {
     if (valueAt != lines.size()) {
+      const RegValue& kept = lines[valueAt].entry.value;
+      if (kept.type == value->type && kept.dword == value->dword && kept.text == value->text) {
+        // Already so: the file is left as it is (no write, no flush to the disk, as
+        // the start's "Lobby" reset meets it every time).
+        ValuesOf(lines, subkey_, values_, index_);
+        return true;
+      }
       lines[valueAt].entry.value = *value;
     } else {
       if (sectionAt == lines.size()) {

@@ -104,7 +104,13 @@ class SampleBuffer final : public SoundBuffer {
     mixer::UpdateGains(voice_);
     core_->Add(&voice_);
   }
-  ~SampleBuffer() override { core_->Remove(&voice_); }
+  ~SampleBuffer() override {
+    if (direct_) {  // a duplicate made during the lock keeps the bytes: it plays again
+      std::lock_guard lock(core_->mutex());
+      voice_.sample->held = false;
+    }
+    core_->Remove(&voice_);
+  }
 
   MixerCore* core() const { return core_.get(); }
   const std::shared_ptr<SampleData>& data() const { return voice_.sample; }
@@ -203,11 +209,21 @@ class SampleBuffer final : public SoundBuffer {
     if (offset >= total || bytes > total) return kResultBadArgument;
     const std::size_t first = std::min<std::size_t>(bytes, total - offset);
     const std::size_t second = bytes - first;
-    staging_.assign(data.begin() + std::ptrdiff_t(offset), data.begin() + std::ptrdiff_t(offset + first));
-    staging_.insert(staging_.end(), data.begin(), data.begin() + std::ptrdiff_t(second));
     lockOffset_ = offset;
     locked_ = true;
     *out = SoundLock{};
+    // A lock in one piece of a sample that no other buffer shares and that is not
+    // playing (a sound being loaded) hands out the sample's own bytes: no copy to
+    // make and copy back. Its voices stay silent until the unlock.
+    if (second == 0 && voice_.sample.use_count() == 1 && !voice_.playing) {
+      voice_.sample->held = true;
+      direct_ = true;
+      out->first = voice_.sample->bytes.data() + offset;
+      out->firstBytes = std::uint32_t(first);
+      return kResultOk;
+    }
+    staging_.assign(data.begin() + std::ptrdiff_t(offset), data.begin() + std::ptrdiff_t(offset + first));
+    staging_.insert(staging_.end(), data.begin(), data.begin() + std::ptrdiff_t(second));
     out->first = staging_.data();
     out->firstBytes = std::uint32_t(first);
     if (second) {
@@ -219,13 +235,18 @@ class SampleBuffer final : public SoundBuffer {
   Result Unlock() override {
     if (!locked_) return kResultBadArgument;
     std::lock_guard lock(core_->mutex());
+    locked_ = false;
+    if (direct_) {
+      direct_ = false;
+      voice_.sample->held = false;
+      return kResultOk;
+    }
     std::vector<std::uint8_t>& data = voice_.sample->bytes;
     const std::size_t first = std::min(staging_.size(), data.size() - lockOffset_);
     std::memcpy(data.data() + lockOffset_, staging_.data(), first);
     std::memcpy(data.data(), staging_.data() + first, staging_.size() - first);
     staging_.clear();
     staging_.shrink_to_fit();
-    locked_ = false;
     return kResultOk;
   }
   bool IsPrimary() const override { return false; }
@@ -237,6 +258,7 @@ class SampleBuffer final : public SoundBuffer {
   std::vector<std::uint8_t> staging_;
   std::size_t lockOffset_ = 0;
   bool locked_ = false;
+  bool direct_ = false;  // the lock handed out the sample's own bytes
 };
 
 class StreamVoice final : public SoundStream {

@@ -189,6 +189,9 @@ bool ChooseModule(const char* commandLine) {
     relative = std::string("Data\\DLL\\") + name + ".dll";
     if (!g_setupSwitch) info = ProbeScreenModule(relative.c_str());
   }
+  // The module the settings name answered its probe: that answer stands (probing it
+  // again would load and free the same file once more, at the same result).
+  const bool probed = info != nullptr;
   if (!name || g_setupSwitch || !info) {
     FreeModuleInfo(info);
     info = nullptr;
@@ -205,9 +208,11 @@ bool ChooseModule(const char* commandLine) {
       return false;
     }
   }
-  FreeModuleInfo(info);
-  relative = std::string("Data\\DLL\\") + name + ".dll";
-  info = ProbeScreenModule(relative.c_str());
+  if (!probed) {
+    FreeModuleInfo(info);
+    relative = std::string("Data\\DLL\\") + name + ".dll";
+    info = ProbeScreenModule(relative.c_str());
+  }
   std::snprintf(g_screenModuleName, sizeof g_screenModuleName, "%s",
                 info && info->name ? info->name : "gfx_soft.dll");
   FreeModuleInfo(info);

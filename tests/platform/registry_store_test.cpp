@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,54 @@ TEST_F(RegistryStore, WritesLeaveNoTemporaryFiles) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name == "registry.txt" || name == "registry.lock") << name;
   }
+}
+
+// A value set to what the file already holds leaves the file alone: the start sets
+// "Lobby" to 0 every time, and each write flushes the file to the disk. What counts is
+// the file, not the key's copy: another program's change is written over as before.
+TEST_F(RegistryStore, SettingTheValueTheFileHoldsLeavesTheFileAlone) {
+  namespace fs = std::filesystem;
+  auto key = plat::RegistryKey::Open(kKey, plat::RegAccess::Full);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetDword("Lobby", 0));
+  ASSERT_TRUE(key->SetString("GfxDLL", "gfx_soft"));
+  const fs::path file = home_.path() / "registry.txt", seen = home_.path() / "seen";
+  // A second name for the file: a write replaces the file and the two part.
+  auto replaced = [&] { return !fs::equivalent(file, seen); };
+  auto mark = [&] {
+    fs::remove(seen);
+    fs::create_hard_link(file, seen);
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> set;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"the same number", [&] { return key->SetDword("lobby", 0); }, false},
+      {"the same text", [&] { return key->SetString("GfxDLL", "gfx_soft"); }, false},
+      {"another number", [&] { return key->SetDword("Lobby", 1); }, true},
+      {"the text of the number as text", [&] { return key->SetString("Lobby", "1"); }, true},
+      {"another text", [&] { return key->SetString("GfxDLL", "gfx_glide"); }, true},
+  };
+  for (const Case& c : cases) {
+    mark();
+    EXPECT_TRUE(c.set()) << c.what;
+    EXPECT_EQ(replaced(), c.writes) << c.what;
+  }
+  // Another program sets Lobby to 5 behind the key's back: setting 1 writes.
+  ASSERT_TRUE(key->SetDword("Lobby", 1));
+  const std::string text = home_.Read("registry.txt");
+  const std::size_t at = text.find("Lobby=dword:00000001");
+  ASSERT_NE(at, std::string::npos) << text;
+  home_.Write("registry.txt", text.substr(0, at) + "Lobby=dword:00000005" + text.substr(at + 20));
+  mark();
+  EXPECT_TRUE(key->SetDword("Lobby", 1));
+  EXPECT_TRUE(replaced());
+  plat::RegValue v;
+  ASSERT_TRUE(plat::RegistryKey::Open(kKey, plat::RegAccess::Read)->Query("Lobby", v));
+  EXPECT_EQ(v.dword, 1u);
+  fs::remove(seen);
 }
 
 }  // namespace

@@ -295,6 +295,44 @@ TEST_F(MixerTest, LockHandsOutTwoRegionsWhenTheRangeWraps) {
   EXPECT_NE(buffer->Unlock(), kResultOk);
 }
 
+// A sound being loaded (idle, not shared) is written in place; nothing plays what is
+// being written: a duplicate made during the lock is silent and stands still until
+// the unlock, or until the locked buffer goes. A playing sample is locked through a
+// copy and keeps sounding.
+TEST_F(MixerTest, LockWritesInPlaceOnlyWhereNothingPlaysTheBytes) {
+  for (const bool originalGoes : {false, true}) {
+    SCOPED_TRACE(originalGoes ? "the locked buffer goes" : "it is unlocked");
+    auto buffer = Sample(std::vector<std::int16_t>(8, 1000));
+    plat::SoundLock lock;
+    ASSERT_EQ(buffer->Lock(0, 0, &lock), kResultOk);
+    std::unique_ptr<SoundBuffer> dup;
+    ASSERT_EQ(device_->DuplicateBuffer(*buffer, &dup), kResultOk);
+    dup->Play(true);
+    std::vector<std::int16_t> half(4, 2000);
+    std::memcpy(lock.first, half.data(), 8);
+    EXPECT_TRUE(Span(Render(4), 0, 4, 0));
+    EXPECT_EQ(PlayFrame(*dup), 0u);
+    if (originalGoes) {
+      buffer.reset();
+    } else {
+      ASSERT_EQ(buffer->Unlock(), kResultOk);
+    }
+    const auto out = Render(8);
+    EXPECT_TRUE(Span(out, 0, 4, 2000));
+    EXPECT_TRUE(Span(out, 4, 8, 1000));
+  }
+
+  auto playing = Sample(std::vector<std::int16_t>(8, 500));
+  playing->Play(true);
+  plat::SoundLock lock;
+  ASSERT_EQ(playing->Lock(0, 0, &lock), kResultOk);
+  std::vector<std::int16_t> loud(8, -700);
+  std::memcpy(lock.first, loud.data(), 16);
+  EXPECT_TRUE(Span(Render(4), 0, 4, 500)) << "the bytes that play are not the ones being written";
+  ASSERT_EQ(playing->Unlock(), kResultOk);
+  EXPECT_TRUE(Span(Render(4), 0, 4, -700));
+}
+
 TEST_F(MixerTest, BadBufferRequestsAreRefused) {
   std::unique_ptr<SoundBuffer> buffer;
   EXPECT_NE(device_->CreateSampleBuffer(SoundFormat{kRate, 3, 16}, 64, &buffer), kResultOk);
