@@ -337,10 +337,14 @@ int B(std::uint32_t c) { return int(c) & 0xFF; }
 // the zenith's blue down to the fog colour at the horizon, never the black of a
 // cleared drawing: below the clouds and above them, with or without a map.
 TEST_F(TerrainModuleTest, SoftModulesSkyRunsFromTheZenithToTheFogColour) {
-  const std::string previous = plat::CurrentFolder();
-  ASSERT_TRUE(plat::SetCurrentFolder(kGameDir));  // its palette and pictures
+  // The module reads its palette and pictures from the program folder as its screen
+  // opens, at the first frame.
+  struct InFolder {
+    std::string previous = plat::CurrentFolder();
+    ~InFolder() { plat::SetCurrentFolder(previous); }
+  } inGameFolder;
+  ASSERT_TRUE(plat::SetCurrentFolder(kGameDir));
   ASSERT_EQ(StartScreenModule(kSoft.c_str()), kResultOk);
-  plat::SetCurrentFolder(previous);
   g_worldSettings.world.cloud_height = 1000.0f;
   auto near = [](std::uint32_t c, int r, int g, int b, int within) {
     return std::abs(R(c) - r) + std::abs(Gr(c) - g) + std::abs(B(c) - b) <= within;
