@@ -3,26 +3,27 @@
 // stand-in and the software module.
 //
 // The standard scene of bench/standard_scene.h becomes a world: its 2,000 textured
-// triangles are placed in camera space in front of the view's eye at their depths
-// (1 to 1000) and given to the modules as render models (twelve of them, since a
-// detail record holds at most 512 vertices), with the scene's brick texture (a TGA
-// for the board and OpenGL, an 8-bit BMP in the sample palette for gfx_soft). The
-// run has a program folder of its own (the built data set linked in, the scene
-// added), so that every module reads the same files. The eye and the scene stand
-// 500 above the sea and below the clouds, the sun behind the eye, the models facing
-// it: lit fully, they show their texture's colours, as gfx_soft (which draws no
-// lighting) shows them. Each module is loaded through the game's binding, draws the
-// world view as the game has it drawn (gfx_opengl: converted models through its
-// texture batches under its fog; gfx_glide: the core's polygon path through the
-// stand-in; gfx_soft: the core's path through its fillers), and the program prints
-// the three frame times (medians of the repetitions) and their ratios. After the
-// timed frames each module's picture is read back through its screenshot and every
-// pair is compared (in 8 x 8 block averages), as a whole and cell by cell: the
-// fog starts beyond the scene in every module, since each fogs in its own way. Where
-// no model covers the view they still differ by design: the board and OpenGL clear
-// to the fog colour and cut the sea at the far plane, gfx_soft leaves the sky black
-// and draws the sea to the horizon. The program says whether the
-// modules drew the same picture, and so whether the times compare like with like.
+// triangles are placed in camera space in front of the view's eye (each at a depth
+// of its own, 1 to 1000) and given to the modules as render models (twelve of them,
+// since a detail record holds at most 512 vertices), with the scene's brick texture
+// in colours every module holds alike (a TGA for the board and OpenGL, an 8-bit BMP
+// in the sample palette for gfx_soft). The run has a program folder of its own (the
+// built data set linked in, the scene added), so that every module reads the same
+// files. The eye and the scene stand 500 above the sea and below the clouds, the sun
+// behind the eye, the models facing it: lit fully, they show their texture's colours,
+// as gfx_soft (which draws no lighting) shows them. Each module is loaded through the
+// game's binding, draws the world view as the game has it drawn (gfx_opengl:
+// converted models through its texture batches under its fog, told the view's angle
+// and far distance; gfx_glide: the core's polygon path through the stand-in;
+// gfx_soft: the core's path through its fillers, its sky gradient behind), and the
+// program prints the three frame times (medians of the repetitions) and their
+// ratios. After the timed frames each module's picture is read back through its
+// screenshot and every pair is compared (in 8 x 8 block averages), as a whole and
+// cell by cell: the fog starts beyond the scene in every module, since each fogs in
+// its own way, and where no model covers the view the board and OpenGL show the fog
+// colour, gfx_soft its sky gradient, near the fog colour at the horizon. The program
+// says whether the modules drew the same picture, and so whether the times compare
+// like with like; when they did not, it ends with exit status 1.
 // GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures there.
 //
 // Run: build-rel/bench/gl_world_bench --benchmark_repetitions=5
@@ -85,10 +86,17 @@ void Quiet(const char* text, void*) {
   if (std::getenv("GL_WORLD_BENCH_LOG")) std::fputs(text, stderr);
 }
 
-// Camera-space position of a screen point at a depth, for a 42-degree vertical view.
+// The views' angle of view, the core's own for a new view (its horizontal tangent
+// 0.5: 640 pixels from the eye to the screen): gfx_glide and gfx_soft draw through
+// it; gfx_opengl, which keeps its own camera (a 42-degree vertical angle unless
+// told), is told the same angle, so that every module puts the scene where the
+// standard scene has it.
+constexpr float kScreenDistance = 640.0f;
+const float kVerticalAngleDegrees = float(2.0 * std::atan(240.0 / kScreenDistance) * 180.0 / 3.14159265358979);
+
+// Camera-space position of a screen point at a depth.
 Vec3 Unproject(float x, float y, float depth) {
-  const float f = 240.0f / std::tan(21.0f * 3.14159265f / 180.0f);
-  return {(x - 320.0f) / f * depth, (240.0f - y) / f * depth, depth};
+  return {(x - 320.0f) / kScreenDistance * depth, (240.0f - y) / kScreenDistance * depth, depth};
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -116,6 +124,41 @@ void MakeProgramFolder() {
   }
 }
 
+// The scene's brick pattern in colours that every module holds as they are: the
+// sample palette's own (its 6 x 6 x 6 cube), which 5:6:5 keeps to within a step.
+// In the standard scene's colours gfx_soft's nearest palette entries stand up to 19
+// off in a channel, a difference of colour depth rather than of drawing.
+std::uint32_t WorldTexel(int x, int y) {
+  switch (bench::SceneTexel(x, y)) {
+    case 0xA8A8A8: return 0x999999;  // mortar
+    case 0xA35353: return 0x993333;
+    default: return 0x663333;
+  }
+}
+
+// The scene with every triangle at a depth of its own. The standard scene draws its
+// 2,000 depths from 999 whole numbers, so overlapping triangles often stand at one
+// depth, and which of them shows is then each module's own tie rule and precision
+// (the board's 16-bit w-buffer, OpenGL's 24-bit depth, gfx_soft's floats), not where
+// the camera puts them. Here the depths are the same spread over 1 to 1000 in a
+// fixed shuffled order, half a unit apart, which every module's depth buffer tells
+// apart.
+std::vector<bench::SceneTriangle> DistinctDepths(std::vector<bench::SceneTriangle> scene) {
+  std::vector<int> order(scene.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::uint32_t seed = 0xDE97;
+  for (std::size_t i = order.size(); i > 1; --i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::swap(order[i - 1], order[(seed >> 8) % i]);
+  }
+  for (std::size_t i = 0; i < scene.size(); ++i)
+    for (bench::SceneVertex& v : scene[i].v) {
+      v.depth = 1.0f + 0.5f * float(order[i]);
+      v.invW = 1.0f / v.depth;
+    }
+  return scene;
+}
+
 void WriteData() {
   g_home = std::filesystem::temp_directory_path() / ("gl_world_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(g_home);
@@ -129,12 +172,12 @@ void WriteData() {
   soft.palette = SoftSamplePalette();
   for (int y = 0; y < bench::kSceneTexture; ++y)
     for (int x = 0; x < bench::kSceneTexture; ++x) {
-      tex.Set(x, y, 0xFF000000u | bench::SceneTexel(x, y));
-      soft.SetIndex(x, y, SoftSamplePaletteIndex(bench::SceneTexel(x, y)));
+      tex.Set(x, y, 0xFF000000u | WorldTexel(x, y));
+      soft.SetIndex(x, y, SoftSamplePaletteIndex(WorldTexel(x, y)));
     }
   WriteFile(graphics / "BenchD1.tga", EncodeTga(tex));
   WriteFile(graphics / "BenchD1.bmp", EncodeBmp(soft));
-  const std::vector<bench::SceneTriangle> scene = bench::StandardScene();
+  const std::vector<bench::SceneTriangle> scene = DistinctDepths(bench::StandardScene());
   MmgModel model;
   model.name = "benchscene";
   for (int p = 0; p < kParts; ++p) {
@@ -199,6 +242,7 @@ bool StartModule(const char* name) {
     // Its own far plane (1500 unless told) would cut the sea and the clouds nearer
     // than the view's, which the other modules draw to.
     ExecuteCommandLine(("gl_camera_far " + std::to_string(kViewFar)).c_str());
+    ExecuteCommandLine(("gl_camera_fov " + std::to_string(kVerticalAngleDegrees)).c_str());
   }
   int model = 0;
   if (g_screenApi.RModelAdd("benchscene", &model) != kResultOk) return failed("adding the scene's model");
@@ -400,9 +444,11 @@ int main(int argc, char** argv) {
   if (glide > 0 && gl > 0) std::printf("ratio gfx_opengl / gfx_glide: %.2f (below 1: OpenGL is faster)\n", gl / glide);
   if (glide > 0 && soft > 0)
     std::printf("ratio gfx_glide / gfx_soft: %.2f (above 1: gfx_soft is faster)\n", glide / soft);
-  ComparePictures();
+  const bool same = ComparePictures();
   std::error_code ignored;
   std::filesystem::remove_all(g_home, ignored);
   benchmark::Shutdown();
-  return 0;
+  // Different pictures fail the run, so that the check's short form catches a module
+  // that stops drawing the same frame.
+  return same ? 0 : 1;
 }

@@ -50,6 +50,7 @@ const char* BackEndMissingEntry(const ScreenBackEnd& t) {
   TARVEX_BACK_END_ENTRY(EndObjectPass)
   TARVEX_BACK_END_ENTRY(MapTexCoordScale)
   TARVEX_BACK_END_ENTRY(DrawWorldFrame)
+  TARVEX_BACK_END_ENTRY(FillWorldSky)
   TARVEX_BACK_END_ENTRY(ViewSetMessage)
   TARVEX_BACK_END_ENTRY(DrawBackdrop)
   TARVEX_BACK_END_ENTRY(FormatStats)

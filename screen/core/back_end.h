@@ -23,6 +23,7 @@ struct View;
 struct RModelPart;
 struct PartDrawContext;
 struct WorldFrameContent;
+struct ViewCamera;
 class BackdropContent;
 
 struct ScreenBackEnd {
@@ -66,6 +67,9 @@ struct ScreenBackEnd {
   // Draws the whole world frame itself and answers true with the content's Draw
   // result in *result, or answers false and the core draws the frame.
   bool (*DrawWorldFrame)(View* view, const WorldFrameContent& content, int* result);
+  // Fills the view behind the core's world frame before its cloud box and sea are
+  // drawn: `colour` is the sky colour above the clouds, the fog colour below them.
+  void (*FillWorldSky)(const ViewCamera& camera, bool belowClouds, std::uint32_t colour);
   // The export ViewSetMessage: a full-view picture for the message screens.
   Result (*ViewSetMessage)(View* view, const char* name, int texWidth, int texHeight, int redraw);
   // Whether ViewSetBackdrop loads the backdrop's texture (a back end that only clears
@@ -117,6 +121,8 @@ void CoreEndObjectPass(int viewKind);
 float CoreMapTexCoordScale();
 // The core draws the world frame.
 bool CoreDrawWorldFrame(View* view, const WorldFrameContent& content, int* result);
+// The view cleared to the colour (the board's buffer clear within the clip window).
+void CoreFillWorldSky(const ViewCamera& camera, bool belowClouds, std::uint32_t colour);
 // The core's command table ("crosshairs", "stats", "tally", "+tally", "-tally", "2mon").
 Result CoreRegisterCommands();
 Result CoreUnregisterCommands();

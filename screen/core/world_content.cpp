@@ -150,8 +150,7 @@ bool WorldContent::DrawCloudLayer(const ViewCamera& camera) {
   // cloud box's walls stand far beyond a short far plane, which cuts them away: what
   // they leave is the fog colour, as fully fogged distance, not the black of the
   // frame's clear.
-  if (!below) dev.BufferClear(keys ? keys->sky_color : 0, 0, 0xFFFF);
-  else dev.BufferClear(keys ? keys->fog_color : 0, 0, 0xFFFF);
+  BackEnd().FillWorldSky(camera, below, keys ? (below ? keys->fog_color : keys->sky_color) : 0);
   dev.ColorCombineFunction(kDevColorFormTexture);
   dev.TexCombineFunction(0, kDevTexCombineDecal);
   TextureSelect(NamedTexture("NaclouD1"));
@@ -327,3 +326,5 @@ Result ViewSetWorld(View* view) {
 }
 
 bool CoreDrawWorldFrame(View*, const WorldFrameContent&, int*) { return false; }
+
+void CoreFillWorldSky(const ViewCamera&, bool, std::uint32_t colour) { Device().BufferClear(colour, 0, 0xFFFF); }

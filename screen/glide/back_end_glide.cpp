@@ -27,6 +27,7 @@ const ScreenBackEnd kGlideBackEnd = {
     CoreMapTexCoordScale,
     // Contents
     CoreDrawWorldFrame,
+    CoreFillWorldSky,
     CoreViewSetMessage,
     true,
     CoreDrawBackdrop,

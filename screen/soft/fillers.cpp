@@ -8,6 +8,7 @@
 #include "screen/soft/palette_tables.h"
 #include "screen/soft/pictures.h"
 #include "screen/soft/rasteriser.h"
+#include "screen/soft/spans/spans.h"
 
 bool g_perspectiveOn = true;
 
@@ -26,7 +27,6 @@ std::int32_t ToFixedY(float y) { return std::int32_t((std::clamp(y, -kMaxCoordin
 // Truncation toward zero of values that may be far out of range (garbage texture
 // coordinates): those give 0 instead of undefined behaviour.
 std::int64_t Trunc64(double v) { return (v > -4.0e18 && v < 4.0e18) ? std::int64_t(v) : 0; }
-std::int32_t TruncPixel(float v) { return (v > -2.0e9f && v < 2.0e9f) ? std::int32_t(v) : 0; }
 
 struct Edge {
   std::int64_t x = 0, step = 0;
@@ -170,7 +170,14 @@ struct AffineTexture {
       powerOfTwo = whole != 0 && double(whole) == m && (whole & (whole - 1)) == 0;
       inverse = 1.0 / m;
     }
-    double Of(double x) const { return powerOfTwo ? x - std::trunc(x * inverse) * m : std::fmod(x, m); }
+    double Of(double x) const { return powerOfTwo ? x - Whole(x * inverse) * m : std::fmod(x, m); }
+    // std::trunc without its library call: below 2^52 the conversion through a
+    // 64-bit integer is exact, beyond it every double is whole (and NaN or an
+    // infinity stays as it is). A zero may lose its sign, which the difference
+    // above and the truncation after it do not see.
+    static double Whole(double v) {
+      return v > -4503599627370496.0 && v < 4503599627370496.0 ? double(std::int64_t(v)) : v;
+    }
   };
   Remainder remS{1.0}, remT{1.0};
   std::uint8_t Texel(std::uint32_t S, std::uint32_t T) const {
@@ -186,6 +193,16 @@ int FogRow(float depth) {
 bool SurfaceReady() { return g_surfaceLock.locked && g_surfaceLock.desc.pixels; }
 std::uint8_t* PixelRow(int row) { return g_surfaceLock.desc.pixels + std::size_t(row) * g_surfaceLock.desc.pitch; }
 float* DepthRow(int row) { return g_depthBuffer.depth.data() + std::size_t(row) * g_depthBuffer.width; }
+
+// How many pixels from (column, row) on lie both in the locked surface and in the
+// depth buffer: what a span loop may read and write back unchanged past a run's end.
+std::int32_t RoomFrom(int row, int column) {
+  const plat::SurfaceDesc& d = g_surfaceLock.desc;
+  const std::int64_t surface = std::int64_t(d.pitch) * d.height - (std::int64_t(row) * d.pitch + column);
+  const std::int64_t depth = std::int64_t(g_depthBuffer.depth.size()) -
+                             (std::int64_t(row) * g_depthBuffer.width + column);
+  return std::int32_t(std::clamp<std::int64_t>(std::min(surface, depth), 0, INT32_MAX));
+}
 
 // Scans the triangle with its texture walked affinely: `row` gets each span's row
 // and columns, the texture walk, its position and the depth (and depth step) at the
@@ -271,20 +288,43 @@ void FillDepthTextured(int a, int b, int c, int d) {
   UnlockSurface();
 }
 
+// Each pixel in FogTable[fog][ShadeTable[0][texel]], one look-up of FogShadeTable,
+// by the span loop of the processor's instruction set.
 void FillAffine(int a, int b, int c, int) {
-  ScanAffine(a, b, c, [](std::uint8_t& px, std::uint8_t texel, int fog) {
-    px = FogShadeTable[fog][texel];  // FogTable[fog][ShadeTable[0][texel]]
-    return true;
-  });
+  const TextureLevel* level = ActiveLevel();
+  if (!level || !SurfaceReady()) return;
+  const AffineSpanFn fill = spans::CurrentAffine();
+  AffineSpan span{};
+  span.pixels = level->pixels;
+  span.owner = CurrentColorIndex;
+  AffineRows(*level, a, b, c,
+             [&](int row, int c0, int c1, const AffineTexture& tex, std::uint32_t S, std::uint32_t T, float depth,
+                 float dz) {
+               span.out = PixelRow(row) + c0;
+               span.stored = DepthRow(row) + c0;
+               span.colours = FogShadeTable[FogRow(depth)];
+               span.s = S, span.t = T;
+               span.stepS = tex.stepS, span.stepT = tex.stepT;
+               span.maskS = tex.maskS, span.maskT = tex.maskT;
+               span.log2W = tex.log2W;
+               span.depth = depth, span.stepDepth = dz;
+               span.count = c1 - c0 + 1;
+               span.room = RoomFrom(row, c0);
+               fill(span);
+             });
 }
 
 void FillPerspective(int a, int b, int c, int d) {
   const TextureLevel* level = ActiveLevel();
   if (!level || !SurfaceReady()) return;
-  const float w = float(level->width), h = float(level->height);
-  const std::int32_t maskS = level->width - 1, maskT = level->height - 1;
-  const int log2W = level->log2Width;
-  const std::uint8_t* pixels = level->pixels;
+  const PerspectiveSpanFn fill = spans::CurrentPerspective();
+  PerspectiveSpan span{};
+  span.pixels = level->pixels;
+  span.colours = ShadeTable[0];
+  span.width = float(level->width), span.height = float(level->height);
+  span.maskS = level->width - 1, span.maskT = level->height - 1;
+  span.log2W = level->log2Width;
+  span.owner = CurrentColorIndex;
   Triangle tri;
   bool planes = false;
   Plane sw, tw, iw, z;
@@ -295,25 +335,18 @@ void FillPerspective(int a, int b, int c, int d) {
       tw = tri.MakePlane(t.t * t.invW, m.t * m.invW, bo.t * bo.invW);
       iw = tri.MakePlane(t.invW, m.invW, bo.invW);
       z = tri.MakePlane(t.depth, m.depth, bo.depth);
+      span.stepSw = float(sw.dx), span.stepTw = float(tw.dx), span.stepIw = float(iw.dx);
+      span.stepDepth = float(z.dx);
       planes = true;
     }
     const double px = c0 + 0.5, py = row + 0.5;
-    float vs = float(sw.At(px, py)), vt = float(tw.At(px, py)), vw = float(iw.At(px, py));
-    float depth = float(z.At(px, py));
-    const float ds = float(sw.dx), dt = float(tw.dx), dw = float(iw.dx), dz = float(z.dx);
-    std::uint8_t* out = PixelRow(row);
-    float* stored = DepthRow(row);
-    for (int x = c0; x <= c1; ++x, vs += ds, vt += dt, vw += dw, depth += dz) {
-      if (!(depth < stored[x])) continue;
-      const float q = 1.0f / vw;
-      const std::int32_t col = TruncPixel(vs * q * w) & maskS;
-      const std::int32_t line = TruncPixel(vt * q * h) & maskT;
-      std::uint8_t texel = pixels[(line << log2W) + col];
-      if (texel == kTexelTransparent) continue;
-      if (texel == kTexelOwnerColour) texel = CurrentColorIndex;
-      out[x] = ShadeTable[0][texel];
-      stored[x] = depth;
-    }
+    span.sw = float(sw.At(px, py)), span.tw = float(tw.At(px, py)), span.iw = float(iw.At(px, py));
+    span.depth = float(z.At(px, py));
+    span.out = PixelRow(row) + c0;
+    span.stored = DepthRow(row) + c0;
+    span.count = c1 - c0 + 1;
+    span.room = RoomFrom(row, c0);
+    fill(span);
   });
   (void)d;
 }

@@ -44,7 +44,8 @@ ScreenBackEnd FullTable() {
                        CoreFreeModelParts,    CoreDrawPart,
                        CoreBeginObjectPass,   CoreEndObjectPass,
                        CoreMapTexCoordScale,  CoreDrawWorldFrame,
-                       NoMessage,             true,
+                       CoreFillWorldSky,      NoMessage,
+                       true,
                        CoreDrawBackdrop,      CoreFormatStats,
                        kCoreStatsGlyphWidth,  kCoreStatsGlyphHeight,
                        Zero,                  Zero};
@@ -71,6 +72,7 @@ TEST(BackEndTable, NamesTheFirstEntryThatIsLeftOut) {
       {"EndObjectPass", [](ScreenBackEnd& t) { t.EndObjectPass = nullptr; }},
       {"MapTexCoordScale", [](ScreenBackEnd& t) { t.MapTexCoordScale = nullptr; }},
       {"DrawWorldFrame", [](ScreenBackEnd& t) { t.DrawWorldFrame = nullptr; }},
+      {"FillWorldSky", [](ScreenBackEnd& t) { t.FillWorldSky = nullptr; }},
       {"ViewSetMessage", [](ScreenBackEnd& t) { t.ViewSetMessage = nullptr; }},
       {"DrawBackdrop", [](ScreenBackEnd& t) { t.DrawBackdrop = nullptr; }},
       {"FormatStats", [](ScreenBackEnd& t) { t.FormatStats = nullptr; }},

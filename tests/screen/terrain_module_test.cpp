@@ -333,6 +333,54 @@ int R(std::uint32_t c) { return int(c >> 16) & 0xFF; }
 int Gr(std::uint32_t c) { return int(c >> 8) & 0xFF; }
 int B(std::uint32_t c) { return int(c) & 0xFF; }
 
+// What the world view leaves of the sky is, in gfx_soft, the dithered gradient from
+// the zenith's blue down to the fog colour at the horizon, never the black of a
+// cleared drawing: below the clouds and above them, with or without a map.
+TEST_F(TerrainModuleTest, SoftModulesSkyRunsFromTheZenithToTheFogColour) {
+  // The module reads its palette and pictures from the program folder as its screen
+  // opens, at the first frame.
+  struct InFolder {
+    std::string previous = plat::CurrentFolder();
+    ~InFolder() { plat::SetCurrentFolder(previous); }
+  } inGameFolder;
+  ASSERT_TRUE(plat::SetCurrentFolder(kGameDir));
+  ASSERT_EQ(StartScreenModule(kSoft.c_str()), kResultOk);
+  g_worldSettings.world.cloud_height = 1000.0f;
+  auto near = [](std::uint32_t c, int r, int g, int b, int within) {
+    return std::abs(R(c) - r) + std::abs(Gr(c) - g) + std::abs(B(c) - b) <= within;
+  };
+  struct Case {
+    const char* what;
+    float height;
+    bool up;  // looking steeply up: the view's top nears the zenith; else level: its bottom is the horizon
+  };
+  const Case cases[] = {{"below the clouds, level", 100, false},
+                        {"below the clouds, up", 100, true},
+                        {"above them, level", 1500, false},
+                        {"above them, up", 1500, true}};
+  View* last = nullptr;
+  for (const Case& c : cases) {
+    if (last) g_screenApi.ViewOn(last, 0);
+    // A short far distance keeps the cloud box and the sea out of the view.
+    last = MakeWorldView({0, c.height, 0}, {0, c.height + (c.up ? 500.0f : 0.0f), 300});
+    g_screenApi.ViewSetFar(last, 200.0f);
+    ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    const auto px = Shot(std::string("soft_sky_") + std::to_string(&c - cases));
+    ASSERT_EQ(px.size(), 640u * 480u) << c.what;
+    int black = 0, zenith = 0, horizon = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+        black += p == 0;
+        if (y < 40) zenith += B(p) - R(p) > 50;  // the zenith's blue, 60 96 170
+        if (y >= 440) horizon += near(p, 0xB0, 0xB8, 0xC8, 40);
+      }
+    EXPECT_EQ(black, 0) << c.what;
+    if (c.up) EXPECT_GT(zenith, 640 * 40 * 9 / 10) << c.what;
+    else EXPECT_GT(horizon, 640 * 40 * 9 / 10) << c.what;
+  }
+}
+
 TEST_F(TerrainModuleTest, WorldViewShowsLitCellsHillAndShoreWaterUnderFog) {
   StartWithTerrain();
   ASSERT_EQ(g_screenApi.RenderMapOpen(terrain_.map), kResultOk);

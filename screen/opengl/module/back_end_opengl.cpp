@@ -99,6 +99,7 @@ const ScreenBackEnd kOpenGlBackEnd = {
     CoreMapTexCoordScale,
     // Contents
     GlDrawWorldFrame,
+    CoreFillWorldSky,
     CoreViewSetMessage,
     true,
     CoreDrawBackdrop,

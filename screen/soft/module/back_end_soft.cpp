@@ -5,7 +5,11 @@
 // the map's units), the core's services handed to the software pieces and its module
 // information.
 #include <cstdio>
+#include <cstring>
 #include <new>
+
+#include "common/view_camera.h"
+#include "interface/world_settings.h"
 
 #include "common/version.h"
 #include "interface/screen_exports.h"
@@ -22,6 +26,7 @@
 #include "screen/soft/module/soft_device.h"
 #include "screen/soft/overlay.h"
 #include "screen/soft/palette_tables.h"
+#include "screen/soft/rasteriser.h"
 #include "screen/soft/soft_commands.h"
 #include "screen/soft/soft_module.h"
 #include "screen/soft/texture_store.h"
@@ -116,6 +121,33 @@ int DrawBackdrop(BackdropContent* content, View* view) {
   return 0;
 }
 
+// The sky behind a world view: the dithered gradient from the zenith's blue down to
+// the world's fog colour at the horizon over the whole view, below the clouds and
+// above them alike (the cloud box and the sea are drawn over it). The gradient is
+// built again when the fog colour or the display palette changes.
+void FillWorldSky(const ViewCamera& camera, bool, std::uint32_t) {
+  constexpr int kZenith[3] = {60, 96, 170};
+  static bool built = false;
+  static std::uint32_t builtHorizon = 0;
+  static plat::PaletteEntries builtPalette{};
+  const std::uint32_t horizon = g_screen.world ? g_screen.world->world.fog_color & 0xFFFFFF : 0;
+  if (g_display.palette) {
+    const plat::PaletteEntries& palette = g_display.palette->entries();
+    if (!built || horizon != builtHorizon || std::memcmp(palette.data(), builtPalette.data(), sizeof palette) != 0) {
+      BuildSkyGradient(kZenith[0], kZenith[1], kZenith[2], horizon);
+      built = true;
+      builtHorizon = horizon;
+      builtPalette = palette;
+    }
+  }
+  SkyGradientView sky;
+  for (int i = 0; i < 12; ++i) sky.matrix[i] = camera.frame.matrix[i];
+  sky.kx = camera.kx;
+  sky.ky = camera.ky;
+  sky.left = camera.left, sky.top = camera.top, sky.right = camera.right, sky.bottom = camera.bottom;
+  DrawSkyGradient(sky);
+}
+
 // The stats line, in 8 x 8 glyphs.
 void FormatStats(char* line, std::size_t size, double fps, double averageFps, int triangles, int trianglesPerSecond) {
   std::snprintf(line, size, "           fps:%5.1f afps: %5.1f tri:%8d, tps:%7d", fps, averageFps, triangles,
@@ -144,6 +176,7 @@ const ScreenBackEnd kSoftBackEnd = {
     MapTexCoordScale,
     // Contents
     CoreDrawWorldFrame,
+    FillWorldSky,
     ShowMessagePicture,
     false,
     DrawBackdrop,

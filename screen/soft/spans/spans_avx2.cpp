@@ -1,0 +1,244 @@
+// The pixel loops of the depth-tested texture fillers, eight pixels at a time
+// with AVX2 (compiled for AVX2, chosen at run time where the processor has it).
+//
+// Every value is the one the portable loop computes, to the bit. Texture
+// positions are whole numbers, stepped with wrap-around as there. A depth, or a
+// perspective value, is stepped there one pixel at a time in single precision
+// (v[k] = v[k - 1] + step, each sum rounded): while every value and every sum
+// stays within one power-of-two range (one exponent, so one spacing u of
+// representable values) and the step is no exact half-way multiple of u, each
+// sum rounds to the previous value plus r, the step rounded to a multiple of u;
+// then v[k] = v[0] + k r, and k r and the sum are exact in single precision, so
+// eight values come from one multiply and one add. Otherwise the values are
+// stepped one by one into a buffer first.
+//
+// Only records and functions of this file are compiled here (no inline function
+// of a shared header), so that no AVX2 code can take the place of the
+// baseline's.
+#include "screen/soft/spans/spans.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace spans::avx2 {
+namespace {
+
+constexpr int kMaxRun = 2048;  // longer runs take the portable loop
+alignas(32) float g_values[4][kMaxRun + 8];
+
+// A value stepped per pixel: v0 + k r (linear) or values[k].
+struct Steps {
+  bool linear = false;
+  float v0 = 0, r = 0;
+  const float* values = nullptr;
+};
+
+double PowerOfTwo(int exponent) {  // 2^exponent for -1022 <= exponent <= 1023
+  const std::uint64_t bits = std::uint64_t(exponent + 1023) << 52;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// Whether the n values of v0 stepped by d are v0 + k r, and r.
+bool LinearSteps(float v0, float d, int n, float* r) {
+  *r = 0.0f;
+  if (n <= 1) return true;
+  if (d == 0.0f && v0 != 0.0f) return true;  // v + 0 is v (infinities and NaN too)
+  std::uint32_t bits;
+  std::memcpy(&bits, &v0, sizeof bits);
+  const int exponent = int((bits >> 23) & 255);
+  if (exponent == 0 || exponent == 255) return false;  // zero, tiny, infinite or NaN
+  const double lo = PowerOfTwo(exponent - 127), hi = 2.0 * lo, u = lo / 8388608.0;
+  // On the magnitude: a negative start steps as its mirror image.
+  const bool negative = v0 < 0.0f;
+  const double a = negative ? -double(v0) : double(v0);
+  const double step = negative ? -double(d) : double(d);
+  if (!(step > -hi && step < hi)) return false;  // NaN too
+  const double q = step / u;                     // exact: u is a power of two
+  const std::int64_t whole = std::int64_t(q);
+  const double fraction = q - double(whole);
+  if (fraction == 0.5 || fraction == -0.5) return false;  // a tie rounds by the value's last bit
+  const std::int64_t m = whole + (fraction > 0.5 ? 1 : fraction < -0.5 ? -1 : 0);
+  const double rounded = double(m) * u;
+  const double last = a + double(n - 1) * rounded;
+  const double low = a < last ? a : last, high = a < last ? last : a;
+  // Every value and every sum (a value plus the step) inside the range, with a
+  // margin of one spacing for the rounding of these checks.
+  if (low + (step < 0.0 ? step : 0.0) - u < lo || high + (step > 0.0 ? step : 0.0) + u >= hi) return false;
+  *r = float(negative ? -rounded : rounded);
+  return true;
+}
+
+[[gnu::always_inline]] inline Steps StepValues(float v0, float d, int n, float* buffer) {
+  Steps s;
+  s.v0 = v0;
+  if ((d == 0.0f && v0 != 0.0f) || n <= 1) {  // most runs: one value throughout
+    s.linear = true;
+    return s;
+  }
+  if (LinearSteps(v0, d, n, &s.r)) {
+    s.linear = true;
+    return s;
+  }
+  float v = v0;
+  for (int k = 0; k < n; ++k, v += d) buffer[k] = v;
+  s.values = buffer;
+  return s;
+}
+
+// Values k .. k + 7 (lanes `lane`, as floats `laneF`).
+__m256 StepsAt(const Steps& s, int k, __m256 laneF) {
+  if (s.linear) return _mm256_add_ps(_mm256_set1_ps(s.v0), _mm256_mul_ps(laneF, _mm256_set1_ps(s.r)));
+  return _mm256_loadu_ps(s.values + k);
+}
+float StepAt(const Steps& s, int k) { return s.linear ? s.v0 + float(k) * s.r : s.values[k]; }
+
+// bytes[index] for eight indexes, by eight scalar loads: cheaper than a gather
+// on processors whose gathers are slow, and the same on the others.
+__m256i Look8(const std::uint8_t* bytes, __m256i index) {
+  alignas(32) std::int32_t at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  alignas(8) std::uint8_t got[8];
+  for (int i = 0; i < 8; ++i) got[i] = bytes[at[i]];
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(got)));
+}
+
+// Writes the eight colours (0..255) of the lanes in `pass` (all bits set) over
+// out[0..7] and their depths over stored[0..7]; the other lanes keep what is
+// there.
+void Put8(std::uint8_t* out, float* stored, __m256i colours, __m256i pass, __m256 depth, __m256 old) {
+  _mm256_storeu_ps(stored, _mm256_blendv_ps(old, depth, _mm256_castsi256_ps(pass)));
+  const __m128i c16 = _mm_packs_epi32(_mm256_castsi256_si128(colours), _mm256_extracti128_si256(colours, 1));
+  const __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
+  const __m128i c8 = _mm_packus_epi16(c16, c16), m8 = _mm_packs_epi16(m16, m16);
+  const __m128i before = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_blendv_epi8(before, c8, m8));
+}
+
+// The texel's colour for eight texels: 253 fails the lane, 254 is the owner's.
+__m256i Colour8(const std::uint8_t* colours, __m256i texel, std::uint8_t owner, __m256i& pass) {
+  pass = _mm256_andnot_si256(_mm256_cmpeq_epi32(texel, _mm256_set1_epi32(253)), pass);
+  texel = _mm256_blendv_epi8(texel, _mm256_set1_epi32(owner), _mm256_cmpeq_epi32(texel, _mm256_set1_epi32(254)));
+  return Look8(colours, texel);
+}
+
+void PutOne(std::uint8_t* out, float* stored, const std::uint8_t* colours, std::uint8_t texel, std::uint8_t owner,
+            float depth) {
+  if (!(depth < *stored) || texel == 253) return;
+  *out = colours[texel == 254 ? owner : texel];
+  *stored = depth;
+}
+
+std::int32_t TruncPixel(float v) { return (v > -2.0e9f && v < 2.0e9f) ? std::int32_t(v) : 0; }
+
+__m256i TruncPixel8(__m256 v) {
+  const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_set1_ps(-2.0e9f), _CMP_GT_OQ),
+                                      _mm256_cmp_ps(v, _mm256_set1_ps(2.0e9f), _CMP_LT_OQ));
+  return _mm256_and_si256(_mm256_cvttps_epi32(v), _mm256_castps_si256(inside));
+}
+
+__m256i Lanes() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+
+}  // namespace
+
+bool Built() { return true; }
+
+void Affine(const AffineSpan& span) {
+  const int n = span.count;
+  if (n > kMaxRun) {
+    portable::Affine(span);
+    return;
+  }
+  const Steps depth = StepValues(span.depth, span.stepDepth, n, g_values[0]);
+  const __m256i laneIndex = Lanes();
+  __m256i S = _mm256_add_epi32(_mm256_set1_epi32(int(span.s)),
+                               _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(int(span.stepS))));
+  __m256i T = _mm256_add_epi32(_mm256_set1_epi32(int(span.t)),
+                               _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(int(span.stepT))));
+  const __m256i step8S = _mm256_set1_epi32(int(span.stepS * 8u)), step8T = _mm256_set1_epi32(int(span.stepT * 8u));
+  const __m256i maskS = _mm256_set1_epi32(int(span.maskS)), maskT = _mm256_set1_epi32(int(span.maskT));
+  const __m128i shiftW = _mm_cvtsi32_si128(span.log2W);
+  const __m256i count = _mm256_set1_epi32(n);
+  int k = 0;
+  for (; k < n && k + 8 <= span.room; k += 8) {
+    const __m256i lane = _mm256_add_epi32(_mm256_set1_epi32(k), laneIndex);
+    const __m256 d = StepsAt(depth, k, _mm256_cvtepi32_ps(lane));
+    const __m256 old = _mm256_loadu_ps(span.stored + k);
+    __m256i pass =
+        _mm256_and_si256(_mm256_cmpgt_epi32(count, lane), _mm256_castps_si256(_mm256_cmp_ps(d, old, _CMP_LT_OQ)));
+    if (_mm256_testz_si256(pass, pass)) {  // every pixel hidden
+      S = _mm256_add_epi32(S, step8S);
+      T = _mm256_add_epi32(T, step8T);
+      continue;
+    }
+    const __m256i index = _mm256_add_epi32(_mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(T, 11), maskT), shiftW),
+                                           _mm256_and_si256(_mm256_srli_epi32(S, 11), maskS));
+    const __m256i colour = Colour8(span.colours, Look8(span.pixels, index), span.owner, pass);
+    Put8(span.out + k, span.stored + k, colour, pass, d, old);
+    S = _mm256_add_epi32(S, step8S);
+    T = _mm256_add_epi32(T, step8T);
+  }
+  // Near the end of the buffers: one pixel at a time.
+  for (; k < n; ++k) {
+    const std::uint32_t s = span.s + std::uint32_t(k) * span.stepS, t = span.t + std::uint32_t(k) * span.stepT;
+    const std::uint8_t texel = span.pixels[(((t >> 11) & span.maskT) << span.log2W) + ((s >> 11) & span.maskS)];
+    PutOne(span.out + k, span.stored + k, span.colours, texel, span.owner, StepAt(depth, k));
+  }
+}
+
+void Perspective(const PerspectiveSpan& span) {
+  const int n = span.count;
+  if (n > kMaxRun) {
+    portable::Perspective(span);
+    return;
+  }
+  const Steps sw = StepValues(span.sw, span.stepSw, n, g_values[0]);
+  const Steps tw = StepValues(span.tw, span.stepTw, n, g_values[1]);
+  const Steps iw = StepValues(span.iw, span.stepIw, n, g_values[2]);
+  const Steps depth = StepValues(span.depth, span.stepDepth, n, g_values[3]);
+  const __m256 width = _mm256_set1_ps(span.width), height = _mm256_set1_ps(span.height), one = _mm256_set1_ps(1.0f);
+  const __m256i maskS = _mm256_set1_epi32(span.maskS), maskT = _mm256_set1_epi32(span.maskT);
+  const __m128i shiftW = _mm_cvtsi32_si128(span.log2W);
+  const __m256i count = _mm256_set1_epi32(n), laneIndex = Lanes();
+  int k = 0;
+  for (; k < n && k + 8 <= span.room; k += 8) {
+    const __m256i lane = _mm256_add_epi32(_mm256_set1_epi32(k), laneIndex);
+    const __m256 laneF = _mm256_cvtepi32_ps(lane);
+    const __m256 d = StepsAt(depth, k, laneF);
+    const __m256 old = _mm256_loadu_ps(span.stored + k);
+    __m256i pass =
+        _mm256_and_si256(_mm256_cmpgt_epi32(count, lane), _mm256_castps_si256(_mm256_cmp_ps(d, old, _CMP_LT_OQ)));
+    if (_mm256_testz_si256(pass, pass)) continue;  // every pixel hidden
+    const __m256 q = _mm256_div_ps(one, StepsAt(iw, k, laneF));
+    const __m256i col =
+        _mm256_and_si256(TruncPixel8(_mm256_mul_ps(_mm256_mul_ps(StepsAt(sw, k, laneF), q), width)), maskS);
+    const __m256i line =
+        _mm256_and_si256(TruncPixel8(_mm256_mul_ps(_mm256_mul_ps(StepsAt(tw, k, laneF), q), height)), maskT);
+    const __m256i index = _mm256_add_epi32(_mm256_sll_epi32(line, shiftW), col);
+    const __m256i colour = Colour8(span.colours, Look8(span.pixels, index), span.owner, pass);
+    Put8(span.out + k, span.stored + k, colour, pass, d, old);
+  }
+  for (; k < n; ++k) {
+    const float d = StepAt(depth, k);
+    if (!(d < span.stored[k])) continue;
+    const float q = 1.0f / StepAt(iw, k);
+    const std::int32_t col = TruncPixel(StepAt(sw, k) * q * span.width) & span.maskS;
+    const std::int32_t line = TruncPixel(StepAt(tw, k) * q * span.height) & span.maskT;
+    PutOne(span.out + k, span.stored + k, span.colours, span.pixels[(line << span.log2W) + col], span.owner, d);
+  }
+}
+
+}  // namespace spans::avx2
+
+#else  // no AVX2 build here: the portable loops stand in
+
+namespace spans::avx2 {
+bool Built() { return false; }
+void Affine(const AffineSpan& span) { portable::Affine(span); }
+void Perspective(const PerspectiveSpan& span) { portable::Perspective(span); }
+}  // namespace spans::avx2
+
+#endif

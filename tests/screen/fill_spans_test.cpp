@@ -1,0 +1,241 @@
+// The span loops of the texture fillers: every instruction set's build draws
+// the same pixels and depths as the portable loops, to the bit, on runs made to
+// cross the cases where stepping by multiples must give way to stepping one by
+// one (values passing a power of two, steps of exactly half a spacing, signs,
+// zero, tiny and huge steps, infinities and NaN), on runs ending at the
+// buffers' end, and on random triangles and the benchmark's scene through the
+// fillers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "bench/soft_scene.h"
+#include "screen/soft/spans/spans.h"
+#include "tests/screen/soft_test_support.h"
+
+namespace {
+
+using namespace softtest;
+
+// The builds other than the portable one that this processor runs.
+std::vector<spans::Path> OtherPaths() {
+  std::vector<spans::Path> paths;
+  if (spans::UsePath(spans::kAvx2)) paths.push_back(spans::kAvx2);
+  spans::UsePath(spans::BestPath());
+  return paths;
+}
+
+// A random float for a stepped value: mostly ordinary, sometimes a power of two
+// (or next to one), a step of exactly half a spacing, zero, tiny, huge or
+// special.
+float ValueOrStep(std::mt19937& random, float scale, bool step) {
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const int kind = int(random() % 16);
+  const float base = std::ldexp(1.0f, int(random() % 20) - 10);
+  switch (kind) {
+    case 0:
+      return 0.0f;
+    case 1:
+      return step ? std::ldexp(1.0f, int(random() % 40) - 50) : base;  // tiny, or on a power of two
+    case 2:
+      return base * (1.0f - std::ldexp(1.0f, -23));  // just below one
+    case 3:
+      return step ? base * std::ldexp(1.0f, -24) * float(1 + 2 * (random() % 3)) : -base;  // half spacings
+    case 4:
+      return std::numeric_limits<float>::infinity() * (random() % 2 ? 1.0f : -1.0f);
+    case 5:
+      return std::numeric_limits<float>::quiet_NaN();
+    case 6:
+      return unit(random) * 3.0e9f;
+    default:
+      return unit(random) * scale;
+  }
+}
+
+struct Buffers {
+  static constexpr int kSize = 160;  // a run may end right at the end
+  std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kSize);
+  std::vector<float> depth = std::vector<float>(kSize);
+  void Fill(std::mt19937& random) {
+    for (auto& o : out) o = std::uint8_t(random());
+    for (auto& d : depth) d = 1.0f + float(random() % 1000);
+  }
+  bool operator==(const Buffers& other) const {
+    return out == other.out && std::memcmp(depth.data(), other.depth.data(), depth.size() * sizeof(float)) == 0;
+  }
+};
+
+std::vector<std::uint8_t> RandomTexture(std::mt19937& random, int bytes) {
+  std::vector<std::uint8_t> texels(static_cast<std::size_t>(bytes));
+  for (auto& t : texels) {
+    const unsigned r = random() % 40;
+    t = r == 0 ? kTexelTransparent : r == 1 ? kTexelOwnerColour : std::uint8_t(random());
+  }
+  return texels;
+}
+
+TEST(FillSpans, EveryBuildDrawsAffineRunsAsThePortableLoop) {
+  std::mt19937 random(53);
+  std::vector<std::uint8_t> colours(256);
+  for (auto& c : colours) c = std::uint8_t(random());
+  for (spans::Path path : OtherPaths()) {
+    ASSERT_TRUE(spans::UsePath(path));
+    const AffineSpanFn fast = spans::CurrentAffine();
+    for (int trial = 0; trial < 20000; ++trial) {
+      const int log2W = int(random() % 8), log2H = int(random() % 8);
+      const std::vector<std::uint8_t> texels = RandomTexture(random, 1 << (log2W + log2H));
+      Buffers a, b;
+      a.Fill(random);
+      b = a;
+      AffineSpan span{};
+      span.pixels = texels.data();
+      span.colours = colours.data();
+      span.s = std::uint32_t(random()), span.t = std::uint32_t(random());
+      span.stepS = std::uint32_t(random()) >> (random() % 32), span.stepT = std::uint32_t(random()) >> (random() % 32);
+      span.maskS = (1u << log2W) - 1, span.maskT = (1u << log2H) - 1;
+      span.log2W = log2W;
+      span.depth = trial % 3 ? 1.0f + float(random() % 1000) : ValueOrStep(random, 1000.0f, false);
+      span.stepDepth = trial % 2 ? 0.0f : ValueOrStep(random, 2.0f, true);
+      span.owner = std::uint8_t(random());
+      const int start = int(random() % Buffers::kSize);
+      span.count = 1 + int(random() % std::uint32_t(Buffers::kSize - start));
+      span.room = Buffers::kSize - start;
+      span.out = a.out.data() + start, span.stored = a.depth.data() + start;
+      spans::portable::Affine(span);
+      span.out = b.out.data() + start, span.stored = b.depth.data() + start;
+      fast(span);
+      ASSERT_TRUE(a == b) << "trial " << trial << " depth " << span.depth << " step " << span.stepDepth << " count "
+                          << span.count;
+    }
+  }
+  spans::UsePath(spans::BestPath());
+}
+
+TEST(FillSpans, EveryBuildDrawsPerspectiveRunsAsThePortableLoop) {
+  std::mt19937 random(530);
+  std::vector<std::uint8_t> colours(256);
+  for (auto& c : colours) c = std::uint8_t(random());
+  for (spans::Path path : OtherPaths()) {
+    ASSERT_TRUE(spans::UsePath(path));
+    const PerspectiveSpanFn fast = spans::CurrentPerspective();
+    for (int trial = 0; trial < 20000; ++trial) {
+      const int log2W = int(random() % 8), log2H = int(random() % 8);
+      const std::vector<std::uint8_t> texels = RandomTexture(random, 1 << (log2W + log2H));
+      Buffers a, b;
+      a.Fill(random);
+      b = a;
+      PerspectiveSpan span{};
+      span.pixels = texels.data();
+      span.colours = colours.data();
+      span.width = float(1 << log2W), span.height = float(1 << log2H);
+      span.maskS = (1 << log2W) - 1, span.maskT = (1 << log2H) - 1;
+      span.log2W = log2W;
+      std::uniform_real_distribution<float> invW(0.001f, 1.0f);
+      const float w = invW(random);
+      span.iw = trial % 4 ? w : ValueOrStep(random, 1.0f, false);
+      span.sw = trial % 4 ? w * float(random() % 400) / 100.0f : ValueOrStep(random, 4.0f, false);
+      span.tw = ValueOrStep(random, 4.0f, false);
+      span.depth = 1.0f + float(random() % 300);
+      span.stepIw = trial % 3 ? 0.0f : ValueOrStep(random, 1.0e-3f, true);
+      span.stepSw = ValueOrStep(random, 1.0e-2f, true);
+      span.stepTw = trial % 2 ? 0.0f : ValueOrStep(random, 1.0e-2f, true);
+      span.stepDepth = trial % 2 ? 0.0f : ValueOrStep(random, 1.0f, true);
+      span.owner = std::uint8_t(random());
+      const int start = int(random() % Buffers::kSize);
+      span.count = 1 + int(random() % std::uint32_t(Buffers::kSize - start));
+      span.room = Buffers::kSize - start;
+      span.out = a.out.data() + start, span.stored = a.depth.data() + start;
+      spans::portable::Perspective(span);
+      span.out = b.out.data() + start, span.stored = b.depth.data() + start;
+      fast(span);
+      ASSERT_TRUE(a == b) << "trial " << trial << " s/w " << span.sw << " step " << span.stepSw << " count "
+                          << span.count;
+    }
+  }
+  spans::UsePath(spans::BestPath());
+}
+
+// Whole frames through the fillers: random triangles (some reaching off the
+// surface, each corner at its own depth and w, near and far of the perspective
+// threshold) on an odd-sized surface, and the benchmark's scene, square and
+// slanted.
+class FillSpansFrames : public SoftRasterTest {
+ protected:
+  struct Frame {
+    std::vector<std::uint8_t> pixels;
+    std::vector<float> depth;
+    bool operator==(const Frame& o) const {
+      return pixels == o.pixels && depth.size() == o.depth.size() &&
+             std::memcmp(depth.data(), o.depth.data(), depth.size() * sizeof(float)) == 0;
+    }
+  };
+  Frame Take() const {
+    const plat::SurfaceDesc d = g_display.drawing->Describe();
+    return {std::vector<std::uint8_t>(d.pixels, d.pixels + std::size_t(d.pitch) * d.height), g_depthBuffer.depth};
+  }
+  template <typename Draw>
+  void ExpectSameFrames(Draw draw) {
+    for (spans::Path path : OtherPaths()) {
+      ASSERT_TRUE(spans::UsePath(spans::kPortable));
+      Clear(kBlack);
+      ClearDepthBuffer();
+      draw();
+      const Frame reference = Take();
+      ASSERT_TRUE(spans::UsePath(path));
+      Clear(kBlack);
+      ClearDepthBuffer();
+      draw();
+      EXPECT_TRUE(Take() == reference) << "path " << int(path);
+    }
+    spans::UsePath(spans::BestPath());
+  }
+};
+
+TEST_F(FillSpansFrames, RandomTrianglesMatchThePortableLoops) {
+  Open(97, 61);
+  std::mt19937 random(5353);
+  auto texture = Texture(Picture8(32, 16, [&](int, int) {
+    const unsigned r = random() % 30;
+    return r == 0 ? kTexelTransparent : r == 1 ? kTexelOwnerColour : 1 + random() % 250;
+  }));
+  const float fog[4] = {0.6f, 0.7f, 0.8f, 0};
+  RasterFog(kGlFogColor, fog);
+  RasterEnable(kGlTexture2d);
+  RasterEnable(kGlDepthTest);
+  RasterEnable(kGlFog);
+  Hint(kGlPerspectiveCorrectionHint, kGlNicest);
+  Hint(kGlFogHint, kGlNicest);
+  SetTextureObject(BmpReaderTextureObject(texture.get()));
+  std::uniform_real_distribution<float> x(-20.0f, 117.0f), y(-20.0f, 81.0f), st(-3.0f, 3.0f), depth(1.0f, 700.0f);
+  struct Corner {
+    float x, y, depth, s, t;
+  };
+  std::vector<Corner> corners(3 * 400);
+  for (Corner& c : corners) c = {x(random), y(random), depth(random), st(random), st(random)};
+  ExpectSameFrames([&] {
+    for (std::size_t i = 0; i < corners.size(); i += 3) {
+      CurrentColorIndex = std::uint8_t(i);
+      RasterBegin(kGlTriangles);
+      for (std::size_t k = i; k < i + 3; ++k) {
+        RasterTexCoord(corners[k].s, corners[k].t);
+        RasterInvW(1.0f / corners[k].depth);
+        RasterVertex(corners[k].x, corners[k].y, corners[k].depth);
+      }
+      RasterEnd();
+    }
+  });
+}
+
+TEST_F(FillSpansFrames, TheBenchmarksSceneMatchesThePortableLoops) {
+  for (bool slanted : {false, true}) {
+    bench::SoftScene scene;
+    scene.triangles = bench::StandardScene(slanted);
+    ExpectSameFrames([&] { scene.DrawFrame(); });
+  }
+}
+
+}  // namespace
