@@ -220,6 +220,43 @@ TEST_F(JetFlightTest, AfterCirclingFor15sWithin200ItBreaksAwayTo700OffInXAndZ) {
   }
 }
 
+// Every throttle setting of the step keeps the jet above its hover threshold: in the
+// hover its rudder does nothing, so a jet sent at the cruise setting (0.4 of the axis,
+// a speed of 42 against the threshold of 49.17) could never turn onto its route, and
+// it burnt its fuel within half a minute. The settings keep their order.
+TEST_F(JetFlightTest, EveryThrottleSettingKeepsTheJetFlyingAboveTheHover) {
+  const auto& k = g_worldSettings.obj_jet;
+  const auto speedOf = [&](float axis) { return (axis + 1.0f) / 2.0f * k.speed_max; };
+  struct Case {
+    const char* what;
+    Vec3 target;  // none when x is 0
+    bool tower, docking;
+  } cases[] = {
+      {"cruising", {0, 0, 0}, false, false},
+      {"a target far off (full throttle)", {300, 100, 1300}, false, false},
+      {"a target close ahead", {300, 100, 600}, false, false},
+      {"a target right ahead at its height", {300, 100, 360}, false, false},
+      {"near the tower", {0, 0, 0}, true, false},
+      {"on the approach home", {0, 0, 0}, false, true},
+  };
+  float full = 0.0f, near = 0.0f;
+  for (const Case& c : cases) {
+    Fresh();
+    Fly({300, 100, 300});
+    if (c.target.x != 0.0f) s_->targetVehicle = Other(2, kObjectHeli, c.target);
+    if (c.tower) Tower({300, 0, 700});
+    s_->dockingStarted = c.docking ? 1 : 0;
+    Step();
+    const float speed = speedOf(cp_->brain.input.throttle);
+    EXPECT_GT(speed, k.hover_threshhold) << c.what;
+    EXPECT_LE(speed, k.speed_max) << c.what;
+    if (c.target.z == 1300) full = speed;
+    if (c.tower) near = speed;
+  }
+  EXPECT_FLOAT_EQ(full, k.speed_max);
+  EXPECT_LT(near, full);
+}
+
 // A ridge of height 40 across the map from z = 400 to 420, and a peak of 150 at
 // z = 610, beyond the 290 units a jet at z = 300 looks along.
 class JetRidgeTest : public JetFlightTest {

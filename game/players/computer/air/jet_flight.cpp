@@ -46,6 +46,8 @@ constexpr float kEscapeOffset = 700.0f;
 constexpr float kGunCone = 0.99f;
 // The bomb is released when it would land this close to the tower.
 constexpr float kBombReach = 30.0f;
+// The slowest flight keeps this much speed above the hover threshold.
+constexpr float kAboveHover = 2.0f;
 
 Vec3 PositionOf(GameObject* o) {
   const Mat34* m = o ? o->GetMatrix() : nullptr;
@@ -90,6 +92,19 @@ float GroundAhead(const Vec3& at, const Vec3& forward) {
   float top = 0.0f;
   for (int i = 0; i < 30; ++i) top = std::max(top, GroundHeightAt(at + forward * (10.0f * float(i)), 0.0f, 500.0f, nullptr));
   return top;
+}
+
+// The throttle axis sent for a throttle setting of the step (0 slowest .. 1 full).
+// Below the hover threshold the jet hovers: its rudder does nothing there, it cannot
+// climb or turn, and it burns its fuel within half a minute. The settings therefore
+// span the jet's flying speeds, from a little above the hover threshold to full
+// speed; the landing is flown by the jet's own final approach, not by the throttle.
+float FlyingThrottle(float setting) {
+  const WorldSection_obj_jet& k = g_worldSettings.obj_jet;
+  if (!(k.speed_max > 0.0f)) return 1.0f;
+  // The axis reads as a throttle of (axis + 1) / 2 of the full speed.
+  const float lowest = std::clamp(2.0f * (k.hover_threshhold + kAboveHover) / k.speed_max - 1.0f, -1.0f, 1.0f);
+  return lowest + (1.0f - lowest) * std::clamp(setting, 0.0f, 1.0f);
 }
 
 // The nose-down angle the height error asks for: steeper the farther off the height.
@@ -305,6 +320,8 @@ void CPUFlyJet(Brain* brain) {
       cp->landRequest = 1;
     }
   }
+
+  in.throttle = FlyingThrottle(in.throttle);
 
   // 12. The weapons.
   if (target) {
