@@ -38,6 +38,12 @@ struct Window {
   int textureWidth = 0;
   int textureHeight = 0;
   SDL_GLContext gl = nullptr;
+  // Frames are scaled here and written into the window's own pixels (a window without
+  // a renderer: the display's OpenGL is a software one, or there is none).
+  bool ownPixels = false;
+  SDL_Surface* shownSurface = nullptr;  // the window's pixels the picture was last drawn into
+  int shownSurfaceWidth = 0;
+  int shownSurfaceHeight = 0;
   bool vsync = false;       // presents wait for the display's vertical blank
   bool fullscreen = false;  // fills the desktop (else a window on it)
 
@@ -500,8 +506,15 @@ bool TakeDueTimer(Message& out) {
 
 // --- Presentation ---
 
-void ShowFrame(Window* w) {
-  if (!w->renderer || !w->hasFrame) return;
+// Where the client area's picture lands in an output of ow x oh pixels: scaled with
+// its aspect kept, centred, black bars beside it.
+SDL_Rect PictureRect(const Window* w, int ow, int oh) {
+  const Fit fit = FitClient(w->width, w->height, ow, oh);
+  return SDL_Rect{int(fit.offsetX + 0.5), int(fit.offsetY + 0.5), int(w->width * fit.scale + 0.5),
+                  int(w->height * fit.scale + 0.5)};
+}
+
+void ShowThroughRenderer(Window* w, bool whole) {
   const Frame& f = w->lastFrame;
   if (!w->texture || w->textureWidth != f.width || w->textureHeight != f.height) {
     if (w->texture) SDL_DestroyTexture(w->texture);
@@ -512,6 +525,8 @@ void ShowFrame(Window* w) {
     w->dirtyTop = 0;
     w->dirtyBottom = f.height;
   }
+  // A frame like the one shown is not presented again: the window still shows it.
+  if (!whole && w->dirtyBottom <= w->dirtyTop) return;
   // Only the rows that changed since the texture was last filled go to it.
   if (w->dirtyBottom > w->dirtyTop) {
     const SDL_Rect band{0, w->dirtyTop, f.width, w->dirtyBottom - w->dirtyTop};
@@ -521,14 +536,93 @@ void ShowFrame(Window* w) {
   }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
-  Fit fit = FitClient(w->width, w->height, ow, oh);
-  SDL_Rect dst{int(fit.offsetX + 0.5), int(fit.offsetY + 0.5), int(w->width * fit.scale + 0.5),
-               int(w->height * fit.scale + 0.5)};
+  const SDL_Rect dst = PictureRect(w, ow, oh);
   SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
   SDL_RenderClear(w->renderer);
   SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
   SDL_RenderPresent(w->renderer);
   if (w->vsync) S().syncedPresent = true;
+}
+
+// The frame scaled (nearest pixel) into the window's own pixels: only the window rows
+// that show changed frame rows are written and sent to the display, so a frame in
+// which only the console's cursor blinked costs a few rows.
+void ShowInOwnPixels(Window* w, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  const Frame& f = w->lastFrame;
+  if (surface != w->shownSurface || surface->w != w->shownSurfaceWidth || surface->h != w->shownSurfaceHeight) {
+    // New pixels (the window's size changed): everything is drawn again.
+    w->shownSurface = surface;
+    w->shownSurfaceWidth = surface->w;
+    w->shownSurfaceHeight = surface->h;
+    whole = true;
+  }
+  const int top = whole ? 0 : w->dirtyTop, bottom = whole ? f.height : w->dirtyBottom;
+  w->dirtyTop = w->dirtyBottom = 0;
+  if (bottom <= top) return;
+  const SDL_Rect dst = PictureRect(w, surface->w, surface->h);
+  if (dst.w <= 0 || dst.h <= 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  // The window's columns inside the picture and the frame column each one shows.
+  const int x0 = std::max(dst.x, 0), x1 = std::min(dst.x + dst.w, surface->w);
+  const int y0 = std::max(dst.y, 0), y1 = std::min(dst.y + dst.h, surface->h);
+  if (x1 <= x0 || y1 <= y0) {
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) SDL_UpdateWindowSurface(w->sdl);
+    return;
+  }
+  std::vector<int> column(std::size_t(x1 - x0));
+  for (int x = x0; x < x1; ++x)
+    column[std::size_t(x - x0)] = int(std::int64_t(x - dst.x) * f.width / dst.w);
+  const Uint32 format = surface->format->format;
+  // 32-bit pixels with red, green and blue where the frame has them take the rows as
+  // they are; any other layout is converted row by row.
+  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  std::vector<std::uint32_t> row(direct ? 0 : column.size());
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  const std::size_t bytesPerPixel = surface->format->BytesPerPixel;
+  int firstRow = -1, lastRow = -1, lastSource = -1;
+  std::uint8_t* lastOut = nullptr;
+  for (int y = y0; y < y1; ++y) {
+    const int sy = int(std::int64_t(y - dst.y) * f.height / dst.h);
+    if (sy < top || sy >= bottom) continue;
+    std::uint8_t* out = base + std::size_t(y) * std::size_t(surface->pitch) + std::size_t(x0) * bytesPerPixel;
+    const std::size_t bytes = column.size() * bytesPerPixel;
+    if (sy == lastSource && lastOut) {
+      std::memcpy(out, lastOut, bytes);  // the same frame row scaled down the window
+    } else {
+      const std::uint32_t* in = f.pixels.data() + std::size_t(sy) * std::size_t(f.width);
+      auto* target = direct ? reinterpret_cast<std::uint32_t*>(out) : row.data();
+      for (std::size_t i = 0; i < column.size(); ++i) target[i] = in[column[i]];
+      if (!direct)
+        SDL_ConvertPixels(int(column.size()), 1, SDL_PIXELFORMAT_RGB888, row.data(), int(row.size() * 4), format, out,
+                          surface->pitch);
+    }
+    lastSource = sy;
+    lastOut = out;
+    if (firstRow < 0) firstRow = y;
+    lastRow = y;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(w->sdl);
+  } else if (firstRow >= 0) {
+    const SDL_Rect changed{x0, firstRow, x1 - x0, lastRow - firstRow + 1};
+    SDL_UpdateWindowSurfaceRects(w->sdl, &changed, 1);
+  }
+}
+
+// Shows the last frame: `whole` draws all of it again (the window was uncovered or got
+// another size); otherwise only what changed since it was last shown.
+void ShowFrame(Window* w, bool whole = true) {
+  if (!w->hasFrame) return;
+  if (w->renderer) {
+    ShowThroughRenderer(w, whole);
+  } else if (w->ownPixels) {
+    ShowInOwnPixels(w, whole);
+  }
 }
 
 void Redraw(Window* w) { ShowFrame(w); }
@@ -551,6 +645,35 @@ void PinGlDriver() {
         return 0;
       },
       nullptr);
+}
+
+// Whether the display's OpenGL is a software rasteriser (Mesa's llvmpipe or softpipe,
+// as on an X server without a graphics card such as Xvfb). Asked once, through a small
+// hidden window and context of its own; the context current before stays current.
+bool DisplayGlIsSoftware() {
+  static int known = -1;
+  if (known >= 0) return known != 0;
+  known = 0;
+  SDL_Window* const currentWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext const currentContext = SDL_GL_GetCurrentContext();
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return false;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    PinGlDriver();
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    const std::string text = name ? reinterpret_cast<const char*>(name) : "";
+    known = text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
+                    text.find("Software Rasterizer") != std::string::npos
+                ? 1
+                : 0;
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  SDL_GL_MakeCurrent(currentWindow, currentContext);
+  return known != 0;
 }
 
 // A start size for a shown window: the client size times the largest whole factor
@@ -628,18 +751,32 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
     s.glError.clear();
     return true;
   }
-  w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | (display ? SDL_RENDERER_PRESENTVSYNC : 0));
-  if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
-  if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
-  SDL_RendererInfo info;
-  w->vsync = w->renderer && SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-  if (!w->renderer) {
+  // A graphics card scales the frames and waits for the vertical blank; an OpenGL that
+  // is a software rasteriser itself would scale them the long way round, with its
+  // threads woken for every present, so there the frames go straight into the window's
+  // own pixels.
+  if (!DisplayGlIsSoftware()) {
+    w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
+  }
+  if (w->renderer) {
+    SDL_RendererInfo info;
+    w->vsync = SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w->renderer);
+    SDL_RenderPresent(w->renderer);
+    return true;
+  }
+  // The window's pixels are plain memory sent to the display, never an OpenGL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
+  if (!surface) {
     Log("ERROR: cannot draw into the window (" + SdlError() + ").");
     return false;
   }
-  SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(w->renderer);
-  SDL_RenderPresent(w->renderer);
+  w->ownPixels = true;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(w->sdl);
   return true;
 }
 
@@ -1105,7 +1242,7 @@ bool WindowPresent(Window* window, const void* pixels, int width, int height, in
     window->dirtyBottom = bottom;
   }
   window->hasFrame = true;
-  ShowFrame(window);
+  ShowFrame(window, false);
   return true;
 }
 
