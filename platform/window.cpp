@@ -44,6 +44,7 @@ struct Window {
   SDL_Surface* shownSurface = nullptr;  // the window's pixels the picture was last drawn into
   int shownSurfaceWidth = 0;
   int shownSurfaceHeight = 0;
+  std::vector<std::uint32_t> converted;  // the window's pixels before conversion (other layouts)
   bool vsync = false;       // presents wait for the display's vertical blank
   bool fullscreen = false;  // fills the desktop (else a window on it)
 
@@ -544,9 +545,9 @@ void ShowThroughRenderer(Window* w, bool whole) {
   if (w->vsync) S().syncedPresent = true;
 }
 
-// The frame scaled (nearest pixel) into the window's own pixels: only the window rows
-// that show changed frame rows are written and sent to the display, so a frame in
-// which only the console's cursor blinked costs a few rows.
+// The frame scaled into the window's own pixels: only the window rows that show
+// changed frame rows are written and sent to the display, so a frame in which only the
+// console's cursor blinked costs a few rows.
 void ShowInOwnPixels(Window* w, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
   if (!surface || surface->w <= 0 || surface->h <= 0) return;
@@ -562,54 +563,37 @@ void ShowInOwnPixels(Window* w, bool whole) {
   w->dirtyTop = w->dirtyBottom = 0;
   if (bottom <= top) return;
   const SDL_Rect dst = PictureRect(w, surface->w, surface->h);
-  if (dst.w <= 0 || dst.h <= 0) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  // The window's columns inside the picture and the frame column each one shows.
-  const int x0 = std::max(dst.x, 0), x1 = std::min(dst.x + dst.w, surface->w);
-  const int y0 = std::max(dst.y, 0), y1 = std::min(dst.y + dst.h, surface->h);
-  if (x1 <= x0 || y1 <= y0) {
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (whole) SDL_UpdateWindowSurface(w->sdl);
-    return;
-  }
-  std::vector<int> column(std::size_t(x1 - x0));
-  for (int x = x0; x < x1; ++x)
-    column[std::size_t(x - x0)] = int(std::int64_t(x - dst.x) * f.width / dst.w);
+  // 32-bit pixels with red, green and blue where the frame has them are written as
+  // they are; any other layout is drawn into a copy and converted from there.
   const Uint32 format = surface->format->format;
-  // 32-bit pixels with red, green and blue where the frame has them take the rows as
-  // they are; any other layout is converted row by row.
-  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-  std::vector<std::uint32_t> row(direct ? 0 : column.size());
-  auto* base = static_cast<std::uint8_t*>(surface->pixels);
-  const std::size_t bytesPerPixel = surface->format->BytesPerPixel;
-  int firstRow = -1, lastRow = -1, lastSource = -1;
-  std::uint8_t* lastOut = nullptr;
-  for (int y = y0; y < y1; ++y) {
-    const int sy = int(std::int64_t(y - dst.y) * f.height / dst.h);
-    if (sy < top || sy >= bottom) continue;
-    std::uint8_t* out = base + std::size_t(y) * std::size_t(surface->pitch) + std::size_t(x0) * bytesPerPixel;
-    const std::size_t bytes = column.size() * bytesPerPixel;
-    if (sy == lastSource && lastOut) {
-      std::memcpy(out, lastOut, bytes);  // the same frame row scaled down the window
-    } else {
-      const std::uint32_t* in = f.pixels.data() + std::size_t(sy) * std::size_t(f.width);
-      auto* target = direct ? reinterpret_cast<std::uint32_t*>(out) : row.data();
-      for (std::size_t i = 0; i < column.size(); ++i) target[i] = in[column[i]];
-      if (!direct)
-        SDL_ConvertPixels(int(column.size()), 1, SDL_PIXELFORMAT_RGB888, row.data(), int(row.size() * 4), format, out,
-                          surface->pitch);
-    }
-    lastSource = sy;
-    lastOut = out;
-    if (firstRow < 0) firstRow = y;
-    lastRow = y;
+  const bool direct =
+      (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && surface->pitch % 4 == 0;
+  std::uint32_t* target = static_cast<std::uint32_t*>(surface->pixels);
+  std::size_t pitch = std::size_t(surface->pitch) / 4;
+  if (!direct) {
+    w->converted.resize(std::size_t(surface->w) * std::size_t(surface->h));
+    target = w->converted.data();
+    pitch = std::size_t(surface->w);
+  }
+  if (whole) {
+    for (int y = 0; y < surface->h; ++y)
+      std::fill_n(target + std::size_t(y) * pitch, std::size_t(surface->w), 0u);
+  }
+  RowRange rows = ScaleFrameRows(f, top, bottom, PixelRect{dst.x, dst.y, dst.w, dst.h}, target, surface->w,
+                                 surface->h, pitch);
+  if (whole) rows = RowRange{0, surface->h - 1};
+  if (!direct && rows.first <= rows.last) {
+    SDL_ConvertPixels(surface->w, rows.last - rows.first + 1, SDL_PIXELFORMAT_RGB888,
+                      target + std::size_t(rows.first) * pitch, int(pitch * 4), format,
+                      static_cast<std::uint8_t*>(surface->pixels) + std::size_t(rows.first) * std::size_t(surface->pitch),
+                      surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) {
     SDL_UpdateWindowSurface(w->sdl);
-  } else if (firstRow >= 0) {
-    const SDL_Rect changed{x0, firstRow, x1 - x0, lastRow - firstRow + 1};
+  } else if (rows.first <= rows.last) {
+    const SDL_Rect changed{0, rows.first, surface->w, rows.last - rows.first + 1};
     SDL_UpdateWindowSurfaceRects(w->sdl, &changed, 1);
   }
 }
@@ -1244,6 +1228,44 @@ bool WindowPresent(Window* window, const void* pixels, int width, int height, in
   window->hasFrame = true;
   ShowFrame(window, false);
   return true;
+}
+
+RowRange ScaleFrameRows(const Frame& frame, int top, int bottom, PixelRect picture, std::uint32_t* target,
+                        int targetWidth, int targetHeight, std::size_t pitch) {
+  RowRange rows;
+  if (!target || frame.width <= 0 || frame.height <= 0 || picture.width <= 0 || picture.height <= 0 ||
+      frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height) ||
+      pitch < std::size_t(std::max(targetWidth, 0)))
+    return rows;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, frame.height);
+  const int x0 = std::max(picture.x, 0), x1 = std::min(picture.x + picture.width, targetWidth);
+  const int y0 = std::max(picture.y, 0), y1 = std::min(picture.y + picture.height, targetHeight);
+  if (top >= bottom || x0 >= x1 || y0 >= y1) return rows;
+  // The frame column each target column of the picture shows.
+  std::vector<int> column(std::size_t(x1 - x0));
+  for (int x = x0; x < x1; ++x)
+    column[std::size_t(x - x0)] = int(std::int64_t(x - picture.x) * frame.width / picture.width);
+  rows.first = targetHeight;
+  int lastSource = -1;
+  const std::uint32_t* lastRow = nullptr;
+  for (int y = y0; y < y1; ++y) {
+    const int sy = int(std::int64_t(y - picture.y) * frame.height / picture.height);
+    if (sy < top || sy >= bottom) continue;
+    std::uint32_t* out = target + std::size_t(y) * pitch + std::size_t(x0);
+    if (sy == lastSource) {
+      std::memcpy(out, lastRow, column.size() * sizeof *out);  // one frame row shown on several
+    } else {
+      const std::uint32_t* in = frame.pixels.data() + std::size_t(sy) * std::size_t(frame.width);
+      for (std::size_t i = 0; i < column.size(); ++i) out[i] = in[column[i]];
+    }
+    lastSource = sy;
+    lastRow = out;
+    rows.first = std::min(rows.first, y);
+    rows.last = y;
+  }
+  if (rows.last < 0) rows.first = 0;
+  return rows;
 }
 
 bool WindowLastFrame(const Window* window, Frame& out) {
