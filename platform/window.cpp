@@ -38,6 +38,13 @@ struct Window {
   int textureWidth = 0;
   int textureHeight = 0;
   SDL_GLContext gl = nullptr;
+  // Frames are scaled here and written into the window's own pixels (a window without
+  // a renderer: the display's OpenGL is a software one, or there is none).
+  bool ownPixels = false;
+  SDL_Surface* shownSurface = nullptr;  // the window's pixels the picture was last drawn into
+  int shownSurfaceWidth = 0;
+  int shownSurfaceHeight = 0;
+  std::vector<std::uint32_t> converted;  // the window's pixels before conversion (other layouts)
   bool vsync = false;       // presents wait for the display's vertical blank
   bool fullscreen = false;  // fills the desktop (else a window on it)
 
@@ -500,8 +507,15 @@ bool TakeDueTimer(Message& out) {
 
 // --- Presentation ---
 
-void ShowFrame(Window* w) {
-  if (!w->renderer || !w->hasFrame) return;
+// Where the client area's picture lands in an output of ow x oh pixels: scaled with
+// its aspect kept, centred, black bars beside it.
+SDL_Rect PictureRect(const Window* w, int ow, int oh) {
+  const Fit fit = FitClient(w->width, w->height, ow, oh);
+  return SDL_Rect{int(fit.offsetX + 0.5), int(fit.offsetY + 0.5), int(w->width * fit.scale + 0.5),
+                  int(w->height * fit.scale + 0.5)};
+}
+
+void ShowThroughRenderer(Window* w, bool whole) {
   const Frame& f = w->lastFrame;
   if (!w->texture || w->textureWidth != f.width || w->textureHeight != f.height) {
     if (w->texture) SDL_DestroyTexture(w->texture);
@@ -512,6 +526,8 @@ void ShowFrame(Window* w) {
     w->dirtyTop = 0;
     w->dirtyBottom = f.height;
   }
+  // A frame like the one shown is not presented again: the window still shows it.
+  if (!whole && w->dirtyBottom <= w->dirtyTop) return;
   // Only the rows that changed since the texture was last filled go to it.
   if (w->dirtyBottom > w->dirtyTop) {
     const SDL_Rect band{0, w->dirtyTop, f.width, w->dirtyBottom - w->dirtyTop};
@@ -521,14 +537,76 @@ void ShowFrame(Window* w) {
   }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
-  Fit fit = FitClient(w->width, w->height, ow, oh);
-  SDL_Rect dst{int(fit.offsetX + 0.5), int(fit.offsetY + 0.5), int(w->width * fit.scale + 0.5),
-               int(w->height * fit.scale + 0.5)};
+  const SDL_Rect dst = PictureRect(w, ow, oh);
   SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
   SDL_RenderClear(w->renderer);
   SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
   SDL_RenderPresent(w->renderer);
   if (w->vsync) S().syncedPresent = true;
+}
+
+// The frame scaled into the window's own pixels: only the window rows that show
+// changed frame rows are written and sent to the display, so a frame in which only the
+// console's cursor blinked costs a few rows.
+void ShowInOwnPixels(Window* w, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  const Frame& f = w->lastFrame;
+  if (surface != w->shownSurface || surface->w != w->shownSurfaceWidth || surface->h != w->shownSurfaceHeight) {
+    // New pixels (the window's size changed): everything is drawn again.
+    w->shownSurface = surface;
+    w->shownSurfaceWidth = surface->w;
+    w->shownSurfaceHeight = surface->h;
+    whole = true;
+  }
+  const int top = whole ? 0 : w->dirtyTop, bottom = whole ? f.height : w->dirtyBottom;
+  w->dirtyTop = w->dirtyBottom = 0;
+  if (bottom <= top) return;
+  const SDL_Rect dst = PictureRect(w, surface->w, surface->h);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  // 32-bit pixels with red, green and blue where the frame has them are written as
+  // they are; any other layout is drawn into a copy and converted from there.
+  const Uint32 format = surface->format->format;
+  const bool direct =
+      (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && surface->pitch % 4 == 0;
+  std::uint32_t* target = static_cast<std::uint32_t*>(surface->pixels);
+  std::size_t pitch = std::size_t(surface->pitch) / 4;
+  if (!direct) {
+    w->converted.resize(std::size_t(surface->w) * std::size_t(surface->h));
+    target = w->converted.data();
+    pitch = std::size_t(surface->w);
+  }
+  if (whole) {
+    for (int y = 0; y < surface->h; ++y)
+      std::fill_n(target + std::size_t(y) * pitch, std::size_t(surface->w), 0u);
+  }
+  RowRange rows = ScaleFrameRows(f, top, bottom, PixelRect{dst.x, dst.y, dst.w, dst.h}, target, surface->w,
+                                 surface->h, pitch);
+  if (whole) rows = RowRange{0, surface->h - 1};
+  if (!direct && rows.first <= rows.last) {
+    SDL_ConvertPixels(surface->w, rows.last - rows.first + 1, SDL_PIXELFORMAT_RGB888,
+                      target + std::size_t(rows.first) * pitch, int(pitch * 4), format,
+                      static_cast<std::uint8_t*>(surface->pixels) + std::size_t(rows.first) * std::size_t(surface->pitch),
+                      surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(w->sdl);
+  } else if (rows.first <= rows.last) {
+    const SDL_Rect changed{0, rows.first, surface->w, rows.last - rows.first + 1};
+    SDL_UpdateWindowSurfaceRects(w->sdl, &changed, 1);
+  }
+}
+
+// Shows the last frame: `whole` draws all of it again (the window was uncovered or got
+// another size); otherwise only what changed since it was last shown.
+void ShowFrame(Window* w, bool whole = true) {
+  if (!w->hasFrame) return;
+  if (w->renderer) {
+    ShowThroughRenderer(w, whole);
+  } else if (w->ownPixels) {
+    ShowInOwnPixels(w, whole);
+  }
 }
 
 void Redraw(Window* w) { ShowFrame(w); }
@@ -551,6 +629,35 @@ void PinGlDriver() {
         return 0;
       },
       nullptr);
+}
+
+// Whether the display's OpenGL is a software rasteriser (Mesa's llvmpipe or softpipe,
+// as on an X server without a graphics card such as Xvfb). Asked once, through a small
+// hidden window and context of its own; the context current before stays current.
+bool DisplayGlIsSoftware() {
+  static int known = -1;
+  if (known >= 0) return known != 0;
+  known = 0;
+  SDL_Window* const currentWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext const currentContext = SDL_GL_GetCurrentContext();
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return false;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    PinGlDriver();
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    const std::string text = name ? reinterpret_cast<const char*>(name) : "";
+    known = text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
+                    text.find("Software Rasterizer") != std::string::npos
+                ? 1
+                : 0;
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  SDL_GL_MakeCurrent(currentWindow, currentContext);
+  return known != 0;
 }
 
 // A start size for a shown window: the client size times the largest whole factor
@@ -628,18 +735,32 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
     s.glError.clear();
     return true;
   }
-  w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | (display ? SDL_RENDERER_PRESENTVSYNC : 0));
-  if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
-  if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
-  SDL_RendererInfo info;
-  w->vsync = w->renderer && SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-  if (!w->renderer) {
+  // A graphics card scales the frames and waits for the vertical blank; an OpenGL that
+  // is a software rasteriser itself would scale them the long way round, with its
+  // threads woken for every present, so there the frames go straight into the window's
+  // own pixels.
+  if (!DisplayGlIsSoftware()) {
+    w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
+  }
+  if (w->renderer) {
+    SDL_RendererInfo info;
+    w->vsync = SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w->renderer);
+    SDL_RenderPresent(w->renderer);
+    return true;
+  }
+  // The window's pixels are plain memory sent to the display, never an OpenGL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
+  if (!surface) {
     Log("ERROR: cannot draw into the window (" + SdlError() + ").");
     return false;
   }
-  SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(w->renderer);
-  SDL_RenderPresent(w->renderer);
+  w->ownPixels = true;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(w->sdl);
   return true;
 }
 
@@ -1105,8 +1226,46 @@ bool WindowPresent(Window* window, const void* pixels, int width, int height, in
     window->dirtyBottom = bottom;
   }
   window->hasFrame = true;
-  ShowFrame(window);
+  ShowFrame(window, false);
   return true;
+}
+
+RowRange ScaleFrameRows(const Frame& frame, int top, int bottom, PixelRect picture, std::uint32_t* target,
+                        int targetWidth, int targetHeight, std::size_t pitch) {
+  RowRange rows;
+  if (!target || frame.width <= 0 || frame.height <= 0 || picture.width <= 0 || picture.height <= 0 ||
+      frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height) ||
+      pitch < std::size_t(std::max(targetWidth, 0)))
+    return rows;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, frame.height);
+  const int x0 = std::max(picture.x, 0), x1 = std::min(picture.x + picture.width, targetWidth);
+  const int y0 = std::max(picture.y, 0), y1 = std::min(picture.y + picture.height, targetHeight);
+  if (top >= bottom || x0 >= x1 || y0 >= y1) return rows;
+  // The frame column each target column of the picture shows.
+  std::vector<int> column(std::size_t(x1 - x0));
+  for (int x = x0; x < x1; ++x)
+    column[std::size_t(x - x0)] = int(std::int64_t(x - picture.x) * frame.width / picture.width);
+  rows.first = targetHeight;
+  int lastSource = -1;
+  const std::uint32_t* lastRow = nullptr;
+  for (int y = y0; y < y1; ++y) {
+    const int sy = int(std::int64_t(y - picture.y) * frame.height / picture.height);
+    if (sy < top || sy >= bottom) continue;
+    std::uint32_t* out = target + std::size_t(y) * pitch + std::size_t(x0);
+    if (sy == lastSource) {
+      std::memcpy(out, lastRow, column.size() * sizeof *out);  // one frame row shown on several
+    } else {
+      const std::uint32_t* in = frame.pixels.data() + std::size_t(sy) * std::size_t(frame.width);
+      for (std::size_t i = 0; i < column.size(); ++i) out[i] = in[column[i]];
+    }
+    lastSource = sy;
+    lastRow = out;
+    rows.first = std::min(rows.first, y);
+    rows.last = y;
+  }
+  if (rows.last < 0) rows.first = 0;
+  return rows;
 }
 
 bool WindowLastFrame(const Window* window, Frame& out) {

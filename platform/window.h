@@ -215,6 +215,21 @@ struct Frame {
 // The last frame presented into the window. False when none was.
 bool WindowLastFrame(const Window* window, Frame& out);
 
+// Where a scaled frame lands in a target of pixels: x, y, width, height.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Writes frame rows [top, bottom) scaled (nearest pixel) into `picture` of a target of
+// targetWidth x targetHeight 0x00RRGGBB pixels, `pitch` pixels a row (the parts of
+// `picture` outside the target are left out): every target row that shows one of
+// those frame rows, and no other. Returns the first and last target row written
+// (first > last when none was), which is what changed in the target.
+struct RowRange {
+  int first = 0, last = -1;
+};
+RowRange ScaleFrameRows(const Frame& frame, int top, int bottom, PixelRect picture, std::uint32_t* target,
+                        int targetWidth, int targetHeight, std::size_t pitch);
+
 // OpenGL windows.
 bool WindowHasGl(const Window* window);
 bool WindowGlMakeCurrent(Window* window);

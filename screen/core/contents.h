@@ -25,6 +25,10 @@ class BackdropContent : public ViewContent {
   Texture* texture = nullptr;
   int texWidth = 0, texHeight = 0;
   int staticBackdrop = 0;
+
+  // True when the buffers already hold this backdrop as it is to be shown: a static
+  // one with no redraw due and no see-through panel drawn over it in the last frame.
+  bool Kept() const;
 };
 
 // Text lines drawn bottom-up over an optional dark panel, with the game's edit line

@@ -38,10 +38,14 @@ BackdropContent::~BackdropContent() {
 
 int BackdropContent::Draw(View* view) { return BackEnd().DrawBackdrop(this, view); }
 
+bool BackdropContent::Kept() const {
+  return staticBackdrop && g_screen.redrawFrames <= 0 && !g_screen.panelDrawnLastFrame;
+}
+
 int CoreDrawBackdrop(BackdropContent* content, View* view) {
   const int texWidth = content->texWidth, texHeight = content->texHeight;
   Texture* texture = content->texture;
-  if (content->staticBackdrop && g_screen.redrawFrames <= 0) return kDrawNothingNew;
+  if (content->Kept()) return kDrawNothingNew;
   if (!texture) return kDrawNothingNew;
   const ViewCamera& cam = view->camera;
   const float pw = float(cam.right - cam.left + 1), ph = float(cam.bottom - cam.top + 1);

@@ -32,6 +32,11 @@ struct ScreenModuleState {
   int cursorVisible = 1;
   int bufferCount = 2;
   int redrawFrames = 0;
+  // A see-through panel (the console's) was drawn in this frame, and in the last one.
+  // A static backdrop is drawn again under such a panel at every frame: kept from an
+  // earlier frame, it would hold the panel already and darken further each time.
+  bool panelDrawn = false;
+  bool panelDrawnLastFrame = false;
   float fadeLevel = 0.0f;
   int frontBuffer = 0;
   std::uint16_t depthTable[4096] = {};

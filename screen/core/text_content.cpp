@@ -43,6 +43,7 @@ void DrawPanel() {
   dev.DrawTriangleWithClip(&v[0], &v[2], &v[3]);
   g_screen.triangleCounter += 2;
   dev.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
+  g_screen.panelDrawn = true;
 }
 
 View* s_statsView = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -537,6 +538,83 @@ TEST_F(WindowTest, RepeatedFramesKeepExactlyTheNewPicture) {
 }
 
 // Headless OpenGL: the offscreen video driver gives a context where Mesa has one.
+// A window without a renderer shows the frame scaled into its own pixels, and after a
+// frame in which some rows changed only the window rows that show them are written
+// again: the result equals the changed frame scaled whole, the bars stay untouched and
+// the rows reported cover every window row that changed.
+TEST(ScaleFrameRows, ChangedRowsGiveThePictureOfTheWholeFrame) {
+  struct Case {
+    const char* what;
+    int targetW, targetH;
+    plat::PixelRect picture;
+    int changedTop, changedBottom;  // frame rows changed after the first picture
+  };
+  const Case cases[] = {
+      {"twice the size", 1280, 960, {0, 0, 1280, 960}, 220, 228},
+      {"wide window, bars left and right", 1000, 500, {167, 0, 667, 500}, 0, 3},
+      {"tall window, bars above and below", 640, 960, {0, 240, 640, 480}, 477, 480},
+      {"smaller than the frame", 320, 240, {0, 0, 320, 240}, 100, 103},
+      {"picture partly outside the target", 700, 400, {-30, -40, 760, 570}, 5, 470},
+  };
+  constexpr std::uint32_t kBar = 0xABCDEF;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::Frame frame;
+    frame.width = 640;
+    frame.height = 480;
+    frame.pixels.resize(640u * 480u);
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
+    const std::size_t pitch = std::size_t(c.targetW) + 3;  // rows with padding
+    std::vector<std::uint32_t> shown(pitch * std::size_t(c.targetH), kBar);
+    plat::RowRange all = plat::ScaleFrameRows(frame, 0, frame.height, c.picture, shown.data(), c.targetW, c.targetH,
+                                              pitch);
+    EXPECT_EQ(all.first, std::max(c.picture.y, 0));
+    EXPECT_EQ(all.last, std::min(c.picture.y + c.picture.height, c.targetH) - 1);
+    // Nearest pixels, and nothing outside the picture.
+    for (int y = 0; y < c.targetH; ++y)
+      for (int x = 0; x < c.targetW; ++x) {
+        const bool inside = x >= c.picture.x && x < c.picture.x + c.picture.width && y >= c.picture.y &&
+                            y < c.picture.y + c.picture.height;
+        const std::uint32_t got = shown[std::size_t(y) * pitch + std::size_t(x)];
+        if (!inside) {
+          ASSERT_EQ(got, kBar) << x << "," << y;
+          continue;
+        }
+        const int fx = (x - c.picture.x) * 640 / c.picture.width, fy = (y - c.picture.y) * 480 / c.picture.height;
+        ASSERT_EQ(got, frame.pixels[std::size_t(fy) * 640 + std::size_t(fx)]) << x << "," << y;
+      }
+    const std::vector<std::uint32_t> before = shown;
+    for (int y = c.changedTop; y < c.changedBottom; ++y)
+      for (int x = 0; x < 640; ++x) frame.pixels[std::size_t(y) * 640 + std::size_t(x)] ^= 0x808080;
+    const plat::RowRange changed = plat::ScaleFrameRows(frame, c.changedTop, c.changedBottom, c.picture,
+                                                        shown.data(), c.targetW, c.targetH, pitch);
+    std::vector<std::uint32_t> whole(pitch * std::size_t(c.targetH), kBar);
+    plat::ScaleFrameRows(frame, 0, frame.height, c.picture, whole.data(), c.targetW, c.targetH, pitch);
+    EXPECT_TRUE(shown == whole);
+    ASSERT_LE(changed.first, changed.last);
+    for (int y = 0; y < c.targetH; ++y) {
+      const bool differs = !std::equal(before.begin() + std::ptrdiff_t(std::size_t(y) * pitch),
+                                       before.begin() + std::ptrdiff_t(std::size_t(y + 1) * pitch),
+                                       shown.begin() + std::ptrdiff_t(std::size_t(y) * pitch));
+      if (differs) EXPECT_TRUE(y >= changed.first && y <= changed.last) << "row " << y << " not reported";
+      if (y == changed.first || y == changed.last) EXPECT_TRUE(differs) << "row " << y << " reported unchanged";
+    }
+  }
+  // Nothing to draw: an empty frame, no rows, a picture wholly outside.
+  plat::Frame empty;
+  std::vector<std::uint32_t> target(64, kBar);
+  const plat::RowRange none = plat::ScaleFrameRows(empty, 0, 10, {0, 0, 8, 8}, target.data(), 8, 8, 8);
+  EXPECT_GT(none.first, none.last);
+  plat::Frame one;
+  one.width = one.height = 1;
+  one.pixels = {0x123456};
+  const plat::RowRange noRows = plat::ScaleFrameRows(one, 0, 0, {0, 0, 8, 8}, target.data(), 8, 8, 8);
+  EXPECT_GT(noRows.first, noRows.last);
+  const plat::RowRange outside = plat::ScaleFrameRows(one, 0, 1, {8, 0, 8, 8}, target.data(), 8, 8, 8);
+  EXPECT_GT(outside.first, outside.last);
+  EXPECT_EQ(std::count(target.begin(), target.end(), kBar), 64);
+}
+
 TEST(GlWindow, HeadlessContextDrawsAndReadsBack) {
   plat::WindowDesc desc;
   desc.flags = plat::kWindowOpenGl;

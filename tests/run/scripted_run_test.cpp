@@ -93,6 +93,40 @@ TEST_P(ScriptedRunModuleTest, ScriptDrivesTheProgram) {
   EXPECT_GT(bright, 500) << "no console text in the screenshot";
 }
 
+// The console's half-dark panel over the start's still backdrop looks the same on the
+// hundredth frame as on the first: it used to be blended again at every frame over the
+// picture kept from the frame before, and went black within a dozen frames.
+TEST_P(ScriptedRunModuleTest, TheConsolePanelLooksTheSameOnEveryFrame) {
+  ScriptedProgram program(GetParam());
+  const ScriptRun run = program.Run(
+      "t2500 key TAB tap\n"
+      "t2560 shot first.bmp\n"
+      "t6560 shot later.bmp\n"
+      "t6600 quit\n");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  const std::string module = GetParam();
+  const auto first = testsupport::ReadScreenshot(program.work() / "first.bmp", "panel_first_" + module);
+  const auto later = testsupport::ReadScreenshot(program.work() / "later.bmp", "panel_later_" + module);
+  ASSERT_EQ(first.size(), 640u * 480u);
+  ASSERT_EQ(later.size(), 640u * 480u);
+  // Only the edit line's cursor (one 8 x 8 glyph) may differ between the two.
+  EXPECT_LE(testsupport::ChangedPixels(first, later, 0, 640, 8), 64);
+  if (module == "gfx_soft") return;  // its backdrop is black, and so is the panel over it
+  // The panel (the console's top left) shows the backdrop darkened, not black: the
+  // mean of its pixels' brightest channel away from the text.
+  long sum = 0, count = 0;
+  for (int y = 0; y < 220; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const std::uint32_t p = later[std::size_t(y) * 640 + std::size_t(x)];
+      const int brightest = int(std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}));
+      if (brightest > 128) continue;  // text
+      sum += brightest;
+      ++count;
+    }
+  ASSERT_GT(count, 0);
+  EXPECT_GT(double(sum) / double(count), 16.0) << "the panel is black";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, ScriptedRunModuleTest, ::testing::Values("gfx_glide", "gfx_opengl", "gfx_soft"));
 
 TEST(ScriptedRunTest, TwoRunsOfOneScriptLogTheSame) {

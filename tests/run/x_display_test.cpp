@@ -348,6 +348,11 @@ TEST_P(XDisplayTest, AResizedWindowAndFullScreenShowTheWholePictureScaled) {
   const auto before =
       testsupport::ReadScreenshot(program.work() / "before.bmp", std::string("x_before_resize_") + GetParam());
   ASSERT_EQ(before.size(), 640u * 480u);
+  // The program's own picture of the console (an all-black one was seen once with the
+  // OpenGL module on a loaded machine, while its window showed the console: the log
+  // tells what the program did).
+  EXPECT_GT(std::count_if(before.begin(), before.end(), [](std::uint32_t p) { return p != 0; }), 1000)
+      << ReadAll(run.log);
 
   struct Step {
     const char* what;

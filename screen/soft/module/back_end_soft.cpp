@@ -113,9 +113,9 @@ Result ShowMessagePicture(View* view, const char* name, int, int, int redraw) {
 }
 
 // The backdrop loads no texture: it clears the view's rectangle to palette index 0
-// (a static one only while the screen is being redrawn).
+// (a static one only while the screen is being redrawn or a panel lies over it).
 int DrawBackdrop(BackdropContent* content, View* view) {
-  if (content->staticBackdrop && g_screen.redrawFrames <= 0) return kDrawNothingNew;
+  if (content->Kept()) return kDrawNothingNew;
   const ViewCamera& cam = view->camera;
   ClearRect(cam.left, cam.top, cam.right - cam.left + 1, cam.bottom - cam.top + 1);
   return 0;
