@@ -255,3 +255,171 @@ inline constexpr std::uint8_t kNodeClosed = 0x40;
   marks = std::uint8_t(marks | kNodeOpen);
   return true;
 }
+
+// The route search's open and closed sets: the same heap as NodeHeap, slot for slot (the
+// same drops at the limit, the same order among equal f), in 4-byte entries: f in the high
+// half, the cell's key y * 256 + x in the low one. The nodes' g live in the search's cell
+// table. A cell's node is found by scanning the slots: only a closed cell reopened needs
+// it, which is rare.
+// Two children are 8 bytes side by side, and comparing f is comparing entries with the
+// key bits masked. The slots past the last node hold kFree (the largest f, never chosen)
+// as far as the children of the last node reach, so that a descent needs no bounds test.
+class CellHeap {
+ public:
+  using Entry = std::uint32_t;
+  static constexpr int kSlots = 1000;
+  static constexpr int kDefaultLimit = 500;
+  static constexpr Entry kFree = 0xFFFFFFFFu;
+
+  static Entry Make(std::uint16_t f, int key) { return Entry(f) << 16 | Entry(key & 0xFFFF); }
+  static std::uint16_t F(Entry e) { return std::uint16_t(e >> 16); }
+  static int Key(Entry e) { return int(e & 0xFFFF); }
+
+  CellHeap() {
+    for (Entry& e : slots_) e = kFree;
+  }
+  // Empties the heap (count 0); the limit stays.
+  void Clear() {
+    for (int i = 1; i <= count_; ++i) slots_[i] = kFree;
+    count_ = 0;
+  }
+  // Pushes the entry. At the limit the entry in slot limit - 1 is dropped first.
+  void Push(Entry entry);
+  // Takes the entry with the least f (the heap must not be empty).
+  Entry Pop();
+  // The slot of the cell's entry, 0 when the heap holds none.
+  int FindKey(int key) const {
+    for (int i = 1; i <= count_; ++i)
+      if (Key(slots_[i]) == key) return i;
+    return 0;
+  }
+  // Removes the entry in the slot: the last one takes its place and sifts down.
+  void RemoveAt(int slot);
+  Entry At(int slot) const { return slots_[slot]; }
+  bool Empty() const { return count_ == 0; }
+  int Count() const { return count_; }
+  int Limit() const { return limit_; }
+  // 1..1000.
+  void SetLimit(int limit) { limit_ = limit < 1 ? 1 : limit > kSlots ? kSlots : limit; }
+
+ private:
+  static constexpr Entry kKeyBits = 0xFFFFu;
+  alignas(64) Entry slots_[2 * kSlots + 4];
+  std::int32_t count_ = 0;
+  std::int32_t limit_ = kDefaultLimit;
+};
+
+// Sifts up past the parents whose f is greater (an equal f stays above).
+inline void CellHeap::Push(Entry entry) {
+  ++count_;
+  if (count_ >= limit_) {
+    const int held = count_ - 1;
+    count_ = limit_ - 1;
+    // A limit lowered below the count forgets the entries past it.
+    for (int i = count_ + 1; i <= held; ++i) slots_[i] = kFree;
+    if (count_ < 1) {
+      count_ = 0;
+      return;
+    }
+  }
+  unsigned slot = unsigned(count_);
+  const Entry above = entry | kKeyBits;  // a parent moves down when its entry is greater
+  while (slot > 1 && slots_[slot / 2] > above) {
+    slots_[slot] = slots_[slot / 2];
+    slot /= 2;
+  }
+  slots_[slot] = entry;
+}
+
+// Taking slot 1 and sifting the last entry down from there, as NodeHeap does: the hole
+// goes down the chain of smaller children (the right one only when strictly smaller) to a
+// leaf, then the moving entry goes back up past the children whose f is not below its own;
+// it ends where the textbook sift ends. With 2^d <= count, every slot above depth d - 1 has
+// a left child: those steps run without a test of the count, one more is taken or not
+// without a branch.
+[[gnu::always_inline]] inline CellHeap::Entry CellHeap::Pop() {
+  Entry* const s = slots_;
+  const Entry top = s[1];
+  const unsigned count = unsigned(count_ - 1);
+  const Entry moving = s[count + 1];
+  s[count + 1] = kFree;
+  count_ = int(count);
+  if (count < 1) return top;
+  const int depth = 31 - __builtin_clz(count);
+  unsigned hole = 1;
+  // The right child is taken when its entry is below the left one's with the key bits
+  // cleared: then its f is strictly smaller.
+  // Two levels a step: the smaller child and the smaller child of each child are found at
+  // once, so that each step waits for one round of loads instead of two.
+  int level = 1;
+  for (; level + 1 < depth; level += 2) {
+    const unsigned c = 2 * hole, g = 4 * hole;
+    const Entry left = s[c], right = s[c + 1];
+    const Entry ll = s[g], lr = s[g + 1], rl = s[g + 2], rr = s[g + 3];
+    const bool pick = right < (left & ~kKeyBits);
+    const bool pickL = lr < (ll & ~kKeyBits), pickR = rr < (rl & ~kKeyBits);
+    const unsigned child = c + unsigned(pick);
+    const Entry underL = pickL ? lr : ll, underR = pickR ? rr : rl;
+    s[hole] = pick ? right : left;
+    s[child] = pick ? underR : underL;
+    hole = pick ? g + 2 + unsigned(pickR) : g + unsigned(pickL);
+  }
+  if (level < depth) {
+    const unsigned c = 2 * hole;
+    const Entry left = s[c], right = s[c + 1];
+    const bool pick = right < (left & ~kKeyBits);
+    s[hole] = pick ? right : left;
+    hole = c + unsigned(pick);
+  }
+  {
+    const unsigned c = 2 * hole;
+    const Entry left = s[c], right = s[c + 1];
+    const bool pick = right < (left & ~kKeyBits);
+    // Without children both are kFree: the hole takes it and stays.
+    s[hole] = pick ? right : left;
+    hole = c <= count ? c + unsigned(pick) : hole;
+  }
+  const Entry below = moving & ~kKeyBits;  // a parent comes down when its entry is not below
+  // Mostly the entry goes up by no level or one, as often one as the other: the first two
+  // levels are decided without a branch (slot 0, never used, may be read).
+  if (hole > 1) {
+    const unsigned up1 = hole / 2, up2 = hole / 4;
+    const Entry a = s[up1], b = s[up2];
+    const bool rise1 = a >= below;
+    const bool rise2 = rise1 & (up1 > 1) & (b >= below);
+    s[hole] = rise1 ? a : moving;
+    s[up1] = rise2 ? b : (rise1 ? moving : a);
+    if (!rise2) return top;
+    hole = up2;
+  }
+  while (hole > 1 && s[hole / 2] >= below) {
+    s[hole] = s[hole / 2];
+    hole /= 2;
+  }
+  s[hole] = moving;
+  return top;
+}
+
+inline void CellHeap::RemoveAt(int slot) {
+  if (slot < 1 || slot > count_) return;
+  const unsigned count = unsigned(count_ - 1);
+  Entry moving = slots_[count_];
+  slots_[count_] = kFree;
+  count_ = int(count);
+  if (unsigned(slot) > count) return;
+  // The smaller child (the right one only when strictly smaller) moves up while its f is
+  // below the moving entry's.
+  unsigned hole = unsigned(slot);
+  const Entry below = moving & ~kKeyBits;
+  for (;;) {
+    const unsigned c = 2 * hole;
+    if (c > count) break;
+    const Entry left = slots_[c], right = slots_[c + 1];
+    const bool pick = right < (left & ~kKeyBits);
+    const Entry child = pick ? right : left;
+    if (!(child < below)) break;
+    slots_[hole] = child;
+    hole = c + unsigned(pick);
+  }
+  slots_[hole] = moving;
+}
