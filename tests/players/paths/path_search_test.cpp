@@ -2,6 +2,7 @@
 // leaves, road squaring, and a randomized comparison with a plain rendering of its rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -105,6 +106,58 @@ TEST(PathSearchTest, NodeHeapDropsTheLastSlotAtTheLimit) {
   EXPECT_EQ(small.Pop().x, 2);
 }
 
+// The route search's compact heaps are the same heap as NodeHeap slot for slot: random
+// pushes with many equal f, pops, removals by cell and limits lowered and raised leave
+// both with the same nodes in the same slots.
+TEST(PathSearchTest, CellHeapMatchesNodeHeapSlotForSlot) {
+  std::mt19937 rng(66);
+  for (int round = 0; round < 40; ++round) {
+    NodeHeap plain;
+    CellHeap compact;
+    const int limits[] = {1000, 500, 40, 12, 2};
+    auto setLimit = [&](int limit) {
+      plain.SetLimit(limit);
+      compact.SetLimit(limit);
+    };
+    setLimit(limits[round % 5]);
+    std::vector<int> held;  // the keys in both heaps
+    auto refreshHeld = [&] {
+      held.clear();
+      for (int i = 1; i <= plain.Count(); ++i) held.push_back(plain.At(i).y * 256 + plain.At(i).x);
+    };
+    const int fRange = 1 + int(rng() % 40);
+    for (int op = 0; op < 3000; ++op) {
+      const unsigned what = rng() % 16;
+      if (what < 9 || plain.Empty()) {
+        int key;
+        do key = int(rng() % 65536); while (std::find(held.begin(), held.end(), key) != held.end());
+        const std::uint16_t f = std::uint16_t(op / 4 + int(rng() % std::uint32_t(fRange)));
+        plain.Push(SearchNode{0, f, std::uint8_t(key & 255), std::uint8_t(key >> 8)});
+        compact.Push(CellHeap::Make(f, key));
+      } else if (what < 14) {
+        const SearchNode a = plain.Pop();
+        const CellHeap::Entry b = compact.Pop();
+        ASSERT_EQ(CellHeap::F(b), a.f) << "round " << round << " op " << op;
+        ASSERT_EQ(CellHeap::Key(b), a.y * 256 + a.x) << "round " << round << " op " << op;
+      } else if (what == 14) {
+        const int key = held[rng() % held.size()];
+        const int slot = compact.FindKey(key);
+        ASSERT_EQ(slot, plain.FindKey(key));
+        plain.RemoveAt(slot);
+        compact.RemoveAt(slot);
+      } else {
+        setLimit(limits[rng() % 5]);
+      }
+      refreshHeld();
+      ASSERT_EQ(compact.Count(), plain.Count()) << "round " << round << " op " << op;
+      for (int i = 1; i <= plain.Count(); ++i) {
+        ASSERT_EQ(compact.At(i), CellHeap::Make(plain.At(i).f, held[std::size_t(i - 1)]))
+            << "round " << round << " op " << op << " slot " << i;
+      }
+    }
+  }
+}
+
 std::uint32_t s_fakeNow = 0;
 std::uint32_t FakeClock() { return s_fakeNow++; }
 
@@ -136,6 +189,20 @@ TEST(PathSearchTest, SlicedSearchGivesTheUnslicedPath) {
   Route expected = whole;
   expected.front() = {2, 4};
   EXPECT_EQ(sliced, expected);
+  EXPECT_TRUE(NoMarks(m.map));
+
+  // The search's own tables rebuilt between slices (as after the grid was rebuilt with
+  // the same costs): the nodes met so far keep their g.
+  r = nullptr;
+  for (pending = 0;; ++pending) {
+    r = PathFind(&s.pf, 1, 4, 11, 4, 2);
+    if (!PathIsPending(r)) break;
+    FreePath(r);
+    ++g_costGrid.generation;
+  }
+  EXPECT_GT(pending, 3);
+  EXPECT_EQ(Cells(r), whole);
+  FreePath(r);
   EXPECT_TRUE(NoMarks(m.map));
 }
 

@@ -1,12 +1,10 @@
-// The searches' open and closed sets: a binary heap of up to 1000 nodes used from slot 1,
-// ordered by f, that drops its last node once `limit` - 1 nodes are held. The indexed
-// form keeps a cell-to-slot index (keyed y * 256 + x) that finds a cell's node without
-// scanning the slots; the route search's open set, whose nodes it finds by other means,
-// goes without it and saves the index's writes on every move.
+// The local re-path's open and closed sets: a binary heap of up to 1000 nodes used from
+// slot 1, ordered by f, that drops its last node once `limit` - 1 nodes are held, with a
+// cell-to-slot index (keyed y * 256 + x) that finds a cell's node without scanning the
+// slots. (The route search keeps the same heap in the compact form below.)
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 // Eight bytes with the padding: a node moves as one word.
@@ -16,37 +14,26 @@ struct alignas(8) SearchNode {
   std::uint8_t x, y;
 };
 
-template <bool kIndexed>
-class BasicNodeHeap {
+class NodeHeap {
  public:
   static constexpr int kSlots = 1000;
   static constexpr int kDefaultLimit = 500;
 
-  BasicNodeHeap() : slots_{} {
-    if constexpr (kIndexed)
-      slotOf_.assign(256 * 256, 0);
-    else
-      for (SearchNode& n : slots_) n = kFree;
-  }
+  NodeHeap() : slots_{} { slotOf_.assign(256 * 256, 0); }
   // Empties the heap (count 0); the limit stays.
   void Clear() {
-    for (int i = 1; i <= count_; ++i) {
-      if constexpr (kIndexed)
-        slotOf_[std::size_t(Key(slots_[i]))] = 0;
-      else
-        slots_[i] = kFree;
-    }
+    for (int i = 1; i <= count_; ++i) slotOf_[std::size_t(Key(slots_[i]))] = 0;
     count_ = 0;
   }
   // Pushes the node. At the limit the node in slot limit - 1 is dropped first.
   void Push(const SearchNode& node);
   // Takes the node with the least f (the heap must not be empty).
   SearchNode Pop();
-  // The slot of the cell's node, 0 when the heap holds none (indexed heaps).
+  // The slot of the cell's node, 0 when the heap holds none.
   int Find(std::uint8_t x, std::uint8_t y) const { return slotOf_[std::size_t(Key(x, y))]; }
   // The same by the cell's key, y * 256 + x.
   int FindKey(int key) const { return slotOf_[std::size_t(key)]; }
-  // Removes the node in the slot (indexed heaps).
+  // Removes the node in the slot.
   void RemoveAt(int slot);
   const SearchNode& At(int slot) const { return slots_[slot]; }
   bool Empty() const { return count_ == 0; }
@@ -60,43 +47,28 @@ class BasicNodeHeap {
   static int Key(const SearchNode& n) { return Key(n.x, n.y); }
   void Place(int slot, const SearchNode& node) {
     slots_[slot] = node;
-    if constexpr (kIndexed) slotOf_[std::size_t(Key(node))] = std::uint16_t(slot);
+    slotOf_[std::size_t(Key(node))] = std::uint16_t(slot);
   }
   void SiftUp(int slot);
   void SiftDown(int slot);
 
-  // Without the index the slots past the last node hold the largest f (kFree), as far
-  // as the grandchildren of the last node's parent reach: a descent can look two levels
-  // ahead without bounds tests.
-  static constexpr int kStorage = kIndexed ? kSlots : 2 * kSlots + 4;
-  static constexpr SearchNode kFree{0, 0xFFFF, 0, 0};
-  SearchNode slots_[kStorage];
+  SearchNode slots_[kSlots];
   std::int32_t count_ = 0;
   std::int32_t limit_ = kDefaultLimit;
   std::vector<std::uint16_t> slotOf_;
 };
 
-using NodeHeap = BasicNodeHeap<true>;
-using UnindexedNodeHeap = BasicNodeHeap<false>;
-
 // The hot operations are inline: the searches call them for every cell they expand.
-template <bool kIndexed>
-inline void BasicNodeHeap<kIndexed>::Push(const SearchNode& node) {
+inline void NodeHeap::Push(const SearchNode& node) {
   ++count_;
   if (count_ >= limit_) {
-    const int held = count_ - 1;
     count_ = limit_ - 1;
-    if constexpr (!kIndexed)
-      // A limit lowered below the count forgets the nodes past it.
-      for (int i = count_ + 1; i <= held; ++i) slots_[i] = kFree;
     if (count_ < 1) {
       count_ = 0;
       return;
     }
-    if constexpr (kIndexed) {
-      const SearchNode& dropped = slots_[count_];
-      if (slotOf_[std::size_t(Key(dropped))] == count_) slotOf_[std::size_t(Key(dropped))] = 0;
-    }
+    const SearchNode& dropped = slots_[count_];
+    if (slotOf_[std::size_t(Key(dropped))] == count_) slotOf_[std::size_t(Key(dropped))] = 0;
   }
   Place(count_, node);
   SiftUp(count_);
@@ -107,8 +79,7 @@ inline void BasicNodeHeap<kIndexed>::Push(const SearchNode& node) {
 // without a branch (the right one only when strictly smaller, the left one otherwise),
 // then taken when it is strictly smaller than the moving node: the same choice as
 // testing the left child first and the right one against the smaller of the two.
-template <bool kIndexed>
-inline void BasicNodeHeap<kIndexed>::SiftUp(int slot) {
+inline void NodeHeap::SiftUp(int slot) {
   const SearchNode moving = slots_[slot];
   while (slot > 1 && slots_[slot / 2].f > moving.f) {
     Place(slot, slots_[slot / 2]);
@@ -117,8 +88,7 @@ inline void BasicNodeHeap<kIndexed>::SiftUp(int slot) {
   Place(slot, moving);
 }
 
-template <bool kIndexed>
-inline void BasicNodeHeap<kIndexed>::SiftDown(int slot) {
+inline void NodeHeap::SiftDown(int slot) {
   const SearchNode moving = slots_[slot];
   const int count = count_;
   for (;;) {
@@ -138,74 +108,21 @@ inline void BasicNodeHeap<kIndexed>::SiftDown(int slot) {
 // 1 to a leaf have rising f: the hole is taken down that chain without comparing with
 // the moving node (a branch the processor cannot foresee), then the node goes back up
 // past the children whose f is not below its own. It ends where the textbook sift ends
-// (above an equal child), in fewer steps. The closed set, which removes nodes from the
-// middle, pops nothing.
-// Without the index the descent takes two levels a step: the smaller child and the
-// smaller child of each child are found at once, so that each step waits for one round
-// of loads instead of two (the slots past the last node hold kFree, which never wins).
-// a when `pick`, else b, without a branch.
-inline SearchNode Select(bool pick, const SearchNode& a, const SearchNode& b) {
-  std::uint64_t wa, wb;
-  std::memcpy(&wa, &a, 8);
-  std::memcpy(&wb, &b, 8);
-  std::uint64_t mask = 0 - std::uint64_t(pick);
-#if defined(__GNUC__)
-  asm("" : "+r"(mask));
-#endif
-  const std::uint64_t w = (wa & mask) | (wb & ~mask);
-  SearchNode n;
-  std::memcpy(&n, &w, 8);
-  return n;
-}
-
-template <bool kIndexed>
-[[gnu::always_inline]] inline SearchNode BasicNodeHeap<kIndexed>::Pop() {
+// (above an equal child), in fewer steps.
+inline SearchNode NodeHeap::Pop() {
   SearchNode* const s = slots_;
   const SearchNode top = s[1];
-  if constexpr (kIndexed) slotOf_[std::size_t(Key(top))] = 0;
+  slotOf_[std::size_t(Key(top))] = 0;
   const unsigned count = unsigned(count_ - 1);
   const SearchNode moving = s[count + 1];
-  if constexpr (kIndexed)
-    s[count + 1] = SearchNode{};
-  else
-    s[count + 1] = kFree;
+  s[count + 1] = SearchNode{};
   count_ = int(count);
   if (count < 1) return top;
   unsigned hole = 1;
-  if constexpr (kIndexed) {
-    for (unsigned child = 2; child <= count; child = 2 * hole) {
-      child += unsigned(child < count) & unsigned(s[child + 1].f < s[child].f);
-      Place(int(hole), s[child]);
-      hole = child;
-    }
-  } else {
-    while (2 * hole <= count) {
-      const unsigned c = 2 * hole, l = 2 * c, r = l + 2;
-      const unsigned child = c + unsigned(s[c + 1].f < s[c].f);
-      const unsigned left = l + unsigned(s[l + 1].f < s[l].f);
-      const unsigned right = r + unsigned(s[r + 1].f < s[r].f);
-      const unsigned grandchild = child == c ? left : right;
-      s[hole] = s[child];
-      hole = child;
-      if (2 * hole > count) break;
-      s[hole] = s[grandchild];
-      hole = grandchild;
-    }
-  }
-  if constexpr (!kIndexed) {
-    // Mostly the node goes up by no level or one, as often one as the other: the first
-    // two levels are decided without a branch (slot 0, never used, may be rewritten
-    // with its own contents).
-    if (hole > 1) {
-      const unsigned up1 = hole / 2, up2 = hole / 4;
-      const SearchNode a = s[up1], b = s[up2];
-      const bool rise1 = a.f >= moving.f;
-      const bool rise2 = rise1 & (up1 > 1) & (b.f >= moving.f);
-      s[hole] = Select(rise1, a, moving);
-      s[up1] = Select(rise2, b, Select(rise1, moving, a));
-      if (!rise2) return top;
-      hole = up2;
-    }
+  for (unsigned child = 2; child <= count; child = 2 * hole) {
+    child += unsigned(child < count) & unsigned(s[child + 1].f < s[child].f);
+    Place(int(hole), s[child]);
+    hole = child;
   }
   while (hole > 1 && s[hole / 2].f >= moving.f) {
     Place(int(hole), s[hole / 2]);
@@ -215,9 +132,7 @@ template <bool kIndexed>
   return top;
 }
 
-template <bool kIndexed>
-inline void BasicNodeHeap<kIndexed>::RemoveAt(int slot) {
-  static_assert(kIndexed, "only an indexed heap finds a cell's slot");
+inline void NodeHeap::RemoveAt(int slot) {
   if (slot < 1 || slot > count_) return;
   slotOf_[std::size_t(Key(slots_[slot]))] = 0;
   if (slot != count_) Place(slot, slots_[count_]);
@@ -254,4 +169,172 @@ inline constexpr std::uint8_t kNodeClosed = 0x40;
   open.Push(node);
   marks = std::uint8_t(marks | kNodeOpen);
   return true;
+}
+
+// The route search's open and closed sets: the same heap as NodeHeap, slot for slot (the
+// same drops at the limit, the same order among equal f), in 4-byte entries: f in the high
+// half, the cell's key y * 256 + x in the low one. The nodes' g live in the search's cell
+// table. A cell's node is found by scanning the slots: only a closed cell reopened needs
+// it, which is rare.
+// Two children are 8 bytes side by side, and comparing f is comparing entries with the
+// key bits masked. The slots past the last node hold kFree (the largest f, never chosen)
+// as far as the children of the last node reach, so that a descent needs no bounds test.
+class CellHeap {
+ public:
+  using Entry = std::uint32_t;
+  static constexpr int kSlots = 1000;
+  static constexpr int kDefaultLimit = 500;
+  static constexpr Entry kFree = 0xFFFFFFFFu;
+
+  static Entry Make(std::uint16_t f, int key) { return Entry(f) << 16 | Entry(key & 0xFFFF); }
+  static std::uint16_t F(Entry e) { return std::uint16_t(e >> 16); }
+  static int Key(Entry e) { return int(e & 0xFFFF); }
+
+  CellHeap() {
+    for (Entry& e : slots_) e = kFree;
+  }
+  // Empties the heap (count 0); the limit stays.
+  void Clear() {
+    for (int i = 1; i <= count_; ++i) slots_[i] = kFree;
+    count_ = 0;
+  }
+  // Pushes the entry. At the limit the entry in slot limit - 1 is dropped first.
+  void Push(Entry entry);
+  // Takes the entry with the least f (the heap must not be empty).
+  Entry Pop();
+  // The slot of the cell's entry, 0 when the heap holds none.
+  int FindKey(int key) const {
+    for (int i = 1; i <= count_; ++i)
+      if (Key(slots_[i]) == key) return i;
+    return 0;
+  }
+  // Removes the entry in the slot: the last one takes its place and sifts down.
+  void RemoveAt(int slot);
+  Entry At(int slot) const { return slots_[slot]; }
+  bool Empty() const { return count_ == 0; }
+  int Count() const { return count_; }
+  int Limit() const { return limit_; }
+  // 1..1000.
+  void SetLimit(int limit) { limit_ = limit < 1 ? 1 : limit > kSlots ? kSlots : limit; }
+
+ private:
+  static constexpr Entry kKeyBits = 0xFFFFu;
+  alignas(64) Entry slots_[2 * kSlots + 4];
+  std::int32_t count_ = 0;
+  std::int32_t limit_ = kDefaultLimit;
+};
+
+// Sifts up past the parents whose f is greater (an equal f stays above).
+inline void CellHeap::Push(Entry entry) {
+  ++count_;
+  if (count_ >= limit_) {
+    const int held = count_ - 1;
+    count_ = limit_ - 1;
+    // A limit lowered below the count forgets the entries past it.
+    for (int i = count_ + 1; i <= held; ++i) slots_[i] = kFree;
+    if (count_ < 1) {
+      count_ = 0;
+      return;
+    }
+  }
+  unsigned slot = unsigned(count_);
+  const Entry above = entry | kKeyBits;  // a parent moves down when its entry is greater
+  while (slot > 1 && slots_[slot / 2] > above) {
+    slots_[slot] = slots_[slot / 2];
+    slot /= 2;
+  }
+  slots_[slot] = entry;
+}
+
+// Taking slot 1 and sifting the last entry down from there, as NodeHeap does: the hole
+// goes down the chain of smaller children (the right one only when strictly smaller) to a
+// leaf, then the moving entry goes back up past the children whose f is not below its own;
+// it ends where the textbook sift ends. With 2^d <= count, every slot above depth d - 1 has
+// a left child: those steps run without a test of the count, one more is taken or not
+// without a branch.
+[[gnu::always_inline]] inline CellHeap::Entry CellHeap::Pop() {
+  Entry* const s = slots_;
+  const Entry top = s[1];
+  const unsigned count = unsigned(count_ - 1);
+  const Entry moving = s[count + 1];
+  s[count + 1] = kFree;
+  count_ = int(count);
+  if (count < 1) return top;
+  const int depth = 31 - __builtin_clz(count);
+  unsigned hole = 1;
+  // The right child is taken when its entry is below the left one's with the key bits
+  // cleared: then its f is strictly smaller.
+  // Two levels a step: the smaller child and the smaller child of each child are found at
+  // once, so that each step waits for one round of loads instead of two.
+  int level = 1;
+  for (; level + 1 < depth; level += 2) {
+    const unsigned c = 2 * hole, g = 4 * hole;
+    const Entry left = s[c], right = s[c + 1];
+    const Entry ll = s[g], lr = s[g + 1], rl = s[g + 2], rr = s[g + 3];
+    const bool pick = right < (left & ~kKeyBits);
+    const bool pickL = lr < (ll & ~kKeyBits), pickR = rr < (rl & ~kKeyBits);
+    const unsigned child = c + unsigned(pick);
+    const Entry underL = pickL ? lr : ll, underR = pickR ? rr : rl;
+    s[hole] = pick ? right : left;
+    s[child] = pick ? underR : underL;
+    hole = pick ? g + 2 + unsigned(pickR) : g + unsigned(pickL);
+  }
+  if (level < depth) {
+    const unsigned c = 2 * hole;
+    const Entry left = s[c], right = s[c + 1];
+    const bool pick = right < (left & ~kKeyBits);
+    s[hole] = pick ? right : left;
+    hole = c + unsigned(pick);
+  }
+  {
+    const unsigned c = 2 * hole;
+    const Entry left = s[c], right = s[c + 1];
+    const bool pick = right < (left & ~kKeyBits);
+    // Without children both are kFree: the hole takes it and stays.
+    s[hole] = pick ? right : left;
+    hole = c <= count ? c + unsigned(pick) : hole;
+  }
+  const Entry below = moving & ~kKeyBits;  // a parent comes down when its entry is not below
+  // Mostly the entry goes up by no level or one, as often one as the other: the first two
+  // levels are decided without a branch (slot 0, never used, may be read).
+  if (hole > 1) {
+    const unsigned up1 = hole / 2, up2 = hole / 4;
+    const Entry a = s[up1], b = s[up2];
+    const bool rise1 = a >= below;
+    const bool rise2 = rise1 & (up1 > 1) & (b >= below);
+    s[hole] = rise1 ? a : moving;
+    s[up1] = rise2 ? b : (rise1 ? moving : a);
+    if (!rise2) return top;
+    hole = up2;
+  }
+  while (hole > 1 && s[hole / 2] >= below) {
+    s[hole] = s[hole / 2];
+    hole /= 2;
+  }
+  s[hole] = moving;
+  return top;
+}
+
+inline void CellHeap::RemoveAt(int slot) {
+  if (slot < 1 || slot > count_) return;
+  const unsigned count = unsigned(count_ - 1);
+  Entry moving = slots_[count_];
+  slots_[count_] = kFree;
+  count_ = int(count);
+  if (unsigned(slot) > count) return;
+  // The smaller child (the right one only when strictly smaller) moves up while its f is
+  // below the moving entry's.
+  unsigned hole = unsigned(slot);
+  const Entry below = moving & ~kKeyBits;
+  for (;;) {
+    const unsigned c = 2 * hole;
+    if (c > count) break;
+    const Entry left = slots_[c], right = slots_[c + 1];
+    const bool pick = right < (left & ~kKeyBits);
+    const Entry child = pick ? right : left;
+    if (!(child < below)) break;
+    slots_[hole] = child;
+    hole = c + unsigned(pick);
+  }
+  slots_[hole] = moving;
 }

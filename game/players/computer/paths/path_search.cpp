@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -106,7 +107,12 @@ constexpr std::uint16_t kUnmet = 0xFFFF;
 struct SearchTables {
   std::vector<SearchCell> cells;
   std::vector<int> marked;   // indexes whose cost carries a surcharge
-  std::vector<int> touched;  // indexes the search in progress gave marks
+  // The rows of the cells the search in progress gave marks (none when rowLo > rowHi).
+  int rowLo = kMapGridSize, rowHi = -1;
+  void Touch(int y) {
+    rowLo = y < rowLo ? y : rowLo;
+    rowHi = y > rowHi ? y : rowHi;
+  }
   // What the tables were built from.
   const MapData* map = nullptr;
   std::uint32_t generation = 0;
@@ -120,15 +126,25 @@ SearchTables s_tables;
 int TableIndex(int x, int y) { return kPad + y * kStride + x; }
 
 // Clears the search marks of every cell flag, eight at a time (the cells beyond the
-// grid never hold any), and those of the table's records the search met.
+// grid never hold any), and those of the table's records the search met: the rows it
+// met are swept in order, a word per record, cheaper than going back to each cell.
 void ClearMarks() {
   SearchTables& t = s_tables;
-  for (int ti : t.touched) {
-    SearchCell& c = t.cells[std::size_t(ti)];
-    c.bits &= std::uint8_t(~(kNodeOpen | kNodeClosed));
-    c.g = kUnmet;
+  if (t.rowLo <= t.rowHi && !t.cells.empty()) {
+    static_assert(offsetof(SearchCell, g) == 2 && offsetof(SearchCell, bits) == 6);
+    constexpr std::uint64_t unmet = std::uint64_t(kUnmet) << 16;
+    constexpr std::uint64_t keep = ~(std::uint64_t(kNodeOpen | kNodeClosed) << 48);
+    SearchCell* const from = t.cells.data() + TableIndex(0, t.rowLo);
+    SearchCell* const to = t.cells.data() + TableIndex(0, t.rowHi + 1);
+    for (SearchCell* c = from; c != to; ++c) {
+      std::uint64_t word;
+      std::memcpy(&word, c, 8);
+      word = (word | unmet) & keep;
+      std::memcpy(c, &word, 8);
+    }
   }
-  t.touched.clear();
+  t.rowLo = kMapGridSize;
+  t.rowHi = -1;
   MapData* map = g_costGrid.map;
   if (!map) return;
   constexpr std::uint64_t keep = ~(0x0101010101010101ull * (kCellSearchOpen | kCellSearchClosed));
@@ -184,18 +200,19 @@ int PrepareTables(const Pathfinder* pf) {
   t.built = false;
   try {
     if (t.cells.size() != kTableCells) t.cells.assign(kTableCells, SearchCell{0, kUnmet, 0, kNever, 0});
-    t.touched.reserve(kTableCells);
   } catch (const std::bad_alloc&) {
     return -1;
   }
+  // The g of the cells a suspended search marked stay: they are its nodes' (and the
+  // open set's nodes keep theirs only here).
   for (SearchCell& c : t.cells) {
-    if (c.bits & (kNodeOpen | kNodeClosed)) c.g = kUnmet;
     c.bits = kNever;
     c.cost = 0;
   }
   t.marked.clear();
   // A search suspended over the rebuild keeps its marks: those of the map's flags.
-  t.touched.clear();
+  t.rowLo = kMapGridSize;
+  t.rowHi = -1;
   const std::uint8_t cls = g.gridClass;
   const bool ground = cls >= kPathClassTank && cls <= kPathClassAsv;
   for (int y = 0; y < g.height; ++y)
@@ -209,7 +226,7 @@ int PrepareTables(const Pathfinder* pf) {
       const std::uint8_t marks = g.map->cellFlags[y * kMapGridSize + x] & (kNodeOpen | kNodeClosed);
       const int ti = TableIndex(x, y);
       SearchCell& c = t.cells[std::size_t(ti)];
-      if (marks) t.touched.push_back(ti);
+      if (marks) t.Touch(y);
       else c.g = kUnmet;
       c.bits = std::uint8_t(b | marks);
       c.cost = k == 0 ? 1 : g.cells[i].cost;
@@ -267,7 +284,9 @@ void MarkTablesBridges() {
   return g.slope[std::size_t(a)];
 }
 
-int RecordOf(const SearchNode& n) { return TableIndex(n.x, n.y); }
+// y * 256 + x to the record: kPad + y * 257 + x.
+int RecordOfKey(int key) { return kPad + key + (key >> 8); }
+int RecordOf(CellHeap::Entry e) { return RecordOfKey(CellHeap::Key(e)); }
 
 // A push that will drop nodes (the heap holds limit - 1): the dropped nodes' cells
 // keep their marks but have no node any more, which their g of 0 tells the search.
@@ -280,8 +299,8 @@ template <class Heap>
 }
 
 // Pushes the node of table record `record`, whose g is already the node's.
-template <class Heap>
-[[gnu::always_inline]] inline void PushNode(Heap& heap, SearchCell* cells, const SearchNode& node, int record) {
+template <class Heap, class Node>
+[[gnu::always_inline]] inline void PushNode(Heap& heap, SearchCell* cells, const Node& node, int record) {
   if (heap.Count() + 1 >= heap.Limit()) {
     if (heap.Count() + 1 == heap.Limit() && heap.Count() >= 1)
       cells[RecordOf(heap.At(heap.Count()))].g = 0;
@@ -330,12 +349,12 @@ template <class Heap>
   if (c.bits & kNodeClosed)
     pf->closed.RemoveAt(pf->closed.FindKey(key));
   else
-    s_tables.touched.push_back(nk);
+    s_tables.Touch(ny);
   const int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny)) * heuristicScale;
   c.g = g16;
   c.bits = std::uint8_t((c.bits & ~kNodeClosed) | kNodeOpen);
   flags[key] = std::uint8_t((flags[key] & ~kNodeClosed) | kNodeOpen);
-  PushNode(pf->open, cells, SearchNode{g16, std::uint16_t(g16 + h), std::uint8_t(nx), std::uint8_t(ny)}, nk);
+  PushNode(pf->open, cells, CellHeap::Make(std::uint16_t(g16 + h), key), nk);
 }
 
 // The parent a neighbour keeps after relaxing: the expanded cell's key when the new g
@@ -600,9 +619,9 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     start.g = 0;
     pf->expansions = 0;
     start.bits |= kNodeOpen;
-    s_tables.touched.push_back(TableIndex(x0, y0));
+    s_tables.Touch(y0);
     Flags(x0, y0) |= kCellSearchOpen;
-    PushNode(pf->open, s_tables.cells.data(), SearchNode{0, 0, x0, y0}, TableIndex(x0, y0));
+    PushNode(pf->open, s_tables.cells.data(), CellHeap::Make(0, y0 * kMapGridSize + x0), TableIndex(x0, y0));
   }
   CostGridReadBridges();
   // The grid may have been rebuilt while the search was suspended.
@@ -631,15 +650,25 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
       EndSearch(pf);
       return nullptr;
     }
-    const SearchNode p = pf->open.Pop();
+    const CellHeap::Entry popped = pf->open.Pop();
     ++pf->expansions;
-    const int pkey = p.y * kMapGridSize + p.x;
+    const int pkey = CellHeap::Key(popped);
     if (pkey == goalKey) return BuildResult(pf, x0, y0);
-    const int pk = TableIndex(p.x, p.y);
+    const int pk = RecordOfKey(pkey);
+    // An open node's g is its cell's.
+    const SearchNode p{run.cells[pk].g, CellHeap::F(popped), std::uint8_t(pkey & 0xFF), std::uint8_t(pkey >> 8)};
+    {
+      // The node now on top is mostly the next one expanded: its rows are fetched while
+      // this one is.
+      const SearchCell* nc = run.cells + RecordOf(pf->open.At(1));
+      __builtin_prefetch(nc - kStride);
+      __builtin_prefetch(nc);
+      __builtin_prefetch(nc + kStride);
+    }
     // The popped cell's own marks are not read while its neighbours are relaxed: it
     // goes from open to closed in one step.
     Expand(pf, run, p, pk, pkey);
-    PushNode(pf->closed, run.cells, p, pk);
+    PushNode(pf->closed, run.cells, popped, pk);
     run.cells[pk].bits = std::uint8_t((run.cells[pk].bits & ~kNodeOpen) | kNodeClosed);
     run.flags[pkey] = std::uint8_t((run.flags[pkey] & ~kCellSearchOpen) | kCellSearchClosed);
     // The clock is read after every 8th expansion (each takes well under a

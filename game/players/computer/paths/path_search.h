@@ -18,8 +18,8 @@ struct PathNode {
 struct Pathfinder {
   std::uint8_t startX = 0, startY = 0;
   std::uint8_t goalX = 0, goalY = 0;
-  UnindexedNodeHeap open;  // its nodes' g are found through the search's own cell table
-  NodeHeap closed;
+  CellHeap open;  // both: their nodes' g are in the search's own cell table
+  CellHeap closed;
   std::uint8_t jeepWaterFallback = 0;
   // Nodes the current (or last) search took from the open set, the goal's included.
   std::uint32_t expansions = 0;
