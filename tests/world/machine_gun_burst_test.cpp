@@ -67,6 +67,26 @@ TEST_F(BurstTest, AShotIntoTheWaterEndsOnThePlaneWithCodeZero) {
   EXPECT_NEAR(tracers[0]->remaining, 5.0f * std::sqrt(2.0f), 1e-3f);
 }
 
+TEST_F(BurstTest, AShotFromUnderTheWaterStopsWhereItStarts) {
+  // Rising or sinking from below the plane, its crossing lies 1000 ahead or behind the
+  // gun: the shot ends at the gun, on the plane, with one tracer.
+  const float rises[] = {0.001f, -0.001f, 0.0f};
+  std::uint32_t t = 10000;
+  for (float rise : rises) {
+    SCOPED_TRACE(rise);
+    Stub* owner = Gun(kObjectPtBoat, {250, -1, 100}, Vec3Normalize(Vec3{0, rise, 1}));
+    const std::size_t tracersBefore = Pyros<PyroTracer>().size(), flakBefore = Pyros<PyroFlak>().size();
+    At(t += 1000);
+    ASSERT_EQ(MachineGunBurstStep(&burst_, 1), 1);
+    EXPECT_EQ(owner->notified.back(), kBurstMetGround);
+    const auto flak = Pyros<PyroFlak>();
+    ASSERT_EQ(flak.size(), flakBefore + 1);
+    EXPECT_NEAR(flak.back()->position.z, 100.0f, 1e-3f);
+    EXPECT_NEAR(flak.back()->position.y, 0.0f, 1e-4f);
+    EXPECT_EQ(Pyros<PyroTracer>().size(), tracersBefore + 1);
+  }
+}
+
 TEST_F(BurstTest, AShotThatMeetsNothingCoversItsRangeWithTracersSpacedByTheSetting) {
   Stub* owner = Gun(kObjectJeep, {50, 30, 50}, {0, 0, 1});
   ASSERT_EQ(MachineGunBurstStep(&burst_, 1), 1);

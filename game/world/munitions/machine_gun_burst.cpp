@@ -114,8 +114,11 @@ int MachineGunBurstStep(MachineGunBurst* b, int firing) {
   int met = kBurstMetNothing;
   Vec3 E{};
   if (!(S.y + D.y * b->range > 0.0f)) {
-    // A shot that starts in the water and runs level stops where it starts.
-    L = D.y != 0.0f ? -S.y / D.y : 0.0f;
+    // A shot that starts in the water (from a wading or sinking gun) stops where it
+    // starts: the plane's crossing lies behind it, or, for one rising slowly from below,
+    // far beyond its range (a shot of thousands of terrain steps and tracers). From above
+    // the water the crossing lies within the range.
+    L = S.y > 0.0f && D.y != 0.0f ? -S.y / D.y : 0.0f;
     E = S + D * L;
     E.y = 0.0f;
     met = kBurstMetGround;
