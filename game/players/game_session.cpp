@@ -309,9 +309,19 @@ Result GameSession::GameSessionStart(const char* mapName, int teamCount, char sc
         TeamColour(i, 25);
       }
     }
-    for (int i = 0; i < t; ++i) {
-      if (!TeamListInit(this, i)) return kResultFail;
-      ++info.teamCount;
+    // Without teams every participant is its own team, numbered by its colour: each
+    // colour in play gets its record, so a side whose colour lies above the team
+    // count still has a team to join (its bunker, carrier and buildings take it).
+    if (info.mode & kGameNoTeams) {
+      for (ListNode* n = freeParticipants.first(); n->next; n = n->next) {
+        if (!TeamListInit(this, n->Owner<Participant>()->colour)) return kResultFail;
+        ++info.teamCount;
+      }
+    } else {
+      for (int i = 0; i < t; ++i) {
+        if (!TeamListInit(this, i)) return kResultFail;
+        ++info.teamCount;
+      }
     }
 
     if (Result r = steps.buildSubmarine(); r != kResultOk) return r;

@@ -181,6 +181,8 @@ void GameResume();
 
 // The n-th team record (from 0) of the current game, null when there are fewer.
 TeamList* GameTeamByIndex(int n);
+// The current game's record of team number `team`, null when it has none.
+TeamList* GameTeamByNumber(int team);
 
 // The steps of the start that other subsystems build, in the order the start runs
 // them. The start calls them through this table so that a test can record the order;

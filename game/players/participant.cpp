@@ -105,7 +105,7 @@ void ParticipantIdentity(const Participant& p, std::uint8_t out[kParticipantIden
 }
 
 void ParticipantJoin(Participant* p, Player* player, int memberByte, int team, int colourEntry, const char* name) {
-  TeamList* record = GameTeamByIndex(team);
+  TeamList* record = GameTeamByNumber(team);
   std::uint8_t before[kParticipantIdentityBytes];
   ParticipantIdentity(*p, before);
   if (name) {

@@ -67,6 +67,8 @@ std::int32_t RemoveRate() {
 
 }  // namespace
 
+TeamList* GameTeamByNumber(int team) { return g_currentGame ? TeamRecord(*g_currentGame, team) : nullptr; }
+
 void ScoreTableClear() { std::memset(g_scoreTable, 0, sizeof g_scoreTable); }
 
 // ---------------------------------------------------------------------------

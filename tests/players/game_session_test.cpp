@@ -100,7 +100,7 @@ TEST_F(GameStartTest, TeamsAndFlagsToWin) {
     bool wantNoTeams;
   };
   const Case cases[] = {
-      {"one team asked: no teams, two team records", 4, 1, 0, 0, 2, 1, true},
+      {"one team asked: no teams, a record per side", 4, 1, 0, 0, 4, 1, true},
       {"four teams for two sides give two", 2, 4, 0, 0, 2, 1, false},
       {"no team count: no teams, a record per side", 3, 0, 0, 0, 3, 2, true},
       {"more than four teams give one per side", 4, 6, 0, 0, 4, 3, false},
@@ -122,6 +122,11 @@ TEST_F(GameStartTest, TeamsAndFlagsToWin) {
     for (ListNode* n = game->freeParticipants.first(); n->next; n = n->next) {
       const Participant* p = n->Owner<Participant>();
       if (c.wantNoTeams && c.teams < 2) EXPECT_EQ(p->team, p->colour) << c.name;
+      // Without teams each side's team is its colour, and every colour has its record.
+      if (c.wantNoTeams) {
+        const TeamList* record = GameTeamByNumber(p->colour);
+        EXPECT_TRUE(record != nullptr) << c.name << ": no record for colour " << int(p->colour);
+      }
       if (!c.wantNoTeams) EXPECT_LT(p->team, c.wantTeams) << c.name;
     }
     GameSessionDelete();

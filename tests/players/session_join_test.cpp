@@ -140,6 +140,30 @@ TEST_F(SessionJoinTest, InASinglePlayerGameTheHumanIsColour0AndTheComputerColour
   EXPECT_EQ(human->participant->team, 0);  // the colour's team, whatever was asked
 }
 
+// A game without teams on a map whose sides are colours 0 and 2 (no colour 1): the
+// computer, which asks for colour 1, takes colour 2, and that colour's team has its
+// record, so the bunker and the carrier belong to it.
+TEST_F(SessionJoinTest, WithoutTeamsASideAboveTheTeamCountHasATeamForItsBunkerAndCarrier) {
+  steps_.bunkerColours = steps_.carrierColours = {0, 2};
+  GameSession* game = Start(1, 0);
+  ASSERT_TRUE(game->info.mode & kGameNoTeams);
+  JoinPlayer* human = Ask(0);  // the launch puts the human in first
+  ComputerPlayer* cpu = ComputerPlayerCreate(3);
+  ASSERT_NE(cpu, nullptr);
+  cpu->JoinGame();
+  ASSERT_NE(cpu->participant, nullptr);
+  ASSERT_NE(human->participant, nullptr);
+  for (const Participant* p : {human->participant, cpu->participant}) {
+    EXPECT_EQ(p->team, p->colour);
+    ASSERT_NE(p->teamRecord, nullptr) << "colour " << int(p->colour);
+    EXPECT_EQ(p->teamRecord->team, p->colour);
+    EXPECT_EQ(p->teamRecord->memberCount, 1);
+    EXPECT_EQ(p->carrier->GetInstance()->team, p->colour);
+    EXPECT_EQ(p->bunker->GetInstance()->team, p->colour);
+  }
+  EXPECT_EQ(cpu->participant->colour, 2);
+}
+
 TEST_F(SessionJoinTest, RefusalsWhenClosedOrFull) {
   GameSession* game = Start(0, 2, 0, 2);  // two players at most
   Ask(0);

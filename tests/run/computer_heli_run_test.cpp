@@ -149,16 +149,13 @@ TEST(ComputerHeliRun, GivenAHelicopterItFliesToATowerFiresAtItAndHeadsBackAlikeI
 
 // The same attack, then home: over the sea it comes up astern of its carrier, over
 // the island at the docking height, sinks into the landing box starboard of the
-// island, settles on the lift and the carrier takes it down. The run keeps joining open
-// past the landing: the computer player's carrier gets no team at the join (there is
-// no team record for its team), so at the close of joining it would sail away with the
-// computer player waiting on it.
+// island, settles on the lift and the carrier takes it down. Joining closes on the way
+// long before the landing: the computer's carrier, which is its own, stays.
 TEST(ComputerHeliRun, GivenAHelicopterItAttacksReturnsAndLandsOnItsCarrierAlikeInTwoRuns) {
   REQUIRE_SUN();
   const std::string script =
       "t200 con cpcam\n"
       "t300 con god! on\n"
-      "t300 con jointime 20\n"
       "t1000 con vehicle 4 heli\n"
       "t290000 shot island.bmp\n"
       "t340000 shot astern.bmp\n"
