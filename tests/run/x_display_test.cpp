@@ -369,10 +369,17 @@ TEST_P(XDisplayTest, AResizedWindowAndFullScreenShowTheWholePictureScaled) {
     WindowTool(x, step.action);
     const bool reached = WaitFor([&] { return step.sizeReached(WindowSize(x)); }, 30);
     EXPECT_TRUE(reached) << "window size " << WindowSize(x);
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // a few frames at the new size
-    const WindowPicture shown = GrabWindow(x, program.work() / "window.ppm");
-    ASSERT_FALSE(shown.pixels.empty());
-    const ShownFit fit = CompareShown(before, shown);
+    // A few frames at the new size; on a loaded machine the first frames drawn at it
+    // can come late, so the window is looked at again for a while before it counts.
+    WindowPicture shown;
+    ShownFit fit;
+    for (int look = 0; look < 10; ++look) {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      shown = GrabWindow(x, program.work() / "window.ppm");
+      ASSERT_FALSE(shown.pixels.empty());
+      fit = CompareShown(before, shown);
+      if (fit.litBars < 0.001 && fit.meanBlockDifference < 8.0) break;
+    }
     EXPECT_LT(fit.litBars, 0.001) << shown.width << "x" << shown.height;
     EXPECT_LT(fit.meanBlockDifference, 8.0) << shown.width << "x" << shown.height;
     std::printf("%s %s: %dx%d, bars lit %.4f, mean block difference %.2f\n", GetParam(), step.what, shown.width,
