@@ -4,8 +4,9 @@
 //
 // The standard scene of bench/standard_scene.h becomes a world: its 2,000 textured
 // triangles are placed in camera space in front of the view's eye (each at a depth
-// of its own, 1 to 291, short of gfx_soft's fogged distance) and given to the modules as render models (twelve of them,
-// since a detail record holds at most 512 vertices), with the scene's brick texture
+// of its own, 1 to 291, short of gfx_soft's fogged distance) and given to the
+// modules as render models (twelve of them, since a detail record holds at most 512
+// vertices), with the scene's brick texture
 // in colours every module holds alike (a TGA for the board and OpenGL, an 8-bit BMP
 // in the sample palette for gfx_soft). The run has a program folder of its own (the
 // built data set linked in, the scene added), so that every module reads the same
@@ -71,10 +72,10 @@ constexpr float kEyeHeight = 500.0f;
 // and the eye, so that sun and ambient light add up to full light.
 const Vec3 kLitNormal = {0.0f, 0.0f, -1.0f};
 constexpr int kTrianglesPerPart = (bench::kSceneTriangles + kParts - 1) / kParts;
-// Fog from beyond the scene's farthest corner (291) and the sea below it to the view's far plane, at the
-// player's full fog detail: at a lower detail the core draws the board's fog nearer
-// (half the range at 0), over the sea below the scene, which OpenGL's own fog
-// settings do not follow.
+// Fog from well beyond the scene's farthest corner (291) to the view's far plane, at
+// the player's full fog detail: at a lower detail the core draws the board's fog
+// nearer (half the range at 0), over the sea below the scene, which OpenGL's own
+// fog settings do not follow.
 constexpr float kFogStart = 2200.0f, kFogEnd = 3000.0f, kViewFar = 3000.0f;
 constexpr std::uint32_t kOpenGlFogColour = 0xB3B3FF;  // the OpenGL module's fog colour, 0.7 0.7 1.0
 
