@@ -4,8 +4,9 @@
 //
 // The standard scene of bench/standard_scene.h becomes a world: its 2,000 textured
 // triangles are placed in camera space in front of the view's eye (each at a depth
-// of its own, 1 to 1000) and given to the modules as render models (twelve of them,
-// since a detail record holds at most 512 vertices), with the scene's brick texture
+// of its own, 1 to 291, short of gfx_soft's fogged distance) and given to the
+// modules as render models (twelve of them, since a detail record holds at most 512
+// vertices), with the scene's brick texture
 // in colours every module holds alike (a TGA for the board and OpenGL, an 8-bit BMP
 // in the sample palette for gfx_soft). The run has a program folder of its own (the
 // built data set linked in, the scene added), so that every module reads the same
@@ -71,10 +72,10 @@ constexpr float kEyeHeight = 500.0f;
 // and the eye, so that sun and ambient light add up to full light.
 const Vec3 kLitNormal = {0.0f, 0.0f, -1.0f};
 constexpr int kTrianglesPerPart = (bench::kSceneTriangles + kParts - 1) / kParts;
-// Fog from beyond the scene's farthest corner (1000) to the view's far plane, at the
-// player's full fog detail: at a lower detail the core draws the board's fog nearer
-// (half the range at 0), over the sea below the scene, which OpenGL's own fog
-// settings do not follow.
+// Fog from well beyond the scene's farthest corner (291) to the view's far plane, at
+// the player's full fog detail: at a lower detail the core draws the board's fog
+// nearer (half the range at 0), over the sea below the scene, which OpenGL's own
+// fog settings do not follow.
 constexpr float kFogStart = 2200.0f, kFogEnd = 3000.0f, kViewFar = 3000.0f;
 constexpr std::uint32_t kOpenGlFogColour = 0xB3B3FF;  // the OpenGL module's fog colour, 0.7 0.7 1.0
 
@@ -140,9 +141,12 @@ std::uint32_t WorldTexel(int x, int y) {
 // 2,000 depths from 999 whole numbers, so overlapping triangles often stand at one
 // depth, and which of them shows is then each module's own tie rule and precision
 // (the board's 16-bit w-buffer, OpenGL's 24-bit depth, gfx_soft's floats), not where
-// the camera puts them. Here the depths are the same spread over 1 to 1000 in a
-// fixed shuffled order, half a unit apart, which every module's depth buffer tells
-// apart.
+// the camera puts them. Here the depths are spread over 1 to 291 in a fixed
+// shuffled order, 0.145 apart, which every module's depth buffer tells apart:
+// nearer than gfx_soft's fog, which its fillers draw on triangles from 300 on (by
+// the depth's fog row, a curve the others' linear fogs do not follow), so that
+// no module fogs the scene.
+constexpr float kDepthApart = 0.145f;
 std::vector<bench::SceneTriangle> DistinctDepths(std::vector<bench::SceneTriangle> scene) {
   std::vector<int> order(scene.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
@@ -153,7 +157,7 @@ std::vector<bench::SceneTriangle> DistinctDepths(std::vector<bench::SceneTriangl
   }
   for (std::size_t i = 0; i < scene.size(); ++i)
     for (bench::SceneVertex& v : scene[i].v) {
-      v.depth = 1.0f + 0.5f * float(order[i]);
+      v.depth = 1.0f + kDepthApart * float(order[i]);
       v.invW = 1.0f / v.depth;
     }
   return scene;

@@ -87,6 +87,12 @@ struct ScreenBackEnd {
   // Registers and removes the module's console command table through the host.
   Result (*RegisterModuleCommands)();
   Result (*UnregisterModuleCommands)();
+
+  // ---- Vertices
+  // The device reads a projected vertex's depth (its distance in front of the camera)
+  // from the vertex's a field instead of an alpha (the software device): the core's
+  // projection puts the depth there.
+  bool vertexDepthInAlpha = false;
 };
 
 // Installs the module's table; each back end calls it once, when its module is loaded.

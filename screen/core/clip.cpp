@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "screen/core/back_end.h"
 #include "screen/core/device.h"
 #include "screen/core/draw2d.h"
 #include "screen/core/module_state.h"
@@ -180,6 +181,7 @@ void ProjectClipVertex(ClipVertex& v, const float* P) {
     v.y = SnapToGrid(oow * (ClipCamY(v) * P[5] + z * P[9]));
     ClipSetProjected(v, true);
   }
+  if (BackEnd().vertexDepthInAlpha) v.a = ClipCamZ(v);
   v.tmu[0].sow *= v.oow;
   v.tmu[0].tow *= v.oow;
 }

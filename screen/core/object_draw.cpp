@@ -34,6 +34,7 @@ constexpr int kSkipPartCullBit = 0x40;
 
 struct TranslucentVertex {
   float x, y, oow, sow, tow;
+  float a;  // 255, or the depth for a device that reads it there
   std::uint16_t r, g, b;
 };
 
@@ -192,7 +193,7 @@ void QueueTranslucentTriangle(const ClipVertex* a, const ClipVertex* b, const Cl
   const ClipVertex* corners[3] = {a, b, c};
   for (int i = 0; i < 3; ++i) {
     const ClipVertex& v = *corners[i];
-    t->v[i] = TranslucentVertex{v.x, v.y, v.oow, v.tmu[0].sow, v.tmu[0].tow, std::uint16_t(int(v.r)),
+    t->v[i] = TranslucentVertex{v.x, v.y, v.oow, v.tmu[0].sow, v.tmu[0].tow, v.a, std::uint16_t(int(v.r)),
                                 std::uint16_t(int(v.g)), std::uint16_t(int(v.b))};
   }
   t->texture = g_screen.host ? g_screen.host->currentTexture : nullptr;
@@ -234,6 +235,7 @@ void DrawPolygonCorners(ClipVertex* a, ClipVertex* b, ClipVertex* c, bool textur
     if (n < 3) return;
   }
   const float* P = Camera()->projection;
+  const bool depthInAlpha = BackEnd().vertexDepthInAlpha;
   for (int i = 0; i < n; ++i) {
     ClipVertex& v = *list[i];
     ProjectClipVertex(v, P);
@@ -244,7 +246,7 @@ void DrawPolygonCorners(ClipVertex* a, ClipVertex* b, ClipVertex* c, bool textur
       v.g = s_state.lit[1];
       v.b = s_state.lit[2];
     }
-    v.a = 255.0f;
+    if (!depthInAlpha) v.a = 255.0f;  // else the projection's depth
   }
   const ScreenDevice& dev = Device();
   const bool queue = translucent && s_state.pass == kObjectPassMain;
@@ -545,7 +547,7 @@ void DrawTranslucentList() {
         v[i].r = float(s.r);
         v[i].g = float(s.g);
         v[i].b = float(s.b);
-        v[i].a = 255.0f;
+        v[i].a = s.a;
         v[i].tmu[0] = {s.sow, s.tow, s.oow};
       }
       dev.DrawTriangle(&v[0], &v[1], &v[2]);

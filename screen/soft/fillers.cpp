@@ -155,8 +155,8 @@ struct AffineTexture {
   // Start values at a pixel centre, half a texel high so that truncation picks the
   // nearest texel.
   void Start(double px, double py, std::uint32_t& S, std::uint32_t& T) const {
-    S = std::uint32_t(Trunc64(remS.Of(s.At(px, py) * scaleS))) + 1024u;
-    T = std::uint32_t(Trunc64(remT.Of(t.At(px, py) * scaleT))) + 1024u;
+    S = StartOf(s.At(px, py) * scaleS, remS);
+    T = StartOf(t.At(px, py) * scaleT, remT);
   }
   // fmod(x, m). For a power of two m the quotient (x times 1 / m, exact, and rounded
   // as x / m is), its whole part and their product are exact, and so is the
@@ -165,9 +165,11 @@ struct AffineTexture {
   struct Remainder {
     double m = 1, inverse = 1;
     bool powerOfTwo = true;
+    bool dividesWord = true;  // a power of two up to 2^32
     explicit Remainder(double modulus) : m(modulus) {
       const std::uint64_t whole = m >= 1.0 && m < 1e18 ? std::uint64_t(m) : 0;
       powerOfTwo = whole != 0 && double(whole) == m && (whole & (whole - 1)) == 0;
+      dividesWord = powerOfTwo && whole <= (std::uint64_t(1) << 32);
       inverse = 1.0 / m;
     }
     double Of(double x) const { return powerOfTwo ? x - Whole(x * inverse) * m : std::fmod(x, m); }
@@ -179,6 +181,17 @@ struct AffineTexture {
       return v > -4503599627370496.0 && v < 4503599627370496.0 ? double(std::int64_t(v)) : v;
     }
   };
+  // The start value of a position x (texture units times 2048), reduced modulo the
+  // picture's size m: trunc(fmod(x, m)) + 1024. For a power of two m dividing 2^32
+  // the reduction only changes bits from log2(m) up, which the texel look-up's mask
+  // never reads (and the steps, added with wrap-around, never carry down into):
+  // below 2^52 x is truncated as it is, one conversion instead of the remainder's
+  // five operations, and the texels walked are the same.
+  static std::uint32_t StartOf(double x, const Remainder& rem) {
+    if (rem.dividesWord && x > -4503599627370496.0 && x < 4503599627370496.0)
+      return std::uint32_t(std::int64_t(x)) + 1024u;
+    return std::uint32_t(Trunc64(rem.Of(x))) + 1024u;
+  }
   Remainder remS{1.0}, remT{1.0};
   std::uint8_t Texel(std::uint32_t S, std::uint32_t T) const {
     return pixels[(((T >> 11) & maskT) << log2W) + ((S >> 11) & maskS)];

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <random>
 #include <vector>
@@ -195,13 +197,11 @@ class FillSpansFrames : public SoftRasterTest {
   }
 };
 
-TEST_F(FillSpansFrames, RandomTrianglesMatchThePortableLoops) {
-  Open(97, 61);
-  std::mt19937 random(5353);
-  auto texture = Texture(Picture8(32, 16, [&](int, int) {
-    const unsigned r = random() % 30;
-    return r == 0 ? kTexelTransparent : r == 1 ? kTexelOwnerColour : 1 + random() % 250;
-  }));
+// 400 random triangles on a 97 x 61 surface with a 32 x 16 texture (seeded, so
+// the same every run); `far` gives texture coordinates up to a million pictures
+// away, some beyond the range the start values are truncated in.
+std::function<void()> RandomTriangles(BmpReader* texture, bool far) {
+  std::mt19937 random(far ? 5354 : 5353);
   const float fog[4] = {0.6f, 0.7f, 0.8f, 0};
   RasterFog(kGlFogColor, fog);
   RasterEnable(kGlTexture2d);
@@ -209,14 +209,18 @@ TEST_F(FillSpansFrames, RandomTrianglesMatchThePortableLoops) {
   RasterEnable(kGlFog);
   Hint(kGlPerspectiveCorrectionHint, kGlNicest);
   Hint(kGlFogHint, kGlNicest);
-  SetTextureObject(BmpReaderTextureObject(texture.get()));
-  std::uniform_real_distribution<float> x(-20.0f, 117.0f), y(-20.0f, 81.0f), st(-3.0f, 3.0f), depth(1.0f, 700.0f);
+  SetTextureObject(BmpReaderTextureObject(texture));
+  const float range = far ? 1.0e6f : 3.0f;
+  std::uniform_real_distribution<float> x(-20.0f, 117.0f), y(-20.0f, 81.0f), st(-range, range), depth(1.0f, 700.0f);
   struct Corner {
     float x, y, depth, s, t;
   };
   std::vector<Corner> corners(3 * 400);
-  for (Corner& c : corners) c = {x(random), y(random), depth(random), st(random), st(random)};
-  ExpectSameFrames([&] {
+  for (Corner& c : corners) {
+    c = {x(random), y(random), depth(random), st(random), st(random)};
+    if (far && random() % 8 == 0) c.s *= 1.0e10f;  // past 2^52 once scaled to the picture
+  }
+  return [corners] {
     for (std::size_t i = 0; i < corners.size(); i += 3) {
       CurrentColorIndex = std::uint8_t(i);
       RasterBegin(kGlTriangles);
@@ -227,7 +231,63 @@ TEST_F(FillSpansFrames, RandomTrianglesMatchThePortableLoops) {
       }
       RasterEnd();
     }
-  });
+  };
+}
+
+std::unique_ptr<BmpReader> RandomTexture() {
+  std::mt19937 random(5353);
+  return Texture(Picture8(32, 16, [&](int, int) {
+    const unsigned r = random() % 30;
+    return r == 0 ? kTexelTransparent : r == 1 ? kTexelOwnerColour : 1 + random() % 250;
+  }));
+}
+
+TEST_F(FillSpansFrames, RandomTrianglesMatchThePortableLoops) {
+  Open(97, 61);
+  auto texture = RandomTexture();
+  for (bool far : {false, true}) ExpectSameFrames(RandomTriangles(texture.get(), far));
+}
+
+// The fillers' row and triangle set-up, shared by every build, draws today's
+// pictures to the bit: digests of the pixels and depths of the random triangles
+// and the benchmark's scene, square and slanted, as the fillers first drew them.
+TEST_F(FillSpansFrames, FramesKeepTheirDigests) {
+  auto digest = [this] {
+    const Frame f = Take();
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void* data, std::size_t n) {
+      const auto* p = static_cast<const std::uint8_t*>(data);
+      for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(f.pixels.data(), f.pixels.size());
+    mix(f.depth.data(), f.depth.size() * sizeof(float));
+    return h;
+  };
+  std::vector<std::uint64_t> got;
+  for (spans::Path path : {spans::kPortable, spans::BestPath()}) {
+    ASSERT_TRUE(spans::UsePath(path));
+    Open(97, 61);
+    BuildShadeTables(SamplePaletteEntries());  // whatever palette an earlier test left
+    auto texture = RandomTexture();
+    for (bool far : {false, true}) {
+      Clear(kBlack);
+      ClearDepthBuffer();
+      RandomTriangles(texture.get(), far)();
+      got.push_back(digest());
+    }
+    for (bool slanted : {false, true}) {
+      bench::SoftScene scene;
+      scene.triangles = bench::StandardScene(slanted);
+      scene.DrawFrame();
+      got.push_back(digest());
+    }
+  }
+  spans::UsePath(spans::BestPath());
+  const std::vector<std::uint64_t> one = {925478041782295867u, 4912641934893630432u, 11394837042595996791u,
+                                          6190630817985102972u};
+  std::vector<std::uint64_t> expected = one;
+  expected.insert(expected.end(), one.begin(), one.end());
+  EXPECT_EQ(got, expected) << ::testing::PrintToString(got);
 }
 
 TEST_F(FillSpansFrames, TheBenchmarksSceneMatchesThePortableLoops) {

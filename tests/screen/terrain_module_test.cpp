@@ -482,4 +482,48 @@ TEST_F(TerrainModuleTest, ObjectsBehindTheHillAreHiddenByTheLineOfSight) {
   }
 }
 
+// gfx_soft takes a vertex's depth from its a field: the core's projection puts the
+// distance there for it (not the alpha of 255 the board gets), so that a tank
+// before the camera is drawn over the ground it stands on rather than lost behind
+// it at one common depth.
+TEST_F(TerrainModuleTest, SoftModuleDrawsATankOverTheGroundItStandsOn) {
+  struct InFolder {
+    std::string previous = plat::CurrentFolder();
+    ~InFolder() { plat::SetCurrentFolder(previous); }
+  } inGameFolder;
+  ASSERT_TRUE(plat::SetCurrentFolder(kGameDir));
+  StartWithTerrain(kSoft);
+  int tank = 0;
+  ASSERT_EQ(g_screenApi.RModelAdd("tank", &tank), kResultOk);
+  ASSERT_EQ(g_screenApi.RenderMapOpen(terrain_.map), kResultOk);
+  s_object.layout = "*";
+  s_object.radius = 6.0f;
+  s_object.flags = 0;
+  s_object.parts[0].model = std::uint32_t(tank);
+  Mat34 m = kMat34Identity;
+  for (int i = 0; i < 9; ++i) s_object.parts[0].rot[i] = m[i];
+  s_object.parts[0].pos[0] = 160, s_object.parts[0].pos[1] = 8, s_object.parts[0].pos[2] = 330;
+  g_screenHost.getDrawList = ObjectList;
+  MakeWorldView({150, 40, 400}, {170, 10, 190});
+  auto frame = [&](bool object, const std::string& name) {
+    s_withObject = object;
+    EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+    return Shot(name);
+  };
+  frame(false, "soft_terrain_first");  // detail settings taken
+  const auto ground = frame(false, "soft_terrain");
+  const auto withTank = frame(true, "soft_terrain_tank");
+  ASSERT_EQ(ground.size(), 640u * 480u);
+  ASSERT_EQ(withTank.size(), 640u * 480u);
+  int grass = 0, changed = 0;
+  for (std::size_t i = 0; i < ground.size(); ++i) {
+    const std::uint32_t c = ground[i];
+    if (Gr(c) > R(c) + 25 && Gr(c) > B(c) + 25) ++grass;
+    changed += withTank[i] != c;
+  }
+  EXPECT_GT(grass, 20000);
+  EXPECT_GT(changed, 500) << "the tank shows over the ground";
+  s_withObject = false;
+}
+
 }  // namespace

@@ -186,6 +186,8 @@ const ScreenBackEnd kSoftBackEnd = {
     // Console commands
     RegisterModuleCommands,
     UnregisterModuleCommands,
+    // Vertices: the depth in a
+    true,
 };
 
 [[maybe_unused]] const bool s_installed = InstallBackEnd(&kSoftBackEnd);
