@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 // Eight bytes with the padding: a node moves as one word.
@@ -202,9 +205,20 @@ class CellHeap {
   void Push(Entry entry);
   // Takes the entry with the least f (the heap must not be empty).
   Entry Pop();
-  // The slot of the cell's entry, 0 when the heap holds none.
+  // The slot of the cell's entry, 0 when the heap holds none: four slots a step where
+  // the processor compares them at once.
   int FindKey(int key) const {
-    for (int i = 1; i <= count_; ++i)
+    int i = 1;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(key & 0xFFFF);
+    const __m128i keyBits = _mm_set1_epi32(int(kKeyBits));
+    for (; i + 3 <= count_; i += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots_ + i));
+      const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(four, keyBits), wanted)));
+      if (hits) return i + __builtin_ctz(unsigned(hits));
+    }
+#endif
+    for (; i <= count_; ++i)
       if (Key(slots_[i]) == key) return i;
     return 0;
   }

@@ -451,6 +451,13 @@ struct SearchRun {
   }
   const unsigned pg = p.g;
   const std::uint16_t parentKey = std::uint16_t(pkey);
+  // First every neighbour is relaxed without a branch on its outcome: the parent is
+  // written and the cells to open are gathered as bits, one per direction; then the
+  // cells are opened in the search order. Opening one cell never changes what the
+  // others decided: a push that drops a node only drops an open one, which is never
+  // opened here, and its parent no longer counts.
+  unsigned toOpen = 0;
+  std::uint16_t newG[8];
   // Unrolled: each direction's tests get their own branch history.
 #if defined(__clang__)
 #pragma clang loop unroll(full)
@@ -466,11 +473,19 @@ struct SearchRun {
       if (cost < 0) continue;
     }
     const std::uint16_t g16 = std::uint16_t(pg + unsigned(cost) + (kNeighbours[d].diagonal ? 2u : 0u));
-    const unsigned accept = g16 <= c.g;
-    c.parent = ChooseParent(g16, c.g, parentKey, c.parent);
-    if (accept && !(bits & kNodeOpen)) [[unlikely]]
-      OpenCell(pf, run.cells, run.flags, pk + st.offset, pkey + st.keyOffset, g16, p.x + kNeighbours[d].dx,
-               p.y + kNeighbours[d].dy, run.heuristicScale);
+    const std::uint16_t cellG = c.g;
+    c.parent = ChooseParent(g16, cellG, parentKey, c.parent);
+    newG[d] = g16;
+    // Accepted (g16 <= cellG) and not open: as bits, so that no branch is taken.
+    const unsigned accept = ((unsigned(cellG) - unsigned(g16)) >> 31) ^ 1u;
+    const unsigned closedOrFresh = (unsigned(bits) >> 7) ^ 1u;
+    toOpen |= (accept & closedOrFresh) << d;
+  }
+  while (toOpen) [[unlikely]] {
+    const int d = __builtin_ctz(toOpen);
+    toOpen &= toOpen - 1;
+    OpenCell(pf, run.cells, run.flags, pk + kSteps[d].offset, pkey + kSteps[d].keyOffset, newG[d],
+             p.x + kNeighbours[d].dx, p.y + kNeighbours[d].dy, run.heuristicScale);
   }
 }
 
