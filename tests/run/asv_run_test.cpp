@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "tests/support/game_trace.h"
@@ -130,13 +129,11 @@ std::string EnemyScript() {
 
 TEST(AsvRun, TheAsvFiresASalvoAtTheComputersTankInItsCone) {
   REQUIRE_SUN();
-  testsupport::ScriptRunOptions options = SunGame(250);
-  options.seconds = 480;
-  options.args = {"+exec", "single.cfg"};
   ScriptRun runs[2];
   for (ScriptRun& run : runs) {
     ScriptedProgram program("gfx_opengl");
-    std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
+    testsupport::ScriptRunOptions options = testsupport::SinglePlayerSunGame(program, 250);
+    options.seconds = 480;
     run = program.Run(EnemyScript(), options);
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -44,11 +43,7 @@ constexpr char kScript[] =
     "t12040 quit\n";
 
 ScriptRun RunGame(ScriptedProgram& program) {
-  // The command line is cut at every " -": the single-player option comes from a script.
-  std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
-  ScriptRunOptions options = testsupport::SunGame();
-  options.args = {"+exec", "single.cfg"};
-  return program.Run(kScript, options);
+  return program.Run(kScript, testsupport::SinglePlayerSunGame(program));
 }
 
 TEST(ComputerHeliRun, TheComputerPlayerGivenAHelicopterTakesItUpOnItsCarrierAlikeInTwoRuns) {
@@ -117,10 +112,7 @@ TEST(ComputerHeliRun, GivenAHelicopterItFliesToATowerFiresAtItAndHeadsBackAlikeI
   ScriptRun runs[2];
   for (ScriptRun& run : runs) {
     ScriptedProgram program("gfx_opengl");
-    std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
-    ScriptRunOptions options = testsupport::SunGame(1000);
-    options.args = {"+exec", "single.cfg"};
-    run = program.Run(script, options);
+    run = program.Run(script, testsupport::SinglePlayerSunGame(program, 1000));
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
     if (&run != &runs[0]) continue;
@@ -169,10 +161,8 @@ TEST(ComputerHeliRun, GivenAHelicopterItAttacksReturnsAndLandsOnItsCarrierAlikeI
   ScriptRun runs[2];
   std::thread second;
   for (int i = 0; i < 2; ++i) {
-    std::ofstream(programs[i]->program() / "Data" / "single.cfg") << "map Sun -1\n";
     auto play = [&, i] {
-      ScriptRunOptions options = testsupport::SunGame(1000);
-      options.args = {"+exec", "single.cfg"};
+      ScriptRunOptions options = testsupport::SinglePlayerSunGame(*programs[i], 1000);
       options.seconds = 290;
       runs[i] = programs[i]->Run(script, options);
     };

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "tests/support/game_trace.h"
@@ -23,7 +22,6 @@
 
 using testsupport::ScriptedProgram;
 using testsupport::ScriptRun;
-using testsupport::ScriptRunOptions;
 
 namespace {
 
@@ -79,11 +77,7 @@ const char kScript[] =
     "t96000 quit\n";
 
 ScriptRun RunGame(ScriptedProgram& program) {
-  // The command line is cut at every " -": the single-player option comes from a script.
-  std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
-  ScriptRunOptions options = testsupport::SunGame(1000);
-  options.args = {"+exec", "single.cfg"};
-  return program.Run(kScript, options);
+  return program.Run(kScript, testsupport::SinglePlayerSunGame(program, 1000));
 }
 
 TEST(ComputerJetRun, GivenAJetForItsAttackItFliesToTheHumansTowerHomeAndOntoItsCarriersLiftAlikeInTwoRuns) {

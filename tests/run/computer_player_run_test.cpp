@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "tests/support/game_trace.h"
@@ -60,10 +59,7 @@ double ViewChange(const Pixels& a, const Pixels& b) { return testsupport::CpView
 TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
-  // The command line is cut at every " -": the single-player option comes from a script.
-  std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
-  ScriptRunOptions options = testsupport::SunGame();
-  options.args = {"+exec", "single.cfg"};
+  const ScriptRunOptions options = testsupport::SinglePlayerSunGame(program);
   // The player rides its lift while the computer player waits in its bunker, then
   // drives off while the computer player's tank comes up.
   const ScriptRun run = program.Run(
@@ -98,8 +94,7 @@ TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker
   // world tick by tick (the view changes nothing, and the plan depends on the game
   // alone).
   ScriptedProgram again("gfx_opengl");
-  std::ofstream(again.program() / "Data" / "single.cfg") << "map Sun -1\n";
-  const ScriptRun quiet = again.Run("t500 con vehicle 1 tank\nt9040 quit\n", options);
+  const ScriptRun quiet = again.Run("t500 con vehicle 1 tank\nt9040 quit\n", testsupport::SinglePlayerSunGame(again));
   ASSERT_EQ(quiet.result.exitCode, 0);
   const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(quiet.trace);
   ASSERT_GT(b.size(), 60u);
@@ -114,8 +109,6 @@ TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker
 // the game harness (GlSunComputerTest), which runs the half hour they take.
 TEST(ComputerPlayerRun, ItDrivesOutAlongItsPathWithTheHumanIdleAndTwoRunsTraceAlike) {
   REQUIRE_SUN();
-  ScriptRunOptions options = testsupport::SunGame(1000);
-  options.args = {"+exec", "single.cfg"};
   const std::string script =
       "t2000 con cpcam\n"
       "t30000 shot cp_drive.bmp\n"
@@ -129,8 +122,7 @@ TEST(ComputerPlayerRun, ItDrivesOutAlongItsPathWithTheHumanIdleAndTwoRunsTraceAl
   ScriptRun runs[2];
   for (ScriptRun& run : runs) {
     ScriptedProgram program("gfx_opengl");
-    std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
-    run = program.Run(script, options);
+    run = program.Run(script, testsupport::SinglePlayerSunGame(program, 1000));
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
     EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;

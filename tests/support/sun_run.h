@@ -1,5 +1,6 @@
 // What the run tests on the sample map Sun share: whether the program folder holds the
-// map (a test skips without it), the options of a game on Sun with a fixed seed, a
+// map (a test skips without it), the options of a game on Sun with a fixed seed (also a
+// single-player one), a
 // screenshot of a run read back as pixels, and the fire and smoke in it.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,16 @@ inline ScriptRunOptions SunGame(int frameMs = 40) {
   o.frameMs = frameMs;
   o.args = {"+map", "Sun"};
   o.env = {{"TARVEX_SEED", "4711"}};
+  return o;
+}
+
+// A single-player game on Sun ("map Sun -1") in `program`, on SunGame's clock and seed.
+// The command line is cut at every " -", so the option comes from a script in the
+// program's data folder that the program runs at start ("+exec single.cfg").
+inline ScriptRunOptions SinglePlayerSunGame(const ScriptedProgram& program, int frameMs = 40) {
+  std::ofstream(program.program() / "Data" / "single.cfg") << "map Sun -1\n";
+  ScriptRunOptions o = SunGame(frameMs);
+  o.args = {"+exec", "single.cfg"};
   return o;
 }
 
