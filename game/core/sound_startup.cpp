@@ -42,7 +42,10 @@ int ReadSoundFile(const char* name, void** data, std::uint32_t* size) {
     // A name too long for the path is refused rather than cut to some other name.
     if (n < 0 || n >= int(sizeof path)) return int(kResultBadArgument);
     if (!g_fileService) return int(kResultFail);
-    return int(g_fileService->FileServiceLoad(path, kFileRead, data, size));
+    // The sample keeps the file for as long as it lives and only ever reads it (its
+    // sound is copied into the buffer): a read-only view of the file costs no memory
+    // of its own, where a copy would hold every sound twice.
+    return int(g_fileService->FileServiceLoad(path, kFileMapped, data, size));
   }
   if (data && *data) {
     if (g_fileService) g_fileService->FileServiceFree(*data);

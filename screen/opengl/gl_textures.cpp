@@ -71,6 +71,7 @@ void TakeUpload(GlTexture* t, const GlTexture& scratch) {
   t->height = scratch.height;
   t->components = scratch.components;
   t->hasAlpha = scratch.hasAlpha;
+  t->decoded = scratch.decoded;
   UploadRewritten(t);
 }
 
@@ -197,6 +198,7 @@ void ReleaseGlTexture(GlTexture& t) {
   }
   t.loadedScheme = 0;
   t.variantLoaded = 0;
+  t.decoded.reset();
 }
 
 Result UploadImage(GlImage& image, GlTexture& rec) {
@@ -296,6 +298,7 @@ Result UploadTexture(const char* name, GlTexture& rec) {
     rec.width = image.width;
     rec.height = image.height;
     rec.hasAlpha = image.format == kGlImageTgt ? 1 : 0;
+    rec.decoded = std::make_shared<GlImage>(std::move(image));
     g_gl.texturesLost = 1;
     return kResultOk;
   }
@@ -381,12 +384,21 @@ void ReuploadAllTextures() {
   for (GlTexture* t = GlTextureGetFirst(); t; t = Next(t)) {
     // The picture that was showing comes back: the scheme variant when that was
     // loaded, so that the texture keeps agreeing with its loadedScheme letter.
-    const int at = t->variantLoaded ? SchemeLetterIndex(t->name) : -1;
-    const char kept = at >= 0 ? t->name[at] : 0;
-    if (at >= 0) t->name[at] = char(t->loadedScheme);
     GlTexture scratch;
-    const Result r = UploadTextureChecked(t->name, scratch);
-    if (at >= 0) t->name[at] = kept;
+    Result r;
+    if (t->decoded && HaveContext()) {
+      // Read before there was a context: that picture is the one to upload.
+      const std::shared_ptr<GlImage> image = std::move(t->decoded);
+      r = UploadImage(*image, scratch);
+      if (r == kResultOk && scratch.glTexture == 0) r = kResultFail;
+      if (r != kResultOk) ReleaseGlTexture(scratch);
+    } else {
+      const int at = t->variantLoaded ? SchemeLetterIndex(t->name) : -1;
+      const char kept = at >= 0 ? t->name[at] : 0;
+      if (at >= 0) t->name[at] = char(t->loadedScheme);
+      r = UploadTextureChecked(t->name, scratch);
+      if (at >= 0) t->name[at] = kept;
+    }
     t->glTexture = 0;  // the old object went with the old context
     if (r == kResultOk) {
       TakeUpload(t, scratch);

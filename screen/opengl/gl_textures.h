@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/list.h"
@@ -34,6 +35,10 @@ struct GlTexture {
   std::vector<std::uint16_t> rewritten;
   std::int32_t rewrittenWidth = 0;
   std::int32_t rewrittenHeight = 0;
+  // The picture read and decoded while there was no context (the screen not open yet):
+  // its texture object is made from it when the screen opens, without reading the
+  // file again. Null once uploaded.
+  std::shared_ptr<GlImage> decoded;
 };
 
 // The export family on GlTexture records (the module's exports cast to and from the

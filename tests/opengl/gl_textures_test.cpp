@@ -182,5 +182,40 @@ TEST_F(GlTextureTest, ScreenOffAndOnUploadsEveryTextureAgain) {
   EXPECT_EQ(DrawnColour(sand), 0xFFFF00u);
 }
 
+// Textures added before the screen opens (the module's own pictures at its start):
+// the picture is read and checked then, and its texture object is made from that
+// same picture when the screen opens, not from a second reading of the file.
+class GlTextureBeforeScreenTest : public GlTextureTest {
+ protected:
+  GlTextureBeforeScreenTest() { openScreen_ = false; }
+};
+
+TEST_F(GlTextureBeforeScreenTest, PictureReadBeforeTheScreenOpensIsUploadedWithoutReadingItAgain) {
+  WriteGraphic("Sand.tga", Tga(Solid(8, 8, 0xFFFFFF00), 24));
+  ASSERT_EQ(TextureStoreStart(), kResultOk);
+  GlTexture* sand = Add("Sand");
+  ASSERT_NE(sand, nullptr);
+  EXPECT_EQ(sand->glTexture, 0u);
+  EXPECT_EQ(sand->width, 8);
+  EXPECT_EQ(g_gl.texturesLost, 1);
+  // Gone from the disk before the screen opens: only the picture read at the add can
+  // give the texture its object now.
+  std::filesystem::remove(root_.path() / "Data" / "Graphics" / "Sand.tga");
+
+  ASSERT_EQ(CreateGlMainWindow(1), kResultOk);
+  ASSERT_EQ(OpenGlScreen(), kResultOk);
+  EXPECT_NE(sand->glTexture, 0u);
+  EXPECT_TRUE(glIsTexture(sand->glTexture));
+  EXPECT_EQ(sand->decoded, nullptr);  // uploaded, not kept
+  EXPECT_EQ(sand->width, 8);
+  EXPECT_EQ(DrawnColour(sand), 0xFFFF00u);
+
+  // A later new context reads the file again, as every texture does: without it the
+  // texture is drawn untextured.
+  ASSERT_EQ(GlScreenOnOff(0), kResultOk);
+  ASSERT_EQ(GlScreenOnOff(1), kResultOk);
+  EXPECT_EQ(sand->glTexture, 0u);
+}
+
 }  // namespace
 }  // namespace gltest

@@ -161,7 +161,9 @@ std::uint8_t* LoadTextureFile(const char* name) {
     MakePath(path, GraphicsFolder(), name, "3dx");
     void* data = nullptr;
     std::uint32_t size = 0;
-    if (files->FileServiceLoad(path, kFileRead, &data, &size) == kResultOk && data) {
+    // The cached image is only read (checked here, its texels copied by the texture),
+    // so a read-only view of the file does: no copy of it is made.
+    if (files->FileServiceLoad(path, kFileMapped, &data, &size) == kResultOk && data) {
       const TextureImageFault fault = ReadTextureImage(static_cast<const std::uint8_t*>(data), size, nullptr);
       if (fault == TextureImageFault::kNone) return static_cast<std::uint8_t*>(data);
       // A damaged cache is made again from its picture.
