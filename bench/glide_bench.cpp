@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
   if (slanted > 0) std::printf("stand-in frame, w changing over each triangle: %.3f ms of processor time\n", slanted * 1e3);
   if (soft > 0) std::printf("software fillers frame: %.3f ms of processor time\n", soft * 1e3);
   if (opengl > 0) std::printf("OpenGL (llvmpipe, 1 thread) frame: %.3f ms of processor time\n", opengl * 1e3);
+  if (glide > 0)
+    std::printf("stand-in frame against the 4 ms target: %s\n", glide < 4e-3 ? "under" : "over");
   if (glide > 0 && opengl > 0)
     std::printf("ratio OpenGL / stand-in: %.2f (above 1: the stand-in is faster)\n", opengl / glide);
   if (glide > 0 && soft > 0)

@@ -319,7 +319,7 @@ struct TestControls {
   // processor runs), for tests that compare each with the reference.
   int rasterPath = 0;  // kRasterAuto
 };
-enum RasterPath { kRasterAuto = 0, kRasterPortable = 1, kRasterSse2 = 2, kRasterAvx2 = 3 };
+enum RasterPath { kRasterAuto = 0, kRasterPortable = 1, kRasterSse2 = 2, kRasterAvx2 = 3, kRasterAvx512 = 4 };
 // Whether this build and processor have that rasteriser.
 bool RasterPathAvailable(int path);
 void SetTestControls(const TestControls& controls);

@@ -1,7 +1,8 @@
 // The board stand-in's triangle rasteriser: the span pipeline of glide_span.inc,
-// built once per instruction set (glide_raster_portable.cpp, _sse2.cpp, _avx2.cpp),
-// and the choice among them. The fastest the processor runs is chosen once, at the
-// first triangle; tests may ask for another to compare them with the reference.
+// built once per instruction set (glide_raster_portable.cpp, _sse2.cpp, _avx2.cpp,
+// _avx512.cpp), and the choice among them. The fastest the processor runs is chosen
+// once, at the first triangle; tests may ask for another to compare them with the
+// reference.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,9 @@ void SpanTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
 namespace avx2 {
 void SpanTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
 }
+namespace avx512 {
+void SpanTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+}
 #endif
 
 namespace {
@@ -34,12 +38,25 @@ bool CpuHasAvx2() {
 #endif
 }
 
+// AVX-512 foundation with its byte/word and 128/256-bit forms (the checks include the
+// system's saving of the wider registers).
+bool CpuHasAvx512() {
+#if TARVEX_GLIDE_X86 && defined(__GNUC__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl");
+#else
+  return false;
+#endif
+}
+
 SpanFn SpanFor(int path) {
   switch (path) {
     case kRasterPortable: return portable::SpanTriangle;
 #if TARVEX_GLIDE_X86
     case kRasterSse2: return sse2::SpanTriangle;
     case kRasterAvx2: return CpuHasAvx2() ? avx2::SpanTriangle : nullptr;
+    case kRasterAvx512: return CpuHasAvx512() ? avx512::SpanTriangle : nullptr;
 #endif
     default: return nullptr;
   }
@@ -47,7 +64,7 @@ SpanFn SpanFor(int path) {
 
 SpanFn BestSpan() {
   static const SpanFn best = [] {
-    for (int path : {kRasterAvx2, kRasterSse2, kRasterPortable})
+    for (int path : {kRasterAvx512, kRasterAvx2, kRasterSse2, kRasterPortable})
       if (SpanFn fn = SpanFor(path)) return fn;
     return SpanFn(portable::SpanTriangle);
   }();

@@ -635,6 +635,13 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
          G::FogTableSet(fogTable), G::FogColorValue(0x00A8B4C8), G::FogMode(G::kFogWithTable);
        },
        true},
+      {"565 bilinear clamp, mipmaps, texture as it is, fog, depth mask off, less or equal",
+       [&] {
+         texture(G::kTexRgb565), G::ColorCombineForm(G::kColorFormTexture), G::TexClampMode(0, G::kClampClamp, G::kClampClamp);
+         G::TexFilterMode(0, G::kFilterBilinear, G::kFilterBilinear), G::TexMipMapMode(0, G::kMipMapNearest, false);
+         G::FogGenerateLinear(fogTable, 1, 300), G::FogTableSet(fogTable), G::FogColorValue(0x00C08040);
+         G::FogMode(G::kFogWithTable), G::DepthMask(false), G::DepthBufferFunction(G::kCmpLessEqual);
+       }},
       {"palette bilinear, one iterated colour and alpha, alpha blend",
        [&] {
          texture(G::kTexPalette8), G::ColorCombineForm(G::kColorFormTextureTimesIterated);
@@ -666,7 +673,7 @@ TEST_F(GlideTest, SpanRasteriserMatchesTheReferencePipeline) {
     }
     // The reference, then every build of the span rasteriser this processor runs.
     std::vector<int> paths = {G::kRasterAuto};
-    for (int path : {G::kRasterPortable, G::kRasterSse2, G::kRasterAvx2})
+    for (int path : {G::kRasterPortable, G::kRasterSse2, G::kRasterAvx2, G::kRasterAvx512})
       if (G::RasterPathAvailable(path)) paths.push_back(path);
     std::vector<std::array<std::vector<std::uint16_t>, 2>> results(paths.size());
     for (std::size_t run = 0; run < paths.size(); ++run) {
@@ -715,7 +722,7 @@ TEST(GlideBoard, StandardSceneMatchesTheReferenceOnEveryRasteriserBuild) {
   const std::vector<std::uint16_t> texels = bench::GlideSceneTexels();
   bench::SetGlideSceneState(texels);
   std::vector<int> paths = {G::kRasterAuto};
-  for (int path : {G::kRasterPortable, G::kRasterSse2, G::kRasterAvx2})
+  for (int path : {G::kRasterPortable, G::kRasterSse2, G::kRasterAvx2, G::kRasterAvx512})
     if (G::RasterPathAvailable(path)) paths.push_back(path);
   constexpr int kPixels = bench::kSceneWidth * bench::kSceneHeight;
   for (bool slanted : {false, true}) {
