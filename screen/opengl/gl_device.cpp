@@ -2,7 +2,8 @@
 // its OpenGL form. Screen, buffers, clip window and depth go to the display; colour
 // and alpha combine become the vertex colour (the products the board forms from its
 // constant and iterated colours are formed here) times the texture under
-// GL_MODULATE; chroma keys become the alpha test on the texture's alpha; triangles,
+// GL_MODULATE; chroma keys become the alpha test on the texture's alpha; alpha-
+// controlled lighting draws a second time over the texels of the alpha bit; triangles,
 // lines and polygons are drawn in immediate mode at their screen pixels, with the
 // vertex's 1/w as the clip w so that textures are mapped in perspective. Texture
 // memory has no OpenGL form: the texture store's objects are bound instead.
@@ -37,6 +38,7 @@ struct DeviceGlState {
   bool depthOn = false;
   bool blend = false;
   bool chroma = false;
+  bool itrgb = false;  // alpha-controlled lighting: texels of the alpha bit take the constant colour
   DeviceErrorCallback errorCallback = nullptr;
 };
 DeviceGlState s_dev;
@@ -107,10 +109,14 @@ float TermValue(const Term& t, float constant, float iterated, float constAlpha,
   return std::clamp(v, 0.0f, 1.0f);
 }
 
+const GlTexture* CurrentTexture() {
+  return g_gl.host ? reinterpret_cast<const GlTexture*>(g_gl.host->currentTexture) : nullptr;
+}
+
 // Texture coordinates of the board span 0..256 along the longer side of the texture.
 void TexScale(float& su, float& sv) {
   su = sv = 1.0f / 256.0f;
-  const GlTexture* t = g_gl.host ? reinterpret_cast<const GlTexture*>(g_gl.host->currentTexture) : nullptr;
+  const GlTexture* t = CurrentTexture();
   if (!t || t->width <= 0 || t->height <= 0) return;
   const float longer = float(std::max(t->width, t->height));
   su = longer / (256.0f * float(t->width));
@@ -144,12 +150,13 @@ bool StageStillSet(const TextureStage& want) {
   return glIsEnabled(GL_TEXTURE_2D) == GL_TRUE && mode == GL_COMBINE;
 }
 
-void BeginDraw(GLenum mode) {
+// `bitPass`: the texels of the alpha bit again, picked by the alpha test on the texture's alpha.
+void BeginDraw(GLenum mode, bool bitPass = false) {
   TextureStage want;
   want.textured = Textured();
   if (want.textured) {
     want.colourTexture = s_dev.colour.texture;
-    const bool textureAlpha = s_dev.alpha.texture || s_dev.chroma;
+    const bool textureAlpha = s_dev.alpha.texture || s_dev.chroma || bitPass;
     want.alphaForm = !textureAlpha ? 0 : !s_dev.blend ? 1 : 2;
   }
   if (StageStillSet(want)) {
@@ -202,43 +209,88 @@ void Emit(const DeviceVertex& v, float su, float sv, float offset) {
   glVertex4f((v.x + offset) * w, (v.y + offset) * w, -zNdc * w, w);
 }
 
+// Alpha-controlled lighting. On the board a texel whose alpha bit is set takes the
+// constant colour as its local colour in place of the iterated one. A picture whose
+// alpha is that bit has texture alpha 1 where it is set and 1/15 (0 for the key)
+// elsewhere, so an opaque draw of the iterated colour times the texture is drawn
+// twice: every texel by the iterated colour, then those of alpha 0.5 and more (the
+// bit of a filtered texel) again with the constant colour in the iterated one's
+// place, at the same depth.
+bool SplitsLighting() {
+  const Term& c = s_dev.colour;
+  if (!s_dev.itrgb || s_dev.blend || !c.texture) return false;
+  if (c.factor != kFactorIterated && !(c.product && c.local == kFactorIterated)) return false;
+  const GlTexture* t = CurrentTexture();
+  return t && t->alphaBit;
+}
+
+Factor LitByConstant(Factor f) { return f == kFactorIterated ? kFactorConstant : f; }
+
+GLenum DepthFunctionAtOwnDepth(GLenum function) {
+  if (function == GL_LESS) return GL_LEQUAL;
+  if (function == GL_GREATER) return GL_GEQUAL;
+  return function;
+}
+
+// One primitive: `emit` gives its vertices between glBegin and glEnd.
+template <class Emitter>
+void DrawPrimitive(GLenum mode, Emitter emit) {
+  BeginDraw(mode);
+  emit();
+  glEnd();
+  if (!SplitsLighting()) return;
+  const Term iterated = s_dev.colour;
+  s_dev.colour.factor = LitByConstant(iterated.factor);
+  s_dev.colour.local = LitByConstant(iterated.local);
+  GLint depthFunction = GL_LESS;
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+  glDepthFunc(DepthFunctionAtOwnDepth(GLenum(depthFunction)));
+  glAlphaFunc(GL_GEQUAL, 0.5f);
+  glEnable(GL_ALPHA_TEST);
+  BeginDraw(mode, true);
+  emit();
+  glEnd();
+  s_dev.colour = iterated;
+  glDepthFunc(GLenum(depthFunction));
+  glAlphaFunc(GL_GREATER, 0.0f);
+  if (!s_dev.chroma) glDisable(GL_ALPHA_TEST);
+}
+
 void Triangle(const DeviceVertex* a, const DeviceVertex* b, const DeviceVertex* c) {
   if (!a || !b || !c) return;
   float su, sv;
   TexScale(su, sv);
-  BeginDraw(GL_TRIANGLES);
-  Emit(*a, su, sv, 0.0f);
-  Emit(*b, su, sv, 0.0f);
-  Emit(*c, su, sv, 0.0f);
-  glEnd();
+  DrawPrimitive(GL_TRIANGLES, [&] {
+    Emit(*a, su, sv, 0.0f);
+    Emit(*b, su, sv, 0.0f);
+    Emit(*c, su, sv, 0.0f);
+  });
 }
 
 void Line(const DeviceVertex* a, const DeviceVertex* b) {
   if (!a || !b) return;
   float su, sv;
   TexScale(su, sv);
-  BeginDraw(GL_LINES);
-  Emit(*a, su, sv, 0.5f);
-  Emit(*b, su, sv, 0.5f);
-  glEnd();
+  DrawPrimitive(GL_LINES, [&] {
+    Emit(*a, su, sv, 0.5f);
+    Emit(*b, su, sv, 0.5f);
+  });
 }
 
 void Point(const DeviceVertex* v) {
   if (!v) return;
   float su, sv;
   TexScale(su, sv);
-  BeginDraw(GL_POINTS);
-  Emit(*v, su, sv, 0.5f);
-  glEnd();
+  DrawPrimitive(GL_POINTS, [&] { Emit(*v, su, sv, 0.5f); });
 }
 
 void Polygon(int count, const int ilist[], const DeviceVertex vlist[]) {
   if (count < 3 || !ilist || !vlist) return;
   float su, sv;
   TexScale(su, sv);
-  BeginDraw(GL_TRIANGLE_FAN);
-  for (int i = 0; i < count; ++i) Emit(vlist[ilist[i]], su, sv, 0.0f);
-  glEnd();
+  DrawPrimitive(GL_TRIANGLE_FAN, [&] {
+    for (int i = 0; i < count; ++i) Emit(vlist[ilist[i]], su, sv, 0.0f);
+  });
 }
 
 bool ResolutionSize(int resolution, int& width, int& height) {
@@ -462,7 +514,7 @@ const ScreenDevice kOpenGlDevice = {
     ColorCombine,
     AlphaCombine,
     AlphaBlendFunction,
-    [](bool) {},
+    [](bool on) { s_dev.itrgb = on; },
     ConstantColorValue,
     [](int) {},
     ChromakeyMode,

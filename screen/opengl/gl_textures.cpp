@@ -59,6 +59,7 @@ void UploadRewritten(GlTexture* t) {
   t->width = width;
   t->height = height;
   t->hasAlpha = 0;
+  t->alphaBit = 0;
 }
 
 void TakeUpload(GlTexture* t, const GlTexture& scratch) {
@@ -72,12 +73,35 @@ void TakeUpload(GlTexture* t, const GlTexture& scratch) {
   t->components = scratch.components;
   t->hasAlpha = scratch.hasAlpha;
   t->decoded = scratch.decoded;
+  t->alphaBit = scratch.alphaBit;
   UploadRewritten(t);
 }
 
 // Pictures without an alpha channel carry the board's colour key in theirs: black
 // texels are the ones a chroma-keyed draw leaves out (the alpha test on alpha 0).
 std::uint8_t KeyAlpha(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r | g | b) ? 255 : 0; }
+
+// Alpha levels of a picture whose alpha is the board's alpha bit (see GlTexture):
+// the texels without the bit keep the least alpha a 4-bit channel holds, so that a
+// filtered texel has the bit where at least half of what it mixes has it, as on the
+// board, and the key wherever it mixes only black.
+constexpr std::uint8_t kBitAlphaPlain = 17;
+constexpr std::uint8_t kBitAlphaSet = 255;
+
+// A 32-bit (or 16-bit) picture whose alpha holds only 0 and 255 carries the board's
+// alpha bit rather than a translucency: the board keys such a picture by its colour
+// (black is transparent, whatever the bit) and lights the texels that have the bit
+// by the constant colour. Its alpha becomes the key and the bit together; pictures
+// of graded alpha keep theirs, which their blended draws need.
+bool KeyAlphaBitPicture(std::vector<std::uint8_t>& bgra) {
+  for (std::size_t i = 3; i < bgra.size(); i += 4)
+    if (bgra[i] != 0 && bgra[i] != 255) return false;
+  for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+    const bool black = (bgra[i] | bgra[i + 1] | bgra[i + 2]) == 0;
+    bgra[i + 3] = black ? 0 : bgra[i + 3] ? kBitAlphaSet : kBitAlphaPlain;
+  }
+  return true;
+}
 
 GlTexture* Next(const GlTexture* t) { return ListHead::NextOwner<GlTexture>(&t->node); }
 
@@ -211,6 +235,7 @@ Result UploadImage(GlImage& image, GlTexture& rec) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   rec.hasAlpha = 0;
+  rec.alphaBit = 0;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
   const std::size_t count = std::size_t(image.width) * std::size_t(image.height);
@@ -236,6 +261,7 @@ Result UploadImage(GlImage& image, GlTexture& rec) {
         known = false;
         break;
       }
+      if (image.format == kGlImageBgra32 && KeyAlphaBitPicture(image.pixels)) rec.alphaBit = 1;
       for (std::size_t i = 0; i < count; ++i) std::swap(image.pixels[4 * i], image.pixels[4 * i + 2]);
       glu = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA4, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
                               image.pixels.data());
@@ -268,6 +294,7 @@ Result UploadImage(GlImage& image, GlTexture& rec) {
     glDeleteTextures(1, &name);
     rec.glTexture = 0;
     rec.hasAlpha = 0;
+    rec.alphaBit = 0;
     GlPrint("ERROR: Building mip maps!\n");
     if (known) GlPrint("%s\n", reinterpret_cast<const char*>(gluErrorString(GLenum(glu))));
     return kResultFail;

@@ -26,6 +26,11 @@ struct GlTexture {
   std::int32_t height = 0;
   std::int32_t components = 0;    // level 0 internal format
   std::uint8_t hasAlpha = 0;      // 1 for a "tgt" picture
+  // 1 for a picture whose alpha is the board's one alpha bit (every texel 0 or 255):
+  // its texture alpha is then 0 for black (the colour key), 1/15 for the other texels
+  // and 1 for those with the bit, which take the constant colour where a draw has
+  // alpha-controlled lighting on.
+  std::uint8_t alphaBit = 0;
   std::uint16_t flags = 0;        // as given to GlTextureAdd, kept only
   std::uint8_t loadedScheme = 0;  // the scheme letter whose picture is uploaded; 0: none
   std::uint8_t selectedScheme = 0;  // the wanted letter when last loaded

@@ -173,6 +173,81 @@ TEST_F(GlScreenTest, TexturedRectangleTakesTexelUnitsOfTheLongerSide) {
   EXPECT_NEAR(int(PixelAt(10, 10) >> 16), 128, 2);
 }
 
+// Alpha-controlled lighting as the tally and the map screen draw the captured flags:
+// texture times iterated colour, chroma key on black, the constant colour the team's.
+// Pictures of 8 x 8 texels in quarters, drawn 64 x 64 over blue with the depth test
+// on: white with alpha 255 (top left), grey with alpha 0 (top right), black with
+// alpha 0 (bottom left) and black with alpha 255 (bottom right).
+TEST_F(GlScreenTest, AlphaControlledLightingTakesTheConstantColourForTexelsOfTheAlphaBit) {
+  constexpr int kCmpLess = 1;
+  constexpr std::uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kWhite = 0xFFFFFF, kGrey = 0x808080, kBlack = 0;
+  auto quarters = [](int bits, bool graded) {
+    Picture p = Solid(8, 8, 0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        p.at(x, y) = y < 4 ? (x < 4 ? 0xFFFFFFFFu : 0x00808080u) : (x < 4 ? 0x00000000u : 0xFF000000u);
+    if (graded) p.at(0, 0) = 0x80FFFFFFu;  // one texel of half alpha: a translucency, not a bit
+    return Tga(p, bits);
+  };
+  WriteGraphic("Bit.tga", quarters(32, false));
+  WriteGraphic("Short.tga", quarters(16, false));
+  WriteGraphic("Graded.tga", quarters(32, true));
+  WriteGraphic("Plain.tga", quarters(24, false));
+  struct Case {
+    const char* picture;
+    bool lighting;  // alpha-controlled lighting on
+    std::uint8_t alphaBit;
+    std::uint32_t topLeft, topRight, bottomLeft, bottomRight;
+  };
+  const Case cases[] = {
+      // The board's picture: the bit takes the constant colour, black is the key.
+      {"Bit", true, 1, kRed, kGrey, kBlue, kBlue},
+      {"Short", true, 1, kRed, kGrey, kBlue, kBlue},
+      {"Bit", false, 1, kWhite, kGrey, kBlue, kBlue},
+      // A translucency keeps its alpha as its key (drawn by blending elsewhere).
+      {"Graded", false, 0, kWhite, kBlue, kBlue, kBlack},
+      // No alpha channel: black is the key and nothing has the bit.
+      {"Plain", true, 0, kWhite, kGrey, kBlue, kBlue},
+  };
+  const ScreenDevice& d = OpenGlDevice();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.picture) + (c.lighting ? " lit" : " unlit"));
+    GlTexture* t = nullptr;
+    ASSERT_EQ(GlTextureAdd(c.picture, &t, 0), kResultOk);
+    EXPECT_EQ(t->alphaBit, c.alphaBit);
+    ResetGlDeviceState();
+    GlTextureSelect(t);
+    d.TexFilterMode(0, kDevFilterPoint, kDevFilterPoint);
+    d.ClipWindow(0, 0, 640, 480);
+    d.DepthBufferMode(kDevDepthWBuffer);
+    d.DepthBufferFunction(kCmpLess);  // a second draw at the same depth must still pass
+    d.DepthMask(true);
+    d.BufferClear(kBlue, 0, 0xFFFF);
+    d.ColorCombineFunction(kDevColorFormTextureTimesIterated);
+    d.AlphaControlsITRGBLighting(c.lighting);
+    d.ChromakeyMode(kDevChromaOn);
+    d.ChromakeyValue(0);
+    d.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
+    d.ConstantColorValue(0xFF000000u | kRed);
+    DeviceVertex v[4] = {V(0, 0), V(64, 0), V(64, 64), V(0, 64)};
+    v[1].tmu[0].sow = v[2].tmu[0].sow = 256;
+    v[2].tmu[0].tow = v[3].tmu[0].tow = 256;
+    d.DrawTriangleWithClip(&v[0], &v[1], &v[2]);
+    d.DrawTriangleWithClip(&v[0], &v[2], &v[3]);
+    const std::pair<std::uint32_t, std::uint32_t> seen[] = {
+        {PixelAt(20, 20), c.topLeft}, {PixelAt(48, 16), c.topRight},
+        {PixelAt(16, 48), c.bottomLeft}, {PixelAt(48, 48), c.bottomRight}};
+    for (const auto& [pixel, wanted] : seen)
+      for (int shift : {0, 8, 16})  // pictures are kept in 4 bits a channel
+        EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((wanted >> shift) & 0xFF), 12)
+            << std::hex << pixel << " for " << wanted;
+    d.AlphaControlsITRGBLighting(false);
+    d.ChromakeyMode(kDevChromaOff);
+    GlTextureRelease(t, 1);
+  }
+  EXPECT_FALSE(Printed("ERROR"));
+}
+
 TEST_F(GlScreenTest, NearerGeometryHidesFartherAndClearsKeepTheWriteMask) {
   const ScreenDevice& d = OpenGlDevice();
   ResetGlDeviceState();

@@ -1,7 +1,8 @@
 // A fixture for module tests that play a game session on the map Sun through the
-// OpenGL module: the sample data set's settings, models and sounds loaded as the
-// start-up loads them, the game's frames run by the session, a camera the test points
-// and pictures kept in the test's output folder for a look afterwards.
+// OpenGL module (or another screen module a test names): the sample data set's
+// settings, models and sounds loaded as the start-up loads them, the game's frames run
+// by the session, a camera the test points and pictures kept in the test's output
+// folder for a look afterwards.
 #pragma once
 
 #include <string>
@@ -30,8 +31,8 @@ class GlSunGameTest : public testsupport::ScreenModuleTest {
  protected:
   void SetUp() override {
     ScreenModuleTest::SetUp();
-    const std::string module = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/gfx_opengl.so";
-    ASSERT_EQ(StartScreenModule(module.c_str()), kResultOk);
+    const std::string module = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/" + ModuleName() + ".so";
+    ASSERT_EQ(StartScreenModule(module.c_str()), kResultOk) << testsupport::ConsoleText();
     ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
     ASSERT_EQ(DbInit(), kResultOk);
     ASSERT_EQ(DbLoadFile("TarvexII.dat", nullptr), kResultOk);
@@ -46,6 +47,9 @@ class GlSunGameTest : public testsupport::ScreenModuleTest {
     DbFreeAll();
     ScreenModuleTest::TearDown();
   }
+
+  // The screen module the game draws through (the program folder's "Data\DLL\<name>.so").
+  virtual std::string ModuleName() const { return "gfx_opengl"; }
 
   // The game on Sun with `teams` teams, made current; call through ASSERT_NO_FATAL_FAILURE.
   static void StartSun(int teams = 2) {
