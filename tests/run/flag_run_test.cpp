@@ -81,14 +81,16 @@ int RedAroundTheJeep(const Pixels& px) {
   return n;
 }
 
-// Bright pixels in the first flag slot of a team (row 0 the first) of the bunker
-// screen's team list (empty, the slot is black).
-int FlagSlotBright(const Pixels& px, int row) {
+// Pixels of a captured flag in the first flag slot of a team (row 0 the first) of the
+// bunker screen's team list: its cloth in the captured team's colour (the computer's
+// red) and its light grey pole (empty, the slot is dark).
+int FlagSlotPixels(const Pixels& px, int row) {
   int n = 0;
   for (int y = 362 + 18 * row; y < 378 + 18 * row; ++y)
     for (int x = 172; x < 190; ++x) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      n += (int(p >> 16) & 0xFF) + (int(p >> 8) & 0xFF) + (int(p) & 0xFF) > 360;
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      n += (r > 150 && g < 80 && b < 80) || r + g + b > 360;
     }
   return n;
 }
@@ -124,10 +126,10 @@ TEST(FlagRun, TheJeepShootsDownTheComputersTowerAndBringsItsFlagHome) {
   EXPECT_GT(RedAroundTheJeep(home), 5);
   // Down in the bunker the first player's row of the team list holds the captured flag;
   // the computer player's team (the second row) has none.
-  EXPECT_EQ(FlagSlotBright(bunker, 0), 0);
-  EXPECT_EQ(FlagSlotBright(bunker, 1), 0);
-  EXPECT_GT(FlagSlotBright(captured, 0), 20);
-  EXPECT_EQ(FlagSlotBright(captured, 1), 0);
+  EXPECT_EQ(FlagSlotPixels(bunker, 0), 0);
+  EXPECT_EQ(FlagSlotPixels(bunker, 1), 0);
+  EXPECT_GT(FlagSlotPixels(captured, 0), 20);
+  EXPECT_EQ(FlagSlotPixels(captured, 1), 0);
 
   // The same script again: the same world tick by tick.
   ScriptedProgram again("gfx_opengl");
