@@ -435,6 +435,17 @@ ModelInstance* ObjectList(View*, int kind, const ModelBox*) {
   return kind == 2 && s_withObject ? s_object.instance() : nullptr;
 }
 
+// The one object of the draw list: model `model` standing unturned at `at`.
+void PlaceObject(int model, Vec3 at) {
+  s_object.layout = "*";
+  s_object.radius = 6.0f;
+  s_object.flags = 0;
+  s_object.parts[0].model = std::uint32_t(model);
+  for (int i = 0; i < 9; ++i) s_object.parts[0].rot[i] = kMat34Identity[i];
+  s_object.parts[0].pos[0] = at.x, s_object.parts[0].pos[1] = at.y, s_object.parts[0].pos[2] = at.z;
+  g_screenHost.getDrawList = ObjectList;
+}
+
 TEST_F(TerrainModuleTest, ObjectsBehindTheHillAreHiddenByTheLineOfSight) {
   int tank = 0;
   struct Case {
@@ -453,14 +464,7 @@ TEST_F(TerrainModuleTest, ObjectsBehindTheHillAreHiddenByTheLineOfSight) {
     StartWithTerrain();
     ASSERT_EQ(g_screenApi.RModelAdd("tank", &tank), kResultOk);
     ASSERT_EQ(g_screenApi.RenderMapOpen(terrain_.map), kResultOk);
-    s_object.layout = "*";
-    s_object.radius = 6.0f;
-    s_object.flags = 0;
-    s_object.parts[0].model = std::uint32_t(tank);
-    Mat34 m = kMat34Identity;
-    for (int i = 0; i < 9; ++i) s_object.parts[0].rot[i] = m[i];
-    s_object.parts[0].pos[0] = c.object.x, s_object.parts[0].pos[1] = c.object.y, s_object.parts[0].pos[2] = c.object.z;
-    g_screenHost.getDrawList = ObjectList;
+    PlaceObject(tank, c.object);
     // A far distance whose cells fit the visibility grid.
     g_screenApi.ViewSetFar(MakeWorldView(c.eye, c.target), 300.0f);
     ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);  // detail settings taken
@@ -496,14 +500,7 @@ TEST_F(TerrainModuleTest, SoftModuleDrawsATankOverTheGroundItStandsOn) {
   int tank = 0;
   ASSERT_EQ(g_screenApi.RModelAdd("tank", &tank), kResultOk);
   ASSERT_EQ(g_screenApi.RenderMapOpen(terrain_.map), kResultOk);
-  s_object.layout = "*";
-  s_object.radius = 6.0f;
-  s_object.flags = 0;
-  s_object.parts[0].model = std::uint32_t(tank);
-  Mat34 m = kMat34Identity;
-  for (int i = 0; i < 9; ++i) s_object.parts[0].rot[i] = m[i];
-  s_object.parts[0].pos[0] = 160, s_object.parts[0].pos[1] = 8, s_object.parts[0].pos[2] = 330;
-  g_screenHost.getDrawList = ObjectList;
+  PlaceObject(tank, {160, 8, 330});
   MakeWorldView({150, 40, 400}, {170, 10, 190});
   auto frame = [&](bool object, const std::string& name) {
     s_withObject = object;
