@@ -54,9 +54,7 @@ TEST(AsvRun, TheAsvRisesDrivesFiresASalvoLaysMinesAndBurnsOut) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = program.Run(Script(true), SunGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run));
   const Pixels drive = Shot(program, "drive.bmp", "asv_drive");
   const Pixels raised = Shot(program, "raised.bmp", "asv_raised");
   const Pixels salvo = Shot(program, "salvo.bmp", "asv_salvo");
@@ -135,9 +133,7 @@ TEST(AsvRun, TheAsvFiresASalvoAtTheComputersTankInItsCone) {
     testsupport::ScriptRunOptions options = testsupport::SinglePlayerSunGame(program, 250);
     options.seconds = 480;
     run = program.Run(EnemyScript(), options);
-    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-    EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
-    EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+    ASSERT_TRUE(testsupport::RanCleanly(run, {"Computer player on"}));
     if (&run != &runs[0]) continue;
     const Pixels turned = Shot(program, "enemy_turned.bmp", "asv_enemy_turned");
     const Pixels raised = Shot(program, "enemy_raised.bmp", "asv_enemy_raised");

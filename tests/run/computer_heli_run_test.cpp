@@ -50,10 +50,7 @@ TEST(ComputerHeliRun, TheComputerPlayerGivenAHelicopterTakesItUpOnItsCarrierAlik
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = RunGame(program);
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run, {"Game started.", "Computer player on"}));
   const Pixels deck = Shot(program, "deck.bmp", "cpheli_deck");
   ASSERT_EQ(deck.size(), 640u * 480u);
   // On the deck the view shows the helicopter from behind (red, the computer player's
@@ -113,8 +110,7 @@ TEST(ComputerHeliRun, GivenAHelicopterItFliesToATowerFiresAtItAndHeadsBackAlikeI
   for (ScriptRun& run : runs) {
     ScriptedProgram program("gfx_opengl");
     run = program.Run(script, testsupport::SinglePlayerSunGame(program, 1000));
-    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-    EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+    ASSERT_TRUE(testsupport::RanCleanly(run, {}));
     if (&run != &runs[0]) continue;
     const Pixels sea = Shot(program, "sea.bmp", "cpheli_sea");
     const Pixels land = Shot(program, "land.bmp", "cpheli_land");
@@ -171,8 +167,7 @@ TEST(ComputerHeliRun, GivenAHelicopterItAttacksReturnsAndLandsOnItsCarrierAlikeI
   }
   second.join();
   for (const ScriptRun& run : runs) {
-    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-    EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+    ASSERT_TRUE(testsupport::RanCleanly(run, {}));
   }
   const auto shot = [&](const char* name) {
     return Shot(one, std::string(name) + ".bmp", std::string("cpheli_") + name);

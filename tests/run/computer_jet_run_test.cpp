@@ -84,10 +84,7 @@ TEST(ComputerJetRun, GivenAJetForItsAttackItFliesToTheHumansTowerHomeAndOntoItsC
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = RunGame(program);
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run, {"Game started.", "Computer player on"}));
   const char* names[] = {"climb", "land", "bomb1", "bomb2", "bomb3", "bomb4", "sea", "final", "lift", "below"};
   Pixels shots[10];
   for (int i = 0; i < 10; ++i) {

@@ -71,10 +71,7 @@ TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker
       "t17000 shot hidden.bmp\n"
       "t17040 quit\n",
       options);
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run, {"Game started.", "Computer player on"}));
   const Pixels waiting = Shot(program, "waiting.bmp", "computer_waiting");
   const Pixels out = Shot(program, "out.bmp", "computer_out");
   const Pixels hidden = Shot(program, "hidden.bmp", "computer_hidden");
@@ -123,9 +120,7 @@ TEST(ComputerPlayerRun, ItDrivesOutAlongItsPathWithTheHumanIdleAndTwoRunsTraceAl
   for (ScriptRun& run : runs) {
     ScriptedProgram program("gfx_opengl");
     run = program.Run(script, testsupport::SinglePlayerSunGame(program, 1000));
-    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-    EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
-    EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+    ASSERT_TRUE(testsupport::RanCleanly(run, {"Computer player on"}));
     if (&run != &runs[0]) continue;
     const Pixels drive = Shot(program, "cp_drive.bmp", "computer_drive");
     const Pixels far = Shot(program, "cp_far.bmp", "computer_far");

@@ -106,10 +106,7 @@ TEST(FlagRun, TheJeepShootsDownTheComputersTowerAndBringsItsFlagHome) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = program.Run(kScript, FlagGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_TRUE(run.HasLine("Computer player on")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run, {"Game started.", "Computer player on"}));
   const Pixels bunker = Shot(program, "bunker.bmp", "flag_bunker_before");
   const Pixels tower = Shot(program, "tower.bmp", "flag_at_fallen_tower");
   const Pixels waved = Shot(program, "tower2.bmp", "flag_at_fallen_tower_waved");

@@ -3,12 +3,12 @@
 // and two runs from the same script trace the same ticks.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/game_trace.h"
 #include "tests/support/scripted_program.h"
+#include "tests/support/sun_run.h"
 
 using testsupport::ParseTrace;
 using testsupport::ScriptedProgram;
@@ -18,27 +18,14 @@ using testsupport::TraceTick;
 
 namespace {
 
-// The sample map comes with the map loader's data; until the program folder holds
-// it there is no game to run.
-bool HaveSun() { return std::filesystem::exists(std::filesystem::path(TARVEX_TEST_GAME_DIR) / "Data/Maps/Sun.map"); }
-#define REQUIRE_SUN() \
-  if (!HaveSun()) GTEST_SKIP() << "no Data/Maps/Sun.map in the program folder"
-
-ScriptRunOptions SunGame() {
-  ScriptRunOptions o;
-  o.frameMs = 125;
-  o.args = {"+map", "Sun"};
-  o.env = {{"TARVEX_SEED", "4711"}};
-  return o;
-}
+// A game on Sun with one tick a frame.
+ScriptRunOptions SunGame() { return testsupport::SunGame(125); }
 
 TEST(GameSessionRun, SunStartsAndTicksEvery125GameMs) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_soft");
   const ScriptRun run = program.Run("t4000 quit\n", SunGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run));
   const std::vector<TraceTick> ticks = ParseTrace(run.trace);
   ASSERT_GE(ticks.size(), 10u) << run.result.out;
   for (std::size_t n = 0; n < ticks.size(); ++n) {

@@ -68,10 +68,7 @@ TEST(HeliRun, TheHelicopterTakesOffFromItsCarrierFliesFiresAndLandsBack) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = program.Run(Script(true), SunGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_TRUE(run.HasLine("God mode on for all players")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run, {"Game started.", "God mode on for all players"}));
   const Pixels deck = Shot(program, "deck.bmp", "heli_deck");
   const Pixels takeoff = Shot(program, "takeoff.bmp", "heli_takeoff");
   const Pixels flight = Shot(program, "flight.bmp", "heli_flight");

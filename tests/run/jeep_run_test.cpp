@@ -73,9 +73,7 @@ TEST(JeepRun, TheJeepDrivesOffTheLiftFloatsOnTheChannelAndComesBackAshore) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = program.Run(kScript, JeepGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run));
   const Pixels lift = Shot(program, "lift.bmp", "jeep_lift");
   const Pixels land = Shot(program, "land.bmp", "jeep_land");
   const Pixels afloat = Shot(program, "afloat.bmp", "jeep_afloat");

@@ -81,9 +81,7 @@ TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   ScriptRunOptions options = SunGame();
   options.seconds = 900;
   const ScriptRun run = program.Run(kScript, options);
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run));
   const Pixels deck = Shot(program, "deck.bmp", "jet_deck");
   const Pixels takeoff = Shot(program, "takeoff.bmp", "jet_takeoff");
   const Pixels flight = Shot(program, "flight.bmp", "jet_flight");
@@ -147,10 +145,7 @@ TEST(JetRun, TheJetFliesACircuitAndLandsThroughTheWindowFromAstern) {
   ScriptRunOptions options = SunGame();
   options.seconds = 900;
   const ScriptRun run = program.Run(script, options);
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_TRUE(run.HasLine("Jetmode 1 on (pro)")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run, {"Game started.", "Jetmode 1 on (pro)"}));
   const Pixels takeoff = Shot(program, "takeoff.bmp", "jet_circuit_takeoff");
   const Pixels flight = Shot(program, "flight.bmp", "jet_circuit_flight");
   const Pixels approach = Shot(program, "approach.bmp", "jet_circuit_approach");
@@ -184,9 +179,7 @@ TEST(JetRun, AJetOnlyGameStartsTheJetInTheAirFacingTheMapCentre) {
       "t6000 shot airflight.bmp\n"
       "t6040 quit\n";
   const ScriptRun run = program.Run(script, options);
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run));
   const Pixels start = Shot(program, "airstart.bmp", "jet_airstart");
   const Pixels flight = Shot(program, "airflight.bmp", "jet_airflight");
   ASSERT_EQ(start.size(), 640u * 480u);

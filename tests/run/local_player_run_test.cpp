@@ -41,9 +41,7 @@ TEST(LocalPlayerRun, ThePlayerWaitsInTheBunkerThenRidesTheTanksLift) {
       "t8000 shot launched.bmp\n"
       "t8040 quit\n",
       SunGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run));
   const Pixels bunker = Shot(program, "bunker.bmp", "local_bunker");
   const Pixels lift = Shot(program, "lift.bmp", "local_lift");
   ASSERT_EQ(bunker.size(), 640u * 480u);
@@ -92,8 +90,7 @@ TEST(LocalPlayerRun, TheStickAndTheButtonsMoveTheHighlightAndButtonOneChooses) {
       "t6000 shot lift.bmp\n"
       "t6040 quit\n",
       SunGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run, {}));
   EXPECT_EQ(HighlightedRow(Shot(program, "start.bmp", "choice_start")), 0) << "the tank";
   EXPECT_EQ(HighlightedRow(Shot(program, "moved.bmp", "choice_moved")), 1) << "the ASV at once";
   EXPECT_EQ(HighlightedRow(Shot(program, "held.bmp", "choice_held")), 1) << "not before 800 ms";

@@ -46,9 +46,7 @@ TEST(PtBoatRun, TheBoatSlidesDownTheRampSailsAndFiresItsGunAndATorpedo) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = program.Run(Script(true), SunGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run));
   const Pixels release = Shot(program, "release.bmp", "ptboat_release");
   const Pixels speed = Shot(program, "speed.bmp", "ptboat_speed");
   const Pixels gun = Shot(program, "gun.bmp", "ptboat_gun");

@@ -45,9 +45,7 @@ TEST(TankRun, TheTankRisesOnTheLiftDrivesFiresAndBurnsOut) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRun run = program.Run(Script(true), SunGame());
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
-  EXPECT_FALSE(run.Contains("ERROR:")) << run.result.out;
+  ASSERT_TRUE(testsupport::RanCleanly(run));
   const Pixels lift = Shot(program, "lift.bmp", "tank_lift");
   const Pixels drive = Shot(program, "drive.bmp", "tank_drive");
   const Pixels fire = Shot(program, "fire.bmp", "tank_fire");

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,19 @@ inline ScriptRunOptions SinglePlayerSunGame(const ScriptedProgram& program, int 
   ScriptRunOptions o = SunGame(frameMs);
   o.args = {"+exec", "single.cfg"};
   return o;
+}
+
+// A run that ended with exit code 0, said each of `lines` as a whole line and printed
+// no "ERROR:"; the failure carries the program's output.
+inline ::testing::AssertionResult RanCleanly(const ScriptRun& run,
+                                             std::initializer_list<const char*> lines = {"Game started."}) {
+  if (run.result.exitCode != 0)
+    return ::testing::AssertionFailure() << "exit code " << run.result.exitCode << "\n"
+                                         << run.result.out << run.result.err;
+  for (const char* line : lines)
+    if (!run.HasLine(line)) return ::testing::AssertionFailure() << "no line \"" << line << "\"\n" << run.result.out;
+  if (run.Contains("ERROR:")) return ::testing::AssertionFailure() << "an ERROR line\n" << run.result.out;
+  return ::testing::AssertionSuccess();
 }
 
 using Pixels = std::vector<std::uint32_t>;
