@@ -1,9 +1,11 @@
 // The computer player's whole ticks over a five-minute single-player game on Sun: its
 // strategy update, its brain's think and the movement step with its periodic scans, as
-// the game session runs them every 125 ms tick, with the human idle in its bunker. The
-// game runs through the OpenGL screen module (no picture is looked at). Ticks whose
-// event was a plan (a slice of the route search) are reported apart from the others:
-// mean and worst of each, in ms, and the number of plan ticks. The route searches are
+// the game session runs them every 125 ms tick, with the human idle in its bunker: its
+// opening raid in a jet (take-off, the flight out and home, the landing on its carrier),
+// then its ground vehicles' drive towards the human's side. The game runs through the
+// OpenGL screen module (no picture is looked at). Ticks whose event was a plan (a slice
+// of the route search) are reported apart from the others: mean and worst of each, in
+// ms, and the number of plan ticks. The route searches are
 // counted too: how many began, how many slices they took in all, and how many ended
 // (with a route or without one) in their first slice (on Sun each search should).
 //

@@ -73,19 +73,16 @@ TEST(AsvRun, TheAsvRisesDrivesFiresASalvoLaysMinesAndBurnsOut) {
   ScriptedProgram again("gfx_opengl");
   const ScriptRun quiet = again.Run(Script(false), SunGame());
   ASSERT_EQ(quiet.result.exitCode, 0);
-  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(quiet.trace);
-  ASSERT_GT(a.size(), 100u);
-  ASSERT_EQ(a.size(), b.size());
-  const std::size_t first = testsupport::FirstDifferentTick(a, b);
-  ASSERT_LT(first, a.size()) << "the weapons changed nothing";
-  EXPECT_GE(a[first].gameMs, 14000u);
-  EXPECT_LE(a[first].gameMs, 14250u);
+  EXPECT_TRUE(testsupport::TracesPartBetween(run, quiet, 14000, 14250));
 }
 
 // In a single-player game the ASV meets the computer player's tank: it turns right off
 // its lift to face the enemy's side, raises its launcher and fires a salvo of three as
 // the tank comes within the launcher's cone and range, lays mines, and burns out. The
-// computer player's small view shows its tank under the salvo.
+// computer player's small view shows its tank under the salvo. The computer player
+// opens the game with its jet's raid and takes its tank out of the bunker only once the
+// jet has landed (at about 143 s); the human's ASV waits in its bunker until then (the
+// raiding jet would engage it in the open) and comes up 136 s into the game.
 // Light grey smoke below and around the ASV, where its launches leave their puffs.
 int LaunchSmoke(const Pixels& px) {
   int n = 0;
@@ -98,31 +95,40 @@ int LaunchSmoke(const Pixels& px) {
   return n;
 }
 
+// The game ms at which the ASV is chosen, after the computer player's raid; the script
+// of the ASV runs from there.
+constexpr std::uint32_t kAfterRaidMs = 136000;
+
 std::string EnemyScript() {
-  return "t2040 con vehicle 1 asv\n"
-         "t2100 con cpcam\n"
-         "t10600 joy 1 axis x 32767\n"
-         "t13100 joy 1 axis x 0\n"
-         "t13200 joy 1 axis z -32767\n"
-         "t13100 shot enemy_turned.bmp\n"
-         "t17000 joy 1 axis z 0\n"
-         "t18000 shot enemy_off.bmp\n"
-         "t40000 shot enemy_t40.bmp\n"
-         "t56000 joy 1 button 1 down\n"
-         "t57000 shot enemy_raised.bmp\n"
-         "t63000 joy 1 button 1 up\n"
-         "t63500 shot enemy_salvo.bmp\n"
-         "t64000 joy 1 button 1 down\n"
-         "t64500 joy 1 button 1 up\n"
-         "t65500 joy 1 button 1 down\n"
-         "t66000 joy 1 button 1 up\n"
-         "t66500 shot enemy_salvo2.bmp\n"
-         "t67000 joy 1 button 2 down\n"
-         "t70000 joy 1 button 2 up\n"
-         "t71000 shot enemy_hit.bmp\n"
-         "t75000 con -killself 1\n"
-         "t77500 shot enemy_wreck.bmp\n"
-         "t77600 quit\n";
+  static const struct {
+    std::uint32_t ms;  // after kAfterRaidMs
+    const char* line;
+  } kLines[] = {{2040, "con vehicle 1 asv"},
+                {10600, "joy 1 axis x 32767"},
+                {13100, "joy 1 axis x 0"},
+                {13100, "shot enemy_turned.bmp"},
+                {13200, "joy 1 axis z -32767"},
+                {17000, "joy 1 axis z 0"},
+                {18000, "shot enemy_off.bmp"},
+                {40000, "shot enemy_t40.bmp"},
+                {56000, "joy 1 button 1 down"},
+                {57000, "shot enemy_raised.bmp"},
+                {63000, "joy 1 button 1 up"},
+                {63500, "shot enemy_salvo.bmp"},
+                {64000, "joy 1 button 1 down"},
+                {64500, "joy 1 button 1 up"},
+                {65500, "joy 1 button 1 down"},
+                {66000, "joy 1 button 1 up"},
+                {66500, "shot enemy_salvo2.bmp"},
+                {67000, "joy 1 button 2 down"},
+                {70000, "joy 1 button 2 up"},
+                {71000, "shot enemy_hit.bmp"},
+                {75000, "con -killself 1"},
+                {77500, "shot enemy_wreck.bmp"},
+                {77600, "quit"}};
+  std::string s = "t2100 con cpcam\n";
+  for (const auto& l : kLines) s += "t" + std::to_string(kAfterRaidMs + l.ms) + " " + l.line + "\n";
+  return s;
 }
 
 TEST(AsvRun, TheAsvFiresASalvoAtTheComputersTankInItsCone) {
@@ -151,11 +157,13 @@ TEST(AsvRun, TheAsvFiresASalvoAtTheComputersTankInItsCone) {
     EXPECT_EQ(LaunchSmoke(t40), 0);
     EXPECT_GT(LaunchSmoke(salvo) + LaunchSmoke(salvo2), 100);
     EXPECT_GT(testsupport::FireLookOf(wreck).fiery, 20);
+    // The salvo meets the computer player's tank: its small view, on the tank against
+    // the sky while the missiles fly, is filled with the burst's smoke after (without
+    // the missiles the tank drives on under a clear sky).
+    EXPECT_GT(testsupport::CpViewSkyPixels(salvo2), testsupport::CpViewArea() / 3);
+    EXPECT_LT(testsupport::CpViewSkyPixels(hit), testsupport::CpViewArea() / 10);
   }
-  const auto a = testsupport::ParseTrace(runs[0].trace), b = testsupport::ParseTrace(runs[1].trace);
-  ASSERT_GT(a.size(), 500u);
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
+  EXPECT_TRUE(testsupport::SameWorlds(runs[0], runs[1], 500));
 }
 
 }  // namespace

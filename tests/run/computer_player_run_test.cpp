@@ -1,8 +1,8 @@
 // The computer player in the real program on the sample map Sun with gfx_opengl, on
 // the fixed frame clock: a single-player game brings it in ("Computer player on"); its
-// small view ("cpcam") shows the water backdrop while it waits in the bunker, then the
-// chase camera on the tank it takes out of its bunker five seconds into the game. Two
-// runs of the game trace the same world.
+// small view ("cpcam") shows the water backdrop while it waits, then the chase camera on
+// the jet it opens the game with (off its carrier five seconds in) and later on the tank
+// it takes out of its bunker. Two runs of the game trace the same world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,8 +29,8 @@ using testsupport::kCpViewW;
 using testsupport::kCpViewX0;
 using testsupport::kCpViewY0;
 
-// Pixels of the small view in the computer player's colour (red: its tank, lit or in
-// its own shade as it drives away from the sun).
+// Pixels of the small view in the computer player's colour (red: its jet or its tank,
+// lit or in its own shade as it moves away from the sun).
 int RedPixels(const Pixels& px) {
   int n = 0;
   for (int y = kCpViewY0; y < kCpViewY0 + kCpViewH; ++y)
@@ -56,12 +56,12 @@ int WaterPixels(const Pixels& px) { return testsupport::CpViewWaterPixels(px); }
 int ViewArea() { return testsupport::CpViewArea(); }
 double ViewChange(const Pixels& a, const Pixels& b) { return testsupport::CpViewChange(a, b); }
 
-TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker) {
+TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItsJetTakesOff) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
   const ScriptRunOptions options = testsupport::SinglePlayerSunGame(program);
-  // The player rides its lift while the computer player waits in its bunker, then
-  // drives off while the computer player's tank comes up.
+  // The player rides its lift while the computer player waits, then drives off while
+  // the computer player's jet takes off from its carrier for its raid.
   const ScriptRun run = program.Run(
       "t200 con cpcam\n"
       "t500 con vehicle 1 tank\n"
@@ -76,10 +76,9 @@ TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker
   const Pixels out = Shot(program, "out.bmp", "computer_out");
   const Pixels hidden = Shot(program, "hidden.bmp", "computer_hidden");
   for (const Pixels* px : {&waiting, &out, &hidden}) ASSERT_EQ(px->size(), 640u * 480u);
-  // In the bunker the small view is the water backdrop.
+  // Before the launch the small view is the water backdrop.
   EXPECT_GT(WaterPixels(waiting), ViewArea() * 9 / 10);
-  // Out of the bunker it follows the tank (red, the computer player's colour) as it
-  // drives off along its path.
+  // Then it follows the jet (red, the computer player's colour) as it climbs away.
   EXPECT_LT(WaterPixels(out), ViewArea() / 2);
   EXPECT_EQ(RedPixels(waiting), 0);
   EXPECT_GT(RedPixels(out), 100);
@@ -100,16 +99,21 @@ TEST(ComputerPlayerRun, ASinglePlayerGameBringsItInAndItTakesATankOutOfItsBunker
 }
 
 // With the human idle in its bunker, on frames of 1000 game ms: the computer player
-// drives out along its path towards the human's side for five minutes. The small view
-// follows it (shots kept to be looked at); two runs of the same script trace the same
+// opens with its jet's raid (off its carrier at about 5 s, high to the human's flag
+// tower and home over the sea, on its lift at about 135 s), then takes a tank out of
+// its bunker (at about 143 s) and drives it along its path to the human's side, which
+// it reaches within the five minutes. The small view follows the jet in the sky and
+// then the tank (shots kept to be looked at); two runs of the same script trace the same
 // world. Its attack on the human's tower and the capture of the flag are followed in
 // the game harness (GlSunComputerTest), which runs the half hour they take.
-TEST(ComputerPlayerRun, ItDrivesOutAlongItsPathWithTheHumanIdleAndTwoRunsTraceAlike) {
+TEST(ComputerPlayerRun, ItRaidsWithItsJetThenDrivesOutAlongItsPathWithTheHumanIdleAndTwoRunsTraceAlike) {
   REQUIRE_SUN();
   const std::string script =
       "t2000 con cpcam\n"
-      "t30000 shot cp_drive.bmp\n"
-      "t120000 shot cp_far.bmp\n"
+      "t4000 shot cp_wait.bmp\n"
+      "t20000 shot cp_raid.bmp\n"
+      "t170000 shot cp_drive.bmp\n"
+      "t230000 shot cp_far.bmp\n"
       "t284000 shot cp_attack3.bmp\n"
       "t288000 shot cp_attack4.bmp\n"
       "t292000 shot cp_attack.bmp\n"
@@ -122,12 +126,20 @@ TEST(ComputerPlayerRun, ItDrivesOutAlongItsPathWithTheHumanIdleAndTwoRunsTraceAl
     run = program.Run(script, testsupport::SinglePlayerSunGame(program, 1000));
     ASSERT_TRUE(testsupport::RanCleanly(run, {"Computer player on"}));
     if (&run != &runs[0]) continue;
+    const Pixels wait = Shot(program, "cp_wait.bmp", "computer_wait");
+    const Pixels raid = Shot(program, "cp_raid.bmp", "computer_raid");
     const Pixels drive = Shot(program, "cp_drive.bmp", "computer_drive");
     const Pixels far = Shot(program, "cp_far.bmp", "computer_far");
     const Pixels attack = Shot(program, "cp_attack.bmp", "computer_attack");
     const Pixels attack2 = Shot(program, "cp_attack2.bmp", "computer_attack2");
-    for (const Pixels* px : {&drive, &far, &attack, &attack2}) ASSERT_EQ(px->size(), 640u * 480u);
-    // Out of the bunker the small view follows its vehicle (red) over the land all the
+    for (const Pixels* px : {&wait, &raid, &drive, &far, &attack, &attack2}) ASSERT_EQ(px->size(), 640u * 480u);
+    // Before the launch the small view is the water backdrop; in the raid it follows
+    // the jet (red) high up, with little but sky around it.
+    EXPECT_GT(WaterPixels(wait), ViewArea() * 9 / 10);
+    EXPECT_GT(RedPixels(raid), 60);
+    EXPECT_GT(testsupport::CpViewSkyPixels(raid), ViewArea() * 2 / 3);
+    EXPECT_EQ(WaterPixels(raid), 0);
+    // Out of the bunker the small view follows its tank (red) over the land all the
     // way; while it drives there is no launch smoke in it.
     for (const Pixels* px : {&drive, &far, &attack, &attack2}) {
       EXPECT_LT(WaterPixels(*px), ViewArea() / 2);
@@ -137,10 +149,7 @@ TEST(ComputerPlayerRun, ItDrivesOutAlongItsPathWithTheHumanIdleAndTwoRunsTraceAl
     for (const char* name : {"cp_attack3", "cp_attack4", "cp_attack5"})
       EXPECT_GT(RedPixels(Shot(program, std::string(name) + ".bmp", std::string("computer_") + name)), 60) << name;
   }
-  const auto a = testsupport::ParseTrace(runs[0].trace), b = testsupport::ParseTrace(runs[1].trace);
-  ASSERT_GT(a.size(), 2000u);
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
+  EXPECT_TRUE(testsupport::SameWorlds(runs[0], runs[1], 2000));
 }
 
 }  // namespace

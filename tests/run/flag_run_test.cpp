@@ -130,12 +130,7 @@ TEST(FlagRun, TheJeepShootsDownTheComputersTowerAndBringsItsFlagHome) {
 
   // The same script again: the same world tick by tick.
   ScriptedProgram again("gfx_opengl");
-  const ScriptRun second = again.Run(kScript, FlagGame());
-  ASSERT_EQ(second.result.exitCode, 0);
-  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(second.trace);
-  ASSERT_GT(a.size(), 300u);
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
+  EXPECT_TRUE(testsupport::SameWorlds(run, again.Run(kScript, FlagGame()), 300));
 }
 
 }  // namespace

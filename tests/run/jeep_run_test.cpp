@@ -92,12 +92,7 @@ TEST(JeepRun, TheJeepDrivesOffTheLiftFloatsOnTheChannelAndComesBackAshore) {
 
   // The same script again: the same world tick by tick.
   ScriptedProgram again("gfx_opengl");
-  const ScriptRun second = again.Run(kScript, JeepGame());
-  ASSERT_EQ(second.result.exitCode, 0);
-  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(second.trace);
-  ASSERT_GT(a.size(), 300u);
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
+  EXPECT_TRUE(testsupport::SameWorlds(run, again.Run(kScript, JeepGame()), 300));
 }
 
 }  // namespace

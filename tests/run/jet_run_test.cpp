@@ -64,16 +64,6 @@ double BunkerBlue(const Pixels& px) {
   return blue / (240.0 * 240.0);
 }
 
-// Two runs of one script traced the same world, tick by tick.
-void ExpectSameWorlds(const ScriptRun& run, const ScriptRun& second) {
-  ASSERT_EQ(second.result.exitCode, 0);
-  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(second.trace);
-  ASSERT_GT(a.size(), 100u);
-  ASSERT_EQ(a.size(), b.size());
-  const std::size_t first = testsupport::FirstDifferentTick(a, b);
-  EXPECT_EQ(first, a.size()) << "the runs part at " << a[first < a.size() ? first : 0].gameMs << " ms";
-}
-
 TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_opengl");
@@ -97,7 +87,7 @@ TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   EXPECT_GT(BunkerBlue(bunker), 0.5);
 
   ScriptedProgram again("gfx_opengl");
-  ExpectSameWorlds(run, again.Run(kScript, options));
+  EXPECT_TRUE(testsupport::SameWorlds(run, again.Run(kScript, options), 100));
 }
 
 // Stick and rudder values of the circuit's script: the joystick's dead zone is a tenth
@@ -161,7 +151,7 @@ TEST(JetRun, TheJetFliesACircuitAndLandsThroughTheWindowFromAstern) {
   EXPECT_GT(BunkerBlue(bunker), 0.5);
 
   ScriptedProgram again("gfx_opengl");
-  ExpectSameWorlds(run, again.Run(script, options));
+  EXPECT_TRUE(testsupport::SameWorlds(run, again.Run(script, options), 100));
 }
 
 TEST(JetRun, AJetOnlyGameStartsTheJetInTheAirFacingTheMapCentre) {
@@ -190,11 +180,7 @@ TEST(JetRun, AJetOnlyGameStartsTheJetInTheAirFacingTheMapCentre) {
 
   ScriptedProgram again("gfx_opengl");
   std::ofstream(again.program() / "Data" / "duel.cfg") << "map Sun -duel\n";
-  const ScriptRun second = again.Run(script, options);
-  ASSERT_EQ(second.result.exitCode, 0);
-  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(second.trace);
-  ASSERT_GT(a.size(), 40u);
-  EXPECT_EQ(testsupport::FirstDifferentTick(a, b), a.size());
+  EXPECT_TRUE(testsupport::SameWorlds(run, again.Run(script, options), 40));
 }
 
 }  // namespace

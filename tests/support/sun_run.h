@@ -77,6 +77,21 @@ inline FireLook FireLookOf(const Pixels& px) {
   return l;
 }
 
+// Two runs of one script traced the same world, tick by tick: the second ended with exit
+// code 0, the first traced more than `moreThan` ticks, both as many, none differing.
+inline ::testing::AssertionResult SameWorlds(const ScriptRun& run, const ScriptRun& second, std::size_t moreThan) {
+  if (second.result.exitCode != 0)
+    return ::testing::AssertionFailure() << "the second run's exit code " << second.result.exitCode << "\n"
+                                         << second.result.out << second.result.err;
+  const auto a = ParseTrace(run.trace), b = ParseTrace(second.trace);
+  if (a.size() <= moreThan) return ::testing::AssertionFailure() << "only " << a.size() << " ticks traced";
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << "the runs traced " << a.size() << " and " << b.size() << " ticks";
+  const std::size_t first = FirstDifferentTick(a, b);
+  if (first != a.size()) return ::testing::AssertionFailure() << "the runs part at " << a[first].gameMs << " ms";
+  return ::testing::AssertionSuccess();
+}
+
 // Two runs of one script, the second without a button press the first makes at
 // fromMs: their worlds agree tick by tick up to a tick within fromMs..toMs and part
 // there (the press changed something, and nothing before it did).
@@ -121,6 +136,29 @@ inline int CpViewWaterPixels(const Pixels& px) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
       const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
       n += r < 40 && b > g + 20 && b > 80;
+    }
+  return n;
+}
+// Pixels of the small view (its border aside) in the pale blue of the sky.
+inline int CpViewSkyPixels(const Pixels& px) {
+  int n = 0;
+  for (int y = kCpViewY0 + 2; y < kCpViewY0 + kCpViewH - 2; ++y)
+    for (int x = kCpViewX0 + 2; x < kCpViewX0 + kCpViewW - 2; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      n += b > 200 && r > 140 && g > 140 && b > r + 20;
+    }
+  return n;
+}
+// The computer player's aircraft in the small view (its border aside), lit or in its
+// own shade: red, the computer's colour.
+inline int CpViewAircraftPixels(const Pixels& px) {
+  int n = 0;
+  for (int y = kCpViewY0 + 2; y < kCpViewY0 + kCpViewH - 2; ++y)
+    for (int x = kCpViewX0 + 2; x < kCpViewX0 + kCpViewW - 2; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      n += r > 90 && g * 2 < r && b * 2 < r;
     }
   return n;
 }

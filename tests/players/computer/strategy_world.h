@@ -44,8 +44,6 @@ class StrategyWorldTest : public ::testing::Test {
   static constexpr int kBuildings = 200;
 
   void SetUp() override {
-    // The choice rules are tested with every kind the computer player may choose.
-    CPUSetCanFlyJet(true);
     saved_ = g_worldSettings;
     savedGrid_ = {g_costGrid.width, g_costGrid.height, g_costGrid.cellSize};
     builder_ = std::make_unique<MapBuilder>(64, 64, kCell);
@@ -80,7 +78,6 @@ class StrategyWorldTest : public ::testing::Test {
     RandomSeed(5);
   }
   void TearDown() override {
-    CPUSetCanFlyJet(false);
     for (Flag* f : {&ownFlag_, &enemyFlag_}) ListNodeUnlink(&f->activeLink);
     for (auto& m : mines_) ListNodeUnlink(&m->activeLink);
     s_->ownFlag = s_->enemyFlag = nullptr;

@@ -18,11 +18,6 @@ class Vehicle;
 // One step of the helicopter, and of the jet.
 void CPUFlyHeli(Brain* brain);
 void CPUFlyJet(Brain* brain);
-// Whether the computer player may choose a jet. Off until the jet's step has been
-// flown through whole games (take-off, attack, landing); the tests of the choice rules
-// let it choose one.
-bool CPUCanFlyJet();
-void CPUSetCanFlyJet(bool can);
 
 // The flying height the helicopter step aims for above the highest ground ahead, from
 // the nearest enemy turret and SAM site (distances from the helicopter, 99999 when

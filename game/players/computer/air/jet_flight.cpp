@@ -133,13 +133,6 @@ float PitchToward(float noseDown, float wanted) {
 
 void JetFlightRunReset() { g_jetFlight = JetFlightRunState{}; }
 
-namespace {
-bool g_canFlyJet = false;
-}  // namespace
-
-bool CPUCanFlyJet() { return g_canFlyJet; }
-void CPUSetCanFlyJet(bool can) { g_canFlyJet = can; }
-
 void CPUFlyJet(Brain* brain) {
   ComputerPlayer* cp = brain ? brain->owner : nullptr;
   Vehicle* v = brain ? brain->vehicle : nullptr;

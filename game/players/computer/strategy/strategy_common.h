@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "common/math_types.h"
-#include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/strategy_state.h"
@@ -64,11 +63,9 @@ inline bool IsGroundKind(std::uint32_t k) { return k == kObjectTank || k == kObj
 inline bool IsAirKind(std::uint32_t k) { return k == kObjectHeli || k == kObjectJet; }
 
 // Vehicles of the roster's kind i (0 the helicopter .. 5 the ASV) the computer player
-// can take: none of a kind whose vehicle never goes into play, nor of one it cannot
-// steer yet.
+// can take: none of a kind whose vehicle never goes into play.
 inline int LeftOfIndex(const Participant* p, int i) {
   if (VehicleIsReserved(p->vehicles[i])) return 0;
-  if (i == int(kObjectJet) - int(kObjectHeli) && !CPUCanFlyJet()) return 0;
   return p->vehiclesLeft[i];
 }
 // Vehicles of the kind left.
