@@ -24,33 +24,15 @@ namespace {
 using testsupport::Pixels;
 using testsupport::Shot;
 
-using testsupport::kCpViewH;
-using testsupport::kCpViewW;
-using testsupport::kCpViewX0;
-using testsupport::kCpViewY0;
-
 // Pixels of the small view in the computer player's colour (red: its jet or its tank,
 // lit or in its own shade as it moves away from the sun).
 int RedPixels(const Pixels& px) {
-  int n = 0;
-  for (int y = kCpViewY0; y < kCpViewY0 + kCpViewH; ++y)
-    for (int x = kCpViewX0; x < kCpViewX0 + kCpViewW; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      n += r > 90 && g * 2 < r && b * 2 < r;
-    }
-  return n;
+  return testsupport::CpViewCount(px, 0, [](int r, int g, int b) { return r > 90 && g * 2 < r && b * 2 < r; });
 }
 // Pixels of the small view in white smoke (launches and their trails).
 int SmokePixels(const Pixels& px) {
-  int n = 0;
-  for (int y = kCpViewY0; y < kCpViewY0 + kCpViewH; ++y)
-    for (int x = kCpViewX0; x < kCpViewX0 + kCpViewW; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      n += r > 200 && g > 200 && b > 200 && std::abs(r - b) < 25;
-    }
-  return n;
+  return testsupport::CpViewCount(
+      px, 0, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200 && std::abs(r - b) < 25; });
 }
 int WaterPixels(const Pixels& px) { return testsupport::CpViewWaterPixels(px); }
 int ViewArea() { return testsupport::CpViewArea(); }

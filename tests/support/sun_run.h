@@ -117,50 +117,34 @@ inline Pixels Shot(const ScriptedProgram& program, const std::string& file, cons
 // The computer player's small view ("cpcam"): 0.237 of the screen, 16 from the right
 // and the top edge.
 inline constexpr int kCpViewX0 = 473, kCpViewY0 = 16, kCpViewW = 151, kCpViewH = 113;
-// Pixels of the small view in the computer player's colour (red).
-inline int CpViewRedPixels(const Pixels& px) {
+// The small view's pixels (less `inset` on each side) for which pick(r, g, b) holds.
+template <class Pick>
+int CpViewCount(const Pixels& px, int inset, Pick pick) {
   int n = 0;
-  for (int y = kCpViewY0; y < kCpViewY0 + kCpViewH; ++y)
-    for (int x = kCpViewX0; x < kCpViewX0 + kCpViewW; ++x) {
+  for (int y = kCpViewY0 + inset; y < kCpViewY0 + kCpViewH - inset; ++y)
+    for (int x = kCpViewX0 + inset; x < kCpViewX0 + kCpViewW - inset; ++x) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      n += (int(p >> 16) & 0xFF) > 150 && (int(p >> 8) & 0xFF) < 90 && (int(p) & 0xFF) < 90;
+      n += pick(int(p >> 16) & 0xFF, int(p >> 8) & 0xFF, int(p) & 0xFF);
     }
   return n;
+}
+// Pixels of the small view in the computer player's colour (red).
+inline int CpViewRedPixels(const Pixels& px) {
+  return CpViewCount(px, 0, [](int r, int g, int b) { return r > 150 && g < 90 && b < 90; });
 }
 // Pixels of the small view (its border aside) in the backdrop's water colours (dark,
 // mostly blue): the computer player waits in its bunker.
 inline int CpViewWaterPixels(const Pixels& px) {
-  int n = 0;
-  for (int y = kCpViewY0 + 2; y < kCpViewY0 + kCpViewH - 2; ++y)
-    for (int x = kCpViewX0 + 2; x < kCpViewX0 + kCpViewW - 2; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      n += r < 40 && b > g + 20 && b > 80;
-    }
-  return n;
+  return CpViewCount(px, 2, [](int r, int g, int b) { return r < 40 && b > g + 20 && b > 80; });
 }
 // Pixels of the small view (its border aside) in the pale blue of the sky.
 inline int CpViewSkyPixels(const Pixels& px) {
-  int n = 0;
-  for (int y = kCpViewY0 + 2; y < kCpViewY0 + kCpViewH - 2; ++y)
-    for (int x = kCpViewX0 + 2; x < kCpViewX0 + kCpViewW - 2; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      n += b > 200 && r > 140 && g > 140 && b > r + 20;
-    }
-  return n;
+  return CpViewCount(px, 2, [](int r, int g, int b) { return b > 200 && r > 140 && g > 140 && b > r + 20; });
 }
 // The computer player's aircraft in the small view (its border aside), lit or in its
 // own shade: red, the computer's colour.
 inline int CpViewAircraftPixels(const Pixels& px) {
-  int n = 0;
-  for (int y = kCpViewY0 + 2; y < kCpViewY0 + kCpViewH - 2; ++y)
-    for (int x = kCpViewX0 + 2; x < kCpViewX0 + kCpViewW - 2; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      n += r > 90 && g * 2 < r && b * 2 < r;
-    }
-  return n;
+  return CpViewCount(px, 2, [](int r, int g, int b) { return r > 90 && g * 2 < r && b * 2 < r; });
 }
 inline int CpViewArea() { return (kCpViewW - 4) * (kCpViewH - 4); }
 // The share of the small view's pixels that changed between two shots.
