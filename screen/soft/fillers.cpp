@@ -217,6 +217,41 @@ std::int32_t RoomFrom(int row, int column) {
   return std::int32_t(std::clamp<std::int64_t>(std::min(surface, depth), 0, INT32_MAX));
 }
 
+// The rows of one triangle gathered for the whole-triangle loops: the edge walk
+// fills them, `planes` runs before the first row is kept, and `draw` takes them
+// whenever the list is full and at the end.
+constexpr int kTriangleRows = 1024;
+std::int32_t g_rowLine[kTriangleRows], g_rowFirst[kTriangleRows], g_rowCount[kTriangleRows];
+
+TriangleRows TriangleRowsOf(const TextureLevel& level) {
+  TriangleRows rows{};
+  rows.surface = g_surfaceLock.desc.pixels;
+  rows.pitch = g_surfaceLock.desc.pitch;
+  rows.depth = g_depthBuffer.depth.data();
+  rows.depthPitch = g_depthBuffer.width;
+  rows.line = g_rowLine, rows.first = g_rowFirst, rows.count = g_rowCount;
+  rows.pixels = level.pixels;
+  rows.width = level.width, rows.height = level.height, rows.log2W = level.log2Width;
+  rows.owner = CurrentColorIndex;
+  return rows;
+}
+
+SpanPlane SpanPlaneOf(const Plane& p) { return {p.dx, p.dy, p.base}; }
+
+template <class Planes, class Draw>
+void WalkRows(int a, int b, int c, Triangle& tri, TriangleRows& rows, Planes planes, Draw draw) {
+  rows.rows = 0;
+  ScanTriangle(a, b, c, tri, [&](int y, int c0, int c1) {
+    planes();
+    g_rowLine[rows.rows] = y, g_rowFirst[rows.rows] = c0, g_rowCount[rows.rows] = c1 - c0 + 1;
+    if (++rows.rows == kTriangleRows) {
+      draw();
+      rows.rows = 0;
+    }
+  });
+  if (rows.rows > 0) draw();
+}
+
 // Scans the triangle with its texture walked affinely: `row` gets each span's row
 // and columns, the texture walk, its position and the depth (and depth step) at the
 // span's first pixel centre.
@@ -306,6 +341,29 @@ void FillDepthTextured(int a, int b, int c, int d) {
 void FillAffine(int a, int b, int c, int) {
   const TextureLevel* level = ActiveLevel();
   if (!level || !SurfaceReady()) return;
+  if (const AffineTriangleFn whole = spans::CurrentAffineTriangle()) {
+    AffineTriangle triangle{};
+    triangle.rows = TriangleRowsOf(*level);
+    triangle.start = [](const void* context, double px, double py, std::uint32_t* S, std::uint32_t* T) {
+      static_cast<const AffineTexture*>(context)->Start(px, py, *S, *T);
+    };
+    triangle.fogShade = FogShadeTable;
+    triangle.fogScale = DetailDistanceScaleInverse;
+    Triangle tri;
+    std::optional<AffineTexture> tex;
+    WalkRows(a, b, c, tri, triangle.rows, [&] {
+      if (tex) return;
+      tex.emplace(*level, tri);
+      const Plane z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
+      triangle.s = SpanPlaneOf(tex->s), triangle.t = SpanPlaneOf(tex->t), triangle.z = SpanPlaneOf(z);
+      triangle.scaleS = tex->scaleS, triangle.scaleT = tex->scaleT;
+      triangle.quickStart = tex->remS.dividesWord && tex->remT.dividesWord;
+      triangle.context = &*tex;
+      triangle.stepS = tex->stepS, triangle.stepT = tex->stepT;
+      triangle.stepDepth = float(z.dx);
+    }, [&] { whole(triangle); });
+    return;
+  }
   const AffineSpanFn fill = spans::CurrentAffine();
   AffineSpan span{};
   span.pixels = level->pixels;
@@ -330,6 +388,27 @@ void FillAffine(int a, int b, int c, int) {
 void FillPerspective(int a, int b, int c, int d) {
   const TextureLevel* level = ActiveLevel();
   if (!level || !SurfaceReady()) return;
+  if (const PerspectiveTriangleFn whole = spans::CurrentPerspectiveTriangle()) {
+    PerspectiveTriangle triangle{};
+    triangle.rows = TriangleRowsOf(*level);
+    triangle.colours = ShadeTable[0];
+    Triangle tri;
+    bool planes = false;
+    WalkRows(a, b, c, tri, triangle.rows, [&] {
+      if (planes) return;
+      const RasterVertexEntry &t = *tri.v[0], &m = *tri.v[1], &bo = *tri.v[2];
+      const Plane sw = tri.MakePlane(t.s * t.invW, m.s * m.invW, bo.s * bo.invW);
+      const Plane tw = tri.MakePlane(t.t * t.invW, m.t * m.invW, bo.t * bo.invW);
+      const Plane iw = tri.MakePlane(t.invW, m.invW, bo.invW);
+      const Plane z = tri.MakePlane(t.depth, m.depth, bo.depth);
+      triangle.sw = SpanPlaneOf(sw), triangle.tw = SpanPlaneOf(tw), triangle.iw = SpanPlaneOf(iw);
+      triangle.z = SpanPlaneOf(z);
+      triangle.stepSw = float(sw.dx), triangle.stepTw = float(tw.dx), triangle.stepIw = float(iw.dx);
+      triangle.stepDepth = float(z.dx);
+      planes = true;
+    }, [&] { whole(triangle); });
+    return;
+  }
   const PerspectiveSpanFn fill = spans::CurrentPerspective();
   PerspectiveSpan span{};
   span.pixels = level->pixels;
