@@ -2,8 +2,9 @@
 // with AVX-512 (F, BW, VL, DQ and VBMI; compiled for them, chosen at run time where
 // the processor has them).
 //
-// Every value is the one the portable loop computes, to the bit, stepped as the
-// AVX2 build steps them (span_steps.h). Beyond the eight-pixel build: a run's
+// Every value is the one the portable loop computes, to the bit: depths and
+// perspective values are stepped sixteen pixels at a time by additions in turn
+// (`Chain`), not by the AVX2 build's multiples. Beyond the eight-pixel build: a run's
 // last pixels go through the same sixteen-pixel code under a mask (masked loads
 // and stores touch nothing outside the run), so most runs of a triangle's rows
 // take one or two passes and no scalar tail; the 256 colours a texel is drawn in
@@ -20,19 +21,30 @@
     defined(__AVX512VBMI__)
 #include <immintrin.h>
 
-#include "screen/soft/spans/span_steps.h"
 
 namespace spans::avx512 {
 namespace {
 
-constexpr int kMaxRun = 2048;  // longer runs take the portable loop
-alignas(64) float g_values[4][kMaxRun + 16];
-
-// Values k .. k + 15 (lane numbers as floats `laneF`).
-__m512 StepsAt(const Steps& s, int k, __m512 laneF) {
-  if (s.linear) return _mm512_add_ps(_mm512_set1_ps(s.v0), _mm512_mul_ps(laneF, _mm512_set1_ps(s.r)));
-  return _mm512_loadu_ps(s.values + k);
-}
+// A value stepped per pixel as the portable loop's `v += step` steps it, sixteen
+// pixels at a time: lane i takes i additions in turn (each rounded), so every
+// lane holds exactly the portable loop's value, whatever the values and steps
+// (powers of two crossed, ties, infinities, NaN). A step of zero leaves every
+// value but a zero as it is: one value throughout.
+struct Chain {
+  float next;  // the value at the group's first pixel
+  float step;
+  bool constant;
+  Chain(float v0, float d) : next(v0), step(d), constant(d == 0.0f && v0 != 0.0f) {}
+  // The group's sixteen values; `next` moves on to the following group's first.
+  [[gnu::always_inline]] inline __m512 Take() {
+    if (constant) return _mm512_set1_ps(next);
+    const __m512 d = _mm512_set1_ps(step);
+    __m512 v = _mm512_set1_ps(next);
+    for (int j = 1; j < 16; ++j) v = _mm512_mask_add_ps(v, __mmask16(0xFFFFu << j), v, d);
+    next = _mm512_cvtss_f32(_mm512_permutexvar_ps(_mm512_set1_epi32(15), v)) + step;
+    return v;
+  }
+};
 
 // The 256 colours a texel is drawn in, in four registers.
 struct Colours {
@@ -139,13 +151,12 @@ struct AffineWalk {
 // One affine run of n pixels from out / stored.
 [[gnu::always_inline]] inline void AffineRun(const AffineWalk& w, const Colours& colours, std::uint8_t* out,
                                              float* stored, int n, std::uint32_t s, std::uint32_t t, float depth0) {
-  const Steps depth = StepValues(depth0, w.stepDepth, n, g_values[0]);
-  const __m512 laneF = _mm512_cvtepi32_ps(Lanes());
+  Chain depth(depth0, w.stepDepth);
   __m512i S = _mm512_add_epi32(_mm512_set1_epi32(int(s)), w.laneS);
   __m512i T = _mm512_add_epi32(_mm512_set1_epi32(int(t)), w.laneT);
   for (int k = 0; k < n; k += 16) {
     const __mmask16 run = InRun(k, n);
-    const __m512 d = StepsAt(depth, k, _mm512_add_ps(_mm512_set1_ps(float(k)), laneF));
+    const __m512 d = depth.Take();
     const __m512 old = _mm512_maskz_loadu_ps(run, stored + k);
     const __mmask16 pass = _mm512_mask_cmp_ps_mask(run, d, old, _CMP_LT_OQ);
     if (pass) {
@@ -169,23 +180,17 @@ struct PerspectiveWalk {
 
 [[gnu::always_inline]] inline void PerspectiveRun(const PerspectiveWalk& w, const Colours& colours, std::uint8_t* out,
                                                   float* stored, int n, float sw0, float tw0, float iw0, float depth0) {
-  const Steps sw = StepValues(sw0, w.stepSw, n, g_values[0]);
-  const Steps tw = StepValues(tw0, w.stepTw, n, g_values[1]);
-  const Steps iw = StepValues(iw0, w.stepIw, n, g_values[2]);
-  const Steps depth = StepValues(depth0, w.stepDepth, n, g_values[3]);
-  const __m512 laneF = _mm512_cvtepi32_ps(Lanes()), one = _mm512_set1_ps(1.0f);
+  Chain sw(sw0, w.stepSw), tw(tw0, w.stepTw), iw(iw0, w.stepIw), depth(depth0, w.stepDepth);
+  const __m512 one = _mm512_set1_ps(1.0f);
   for (int k = 0; k < n; k += 16) {
     const __mmask16 run = InRun(k, n);
-    const __m512 at = _mm512_add_ps(_mm512_set1_ps(float(k)), laneF);
-    const __m512 d = StepsAt(depth, k, at);
+    const __m512 d = depth.Take(), vs = sw.Take(), vt = tw.Take(), vw = iw.Take();
     const __m512 old = _mm512_maskz_loadu_ps(run, stored + k);
     const __mmask16 pass = _mm512_mask_cmp_ps_mask(run, d, old, _CMP_LT_OQ);
     if (!pass) continue;
-    const __m512 q = _mm512_div_ps(one, StepsAt(iw, k, at));
-    const __m512i column =
-        _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(StepsAt(sw, k, at), q), w.width)), w.maskS);
-    const __m512i line =
-        _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(StepsAt(tw, k, at), q), w.height)), w.maskT);
+    const __m512 q = _mm512_div_ps(one, vw);
+    const __m512i column = _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(vs, q), w.width)), w.maskS);
+    const __m512i line = _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(vt, q), w.height)), w.maskT);
     Put16(out + k, stored + k, colours, w.picture.Of(line, column, pass), w.owner, pass, d);
   }
 }
@@ -221,7 +226,7 @@ bool Built() { return true; }
 void Affine(const AffineSpan& span) {
   const int n = span.count;
   const Picture picture = MakePicture(span.pixels, std::int32_t(span.maskS + 1), std::int32_t(span.maskT + 1), span.log2W);
-  if (n > kMaxRun || !picture.usable) {
+  if (!picture.usable) {
     portable::Affine(span);
     return;
   }
@@ -232,7 +237,7 @@ void Affine(const AffineSpan& span) {
 void Perspective(const PerspectiveSpan& span) {
   const int n = span.count;
   const Picture picture = MakePicture(span.pixels, span.maskS + 1, span.maskT + 1, span.log2W);
-  if (n > kMaxRun || !picture.usable) {
+  if (!picture.usable) {
     portable::Perspective(span);
     return;
   }
@@ -295,7 +300,7 @@ void AffineRows(const AffineTriangle& tri) {
       std::uint8_t* out = SurfaceAt(rows, row);
       float* stored = DepthAt(rows, row);
       const int n = rows.count[row];
-      if (n <= kMaxRun && picture.usable) {
+      if (picture.usable) {
         AffineRun(walk, colours, out, stored, n, S[i], T[i], depth[i]);
       } else {
         span.out = out, span.stored = stored, span.colours = tri.fogShade[fog];
@@ -339,7 +344,7 @@ void PerspectiveRows(const PerspectiveTriangle& tri) {
       std::uint8_t* out = SurfaceAt(rows, row);
       float* stored = DepthAt(rows, row);
       const int n = rows.count[row];
-      if (n <= kMaxRun && picture.usable) {
+      if (picture.usable) {
         PerspectiveRun(walk, colours, out, stored, n, sw[i], tw[i], iw[i], depth[i]);
       } else {
         span.out = out, span.stored = stored, span.count = n;
