@@ -219,6 +219,17 @@ std::uint8_t* SurfaceAt(const TriangleRows& rows, int r) {
 }
 float* DepthAt(const TriangleRows& rows, int r) { return rows.depth + rows.line[r] * rows.depthPitch + rows.first[r]; }
 
+// Asks for every row's depths (the first and last of the run's lines): the depth
+// buffer is larger than the nearer caches, and a triangle's rows are all known
+// before its first pixel is drawn.
+void PrefetchDepths(const TriangleRows& rows) {
+  for (int r = 0; r < rows.rows; ++r) {
+    const float* depth = DepthAt(rows, r);
+    _mm_prefetch(reinterpret_cast<const char*>(depth), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(depth + rows.count[r] - 1), _MM_HINT_T0);
+  }
+}
+
 }  // namespace
 
 bool Built() { return true; }
@@ -269,6 +280,7 @@ void AffineRows(const AffineTriangle& tri) {
   alignas(32) std::uint32_t S[8], T[8];
   alignas(32) std::int32_t fogRow[8];
   alignas(32) float depth[8];
+  PrefetchDepths(rows);
   for (int r = 0; r < rows.rows; r += 8) {
     const RowBlock block(rows, r);
     const __m512d xs = _mm512_mul_pd(PlaneAt(tri.s, block.x, block.y), _mm512_set1_pd(tri.scaleS));
@@ -332,6 +344,7 @@ void PerspectiveRows(const PerspectiveTriangle& tri) {
   span.owner = rows.owner;
   const Colours colours(tri.colours);
   alignas(32) float sw[8], tw[8], iw[8], depth[8];
+  PrefetchDepths(rows);
   for (int r = 0; r < rows.rows; r += 8) {
     const RowBlock block(rows, r);
     _mm256_store_ps(sw, _mm512_cvtpd_ps(PlaneAt(tri.sw, block.x, block.y)));
