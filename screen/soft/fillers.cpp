@@ -59,11 +59,10 @@ struct Triangle {
   }
 };
 
-// The common set-up and edge walk: calls span(row, firstColumn, lastColumn) for
-// every row's run of covered pixels, cut to the clip rectangle. False when the
+// The common set-up: the triangle's edges as the edge walk steps them and the
+// rows from..to - 1 of it that lie in the clip rectangle. False when the
 // triangle is dropped (area between -1 and 1, or no row).
-template <typename Span>
-bool ScanTriangle(int a, int b, int c, Triangle& tri, Span&& span) {
+bool PrepareScan(int a, int b, int c, Triangle& tri, TriangleEdges& edges, int& from, int& to) {
   const RasterVertexEntry* v[3] = {&g_raster.vertices[a], &g_raster.vertices[b], &g_raster.vertices[c]};
   // Order by y, top first; equal y keep their given order.
   if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
@@ -92,29 +91,44 @@ bool ScanTriangle(int a, int b, int c, Triangle& tri, Span&& span) {
   const Edge longEdge = MakeEdge(xt, yt, xb, yb, firstY);
   const Edge upper = upperRows > 0 ? MakeEdge(xt, yt, xm, ym, firstY) : Edge{};
   const Edge lower = lowerRows > 0 ? MakeEdge(xm, ym, xb, yb, lowerY) : Edge{};
-  const bool longIsLeft = area < 0;
+  edges.longX = longEdge.x, edges.longStep = longEdge.step;
+  edges.upperX = upper.x, edges.upperStep = upper.step;
+  edges.lowerX = lower.x, edges.lowerStep = lower.step;
+  edges.upperRows = upperRows;
+  edges.longIsLeft = area < 0;
+  edges.firstRow = firstY >> 11;
+  edges.x0 = g_depthBuffer.x0, edges.x1 = g_depthBuffer.x1;
+  from = std::max(0, g_depthBuffer.y0 - edges.firstRow);
+  to = std::min(rows, g_depthBuffer.y1 - edges.firstRow + 1);
+  return true;
+}
 
-  const int firstRow = firstY >> 11;
-  const int from = std::max(0, g_depthBuffer.y0 - firstRow);
-  const int to = std::min(rows, g_depthBuffer.y1 - firstRow + 1);
+// The common set-up and edge walk: calls span(row, firstColumn, lastColumn) for
+// every row's run of covered pixels, cut to the clip rectangle. False when the
+// triangle is dropped (area between -1 and 1, or no row).
+template <typename Span>
+bool ScanTriangle(int a, int b, int c, Triangle& tri, Span&& span) {
+  TriangleEdges e;
+  int from, to;
+  if (!PrepareScan(a, b, c, tri, e, from, to)) return false;
   if (from >= to) return true;
-  std::int64_t longX = longEdge.x + longEdge.step * from;
-  std::int64_t upperX = upper.x + upper.step * std::min(from, upperRows);
-  std::int64_t lowerX = lower.x + lower.step * std::max(0, from - upperRows);
+  std::int64_t longX = e.longX + e.longStep * from;
+  std::int64_t upperX = e.upperX + e.upperStep * std::min(from, e.upperRows);
+  std::int64_t lowerX = e.lowerX + e.lowerStep * std::max(0, from - e.upperRows);
   for (int i = from; i < to; ++i) {
-    const std::int64_t shortX = i < upperRows ? upperX : lowerX;
-    const std::int64_t xl = longIsLeft ? longX : shortX;
-    const std::int64_t xr = longIsLeft ? shortX : longX;
+    const std::int64_t shortX = i < e.upperRows ? upperX : lowerX;
+    const std::int64_t xl = e.longIsLeft ? longX : shortX;
+    const std::int64_t xr = e.longIsLeft ? shortX : longX;
     std::int64_t c0 = (xl - 1) >> 11;
     std::int64_t c1 = ((xr - 1) >> 11) - 1;
-    c0 = std::max<std::int64_t>(c0, g_depthBuffer.x0);
-    c1 = std::min<std::int64_t>(c1, g_depthBuffer.x1);
-    if (c1 >= c0) span(firstRow + i, int(c0), int(c1));
-    longX += longEdge.step;
-    if (i < upperRows)
-      upperX += upper.step;
+    c0 = std::max<std::int64_t>(c0, e.x0);
+    c1 = std::min<std::int64_t>(c1, e.x1);
+    if (c1 >= c0) span(e.firstRow + i, int(c0), int(c1));
+    longX += e.longStep;
+    if (i < e.upperRows)
+      upperX += e.upperStep;
     else
-      lowerX += lower.step;
+      lowerX += e.lowerStep;
   }
   return true;
 }
@@ -221,7 +235,8 @@ std::int32_t RoomFrom(int row, int column) {
 // fills them, `planes` runs before the first row is kept, and `draw` takes them
 // whenever the list is full and at the end.
 constexpr int kTriangleRows = 1024;
-std::int32_t g_rowLine[kTriangleRows], g_rowFirst[kTriangleRows], g_rowCount[kTriangleRows];
+std::int32_t g_rowLine[kTriangleRows + kRowsOfSlack], g_rowFirst[kTriangleRows + kRowsOfSlack],
+    g_rowCount[kTriangleRows + kRowsOfSlack];
 
 TriangleRows TriangleRowsOf(const TextureLevel& level) {
   TriangleRows rows{};
@@ -239,17 +254,16 @@ TriangleRows TriangleRowsOf(const TextureLevel& level) {
 SpanPlane SpanPlaneOf(const Plane& p) { return {p.dx, p.dy, p.base}; }
 
 template <class Planes, class Draw>
-void WalkRows(int a, int b, int c, Triangle& tri, TriangleRows& rows, Planes planes, Draw draw) {
-  rows.rows = 0;
-  ScanTriangle(a, b, c, tri, [&](int y, int c0, int c1) {
+void WalkRows(int a, int b, int c, Triangle& tri, TriangleRows& rows, RowsOfFn rowsOf, Planes planes, Draw draw) {
+  TriangleEdges edges;
+  int from, to;
+  if (!PrepareScan(a, b, c, tri, edges, from, to)) return;
+  for (int i = from; i < to; i += kTriangleRows) {
+    rows.rows = rowsOf(edges, i, std::min(to, i + kTriangleRows), g_rowLine, g_rowFirst, g_rowCount);
+    if (rows.rows == 0) continue;
     planes();
-    g_rowLine[rows.rows] = y, g_rowFirst[rows.rows] = c0, g_rowCount[rows.rows] = c1 - c0 + 1;
-    if (++rows.rows == kTriangleRows) {
-      draw();
-      rows.rows = 0;
-    }
-  });
-  if (rows.rows > 0) draw();
+    draw();
+  }
 }
 
 // Scans the triangle with its texture walked affinely: `row` gets each span's row
@@ -351,7 +365,7 @@ void FillAffine(int a, int b, int c, int) {
     triangle.fogScale = DetailDistanceScaleInverse;
     Triangle tri;
     std::optional<AffineTexture> tex;
-    WalkRows(a, b, c, tri, triangle.rows, [&] {
+    WalkRows(a, b, c, tri, triangle.rows, spans::CurrentRowsOf(), [&] {
       if (tex) return;
       tex.emplace(*level, tri);
       const Plane z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
@@ -394,7 +408,7 @@ void FillPerspective(int a, int b, int c, int d) {
     triangle.colours = ShadeTable[0];
     Triangle tri;
     bool planes = false;
-    WalkRows(a, b, c, tri, triangle.rows, [&] {
+    WalkRows(a, b, c, tri, triangle.rows, spans::CurrentRowsOf(), [&] {
       if (planes) return;
       const RasterVertexEntry &t = *tri.v[0], &m = *tri.v[1], &bo = *tri.v[2];
       const Plane sw = tri.MakePlane(t.s * t.invW, m.s * m.invW, bo.s * bo.invW);

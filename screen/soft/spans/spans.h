@@ -63,6 +63,25 @@ struct TriangleRows {
   std::uint8_t owner;
 };
 
+// A triangle's edges as the fillers' edge walk steps them (x in 11-bit fixed
+// point): its row i (from 0, the surface row firstRow + i) has the long edge at
+// longX + i longStep and the short one at upperX + i upperStep while i <
+// upperRows, then at lowerX + (i - upperRows) lowerStep; the long edge is the
+// left one when longIsLeft. The row's run is the columns (left - 1) >> 11 to
+// ((right - 1) >> 11) - 1, cut to x0..x1; rows without a column are left out.
+struct TriangleEdges {
+  std::int64_t longX, longStep, upperX, upperStep, lowerX, lowerStep;
+  std::int32_t upperRows, firstRow, x0, x1;
+  bool longIsLeft;
+};
+
+// The rows from..to - 1 of a triangle that have columns, in order, into line,
+// first and count (which have room for to - from + kRowsOfSlack entries): how
+// many.
+constexpr int kRowsOfSlack = 8;
+using RowsOfFn = int (*)(const TriangleEdges& edges, int from, int to, std::int32_t* line, std::int32_t* first,
+                         std::int32_t* count);
+
 // A plane base + dx x + dy y, evaluated at a pixel centre (x + 0.5, y + 0.5) in
 // double precision in that order.
 struct SpanPlane {
@@ -124,6 +143,7 @@ void Affine(const AffineSpan& span);
 void Perspective(const PerspectiveSpan& span);
 void AffineRows(const AffineTriangle& triangle);
 void PerspectiveRows(const PerspectiveTriangle& triangle);
+int RowsOf(const TriangleEdges& edges, int from, int to, std::int32_t* line, std::int32_t* first, std::int32_t* count);
 }  // namespace avx512
 
 // The instruction sets of the pixel loops (AVX-512: F, BW, VL, DQ and VBMI).
@@ -139,4 +159,5 @@ PerspectiveSpanFn CurrentPerspective();
 // fillers then walk the rows themselves and call the span loops).
 AffineTriangleFn CurrentAffineTriangle();
 PerspectiveTriangleFn CurrentPerspectiveTriangle();
+RowsOfFn CurrentRowsOf();
 }  // namespace spans

@@ -72,15 +72,20 @@ struct Picture {
   __mmask64 lineMask;        // the bytes of one line
   std::int32_t bytes;        // width x height
   bool usable;               // see MakePicture
+  // One line of a narrow picture, loaded whole.
+  __m512i Line(std::int32_t line) const {
+    return _mm512_maskz_loadu_epi8(lineMask, pixels + (std::size_t(line) << log2W));
+  }
+  // The texels of sixteen columns of that line.
+  static __m128i OnLine(__m512i row, __m512i column) {
+    return _mm512_castsi512_si128(_mm512_permutexvar_epi8(_mm512_castsi128_si512(_mm512_cvtepi32_epi8(column)), row));
+  }
   __m128i Of(__m512i line, __m512i column, __mmask16 active) const {
     if (narrow) {
       // The first active lane's line.
       const __m512i at = _mm512_set1_epi32(int(__builtin_ctz(unsigned(active))));
       const std::int32_t first = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi32(at, line)));
-      if (_mm512_mask_cmpneq_epi32_mask(active, line, _mm512_set1_epi32(first)) == 0) {
-        const __m512i row = _mm512_maskz_loadu_epi8(lineMask, pixels + (std::size_t(first) << log2W));
-        return _mm512_castsi512_si128(_mm512_permutexvar_epi8(_mm512_castsi128_si512(_mm512_cvtepi32_epi8(column)), row));
-      }
+      if (_mm512_mask_cmpneq_epi32_mask(active, line, _mm512_set1_epi32(first)) == 0) return OnLine(Line(first), column);
     }
     // Gathered as the aligned four bytes that hold each texel (inside the picture:
     // its size is a power of two, at least four, so a multiple of four), then
@@ -135,6 +140,8 @@ struct AffineWalk {
   __m512i step16S, step16T, maskS, maskT;
   float stepDepth;
   std::uint8_t owner;
+  bool oneLine;  // a narrow picture walked along its lines: each run reads one
+  std::uint32_t lines;  // the line mask
   AffineWalk(const Picture& p, std::uint32_t stepS, std::uint32_t stepT, std::uint32_t ms, std::uint32_t mt,
              float dz, std::uint8_t o)
       : picture(p),
@@ -145,7 +152,9 @@ struct AffineWalk {
         maskS(_mm512_set1_epi32(int(ms))),
         maskT(_mm512_set1_epi32(int(mt))),
         stepDepth(dz),
-        owner(o) {}
+        owner(o),
+        oneLine(p.narrow && stepT == 0),
+        lines(mt) {}
 };
 
 // One affine run of n pixels from out / stored.
@@ -154,15 +163,19 @@ struct AffineWalk {
   Chain depth(depth0, w.stepDepth);
   __m512i S = _mm512_add_epi32(_mm512_set1_epi32(int(s)), w.laneS);
   __m512i T = _mm512_add_epi32(_mm512_set1_epi32(int(t)), w.laneT);
+  // Along one line of a narrow picture: that line, loaded once.
+  const __m512i row = w.oneLine ? w.picture.Line(std::int32_t((t >> 11) & w.lines)) : _mm512_setzero_si512();
   for (int k = 0; k < n; k += 16) {
     const __mmask16 run = InRun(k, n);
     const __m512 d = depth.Take();
     const __m512 old = _mm512_maskz_loadu_ps(run, stored + k);
     const __mmask16 pass = _mm512_mask_cmp_ps_mask(run, d, old, _CMP_LT_OQ);
     if (pass) {
-      const __m512i line = _mm512_and_si512(_mm512_srli_epi32(T, 11), w.maskT);
       const __m512i column = _mm512_and_si512(_mm512_srli_epi32(S, 11), w.maskS);
-      Put16(out + k, stored + k, colours, w.picture.Of(line, column, pass), w.owner, pass, d);
+      const __m128i texel =
+          w.oneLine ? Picture::OnLine(row, column)
+                    : w.picture.Of(_mm512_and_si512(_mm512_srli_epi32(T, 11), w.maskT), column, pass);
+      Put16(out + k, stored + k, colours, texel, w.owner, pass, d);
     }
     S = _mm512_add_epi32(S, w.step16S);
     T = _mm512_add_epi32(T, w.step16T);
@@ -182,16 +195,29 @@ struct PerspectiveWalk {
                                                   float* stored, int n, float sw0, float tw0, float iw0, float depth0) {
   Chain sw(sw0, w.stepSw), tw(tw0, w.stepTw), iw(iw0, w.stepIw), depth(depth0, w.stepDepth);
   const __m512 one = _mm512_set1_ps(1.0f);
+  // 1 / w the same over the run: one division, and with t / w the same too one
+  // line of the picture.
+  const __m512 q0 = _mm512_div_ps(one, _mm512_set1_ps(iw0));
+  const bool oneLine = iw.constant && tw.constant && w.picture.narrow;
+  const __m512 vt0 = _mm512_set1_ps(tw0);
+  const __m512i line0 = _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(vt0, q0), w.height)), w.maskT);
+  const __m512i row = oneLine ? w.picture.Line(_mm_cvtsi128_si32(_mm512_castsi512_si128(line0))) : _mm512_setzero_si512();
   for (int k = 0; k < n; k += 16) {
     const __mmask16 run = InRun(k, n);
     const __m512 d = depth.Take(), vs = sw.Take(), vt = tw.Take(), vw = iw.Take();
     const __m512 old = _mm512_maskz_loadu_ps(run, stored + k);
     const __mmask16 pass = _mm512_mask_cmp_ps_mask(run, d, old, _CMP_LT_OQ);
     if (!pass) continue;
-    const __m512 q = _mm512_div_ps(one, vw);
+    const __m512 q = iw.constant ? q0 : _mm512_div_ps(one, vw);
     const __m512i column = _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(vs, q), w.width)), w.maskS);
-    const __m512i line = _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(vt, q), w.height)), w.maskT);
-    Put16(out + k, stored + k, colours, w.picture.Of(line, column, pass), w.owner, pass, d);
+    __m128i texel;
+    if (oneLine) {
+      texel = Picture::OnLine(row, column);
+    } else {
+      const __m512i line = _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(vt, q), w.height)), w.maskT);
+      texel = w.picture.Of(line, column, pass);
+    }
+    Put16(out + k, stored + k, colours, texel, w.owner, pass, d);
   }
 }
 
@@ -263,6 +289,35 @@ void Perspective(const PerspectiveSpan& span) {
                              span.stepDepth,
                              span.owner};
   PerspectiveRun(walk, Colours(span.colours), span.out, span.stored, n, span.sw, span.tw, span.iw, span.depth);
+}
+
+int RowsOf(const TriangleEdges& e, int from, int to, std::int32_t* line, std::int32_t* first, std::int32_t* count) {
+  int n = 0;
+  const __m512i lanes = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), one = _mm512_set1_epi64(1);
+  const __m512i upperRows = _mm512_set1_epi64(e.upperRows);
+  for (int i = from; i < to; i += 8) {
+    const __mmask8 inside = to - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (to - i)) - 1);
+    const __m512i row = _mm512_add_epi64(_mm512_set1_epi64(i), lanes);
+    const __m512i longX = _mm512_add_epi64(_mm512_set1_epi64(e.longX), _mm512_mullo_epi64(_mm512_set1_epi64(e.longStep), row));
+    const __m512i upperX =
+        _mm512_add_epi64(_mm512_set1_epi64(e.upperX), _mm512_mullo_epi64(_mm512_set1_epi64(e.upperStep), row));
+    const __m512i lowerX = _mm512_add_epi64(
+        _mm512_set1_epi64(e.lowerX), _mm512_mullo_epi64(_mm512_set1_epi64(e.lowerStep), _mm512_sub_epi64(row, upperRows)));
+    const __m512i shortX = _mm512_mask_blend_epi64(_mm512_cmplt_epi64_mask(row, upperRows), lowerX, upperX);
+    const __m512i left = e.longIsLeft ? longX : shortX, right = e.longIsLeft ? shortX : longX;
+    const __m512i c0 = _mm512_max_epi64(_mm512_srai_epi64(_mm512_sub_epi64(left, one), 11), _mm512_set1_epi64(e.x0));
+    const __m512i c1 = _mm512_min_epi64(_mm512_sub_epi64(_mm512_srai_epi64(_mm512_sub_epi64(right, one), 11), one),
+                                        _mm512_set1_epi64(e.x1));
+    const __mmask8 keep = inside & _mm512_cmpge_epi64_mask(c1, c0);
+    const __m256i lines = _mm512_cvtepi64_epi32(_mm512_add_epi64(row, _mm512_set1_epi64(e.firstRow)));
+    const __m256i counts = _mm512_cvtepi64_epi32(_mm512_add_epi64(_mm512_sub_epi64(c1, c0), one));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + n), _mm256_maskz_compress_epi32(keep, lines));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + n),
+                        _mm256_maskz_compress_epi32(keep, _mm512_cvtepi64_epi32(c0)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(count + n), _mm256_maskz_compress_epi32(keep, counts));
+    n += __builtin_popcount(unsigned(keep));
+  }
+  return n;
 }
 
 void AffineRows(const AffineTriangle& tri) {
@@ -378,6 +433,7 @@ void Affine(const AffineSpan& span) { portable::Affine(span); }
 void Perspective(const PerspectiveSpan& span) { portable::Perspective(span); }
 void AffineRows(const AffineTriangle&) {}
 void PerspectiveRows(const PerspectiveTriangle&) {}
+int RowsOf(const TriangleEdges&, int, int, std::int32_t*, std::int32_t*, std::int32_t*) { return 0; }
 }  // namespace spans::avx512
 
 #endif

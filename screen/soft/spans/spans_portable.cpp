@@ -127,5 +127,6 @@ AffineTriangleFn CurrentAffineTriangle() { return CurrentPath() == kAvx512 ? avx
 PerspectiveTriangleFn CurrentPerspectiveTriangle() {
   return CurrentPath() == kAvx512 ? avx512::PerspectiveRows : nullptr;
 }
+RowsOfFn CurrentRowsOf() { return CurrentPath() == kAvx512 ? avx512::RowsOf : nullptr; }
 
 }  // namespace spans
