@@ -1,26 +1,31 @@
 // The pixel loops of the depth-tested texture fillers, sixteen pixels at a time
 // with AVX-512 (F, BW, VL, DQ and VBMI; compiled for them, chosen at run time where
-// the processor has them).
+// the processor has them), and whole triangles at once.
 //
-// Every value is the one the portable loop computes, to the bit: depths and
-// perspective values are stepped sixteen pixels at a time by additions in turn
-// (`Chain`), not by the AVX2 build's multiples. Beyond the eight-pixel build: a run's
-// last pixels go through the same sixteen-pixel code under a mask (masked loads
-// and stores touch nothing outside the run), so most runs of a triangle's rows
-// take one or two passes and no scalar tail; the 256 colours a texel is drawn in
-// sit in four registers and are looked up with two byte permutes; the texels of
-// a group that lie on one row of a picture at most 64 texels wide are picked
-// from that row, loaded whole, by one byte permute, the others gathered.
+// Every value is the one the portable fillers and loops compute, to the bit:
+// depths and perspective values are stepped sixteen pixels at a time by
+// additions in turn (`Chain`), not by the AVX2 build's multiples. A run's last
+// pixels go through the same sixteen-pixel code under a mask (masked loads and
+// stores touch nothing outside the run), so most rows of a triangle take one or
+// two groups and no scalar tail; the 256 colours a texel is drawn in sit in four
+// registers and are looked up with two byte permutes; the texels of a group that
+// lie on one line of a picture at most 64 texels wide are picked from that line,
+// loaded whole, by one byte permute, the others gathered.
 //
-// Only records and functions of this file and of span_steps.h are compiled here
-// (no inline function of a shared header with outside linkage), so that no
-// AVX-512 code can take the place of the baseline's.
+// Whole triangles (`RowsOf`, `AffineRows`, `PerspectiveRows`): the rows' runs
+// come from the edges eight rows at a time, and their start values from the
+// planes in double precision, eight rows at a time in the portable fillers' order
+// of operations; only rows whose texture position lies too far out for the quick
+// truncation ask the filler for theirs.
+//
+// Only records and functions of this file are compiled here (no inline function
+// of a shared header with outside linkage), so that no AVX-512 code can take the
+// place of the baseline's.
 #include "screen/soft/spans/spans.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512DQ__) && \
     defined(__AVX512VBMI__)
 #include <immintrin.h>
-
 
 namespace spans::avx512 {
 namespace {
@@ -46,14 +51,15 @@ struct Chain {
   }
 };
 
-// The 256 colours a texel is drawn in, in four registers.
+// The 256 colours a texel is drawn in, in four registers, texel 254's taken as
+// the owner's.
 struct Colours {
   __m512i t0, t1, t2, t3;
-  explicit Colours(const std::uint8_t* c)
+  Colours(const std::uint8_t* c, std::uint8_t owner)
       : t0(_mm512_loadu_si512(c)),
         t1(_mm512_loadu_si512(c + 64)),
         t2(_mm512_loadu_si512(c + 128)),
-        t3(_mm512_loadu_si512(c + 192)) {}
+        t3(_mm512_mask_set1_epi8(_mm512_loadu_si512(c + 192), __mmask64(1) << (254 - 192), char(c[owner]))) {}
   // colours[texel] for the low sixteen bytes.
   __m128i Of(__m128i texel) const {
     const __m512i index = _mm512_castsi128_si512(texel);
@@ -99,11 +105,9 @@ struct Picture {
 };
 
 // Writes the colours of the sixteen texels into the lanes in `pass` that are not
-// transparent (253), 254 taken as the owner's colour, and their depths.
-void Put16(std::uint8_t* out, float* stored, const Colours& colours, __m128i texel, std::uint8_t owner,
-           __mmask16 pass, __m512 depth) {
+// transparent (253), and their depths.
+void Put16(std::uint8_t* out, float* stored, const Colours& colours, __m128i texel, __mmask16 pass, __m512 depth) {
   pass &= _mm_cmpneq_epi8_mask(texel, _mm_set1_epi8(char(253)));
-  texel = _mm_mask_blend_epi8(_mm_cmpeq_epi8_mask(texel, _mm_set1_epi8(char(254))), texel, _mm_set1_epi8(char(owner)));
   _mm_mask_storeu_epi8(out, pass, colours.Of(texel));
   _mm512_mask_storeu_ps(stored, pass, depth);
 }
@@ -139,11 +143,10 @@ struct AffineWalk {
   __m512i laneS, laneT;  // lane x the steps
   __m512i step16S, step16T, maskS, maskT;
   float stepDepth;
-  std::uint8_t owner;
   bool oneLine;  // a narrow picture walked along its lines: each run reads one
   std::uint32_t lines;  // the line mask
   AffineWalk(const Picture& p, std::uint32_t stepS, std::uint32_t stepT, std::uint32_t ms, std::uint32_t mt,
-             float dz, std::uint8_t o)
+             float dz)
       : picture(p),
         laneS(_mm512_mullo_epi32(Lanes(), _mm512_set1_epi32(int(stepS)))),
         laneT(_mm512_mullo_epi32(Lanes(), _mm512_set1_epi32(int(stepT)))),
@@ -152,7 +155,6 @@ struct AffineWalk {
         maskS(_mm512_set1_epi32(int(ms))),
         maskT(_mm512_set1_epi32(int(mt))),
         stepDepth(dz),
-        owner(o),
         oneLine(p.narrow && stepT == 0),
         lines(mt) {}
 };
@@ -175,7 +177,7 @@ struct AffineWalk {
       const __m128i texel =
           w.oneLine ? Picture::OnLine(row, column)
                     : w.picture.Of(_mm512_and_si512(_mm512_srli_epi32(T, 11), w.maskT), column, pass);
-      Put16(out + k, stored + k, colours, texel, w.owner, pass, d);
+      Put16(out + k, stored + k, colours, texel, pass, d);
     }
     S = _mm512_add_epi32(S, w.step16S);
     T = _mm512_add_epi32(T, w.step16T);
@@ -188,7 +190,6 @@ struct PerspectiveWalk {
   __m512 width, height;
   __m512i maskS, maskT;
   float stepSw, stepTw, stepIw, stepDepth;
-  std::uint8_t owner;
 };
 
 [[gnu::always_inline]] inline void PerspectiveRun(const PerspectiveWalk& w, const Colours& colours, std::uint8_t* out,
@@ -217,7 +218,7 @@ struct PerspectiveWalk {
       const __m512i line = _mm512_and_si512(TruncPixel16(_mm512_mul_ps(_mm512_mul_ps(vt, q), w.height)), w.maskT);
       texel = w.picture.Of(line, column, pass);
     }
-    Put16(out + k, stored + k, colours, texel, w.owner, pass, d);
+    Put16(out + k, stored + k, colours, texel, pass, d);
   }
 }
 
@@ -267,8 +268,8 @@ void Affine(const AffineSpan& span) {
     portable::Affine(span);
     return;
   }
-  const AffineWalk walk(picture, span.stepS, span.stepT, span.maskS, span.maskT, span.stepDepth, span.owner);
-  AffineRun(walk, Colours(span.colours), span.out, span.stored, n, span.s, span.t, span.depth);
+  const AffineWalk walk(picture, span.stepS, span.stepT, span.maskS, span.maskT, span.stepDepth);
+  AffineRun(walk, Colours(span.colours, span.owner), span.out, span.stored, n, span.s, span.t, span.depth);
 }
 
 void Perspective(const PerspectiveSpan& span) {
@@ -286,9 +287,8 @@ void Perspective(const PerspectiveSpan& span) {
                              span.stepSw,
                              span.stepTw,
                              span.stepIw,
-                             span.stepDepth,
-                             span.owner};
-  PerspectiveRun(walk, Colours(span.colours), span.out, span.stored, n, span.sw, span.tw, span.iw, span.depth);
+                             span.stepDepth};
+  PerspectiveRun(walk, Colours(span.colours, span.owner), span.out, span.stored, n, span.sw, span.tw, span.iw, span.depth);
 }
 
 int RowsOf(const TriangleEdges& e, int from, int to, std::int32_t* line, std::int32_t* first, std::int32_t* count) {
@@ -328,10 +328,10 @@ void AffineRows(const AffineTriangle& tri) {
   span.pixels = rows.pixels;
   span.stepS = tri.stepS, span.stepT = tri.stepT, span.maskS = maskS, span.maskT = maskT;
   span.log2W = rows.log2W, span.stepDepth = tri.stepDepth, span.owner = rows.owner;
-  const AffineWalk walk(picture, tri.stepS, tri.stepT, maskS, maskT, tri.stepDepth, rows.owner);
+  const AffineWalk walk(picture, tri.stepS, tri.stepT, maskS, maskT, tri.stepDepth);
   const __m512d limit = _mm512_set1_pd(4503599627370496.0);  // 2^52
   int fog = -1;
-  Colours colours(tri.fogShade[0]);
+  Colours colours(tri.fogShade[0], rows.owner);
   alignas(32) std::uint32_t S[8], T[8];
   alignas(32) std::int32_t fogRow[8];
   alignas(32) float depth[8];
@@ -362,7 +362,7 @@ void AffineRows(const AffineTriangle& tri) {
       if (!(quick >> i & 1)) tri.start(tri.context, rows.first[row] + 0.5, rows.line[row] + 0.5, &S[i], &T[i]);
       if (fogRow[i] != fog) {
         fog = fogRow[i];
-        colours = Colours(tri.fogShade[fog]);
+        colours = Colours(tri.fogShade[fog], rows.owner);
       }
       std::uint8_t* out = SurfaceAt(rows, row);
       float* stored = DepthAt(rows, row);
@@ -389,15 +389,14 @@ void PerspectiveRows(const PerspectiveTriangle& tri) {
                              tri.stepSw,
                              tri.stepTw,
                              tri.stepIw,
-                             tri.stepDepth,
-                             rows.owner};
+                             tri.stepDepth};
   PerspectiveSpan span{};
   span.pixels = rows.pixels, span.colours = tri.colours;
   span.width = float(rows.width), span.height = float(rows.height);
   span.maskS = rows.width - 1, span.maskT = rows.height - 1, span.log2W = rows.log2W;
   span.stepSw = tri.stepSw, span.stepTw = tri.stepTw, span.stepIw = tri.stepIw, span.stepDepth = tri.stepDepth;
   span.owner = rows.owner;
-  const Colours colours(tri.colours);
+  const Colours colours(tri.colours, rows.owner);
   alignas(32) float sw[8], tw[8], iw[8], depth[8];
   PrefetchDepths(rows);
   for (int r = 0; r < rows.rows; r += 8) {
