@@ -30,6 +30,7 @@
 #include "bench/glide_scene.h"
 #include "bench/standard_scene.h"
 #include "platform/glide.h"
+#include "screen/soft/spans/spans.h"
 
 namespace {
 
@@ -231,14 +232,21 @@ int main(int argc, char** argv) {
   const double slanted = reporter.Time("GlideFrameSlanted");
   if (glide > 0) std::printf("stand-in frame: %.3f ms of processor time\n", glide * 1e3);
   if (slanted > 0) std::printf("stand-in frame, w changing over each triangle: %.3f ms of processor time\n", slanted * 1e3);
-  if (soft > 0) std::printf("software fillers frame: %.3f ms of processor time\n", soft * 1e3);
+  if (soft > 0) {
+    static const char* const kPathNames[] = {"portable", "AVX2", "AVX-512"};
+    std::printf("software fillers frame: %.3f ms of processor time (%s span loops)\n", soft * 1e3,
+                kPathNames[spans::CurrentPath()]);
+  }
   if (opengl > 0) std::printf("OpenGL (llvmpipe, 1 thread) frame: %.3f ms of processor time\n", opengl * 1e3);
   if (glide > 0)
     std::printf("stand-in frame against the 4 ms target: %s\n", glide < 4e-3 ? "under" : "over");
   if (glide > 0 && opengl > 0)
     std::printf("ratio OpenGL / stand-in: %.2f (above 1: the stand-in is faster)\n", opengl / glide);
-  if (glide > 0 && soft > 0)
+  if (glide > 0 && soft > 0) {
     std::printf("ratio stand-in / software fillers: %.2f (above 1: the fillers are faster)\n", glide / soft);
+    std::printf("software fillers against the stand-in on the same picture: %.2f times as fast, the 2x target %s\n",
+                glide / soft, glide >= 2.0 * soft ? "met" : "not met");
+  }
   if (g_context) SDL_GL_DeleteContext(g_context);
   if (g_window) SDL_DestroyWindow(g_window);
   SDL_Quit();

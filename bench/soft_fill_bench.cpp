@@ -24,6 +24,7 @@ void BM_SoftFillStandardScene(benchmark::State& state, spans::Path path) {
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_SoftFillStandardScene, best, spans::BestPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoftFillStandardScene, avx2, spans::kAvx2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SoftFillStandardScene, portable, spans::kPortable)->Unit(benchmark::kMillisecond);
 
 }  // namespace

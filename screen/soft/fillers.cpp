@@ -59,11 +59,10 @@ struct Triangle {
   }
 };
 
-// The common set-up and edge walk: calls span(row, firstColumn, lastColumn) for
-// every row's run of covered pixels, cut to the clip rectangle. False when the
+// The common set-up: the triangle's edges as the edge walk steps them and the
+// rows from..to - 1 of it that lie in the clip rectangle. False when the
 // triangle is dropped (area between -1 and 1, or no row).
-template <typename Span>
-bool ScanTriangle(int a, int b, int c, Triangle& tri, Span&& span) {
+bool PrepareScan(int a, int b, int c, Triangle& tri, TriangleEdges& edges, int& from, int& to) {
   const RasterVertexEntry* v[3] = {&g_raster.vertices[a], &g_raster.vertices[b], &g_raster.vertices[c]};
   // Order by y, top first; equal y keep their given order.
   if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
@@ -92,29 +91,44 @@ bool ScanTriangle(int a, int b, int c, Triangle& tri, Span&& span) {
   const Edge longEdge = MakeEdge(xt, yt, xb, yb, firstY);
   const Edge upper = upperRows > 0 ? MakeEdge(xt, yt, xm, ym, firstY) : Edge{};
   const Edge lower = lowerRows > 0 ? MakeEdge(xm, ym, xb, yb, lowerY) : Edge{};
-  const bool longIsLeft = area < 0;
+  edges.longX = longEdge.x, edges.longStep = longEdge.step;
+  edges.upperX = upper.x, edges.upperStep = upper.step;
+  edges.lowerX = lower.x, edges.lowerStep = lower.step;
+  edges.upperRows = upperRows;
+  edges.longIsLeft = area < 0;
+  edges.firstRow = firstY >> 11;
+  edges.x0 = g_depthBuffer.x0, edges.x1 = g_depthBuffer.x1;
+  from = std::max(0, g_depthBuffer.y0 - edges.firstRow);
+  to = std::min(rows, g_depthBuffer.y1 - edges.firstRow + 1);
+  return true;
+}
 
-  const int firstRow = firstY >> 11;
-  const int from = std::max(0, g_depthBuffer.y0 - firstRow);
-  const int to = std::min(rows, g_depthBuffer.y1 - firstRow + 1);
+// The common set-up and edge walk: calls span(row, firstColumn, lastColumn) for
+// every row's run of covered pixels, cut to the clip rectangle. False when the
+// triangle is dropped (area between -1 and 1, or no row).
+template <typename Span>
+bool ScanTriangle(int a, int b, int c, Triangle& tri, Span&& span) {
+  TriangleEdges e;
+  int from, to;
+  if (!PrepareScan(a, b, c, tri, e, from, to)) return false;
   if (from >= to) return true;
-  std::int64_t longX = longEdge.x + longEdge.step * from;
-  std::int64_t upperX = upper.x + upper.step * std::min(from, upperRows);
-  std::int64_t lowerX = lower.x + lower.step * std::max(0, from - upperRows);
+  std::int64_t longX = e.longX + e.longStep * from;
+  std::int64_t upperX = e.upperX + e.upperStep * std::min(from, e.upperRows);
+  std::int64_t lowerX = e.lowerX + e.lowerStep * std::max(0, from - e.upperRows);
   for (int i = from; i < to; ++i) {
-    const std::int64_t shortX = i < upperRows ? upperX : lowerX;
-    const std::int64_t xl = longIsLeft ? longX : shortX;
-    const std::int64_t xr = longIsLeft ? shortX : longX;
+    const std::int64_t shortX = i < e.upperRows ? upperX : lowerX;
+    const std::int64_t xl = e.longIsLeft ? longX : shortX;
+    const std::int64_t xr = e.longIsLeft ? shortX : longX;
     std::int64_t c0 = (xl - 1) >> 11;
     std::int64_t c1 = ((xr - 1) >> 11) - 1;
-    c0 = std::max<std::int64_t>(c0, g_depthBuffer.x0);
-    c1 = std::min<std::int64_t>(c1, g_depthBuffer.x1);
-    if (c1 >= c0) span(firstRow + i, int(c0), int(c1));
-    longX += longEdge.step;
-    if (i < upperRows)
-      upperX += upper.step;
+    c0 = std::max<std::int64_t>(c0, e.x0);
+    c1 = std::min<std::int64_t>(c1, e.x1);
+    if (c1 >= c0) span(e.firstRow + i, int(c0), int(c1));
+    longX += e.longStep;
+    if (i < e.upperRows)
+      upperX += e.upperStep;
     else
-      lowerX += lower.step;
+      lowerX += e.lowerStep;
   }
   return true;
 }
@@ -217,6 +231,41 @@ std::int32_t RoomFrom(int row, int column) {
   return std::int32_t(std::clamp<std::int64_t>(std::min(surface, depth), 0, INT32_MAX));
 }
 
+// The rows of one triangle gathered for the whole-triangle loops: the edge walk
+// fills them, `planes` runs before the first row is kept, and `draw` takes them
+// whenever the list is full and at the end.
+constexpr int kTriangleRows = 1024;
+std::int32_t g_rowLine[kTriangleRows + kRowsOfSlack], g_rowFirst[kTriangleRows + kRowsOfSlack],
+    g_rowCount[kTriangleRows + kRowsOfSlack];
+
+TriangleRows TriangleRowsOf(const TextureLevel& level) {
+  TriangleRows rows{};
+  rows.surface = g_surfaceLock.desc.pixels;
+  rows.pitch = g_surfaceLock.desc.pitch;
+  rows.depth = g_depthBuffer.depth.data();
+  rows.depthPitch = g_depthBuffer.width;
+  rows.line = g_rowLine, rows.first = g_rowFirst, rows.count = g_rowCount;
+  rows.pixels = level.pixels;
+  rows.width = level.width, rows.height = level.height, rows.log2W = level.log2Width;
+  rows.owner = CurrentColorIndex;
+  return rows;
+}
+
+SpanPlane SpanPlaneOf(const Plane& p) { return {p.dx, p.dy, p.base}; }
+
+template <class Planes, class Draw>
+void WalkRows(int a, int b, int c, Triangle& tri, TriangleRows& rows, RowsOfFn rowsOf, Planes planes, Draw draw) {
+  TriangleEdges edges;
+  int from, to;
+  if (!PrepareScan(a, b, c, tri, edges, from, to)) return;
+  for (int i = from; i < to; i += kTriangleRows) {
+    rows.rows = rowsOf(edges, i, std::min(to, i + kTriangleRows), g_rowLine, g_rowFirst, g_rowCount);
+    if (rows.rows == 0) continue;
+    planes();
+    draw();
+  }
+}
+
 // Scans the triangle with its texture walked affinely: `row` gets each span's row
 // and columns, the texture walk, its position and the depth (and depth step) at the
 // span's first pixel centre.
@@ -306,6 +355,29 @@ void FillDepthTextured(int a, int b, int c, int d) {
 void FillAffine(int a, int b, int c, int) {
   const TextureLevel* level = ActiveLevel();
   if (!level || !SurfaceReady()) return;
+  if (const AffineTriangleFn whole = spans::CurrentAffineTriangle()) {
+    AffineTriangle triangle{};
+    triangle.rows = TriangleRowsOf(*level);
+    triangle.start = [](const void* context, double px, double py, std::uint32_t* S, std::uint32_t* T) {
+      static_cast<const AffineTexture*>(context)->Start(px, py, *S, *T);
+    };
+    triangle.fogShade = FogShadeTable;
+    triangle.fogScale = DetailDistanceScaleInverse;
+    Triangle tri;
+    std::optional<AffineTexture> tex;
+    WalkRows(a, b, c, tri, triangle.rows, spans::CurrentRowsOf(), [&] {
+      if (tex) return;
+      tex.emplace(*level, tri);
+      const Plane z = tri.MakePlane(tri.v[0]->depth, tri.v[1]->depth, tri.v[2]->depth);
+      triangle.s = SpanPlaneOf(tex->s), triangle.t = SpanPlaneOf(tex->t), triangle.z = SpanPlaneOf(z);
+      triangle.scaleS = tex->scaleS, triangle.scaleT = tex->scaleT;
+      triangle.quickStart = tex->remS.dividesWord && tex->remT.dividesWord;
+      triangle.context = &*tex;
+      triangle.stepS = tex->stepS, triangle.stepT = tex->stepT;
+      triangle.stepDepth = float(z.dx);
+    }, [&] { whole(triangle); });
+    return;
+  }
   const AffineSpanFn fill = spans::CurrentAffine();
   AffineSpan span{};
   span.pixels = level->pixels;
@@ -330,6 +402,27 @@ void FillAffine(int a, int b, int c, int) {
 void FillPerspective(int a, int b, int c, int d) {
   const TextureLevel* level = ActiveLevel();
   if (!level || !SurfaceReady()) return;
+  if (const PerspectiveTriangleFn whole = spans::CurrentPerspectiveTriangle()) {
+    PerspectiveTriangle triangle{};
+    triangle.rows = TriangleRowsOf(*level);
+    triangle.colours = ShadeTable[0];
+    Triangle tri;
+    bool planes = false;
+    WalkRows(a, b, c, tri, triangle.rows, spans::CurrentRowsOf(), [&] {
+      if (planes) return;
+      const RasterVertexEntry &t = *tri.v[0], &m = *tri.v[1], &bo = *tri.v[2];
+      const Plane sw = tri.MakePlane(t.s * t.invW, m.s * m.invW, bo.s * bo.invW);
+      const Plane tw = tri.MakePlane(t.t * t.invW, m.t * m.invW, bo.t * bo.invW);
+      const Plane iw = tri.MakePlane(t.invW, m.invW, bo.invW);
+      const Plane z = tri.MakePlane(t.depth, m.depth, bo.depth);
+      triangle.sw = SpanPlaneOf(sw), triangle.tw = SpanPlaneOf(tw), triangle.iw = SpanPlaneOf(iw);
+      triangle.z = SpanPlaneOf(z);
+      triangle.stepSw = float(sw.dx), triangle.stepTw = float(tw.dx), triangle.stepIw = float(iw.dx);
+      triangle.stepDepth = float(z.dx);
+      planes = true;
+    }, [&] { whole(triangle); });
+    return;
+  }
   const PerspectiveSpanFn fill = spans::CurrentPerspective();
   PerspectiveSpan span{};
   span.pixels = level->pixels;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/soft_scene.h"
@@ -26,7 +27,8 @@ using namespace softtest;
 // The builds other than the portable one that this processor runs.
 std::vector<spans::Path> OtherPaths() {
   std::vector<spans::Path> paths;
-  if (spans::UsePath(spans::kAvx2)) paths.push_back(spans::kAvx2);
+  for (spans::Path path : {spans::kAvx2, spans::kAvx512})
+    if (spans::UsePath(path)) paths.push_back(path);
   spans::UsePath(spans::BestPath());
   return paths;
 }
@@ -80,85 +82,81 @@ std::vector<std::uint8_t> RandomTexture(std::mt19937& random, int bytes) {
   return texels;
 }
 
-TEST(FillSpans, EveryBuildDrawsAffineRunsAsThePortableLoop) {
-  std::mt19937 random(53);
+std::string Describe(const AffineSpan& span) {
+  return "depth " + std::to_string(span.depth) + " step " + std::to_string(span.stepDepth);
+}
+std::string Describe(const PerspectiveSpan& span) {
+  return "s/w " + std::to_string(span.sw) + " step " + std::to_string(span.stepSw);
+}
+
+// Runs drawn by the portable loop and by each other build into copies of the same
+// random buffers must come out the same: 20,000 trials per build, each with a
+// random picture (up to 128 x 128, with transparent and owner texels), a random
+// start and length (some ending at the buffers' end) and the run's own values
+// from `make` (random, trial).
+template <class Span, class Make>
+void ExpectSameRuns(std::uint32_t seed, void (*reference)(const Span&), void (*(*current)())(const Span&), Make make) {
+  std::mt19937 random(seed);
   std::vector<std::uint8_t> colours(256);
   for (auto& c : colours) c = std::uint8_t(random());
   for (spans::Path path : OtherPaths()) {
     ASSERT_TRUE(spans::UsePath(path));
-    const AffineSpanFn fast = spans::CurrentAffine();
+    const auto fast = current();
     for (int trial = 0; trial < 20000; ++trial) {
       const int log2W = int(random() % 8), log2H = int(random() % 8);
       const std::vector<std::uint8_t> texels = RandomTexture(random, 1 << (log2W + log2H));
       Buffers a, b;
       a.Fill(random);
       b = a;
-      AffineSpan span{};
+      Span span = make(random, trial, log2W, log2H);
       span.pixels = texels.data();
       span.colours = colours.data();
-      span.s = std::uint32_t(random()), span.t = std::uint32_t(random());
-      span.stepS = std::uint32_t(random()) >> (random() % 32), span.stepT = std::uint32_t(random()) >> (random() % 32);
-      span.maskS = (1u << log2W) - 1, span.maskT = (1u << log2H) - 1;
       span.log2W = log2W;
-      span.depth = trial % 3 ? 1.0f + float(random() % 1000) : ValueOrStep(random, 1000.0f, false);
-      span.stepDepth = trial % 2 ? 0.0f : ValueOrStep(random, 2.0f, true);
       span.owner = std::uint8_t(random());
       const int start = int(random() % Buffers::kSize);
       span.count = 1 + int(random() % std::uint32_t(Buffers::kSize - start));
       span.room = Buffers::kSize - start;
       span.out = a.out.data() + start, span.stored = a.depth.data() + start;
-      spans::portable::Affine(span);
+      reference(span);
       span.out = b.out.data() + start, span.stored = b.depth.data() + start;
       fast(span);
-      ASSERT_TRUE(a == b) << "trial " << trial << " depth " << span.depth << " step " << span.stepDepth << " count "
+      ASSERT_TRUE(a == b) << "path " << int(path) << " trial " << trial << " " << Describe(span) << " count "
                           << span.count;
     }
   }
   spans::UsePath(spans::BestPath());
 }
 
+TEST(FillSpans, EveryBuildDrawsAffineRunsAsThePortableLoop) {
+  ExpectSameRuns(53, spans::portable::Affine, spans::CurrentAffine, [](std::mt19937& random, int trial, int log2W, int log2H) {
+    AffineSpan span{};
+    span.s = std::uint32_t(random()), span.t = std::uint32_t(random());
+    span.stepS = std::uint32_t(random()) >> (random() % 32), span.stepT = std::uint32_t(random()) >> (random() % 32);
+    span.maskS = (1u << log2W) - 1, span.maskT = (1u << log2H) - 1;
+    span.depth = trial % 3 ? 1.0f + float(random() % 1000) : ValueOrStep(random, 1000.0f, false);
+    span.stepDepth = trial % 2 ? 0.0f : ValueOrStep(random, 2.0f, true);
+    return span;
+  });
+}
+
 TEST(FillSpans, EveryBuildDrawsPerspectiveRunsAsThePortableLoop) {
-  std::mt19937 random(530);
-  std::vector<std::uint8_t> colours(256);
-  for (auto& c : colours) c = std::uint8_t(random());
-  for (spans::Path path : OtherPaths()) {
-    ASSERT_TRUE(spans::UsePath(path));
-    const PerspectiveSpanFn fast = spans::CurrentPerspective();
-    for (int trial = 0; trial < 20000; ++trial) {
-      const int log2W = int(random() % 8), log2H = int(random() % 8);
-      const std::vector<std::uint8_t> texels = RandomTexture(random, 1 << (log2W + log2H));
-      Buffers a, b;
-      a.Fill(random);
-      b = a;
-      PerspectiveSpan span{};
-      span.pixels = texels.data();
-      span.colours = colours.data();
-      span.width = float(1 << log2W), span.height = float(1 << log2H);
-      span.maskS = (1 << log2W) - 1, span.maskT = (1 << log2H) - 1;
-      span.log2W = log2W;
-      std::uniform_real_distribution<float> invW(0.001f, 1.0f);
-      const float w = invW(random);
-      span.iw = trial % 4 ? w : ValueOrStep(random, 1.0f, false);
-      span.sw = trial % 4 ? w * float(random() % 400) / 100.0f : ValueOrStep(random, 4.0f, false);
-      span.tw = ValueOrStep(random, 4.0f, false);
-      span.depth = 1.0f + float(random() % 300);
-      span.stepIw = trial % 3 ? 0.0f : ValueOrStep(random, 1.0e-3f, true);
-      span.stepSw = ValueOrStep(random, 1.0e-2f, true);
-      span.stepTw = trial % 2 ? 0.0f : ValueOrStep(random, 1.0e-2f, true);
-      span.stepDepth = trial % 2 ? 0.0f : ValueOrStep(random, 1.0f, true);
-      span.owner = std::uint8_t(random());
-      const int start = int(random() % Buffers::kSize);
-      span.count = 1 + int(random() % std::uint32_t(Buffers::kSize - start));
-      span.room = Buffers::kSize - start;
-      span.out = a.out.data() + start, span.stored = a.depth.data() + start;
-      spans::portable::Perspective(span);
-      span.out = b.out.data() + start, span.stored = b.depth.data() + start;
-      fast(span);
-      ASSERT_TRUE(a == b) << "trial " << trial << " s/w " << span.sw << " step " << span.stepSw << " count "
-                          << span.count;
-    }
-  }
-  spans::UsePath(spans::BestPath());
+  ExpectSameRuns(530, spans::portable::Perspective, spans::CurrentPerspective,
+                 [](std::mt19937& random, int trial, int log2W, int log2H) {
+                   PerspectiveSpan span{};
+                   span.width = float(1 << log2W), span.height = float(1 << log2H);
+                   span.maskS = (1 << log2W) - 1, span.maskT = (1 << log2H) - 1;
+                   std::uniform_real_distribution<float> invW(0.001f, 1.0f);
+                   const float w = invW(random);
+                   span.iw = trial % 4 ? w : ValueOrStep(random, 1.0f, false);
+                   span.sw = trial % 4 ? w * float(random() % 400) / 100.0f : ValueOrStep(random, 4.0f, false);
+                   span.tw = ValueOrStep(random, 4.0f, false);
+                   span.depth = 1.0f + float(random() % 300);
+                   span.stepIw = trial % 3 ? 0.0f : ValueOrStep(random, 1.0e-3f, true);
+                   span.stepSw = ValueOrStep(random, 1.0e-2f, true);
+                   span.stepTw = trial % 2 ? 0.0f : ValueOrStep(random, 1.0e-2f, true);
+                   span.stepDepth = trial % 2 ? 0.0f : ValueOrStep(random, 1.0f, true);
+                   return span;
+                 });
 }
 
 // Whole frames through the fillers: random triangles (some reaching off the
@@ -199,8 +197,10 @@ class FillSpansFrames : public SoftRasterTest {
 
 // 400 random triangles on a 97 x 61 surface with a 32 x 16 texture (seeded, so
 // the same every run); `far` gives texture coordinates up to a million pictures
-// away, some beyond the range the start values are truncated in.
-std::function<void()> RandomTriangles(BmpReader* texture, bool far) {
+// away, some beyond the range the start values are truncated in; `affine` puts
+// every corner beyond the perspective threshold (else most triangles have a near
+// corner, are drawn perspective-correctly and cover the far ones).
+std::function<void()> RandomTriangles(BmpReader* texture, bool far, bool affine = false) {
   std::mt19937 random(far ? 5354 : 5353);
   const float fog[4] = {0.6f, 0.7f, 0.8f, 0};
   RasterFog(kGlFogColor, fog);
@@ -211,7 +211,8 @@ std::function<void()> RandomTriangles(BmpReader* texture, bool far) {
   Hint(kGlFogHint, kGlNicest);
   SetTextureObject(BmpReaderTextureObject(texture));
   const float range = far ? 1.0e6f : 3.0f;
-  std::uniform_real_distribution<float> x(-20.0f, 117.0f), y(-20.0f, 81.0f), st(-range, range), depth(1.0f, 700.0f);
+  std::uniform_real_distribution<float> x(-20.0f, 117.0f), y(-20.0f, 81.0f), st(-range, range),
+      depth(affine ? 300.0f : 1.0f, affine ? 1000.0f : 700.0f);
   struct Corner {
     float x, y, depth, s, t;
   };
@@ -245,11 +246,12 @@ std::unique_ptr<BmpReader> RandomTexture() {
 TEST_F(FillSpansFrames, RandomTrianglesMatchThePortableLoops) {
   Open(97, 61);
   auto texture = RandomTexture();
-  for (bool far : {false, true}) ExpectSameFrames(RandomTriangles(texture.get(), far));
+  for (bool affine : {false, true})
+    for (bool far : {false, true}) ExpectSameFrames(RandomTriangles(texture.get(), far, affine));
 }
 
-// The fillers' row and triangle set-up, shared by every build, draws today's
-// pictures to the bit: digests of the pixels and depths of the random triangles
+// The fillers' row and triangle set-up draws today's pictures to the bit on every
+// build (the whole-triangle loops have their own): digests of the pixels and depths of the random triangles
 // and the benchmark's scene, square and slanted, as the fillers first drew them.
 TEST_F(FillSpansFrames, FramesKeepTheirDigests) {
   auto digest = [this] {
@@ -263,8 +265,10 @@ TEST_F(FillSpansFrames, FramesKeepTheirDigests) {
     mix(f.depth.data(), f.depth.size() * sizeof(float));
     return h;
   };
+  std::vector<spans::Path> paths = OtherPaths();
+  paths.insert(paths.begin(), spans::kPortable);
   std::vector<std::uint64_t> got;
-  for (spans::Path path : {spans::kPortable, spans::BestPath()}) {
+  for (spans::Path path : paths) {
     ASSERT_TRUE(spans::UsePath(path));
     Open(97, 61);
     BuildShadeTables(SamplePaletteEntries());  // whatever palette an earlier test left
@@ -285,8 +289,8 @@ TEST_F(FillSpansFrames, FramesKeepTheirDigests) {
   spans::UsePath(spans::BestPath());
   const std::vector<std::uint64_t> one = {925478041782295867u, 4912641934893630432u, 11394837042595996791u,
                                           6190630817985102972u};
-  std::vector<std::uint64_t> expected = one;
-  expected.insert(expected.end(), one.begin(), one.end());
+  std::vector<std::uint64_t> expected;
+  for (std::size_t i = 0; i < paths.size(); ++i) expected.insert(expected.end(), one.begin(), one.end());
   EXPECT_EQ(got, expected) << ::testing::PrintToString(got);
 }
 

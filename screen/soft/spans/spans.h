@@ -1,13 +1,14 @@
 // The pixel loops of the two depth-tested texture fillers (far triangles walked
 // affinely, near ones perspective-correctly): one row's run of pixels from its
 // start values. They are built once per instruction set (spans_portable.cpp,
-// and on x86-64 spans_avx2.cpp, eight pixels at a time) and chosen at run time
+// and on x86-64 spans_avx2.cpp, eight pixels at a time, and spans_avx512.cpp,
+// sixteen) and chosen at run time
 // by what the processor has; every build writes the same pixels and depths, to
 // the bit, as the portable one, which is the reference the others are tested
 // against.
 //
-// This header is shared with the AVX2 build: it declares plain records and
-// functions only (no inline code), so that nothing compiled for AVX2 is ever
+// This header is shared with the vector builds: it declares plain records and
+// functions only (no inline code), so that nothing compiled for them is ever
 // linked in where other code expects the baseline.
 #pragma once
 
@@ -44,12 +45,85 @@ struct PerspectiveSpan {
   std::int32_t room;
 };
 
+// A whole triangle's rows for the loops that take them at once (the AVX-512
+// build): the rows' lines, first columns and pixel counts as the edge walk found
+// them, and what the portable fillers compute per row from them, here as the
+// planes the row's start values come from.
+struct TriangleRows {
+  std::uint8_t* surface;  // line 0 of the locked surface
+  std::int64_t pitch;
+  float* depth;  // line 0 of the depth buffer
+  std::int64_t depthPitch;
+  const std::int32_t* line;
+  const std::int32_t* first;
+  const std::int32_t* count;  // at least 1 each
+  std::int32_t rows;
+  const std::uint8_t* pixels;  // the texture
+  std::int32_t width, height, log2W;
+  std::uint8_t owner;
+};
+
+// A triangle's edges as the fillers' edge walk steps them (x in 11-bit fixed
+// point): its row i (from 0, the surface row firstRow + i) has the long edge at
+// longX + i longStep and the short one at upperX + i upperStep while i <
+// upperRows, then at lowerX + (i - upperRows) lowerStep; the long edge is the
+// left one when longIsLeft. The row's run is the columns (left - 1) >> 11 to
+// ((right - 1) >> 11) - 1, cut to x0..x1; rows without a column are left out.
+struct TriangleEdges {
+  std::int64_t longX, longStep, upperX, upperStep, lowerX, lowerStep;
+  std::int32_t upperRows, firstRow, x0, x1;
+  bool longIsLeft;
+};
+
+// The rows from..to - 1 of a triangle that have columns, in order, into line,
+// first and count (which have room for to - from + kRowsOfSlack entries): how
+// many.
+constexpr int kRowsOfSlack = 8;
+using RowsOfFn = int (*)(const TriangleEdges& edges, int from, int to, std::int32_t* line, std::int32_t* first,
+                         std::int32_t* count);
+
+// A plane base + dx x + dy y, evaluated at a pixel centre (x + 0.5, y + 0.5) in
+// double precision in that order.
+struct SpanPlane {
+  double dx, dy, base;
+};
+
+// The affine filler's triangle: a row's texture position is the plane's value
+// times scale, truncated (+ 1024); when that value lies outside +-2^52, or the
+// scale is no power of two up to 2^32 (`quickStart` false), `start` gives it.
+// The depth is the z plane's value rounded to single precision; the colours are
+// `fogShade[row]`, the row trunc(clamp(depth x fogScale, 1, 1000)) >> 4.
+struct AffineTriangle {
+  TriangleRows rows;
+  SpanPlane s, t, z;
+  double scaleS, scaleT;
+  bool quickStart;
+  void (*start)(const void* context, double px, double py, std::uint32_t* S, std::uint32_t* T);
+  const void* context;
+  std::uint32_t stepS, stepT;
+  float stepDepth;
+  const std::uint8_t (*fogShade)[256];
+  float fogScale;
+};
+
+// The perspective filler's triangle: a row's s / w, t / w, 1 / w and depth are
+// the planes' values rounded to single precision; one table of colours.
+struct PerspectiveTriangle {
+  TriangleRows rows;
+  SpanPlane sw, tw, iw, z;
+  float stepSw, stepTw, stepIw, stepDepth;
+  const std::uint8_t* colours;
+};
+
 // One run: every pixel whose depth is nearer than the stored one and whose
 // texel is not transparent (253) is drawn in colours[texel] (texel 254 taken as
 // the owner's colour) and stores its depth. Depths and texture values step per
 // pixel exactly as `value += step` in single precision does.
 using AffineSpanFn = void (*)(const AffineSpan&);
 using PerspectiveSpanFn = void (*)(const PerspectiveSpan&);
+// A whole triangle: each row as the run the portable filler gives it.
+using AffineTriangleFn = void (*)(const AffineTriangle&);
+using PerspectiveTriangleFn = void (*)(const PerspectiveTriangle&);
 
 namespace spans {
 namespace portable {
@@ -62,9 +136,18 @@ bool Built();
 void Affine(const AffineSpan& span);
 void Perspective(const PerspectiveSpan& span);
 }  // namespace avx2
+namespace avx512 {
+// False where this build has no AVX-512 code (not x86-64).
+bool Built();
+void Affine(const AffineSpan& span);
+void Perspective(const PerspectiveSpan& span);
+void AffineRows(const AffineTriangle& triangle);
+void PerspectiveRows(const PerspectiveTriangle& triangle);
+int RowsOf(const TriangleEdges& edges, int from, int to, std::int32_t* line, std::int32_t* first, std::int32_t* count);
+}  // namespace avx512
 
-// The instruction sets of the pixel loops.
-enum Path { kPortable = 0, kAvx2 = 1 };
+// The instruction sets of the pixel loops (AVX-512: F, BW, VL, DQ and VBMI).
+enum Path { kPortable = 0, kAvx2 = 1, kAvx512 = 2 };
 // Chooses the loops (the best one the processor has, unless told otherwise):
 // false, and no change, when the processor or this build lacks that set.
 bool UsePath(Path path);
@@ -72,4 +155,9 @@ Path BestPath();
 Path CurrentPath();
 AffineSpanFn CurrentAffine();
 PerspectiveSpanFn CurrentPerspective();
+// The whole-triangle loops of the chosen set, or null where it has none (the
+// fillers then walk the rows themselves and call the span loops).
+AffineTriangleFn CurrentAffineTriangle();
+PerspectiveTriangleFn CurrentPerspectiveTriangle();
+RowsOfFn CurrentRowsOf();
 }  // namespace spans

@@ -22,18 +22,30 @@ bool CpuHasAvx2() {
 #endif
 }
 
+bool CpuHasAvx512() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi");
+#else
+  return false;
+#endif
+}
+
 bool PathAvailable(Path path) {
   switch (path) {
     case kPortable:
       return true;
     case kAvx2:
       return avx2::Built() && CpuHasAvx2();
+    case kAvx512:
+      return avx512::Built() && CpuHasAvx512();
   }
   return false;
 }
 
 Path Best() {
-  static const Path best = PathAvailable(kAvx2) ? kAvx2 : kPortable;
+  static const Path best = PathAvailable(kAvx512) ? kAvx512 : PathAvailable(kAvx2) ? kAvx2 : kPortable;
   return best;
 }
 
@@ -87,7 +99,34 @@ Path CurrentPath() {
   return path < 0 ? Best() : Path(path);
 }
 
-AffineSpanFn CurrentAffine() { return CurrentPath() == kAvx2 ? avx2::Affine : portable::Affine; }
-PerspectiveSpanFn CurrentPerspective() { return CurrentPath() == kAvx2 ? avx2::Perspective : portable::Perspective; }
+AffineSpanFn CurrentAffine() {
+  switch (CurrentPath()) {
+    case kAvx512:
+      return avx512::Affine;
+    case kAvx2:
+      return avx2::Affine;
+    case kPortable:
+      break;
+  }
+  return portable::Affine;
+}
+
+PerspectiveSpanFn CurrentPerspective() {
+  switch (CurrentPath()) {
+    case kAvx512:
+      return avx512::Perspective;
+    case kAvx2:
+      return avx2::Perspective;
+    case kPortable:
+      break;
+  }
+  return portable::Perspective;
+}
+
+AffineTriangleFn CurrentAffineTriangle() { return CurrentPath() == kAvx512 ? avx512::AffineRows : nullptr; }
+PerspectiveTriangleFn CurrentPerspectiveTriangle() {
+  return CurrentPath() == kAvx512 ? avx512::PerspectiveRows : nullptr;
+}
+RowsOfFn CurrentRowsOf() { return CurrentPath() == kAvx512 ? avx512::RowsOf : nullptr; }
 
 }  // namespace spans
