@@ -87,8 +87,9 @@ constexpr std::uint8_t kBridge = 0x02;   // an intact bridge (each call)
 constexpr std::uint8_t kBlocked = 0x08;  // ground: kind 5, or 4 without the jeep's fallback
 constexpr std::uint8_t kNotRoad = 0x10;  // kind other than 0
 constexpr std::uint8_t kSlopeKnown = 0x20;  // slopeDeny holds the slope verdicts
-// and kNodeOpen, kNodeClosed: the cell's marks, a copy of those in the map's cell flags
-// (written to both, read from here).
+// and kNodeOpen, kNodeClosed: the cell's marks. While a call runs they are kept here
+// only; the map's cell flags get them when the call hands back a suspended search (a
+// finished one clears them), so that nothing outside the search sees a difference.
 static_assert(((kNever | kBridge | kBlocked | kNotRoad | kSlopeKnown) & (kNodeOpen | kNodeClosed)) == 0);
 
 struct SearchCell {
@@ -153,6 +154,20 @@ void ClearMarks() {
     std::memcpy(&word, map->cellFlags + i, 8);
     word &= keep;
     std::memcpy(map->cellFlags + i, &word, 8);
+  }
+}
+
+// A suspended search: the marks of the table's records go to the map's cell flags, for
+// the rows the search met (the others carry none).
+void CopyMarksToFlags() {
+  SearchTables& t = s_tables;
+  MapData* map = g_costGrid.map;
+  if (!map || t.cells.empty()) return;
+  for (int y = t.rowLo; y <= t.rowHi; ++y) {
+    const SearchCell* row = t.cells.data() + TableIndex(0, y);
+    std::uint8_t* flags = map->cellFlags + y * kMapGridSize;
+    for (int x = 0; x < kMapGridSize; ++x)
+      flags[x] = std::uint8_t((flags[x] & ~(kNodeOpen | kNodeClosed)) | (row[x].bits & (kNodeOpen | kNodeClosed)));
   }
 }
 
@@ -299,7 +314,7 @@ template <class Heap>
 }
 
 // Pushes the node of table record `record`, whose g is already the node's.
-template <class Heap, class Node>
+template <bool kRising = false, class Heap, class Node>
 [[gnu::always_inline]] inline void PushNode(Heap& heap, SearchCell* cells, const Node& node, int record) {
   if (heap.Count() + 1 >= heap.Limit()) {
     if (heap.Count() + 1 == heap.Limit() && heap.Count() >= 1)
@@ -307,7 +322,7 @@ template <class Heap, class Node>
     else
       ForgetDropped(heap, record);
   }
-  heap.Push(node);
+  heap.template Push<kRising>(node);
 }
 
 // The rules in full for a step onto a cell holding an intact bridge: its cost, or -1
@@ -343,8 +358,8 @@ template <class Heap, class Node>
 
 // Opens the neighbour at record nk (key `key`) with g = g16: out of the closed set when
 // it was there, into the open one.
-[[gnu::noinline]] void OpenCell(Pathfinder* pf, SearchCell* cells, std::uint8_t* flags, int nk, int key,
-                               std::uint16_t g16, int nx, int ny, int heuristicScale) {
+[[gnu::noinline]] void OpenCell(Pathfinder* pf, SearchCell* cells, int nk, int key, std::uint16_t g16, int nx,
+                               int ny, int heuristicScale) {
   SearchCell& c = cells[nk];
   if (c.bits & kNodeClosed)
     pf->closed.RemoveAt(pf->closed.FindKey(key));
@@ -353,8 +368,7 @@ template <class Heap, class Node>
   const int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny)) * heuristicScale;
   c.g = g16;
   c.bits = std::uint8_t((c.bits & ~kNodeClosed) | kNodeOpen);
-  flags[key] = std::uint8_t((flags[key] & ~kNodeClosed) | kNodeOpen);
-  PushNode(pf->open, cells, CellHeap::Make(std::uint16_t(g16 + h), key), nk);
+  PushNode<true>(pf->open, cells, CellHeap::Make(std::uint16_t(g16 + h), key), nk);
 }
 
 // The parent a neighbour keeps after relaxing: the expanded cell's key when the new g
@@ -409,7 +423,6 @@ constexpr DenySpread kDenySpread;
 // byte pointers would otherwise make the compiler read the globals anew.
 struct SearchRun {
   SearchCell* cells;
-  std::uint8_t* flags;
   int startX, startY, goalX, goalY;
   int startK, goalK;
   bool ground;
@@ -426,8 +439,8 @@ struct SearchRun {
 // accept the newer parent; an open node keeps its g and f; a closed one is reopened
 // with the new node, a fresh cell opened. The parent is written on every outcome so
 // that only opening a cell branches.
-[[gnu::always_inline]] inline void Expand(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
-                                          int pkey) {
+[[gnu::always_inline]] inline unsigned Relax(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
+                                              int pkey, std::uint16_t (&newG)[8]) {
   SearchCell* const pc = run.cells + pk;
   // Refused without a closer look, one byte per direction: outside, blocked kinds, off
   // a bridge only onto a road, and for ground steps onto other kinds than 0 the slope
@@ -457,7 +470,6 @@ struct SearchRun {
   // others decided: a push that drops a node only drops an open one, which is never
   // opened here, and its parent no longer counts.
   unsigned toOpen = 0;
-  std::uint16_t newG[8];
   // Unrolled: each direction's tests get their own branch history.
 #if defined(__clang__)
 #pragma clang loop unroll(full)
@@ -481,10 +493,16 @@ struct SearchRun {
     const unsigned closedOrFresh = (unsigned(bits) >> 7) ^ 1u;
     toOpen |= (accept & closedOrFresh) << d;
   }
+  return toOpen;
+}
+
+// Opens the cells Relax chose, in the search order.
+[[gnu::always_inline]] inline void OpenChosen(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
+                                              int pkey, unsigned toOpen, const std::uint16_t (&newG)[8]) {
   while (toOpen) [[unlikely]] {
     const int d = __builtin_ctz(toOpen);
     toOpen &= toOpen - 1;
-    OpenCell(pf, run.cells, run.flags, pk + kSteps[d].offset, pkey + kSteps[d].keyOffset, newG[d],
+    OpenCell(pf, run.cells, pk + kSteps[d].offset, pkey + kSteps[d].keyOffset, newG[d],
              p.x + kNeighbours[d].dx, p.y + kNeighbours[d].dy, run.heuristicScale);
   }
 }
@@ -649,7 +667,6 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
   MarkTablesBridges();
   const std::uint8_t cls = g.gridClass;
   const SearchRun run{s_tables.cells.data(),
-                      g.map->cellFlags,
                       pf->startX,
                       pf->startY,
                       pf->goalX,
@@ -665,13 +682,23 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
       EndSearch(pf);
       return nullptr;
     }
-    const CellHeap::Entry popped = pf->open.Pop();
+    // The node taken is the one on top. Its neighbours are relaxed before the heap is
+    // sifted: relaxing reads and writes only the table, and placed first it runs while
+    // the sift's chain of loads waits, with no branch of the sift's in between to undo
+    // it.
+    const CellHeap::Entry popped = pf->open.Top();
     ++pf->expansions;
     const int pkey = CellHeap::Key(popped);
-    if (pkey == goalKey) return BuildResult(pf, x0, y0);
+    if (pkey == goalKey) {
+      pf->open.Pop();
+      return BuildResult(pf, x0, y0);
+    }
     const int pk = RecordOfKey(pkey);
     // An open node's g is its cell's.
     const SearchNode p{run.cells[pk].g, CellHeap::F(popped), std::uint8_t(pkey & 0xFF), std::uint8_t(pkey >> 8)};
+    std::uint16_t newG[8];
+    const unsigned toOpen = Relax(pf, run, p, pk, pkey, newG);
+    pf->open.Pop();
     {
       // The node now on top is mostly the next one expanded: its rows are fetched while
       // this one is.
@@ -682,14 +709,14 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     }
     // The popped cell's own marks are not read while its neighbours are relaxed: it
     // goes from open to closed in one step.
-    Expand(pf, run, p, pk, pkey);
+    OpenChosen(pf, run, p, pk, pkey, toOpen, newG);
     PushNode(pf->closed, run.cells, popped, pk);
     run.cells[pk].bits = std::uint8_t((run.cells[pk].bits & ~kNodeOpen) | kNodeClosed);
-    run.flags[pkey] = std::uint8_t((run.flags[pkey] & ~kCellSearchOpen) | kCellSearchClosed);
     // The clock is read after every 8th expansion (each takes well under a
     // microsecond): reading it costs as much as an expansion.
     if ((++expanded & 7) == 0 && g_pathClock() - t0 >= budgetMs) {
       if (++g_pendingSearches == 0) g_pendingSearches = 1;
+      CopyMarksToFlags();
       PathNode* marker = NewNode(0, 0);
       if (marker) marker->next = marker;
       return marker;
