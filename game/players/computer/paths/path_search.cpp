@@ -7,6 +7,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/terrain.h"
 #include "game/players/computer/paths/cost_grid.h"
@@ -84,13 +87,14 @@ constexpr std::size_t kTableCells = std::size_t(kMapGridSize * kStride + 2 * kPa
 
 constexpr std::uint8_t kNever = 0x01;    // outside, last row or column; PT boat: not water
 constexpr std::uint8_t kBridge = 0x02;   // an intact bridge (each call)
+constexpr std::uint8_t kNearBridge = 0x04;  // a cell that holds a bridge, intact or not, or is next to one
 constexpr std::uint8_t kBlocked = 0x08;  // ground: kind 5, or 4 without the jeep's fallback
 constexpr std::uint8_t kNotRoad = 0x10;  // kind other than 0
 constexpr std::uint8_t kSlopeKnown = 0x20;  // slopeDeny holds the slope verdicts
 // and kNodeOpen, kNodeClosed: the cell's marks. While a call runs they are kept here
 // only; the map's cell flags get them when the call hands back a suspended search (a
 // finished one clears them), so that nothing outside the search sees a difference.
-static_assert(((kNever | kBridge | kBlocked | kNotRoad | kSlopeKnown) & (kNodeOpen | kNodeClosed)) == 0);
+static_assert(((kNever | kBridge | kNearBridge | kBlocked | kNotRoad | kSlopeKnown) & (kNodeOpen | kNodeClosed)) == 0);
 
 struct SearchCell {
   std::uint16_t cost;    // the step cost into the cell, mines and turrets included
@@ -282,9 +286,14 @@ void MarkTablesBridges() {
   SearchTables& t = s_tables;
   for (int i : g.bridgeCells) {
     // Also on cells never entered: the start may lie there.
-    SearchCell& c = t.cells[std::size_t(TableIndex(i % g.width, i / g.width))];
+    const int ti = TableIndex(i % g.width, i / g.width);
+    SearchCell& c = t.cells[std::size_t(ti)];
     c.bits = (g.searchMarks[std::size_t(i)] & kMarkBridge) ? std::uint8_t(c.bits | kBridge)
                                                             : std::uint8_t(c.bits & ~kBridge);
+    // The cell and its neighbours are relaxed by the rules in full (the padding around
+    // the grid holds the neighbours of its edge cells).
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) t.cells[std::size_t(ti + dy * kStride + dx)].bits |= kNearBridge;
   }
 }
 
@@ -439,26 +448,129 @@ struct SearchRun {
 // accept the newer parent; an open node keeps its g and f; a closed one is reopened
 // with the new node, a fresh cell opened. The parent is written on every outcome so
 // that only opening a cell branches.
+// Where Relax leaves the g of each direction's new node: in the vector form's order of
+// the neighbours, four 16-bit lanes each (see RelaxFour).
+constexpr int kVectorPos[8] = {3, 4, 5, 1, 2, 7, 0, 6};
+struct RelaxedG {
+  alignas(16) std::uint16_t lanes[32];
+  std::uint16_t Of(int d) const { return lanes[4 * kVectorPos[d]]; }
+  void Set(int d, std::uint16_t g) { lanes[4 * kVectorPos[d]] = g; }
+};
+
+#if defined(__SSE2__)
+// Relaxing the eight neighbours at once, for a cell with no bridge on or next to it. The
+// records go two to a register, each as four 16-bit lanes (cost, g, parent, bits with
+// the slope byte):
+//   A (x-1, y-1) (x, y-1): directions 6, 3     B (x-1, y+1) (x, y+1): 4, 0
+//   C (x-1, y) (x+1, y): 1, 2                  D (x+1, y-1) (x+1, y+1): 7, 5
+// For each record the same as the one-by-one form: refused when its bits meet the
+// direction's refusal byte; else g16 = g + cost (+2 diagonally, wrapping at 16 bits),
+// the parent taken when g16 <= its g, opened when also not open. Each register is
+// written back whole with only the parents changed.
+struct VectorTables {
+  std::uint8_t denyToVector[256];  // slope refusals by direction to the registers' order
+  std::uint8_t laneToSearch[256];  // packed lanes D0 C0 B0 A0 D1 C1 B1 A1 to directions
+  constexpr VectorTables() : denyToVector{}, laneToSearch{} {
+    constexpr int laneDirection[8] = {7, 1, 4, 6, 5, 2, 0, 3};
+    for (int v = 0; v < 256; ++v)
+      for (int i = 0; i < 8; ++i)
+        if (v >> i & 1) {
+          denyToVector[v] = std::uint8_t(denyToVector[v] | 1u << kVectorPos[i]);
+          laneToSearch[v] = std::uint8_t(laneToSearch[v] | 1u << laneDirection[i]);
+        }
+  }
+};
+constexpr VectorTables kVectorTables;
+// kNotRoad in the bits lane of the low record (bit 0) and of the high one (bit 1).
+alignas(16) constexpr std::uint16_t kDenyLanes[4][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, kNotRoad, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, kNotRoad},
+    {0, 0, 0, kNotRoad, 0, 0, 0, kNotRoad}};
+
+[[gnu::always_inline]] inline __m128i RelaxTwo(__m128i v, __m128i add, __m128i refuse, __m128i parent,
+                                               __m128i* newV, std::uint16_t* g) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i parentLane = _mm_set1_epi64x(0xFFFFll << 32), bitsLane = _mm_set1_epi64x(0xFFFFll << 48);
+  const __m128i openBit = _mm_set1_epi64x(std::int64_t(kNodeOpen) << 48);
+  const __m128i t = _mm_add_epi16(v, add);  // the cost lane now holds g16
+  _mm_store_si128(reinterpret_cast<__m128i*>(g), t);
+  // g16 moved to the g lane: no excess over the record's g means g16 <= g.
+  const __m128i taken = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_slli_epi64(t, 16), v), zero);
+  const __m128i passable = _mm_cmpeq_epi16(_mm_and_si128(v, refuse), zero);
+  const __m128i notOpen = _mm_cmpeq_epi16(_mm_and_si128(v, openBit), zero);
+  const __m128i write = _mm_and_si128(_mm_and_si128(_mm_slli_epi64(taken, 16), _mm_srli_epi64(passable, 16)), parentLane);
+  *newV = _mm_or_si128(_mm_andnot_si128(write, v), _mm_and_si128(write, parent));
+  return _mm_and_si128(_mm_and_si128(_mm_slli_epi64(taken, 32), _mm_and_si128(passable, notOpen)), bitsLane);
+}
+
+[[gnu::always_inline]] inline unsigned RelaxFour(SearchCell* pc, unsigned pg, std::uint16_t parentKey,
+                                                 unsigned refuseAll, unsigned denyV, RelaxedG& gs) {
+  char* const at = reinterpret_cast<char*>(pc);
+  constexpr std::ptrdiff_t row = kStride * std::ptrdiff_t(sizeof(SearchCell)), rec = sizeof(SearchCell);
+  auto load2 = [](const char* a) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)); };
+  auto load1 = [](const char* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
+  const __m128i a = load2(at - row - rec), b = load2(at + row - rec);
+  const __m128i c = _mm_unpacklo_epi64(load1(at - rec), load1(at + rec));
+  const __m128i d = _mm_unpacklo_epi64(load1(at - row + rec), load1(at + row + rec));
+  const __m128i straight = _mm_set1_epi64x(std::int64_t(pg & 0xFFFF));
+  const __m128i diagonal = _mm_set1_epi64x(std::int64_t((pg + 2) & 0xFFFF));
+  const __m128i mixed = _mm_unpacklo_epi64(diagonal, straight);  // low record diagonal
+  const __m128i refuse = _mm_set1_epi64x(std::int64_t(refuseAll) << 48);
+  auto refuseOf = [&](int pair) {
+    return _mm_or_si128(refuse, _mm_load_si128(reinterpret_cast<const __m128i*>(kDenyLanes[(denyV >> (2 * pair)) & 3])));
+  };
+  const __m128i parent = _mm_set1_epi16(std::int16_t(parentKey));
+  __m128i na, nb, nc, nd;
+  const __m128i oa = RelaxTwo(a, mixed, refuseOf(0), parent, &na, gs.lanes);
+  const __m128i ob = RelaxTwo(b, mixed, refuseOf(1), parent, &nb, gs.lanes + 8);
+  const __m128i oc = RelaxTwo(c, straight, refuseOf(2), parent, &nc, gs.lanes + 16);
+  const __m128i od = RelaxTwo(d, diagonal, refuseOf(3), parent, &nd, gs.lanes + 24);
+  auto store2 = [](char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+  auto storeLow = [](char* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); };
+  auto storeHigh = [](char* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpackhi_epi64(v, v)); };
+  store2(at - row - rec, na);
+  store2(at + row - rec, nb);
+  storeLow(at - rec, nc);
+  storeHigh(at + rec, nc);
+  storeLow(at - row + rec, nd);
+  storeHigh(at + row + rec, nd);
+  // The open verdicts, one bits lane per record, packed into a byte.
+  const __m128i lanes = _mm_or_si128(_mm_or_si128(oa, _mm_srli_epi64(ob, 16)),
+                                     _mm_or_si128(_mm_srli_epi64(oc, 32), _mm_srli_epi64(od, 48)));
+  const unsigned packed = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lanes, lanes))) & 0xFFu;
+  return kVectorTables.laneToSearch[packed];
+}
+#endif
+
 [[gnu::always_inline]] inline unsigned Relax(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
-                                              int pkey, std::uint16_t (&newG)[8]) {
+                                              int pkey, RelaxedG& newG) {
   SearchCell* const pc = run.cells + pk;
   // Refused without a closer look, one byte per direction: outside, blocked kinds, off
   // a bridge only onto a road, and for ground steps onto other kinds than 0 the slope
   // test, whose start and goal are exempt as the cell stepped from or to. Bridges go
   // to the rules in full.
+  unsigned deny = 0;
+  if (run.ground && pk != run.startK && pk != run.goalK) {
+    if (!(pc->bits & kSlopeKnown)) [[unlikely]]
+      FillDeny(*pc, p.x, p.y);
+    deny = pc->slopeDeny;
+    if (unsigned(p.x - run.startX + 1) < 3 && unsigned(p.y - run.startY + 1) < 3) [[unlikely]]
+      for (int d = 0; d < 8; ++d)
+        if (pk + kSteps[d].offset == run.startK) deny &= ~(1u << d);
+    if (unsigned(p.x - run.goalX + 1) < 3 && unsigned(p.y - run.goalY + 1) < 3) [[unlikely]]
+      for (int d = 0; d < 8; ++d)
+        if (pk + kSteps[d].offset == run.goalK) deny &= ~(1u << d);
+  }
+#if defined(__SSE2__)
+  if (!(pc->bits & kNearBridge))
+    return RelaxFour(pc, p.g, std::uint16_t(pkey), kNever | kBridge | (run.ground ? kBlocked : 0),
+                     kVectorTables.denyToVector[deny], newG);
+#endif
   std::uint64_t reject = 0x0101010101010101ull * (kNever | kBridge);
   if (run.ground) {
     reject |= 0x0101010101010101ull * (kBlocked | ((pc->bits & kBridge) ? kNotRoad : 0));
     if (pk != run.startK && pk != run.goalK) {
-      if (!(pc->bits & kSlopeKnown)) [[unlikely]]
-        FillDeny(*pc, p.x, p.y);
-      unsigned deny = pc->slopeDeny;
-      if (unsigned(p.x - run.startX + 1) < 3 && unsigned(p.y - run.startY + 1) < 3) [[unlikely]]
-        for (int d = 0; d < 8; ++d)
-          if (pk + kSteps[d].offset == run.startK) deny &= ~(1u << d);
-      if (unsigned(p.x - run.goalX + 1) < 3 && unsigned(p.y - run.goalY + 1) < 3) [[unlikely]]
-        for (int d = 0; d < 8; ++d)
-          if (pk + kSteps[d].offset == run.goalK) deny &= ~(1u << d);
       reject |= kDenySpread.spread[deny];
     }
   }
@@ -487,7 +599,7 @@ struct SearchRun {
     const std::uint16_t g16 = std::uint16_t(pg + unsigned(cost) + (kNeighbours[d].diagonal ? 2u : 0u));
     const std::uint16_t cellG = c.g;
     c.parent = ChooseParent(g16, cellG, parentKey, c.parent);
-    newG[d] = g16;
+    newG.Set(d, g16);
     // Accepted (g16 <= cellG) and not open: as bits, so that no branch is taken.
     const unsigned accept = ((unsigned(cellG) - unsigned(g16)) >> 31) ^ 1u;
     const unsigned closedOrFresh = (unsigned(bits) >> 7) ^ 1u;
@@ -498,11 +610,11 @@ struct SearchRun {
 
 // Opens the cells Relax chose, in the search order.
 [[gnu::always_inline]] inline void OpenChosen(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
-                                              int pkey, unsigned toOpen, const std::uint16_t (&newG)[8]) {
+                                              int pkey, unsigned toOpen, const RelaxedG& newG) {
   while (toOpen) [[unlikely]] {
     const int d = __builtin_ctz(toOpen);
     toOpen &= toOpen - 1;
-    OpenCell(pf, run.cells, pk + kSteps[d].offset, pkey + kSteps[d].keyOffset, newG[d],
+    OpenCell(pf, run.cells, pk + kSteps[d].offset, pkey + kSteps[d].keyOffset, newG.Of(d),
              p.x + kNeighbours[d].dx, p.y + kNeighbours[d].dy, run.heuristicScale);
   }
 }
@@ -696,7 +808,7 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     const int pk = RecordOfKey(pkey);
     // An open node's g is its cell's.
     const SearchNode p{run.cells[pk].g, CellHeap::F(popped), std::uint8_t(pkey & 0xFF), std::uint8_t(pkey >> 8)};
-    std::uint16_t newG[8];
+    RelaxedG newG;
     const unsigned toOpen = Relax(pf, run, p, pk, pkey, newG);
     pf->open.Pop();
     {
