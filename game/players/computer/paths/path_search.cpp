@@ -367,13 +367,15 @@ template <bool kRising = false, class Heap, class Node>
 
 // Opens the neighbour at record nk (key `key`) with g = g16: out of the closed set when
 // it was there, into the open one.
-[[gnu::noinline]] void OpenCell(Pathfinder* pf, SearchCell* cells, int nk, int key, std::uint16_t g16, int nx,
-                               int ny, int heuristicScale) {
+[[gnu::noinline]] void LeaveClosed(Pathfinder* pf, int key) { pf->closed.RemoveAt(pf->closed.FindKey(key)); }
+
+// (The rows of the cells opened are those next to the cells expanded: the search notes
+// those.)
+[[gnu::always_inline]] inline void OpenCell(Pathfinder* pf, SearchCell* cells, int nk, int key, std::uint16_t g16,
+                                            int nx, int ny, int heuristicScale) {
   SearchCell& c = cells[nk];
-  if (c.bits & kNodeClosed)
-    pf->closed.RemoveAt(pf->closed.FindKey(key));
-  else
-    s_tables.Touch(ny);
+  if (c.bits & kNodeClosed) [[unlikely]]
+    LeaveClosed(pf, key);
   const int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny)) * heuristicScale;
   c.g = g16;
   c.bits = std::uint8_t((c.bits & ~kNodeClosed) | kNodeOpen);
@@ -789,8 +791,17 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
                       (cls < kPathClassPtBoat || cls > kPathClassAsv) ? 50 : 1};
   const int goalKey = run.goalY * kMapGridSize + run.goalX;
   std::uint32_t expanded = 0;
+  // The rows of the cells expanded in this call: the cells they open lie a row above
+  // or below at most, which the tables learn before the call returns.
+  int expandedLo = kMapGridSize, expandedHi = -1;
+  auto noteRows = [&expandedLo, &expandedHi] {
+    if (expandedLo > expandedHi) return;
+    s_tables.Touch(expandedLo > 0 ? expandedLo - 1 : 0);
+    s_tables.Touch(expandedHi < kMapGridSize - 1 ? expandedHi + 1 : kMapGridSize - 1);
+  };
   for (;;) {
     if (pf->open.Empty()) {
+      noteRows();
       EndSearch(pf);
       return nullptr;
     }
@@ -803,11 +814,14 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     const int pkey = CellHeap::Key(popped);
     if (pkey == goalKey) {
       pf->open.Pop();
+      noteRows();
       return BuildResult(pf, x0, y0);
     }
     const int pk = RecordOfKey(pkey);
     // An open node's g is its cell's.
     const SearchNode p{run.cells[pk].g, CellHeap::F(popped), std::uint8_t(pkey & 0xFF), std::uint8_t(pkey >> 8)};
+    expandedLo = p.y < expandedLo ? p.y : expandedLo;
+    expandedHi = p.y > expandedHi ? p.y : expandedHi;
     RelaxedG newG;
     const unsigned toOpen = Relax(pf, run, p, pk, pkey, newG);
     pf->open.Pop();
@@ -828,6 +842,7 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     // microsecond): reading it costs as much as an expansion.
     if ((++expanded & 7) == 0 && g_pathClock() - t0 >= budgetMs) {
       if (++g_pendingSearches == 0) g_pendingSearches = 1;
+      noteRows();
       CopyMarksToFlags();
       PathNode* marker = NewNode(0, 0);
       if (marker) marker->next = marker;
