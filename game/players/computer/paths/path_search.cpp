@@ -372,11 +372,11 @@ template <bool kRising = false, class Heap, class Node>
 // (The rows of the cells opened are those next to the cells expanded: the search notes
 // those.)
 [[gnu::always_inline]] inline void OpenCell(Pathfinder* pf, SearchCell* cells, int nk, int key, std::uint16_t g16,
-                                            int nx, int ny, int heuristicScale) {
+                                            int nx, int ny, int goalX, int goalY, int heuristicScale) {
   SearchCell& c = cells[nk];
   if (c.bits & kNodeClosed) [[unlikely]]
     LeaveClosed(pf, key);
-  const int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny)) * heuristicScale;
+  const int h = std::max(std::abs(goalX - nx), std::abs(goalY - ny)) * heuristicScale;
   c.g = g16;
   c.bits = std::uint8_t((c.bits & ~kNodeClosed) | kNodeOpen);
   PushNode<true>(pf->open, cells, CellHeap::Make(std::uint16_t(g16 + h), key), nk);
@@ -471,9 +471,9 @@ struct RelaxedG {
 // written back whole with only the parents changed.
 struct VectorTables {
   std::uint8_t denyToVector[256];  // slope refusals by direction to the registers' order
-  std::uint8_t laneToSearch[256];  // packed lanes D0 C0 B0 A0 D1 C1 B1 A1 to directions
+  std::uint8_t laneToSearch[256];  // packed lanes D0 A0 B0 C0 D1 A1 B1 C1 to directions
   constexpr VectorTables() : denyToVector{}, laneToSearch{} {
-    constexpr int laneDirection[8] = {7, 1, 4, 6, 5, 2, 0, 3};
+    constexpr int laneDirection[8] = {7, 6, 4, 1, 5, 3, 0, 2};
     for (int v = 0; v < 256; ++v)
       for (int i = 0; i < 8; ++i)
         if (v >> i & 1) {
@@ -483,27 +483,30 @@ struct VectorTables {
   }
 };
 constexpr VectorTables kVectorTables;
-// kNotRoad in the bits lane of the low record (bit 0) and of the high one (bit 1).
+// kNotRoad in the g lane (where the verdicts are made) of the low record (bit 0) and of
+// the high one (bit 1).
 alignas(16) constexpr std::uint16_t kDenyLanes[4][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, kNotRoad, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, kNotRoad},
-    {0, 0, 0, kNotRoad, 0, 0, 0, kNotRoad}};
+    {0, kNotRoad, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, kNotRoad, 0, 0},
+    {0, kNotRoad, 0, 0, 0, kNotRoad, 0, 0}};
 
 [[gnu::always_inline]] inline __m128i RelaxTwo(__m128i v, __m128i add, __m128i refuse, __m128i parent,
                                                __m128i* newV, std::uint16_t* g) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i parentLane = _mm_set1_epi64x(0xFFFFll << 32), bitsLane = _mm_set1_epi64x(0xFFFFll << 48);
-  const __m128i openBit = _mm_set1_epi64x(std::int64_t(kNodeOpen) << 48);
+  const __m128i gLane = _mm_set1_epi64x(0xFFFFll << 16);
+  const __m128i openBit = _mm_set1_epi64x(std::int64_t(kNodeOpen) << 16);
   const __m128i t = _mm_add_epi16(v, add);  // the cost lane now holds g16
   _mm_store_si128(reinterpret_cast<__m128i*>(g), t);
-  // g16 moved to the g lane: no excess over the record's g means g16 <= g.
+  // The verdicts are made in the g lane. g16 moved there: no excess over the record's g
+  // means g16 <= g; the bits moved there meet the refusals.
   const __m128i taken = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_slli_epi64(t, 16), v), zero);
-  const __m128i passable = _mm_cmpeq_epi16(_mm_and_si128(v, refuse), zero);
-  const __m128i notOpen = _mm_cmpeq_epi16(_mm_and_si128(v, openBit), zero);
-  const __m128i write = _mm_and_si128(_mm_and_si128(_mm_slli_epi64(taken, 16), _mm_srli_epi64(passable, 16)), parentLane);
+  const __m128i bits = _mm_srli_epi64(v, 32);
+  const __m128i passable = _mm_cmpeq_epi16(_mm_and_si128(bits, refuse), zero);
+  const __m128i accept = _mm_and_si128(_mm_and_si128(taken, passable), gLane);
+  const __m128i write = _mm_slli_epi64(accept, 16);  // the parent lane
   *newV = _mm_or_si128(_mm_andnot_si128(write, v), _mm_and_si128(write, parent));
-  return _mm_and_si128(_mm_and_si128(_mm_slli_epi64(taken, 32), _mm_and_si128(passable, notOpen)), bitsLane);
+  return _mm_and_si128(accept, _mm_cmpeq_epi16(_mm_and_si128(bits, openBit), zero));
 }
 
 [[gnu::always_inline]] inline unsigned RelaxFour(SearchCell* pc, unsigned pg, std::uint16_t parentKey,
@@ -518,7 +521,7 @@ alignas(16) constexpr std::uint16_t kDenyLanes[4][8] = {
   const __m128i straight = _mm_set1_epi64x(std::int64_t(pg & 0xFFFF));
   const __m128i diagonal = _mm_set1_epi64x(std::int64_t((pg + 2) & 0xFFFF));
   const __m128i mixed = _mm_unpacklo_epi64(diagonal, straight);  // low record diagonal
-  const __m128i refuse = _mm_set1_epi64x(std::int64_t(refuseAll) << 48);
+  const __m128i refuse = _mm_set1_epi64x(std::int64_t(refuseAll) << 16);
   auto refuseOf = [&](int pair) {
     return _mm_or_si128(refuse, _mm_load_si128(reinterpret_cast<const __m128i*>(kDenyLanes[(denyV >> (2 * pair)) & 3])));
   };
@@ -537,9 +540,9 @@ alignas(16) constexpr std::uint16_t kDenyLanes[4][8] = {
   storeHigh(at + rec, nc);
   storeLow(at - row + rec, nd);
   storeHigh(at + row + rec, nd);
-  // The open verdicts, one bits lane per record, packed into a byte.
-  const __m128i lanes = _mm_or_si128(_mm_or_si128(oa, _mm_srli_epi64(ob, 16)),
-                                     _mm_or_si128(_mm_srli_epi64(oc, 32), _mm_srli_epi64(od, 48)));
+  // The open verdicts, one g lane per record, packed into a byte.
+  const __m128i lanes = _mm_or_si128(_mm_or_si128(oa, _mm_slli_epi64(ob, 16)),
+                                     _mm_or_si128(_mm_slli_epi64(oc, 32), _mm_srli_epi64(od, 16)));
   const unsigned packed = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lanes, lanes))) & 0xFFu;
   return kVectorTables.laneToSearch[packed];
 }
@@ -617,7 +620,7 @@ alignas(16) constexpr std::uint16_t kDenyLanes[4][8] = {
     const int d = __builtin_ctz(toOpen);
     toOpen &= toOpen - 1;
     OpenCell(pf, run.cells, pk + kSteps[d].offset, pkey + kSteps[d].keyOffset, newG.Of(d),
-             p.x + kNeighbours[d].dx, p.y + kNeighbours[d].dy, run.heuristicScale);
+             p.x + kNeighbours[d].dx, p.y + kNeighbours[d].dy, run.goalX, run.goalY, run.heuristicScale);
   }
 }
 
