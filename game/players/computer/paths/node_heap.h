@@ -299,8 +299,7 @@ inline void CellHeap::Push(Entry entry) {
   // cleared: then its f is strictly smaller.
   // Two levels a step: the smaller child and the smaller child of each child are found at
   // once, so that each step waits for one round of loads instead of two.
-  int level = 1;
-  for (; level + 1 < depth; level += 2) {
+  auto twoLevels = [s, &hole] {
     const std::size_t c = 2 * hole, g = 4 * hole;
     const Entry left = s[c], right = s[c + 1];
     const Entry ll = s[g], lr = s[g + 1], rl = s[g + 2], rr = s[g + 3];
@@ -311,13 +310,30 @@ inline void CellHeap::Push(Entry entry) {
     s[hole] = pick ? right : left;
     s[child] = pick ? underR : underL;
     hole = pick ? g + 2 + std::size_t(pickR) : g + std::size_t(pickL);
-  }
-  if (level < depth) {
+  };
+  auto oneLevel = [s, &hole] {
     const std::size_t c = 2 * hole;
     const Entry left = s[c], right = s[c + 1];
     const bool pick = right < (left & ~kKeyBits);
     s[hole] = pick ? right : left;
     hole = c + std::size_t(pick);
+  };
+  // The levels above depth - 1 as straight code for each depth a heap of up to 999
+  // entries has (depth - 1 levels: pairs, and one more when that is odd).
+  switch (depth) {
+    case 9: twoLevels(); [[fallthrough]];
+    case 7: twoLevels(); [[fallthrough]];
+    case 5: twoLevels(); [[fallthrough]];
+    case 3: twoLevels(); break;
+    case 8: twoLevels(); [[fallthrough]];
+    case 6: twoLevels(); [[fallthrough]];
+    case 4: twoLevels(); [[fallthrough]];
+    case 2: oneLevel(); break;
+    default: {
+      int level = 1;
+      for (; level + 1 < depth; level += 2) twoLevels();
+      if (level < depth) oneLevel();
+    }
   }
   {
     const std::size_t c = 2 * hole;
