@@ -483,13 +483,20 @@ struct VectorTables {
   }
 };
 constexpr VectorTables kVectorTables;
-// kNotRoad in the g lane (where the verdicts are made) of the low record (bit 0) and of
-// the high one (bit 1).
-alignas(16) constexpr std::uint16_t kDenyLanes[4][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, kNotRoad, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, kNotRoad, 0, 0},
-    {0, kNotRoad, 0, 0, 0, kNotRoad, 0, 0}};
+// For each byte of slope refusals (in the registers' order, two bits a register) the four
+// registers' refusals: kNotRoad in the g lane (where the verdicts are made) of each
+// record refused.
+struct DenyLanes {
+  alignas(64) std::uint16_t lanes[256][4][8];
+  constexpr DenyLanes() : lanes{} {
+    for (int v = 0; v < 256; ++v)
+      for (int pair = 0; pair < 4; ++pair) {
+        if (v >> (2 * pair) & 1) lanes[v][pair][1] = kNotRoad;
+        if (v >> (2 * pair + 1) & 1) lanes[v][pair][5] = kNotRoad;
+      }
+  }
+};
+constexpr DenyLanes kDenyLanes;
 
 [[gnu::always_inline]] inline __m128i RelaxTwo(__m128i v, __m128i add, __m128i refuse, __m128i parent,
                                                __m128i* newV, std::uint16_t* g) {
@@ -523,7 +530,7 @@ alignas(16) constexpr std::uint16_t kDenyLanes[4][8] = {
   const __m128i mixed = _mm_unpacklo_epi64(diagonal, straight);  // low record diagonal
   const __m128i refuse = _mm_set1_epi64x(std::int64_t(refuseAll) << 16);
   auto refuseOf = [&](int pair) {
-    return _mm_or_si128(refuse, _mm_load_si128(reinterpret_cast<const __m128i*>(kDenyLanes[(denyV >> (2 * pair)) & 3])));
+    return _mm_or_si128(refuse, _mm_load_si128(reinterpret_cast<const __m128i*>(kDenyLanes.lanes[denyV][pair])));
   };
   const __m128i parent = _mm_set1_epi16(std::int16_t(parentKey));
   __m128i na, nb, nc, nd;
