@@ -133,11 +133,14 @@ TEST(PathSearchTest, CellHeapMatchesNodeHeapSlotForSlot) {
         do key = int(rng() % 65536); while (std::find(held.begin(), held.end(), key) != held.end());
         const std::uint16_t f = std::uint16_t(op / 4 + int(rng() % std::uint32_t(fRange)));
         plain.Push(SearchNode{0, f, std::uint8_t(key & 255), std::uint8_t(key >> 8)});
-        // Both forms of the push, the one for entries that rise and the plain one.
-        if (op & 1)
-          compact.Push<true>(CellHeap::Make(f, key));
+        // Both forms of the push, the one for entries that rise and the plain one, and at
+        // the limit the push that replaces the last entry.
+        const CellHeap::Entry e = CellHeap::Make(f, key);
+        const bool replacing = (op & 2) && compact.Count() >= 1 && compact.Count() + 1 == compact.Limit();
+        if (replacing)
+          (op & 1) ? compact.PushReplacingLast<true>(e) : compact.PushReplacingLast(e);
         else
-          compact.Push(CellHeap::Make(f, key));
+          (op & 1) ? compact.Push<true>(e) : compact.Push(e);
       } else if (what < 14) {
         const SearchNode a = plain.Pop();
         const CellHeap::Entry b = compact.Pop();

@@ -207,6 +207,10 @@ class CellHeap {
   // set's seldom move.
   template <bool kRising = false>
   void Push(Entry entry);
+  // The same push when the heap holds limit - 1 entries (at least one): the last one is
+  // dropped.
+  template <bool kRising = false>
+  void PushReplacingLast(Entry entry);
   // Takes the entry with the least f (the heap must not be empty).
   Entry Pop();
   // The slot of the cell's entry, 0 when the heap holds none: four slots a step where
@@ -239,6 +243,9 @@ class CellHeap {
 
  private:
   static constexpr Entry kKeyBits = 0xFFFFu;
+  // The entry placed in the slot moves up past the parents whose f is greater.
+  template <bool kRising>
+  void SiftUp(std::size_t slot, Entry entry);
   alignas(64) Entry slots_[2 * kSlots + 4];
   std::int32_t count_ = 0;
   std::int32_t limit_ = kDefaultLimit;
@@ -258,7 +265,17 @@ inline void CellHeap::Push(Entry entry) {
       return;
     }
   }
-  std::size_t slot = std::size_t(count_);
+  SiftUp<kRising>(std::size_t(count_), entry);
+}
+
+// The push of a heap holding limit - 1 entries (at least one): the last entry gives way.
+template <bool kRising>
+inline void CellHeap::PushReplacingLast(Entry entry) {
+  SiftUp<kRising>(std::size_t(count_), entry);
+}
+
+template <bool kRising>
+inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
   const Entry above = entry | kKeyBits;  // a parent moves down when its entry is greater
   if (kRising && slot >= 4) {
     // Rising by no level, one or two is decided without a branch: the two parents are

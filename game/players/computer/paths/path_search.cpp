@@ -325,12 +325,14 @@ template <class Heap>
 // Pushes the node of table record `record`, whose g is already the node's.
 template <bool kRising = false, class Heap, class Node>
 [[gnu::always_inline]] inline void PushNode(Heap& heap, SearchCell* cells, const Node& node, int record) {
-  if (heap.Count() + 1 >= heap.Limit()) {
-    if (heap.Count() + 1 == heap.Limit() && heap.Count() >= 1)
-      cells[RecordOf(heap.At(heap.Count()))].g = 0;
-    else
-      ForgetDropped(heap, record);
+  const int count = heap.Count();
+  if (count + 1 == heap.Limit() && count >= 1) {
+    // The usual push at the limit: the last node gives way.
+    cells[RecordOf(heap.At(count))].g = 0;
+    heap.template PushReplacingLast<kRising>(node);
+    return;
   }
+  if (count + 1 >= heap.Limit()) ForgetDropped(heap, record);
   heap.template Push<kRising>(node);
 }
 
