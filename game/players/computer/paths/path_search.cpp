@@ -367,12 +367,12 @@ template <bool kRising = false, class Heap, class Node>
   return c > 0xFFFF ? 0xFFFF : c;
 }
 
-// Opens the neighbour at record nk (key `key`) with g = g16: out of the closed set when
-// it was there, into the open one.
+// A closed cell reopened (seldom): its node leaves the closed set.
 [[gnu::noinline]] void LeaveClosed(Pathfinder* pf, int key) { pf->closed.RemoveAt(pf->closed.FindKey(key)); }
 
-// (The rows of the cells opened are those next to the cells expanded: the search notes
-// those.)
+// Opens the neighbour at record nk (key `key`) with g = g16: out of the closed set when
+// it was there, into the open one. (The rows of the cells opened are those next to the
+// cells expanded: the search notes those.)
 [[gnu::always_inline]] inline void OpenCell(Pathfinder* pf, SearchCell* cells, int nk, int key, std::uint16_t g16,
                                             int nx, int ny, int goalX, int goalY, int heuristicScale) {
   SearchCell& c = cells[nk];
@@ -442,16 +442,6 @@ struct SearchRun {
   int heuristicScale;
 };
 
-// Expands the popped node: every neighbour the grid's class may enter from it, relaxed
-// in the search order. A step counts as a road step when it enters an intact bridge
-// from a road or another bridge, or enters a road. Cells without a bridge are decided
-// from their records; the others by the rules in full, from the grid's kinds, costs and
-// search marks.
-// Relaxing: a cell that is open or closed with a node of a smaller g keeps its own (a
-// cell whose node a heap dropped keeps its mark and is never entered again); ties
-// accept the newer parent; an open node keeps its g and f; a closed one is reopened
-// with the new node, a fresh cell opened. The parent is written on every outcome so
-// that only opening a cell branches.
 // Where Relax leaves the g of each direction's new node: in the vector form's order of
 // the neighbours, four 16-bit lanes each (see RelaxFour).
 constexpr int kVectorPos[8] = {3, 4, 5, 1, 2, 7, 0, 6};
@@ -557,6 +547,17 @@ constexpr DenyLanes kDenyLanes;
 }
 #endif
 
+// Relaxes the popped node's neighbours: every one the grid's class may enter from it,
+// in the search order; answers the directions of the cells to open. A step counts as a
+// road step when it enters an intact bridge from a road or another bridge, or enters a
+// road. Cells without a bridge are decided from their records (all eight at once when
+// none is on or next to the popped cell); the others by the rules in full, from the
+// grid's kinds, costs and search marks.
+// Relaxing: a cell that is open or closed with a node of a smaller g keeps its own (a
+// cell whose node a heap dropped keeps its mark and is never entered again); ties
+// accept the newer parent; an open node keeps its g and f; a closed one is reopened
+// with the new node, a fresh cell opened. The parent is written on every outcome so
+// that only opening a cell branches.
 [[gnu::always_inline]] inline unsigned Relax(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
                                               int pkey, RelaxedG& newG) {
   SearchCell* const pc = run.cells + pk;
