@@ -107,7 +107,7 @@ TEST(PathSearchTest, NodeHeapDropsTheLastSlotAtTheLimit) {
 }
 
 // The route search's compact heaps are the same heap as NodeHeap slot for slot: random
-// pushes with many equal f, pops, removals by cell and limits lowered and raised leave
+// pushes (in both forms) with many equal f, pops, removals by cell and limits lowered and raised leave
 // both with the same nodes in the same slots.
 TEST(PathSearchTest, CellHeapMatchesNodeHeapSlotForSlot) {
   std::mt19937 rng(66);
@@ -133,7 +133,14 @@ TEST(PathSearchTest, CellHeapMatchesNodeHeapSlotForSlot) {
         do key = int(rng() % 65536); while (std::find(held.begin(), held.end(), key) != held.end());
         const std::uint16_t f = std::uint16_t(op / 4 + int(rng() % std::uint32_t(fRange)));
         plain.Push(SearchNode{0, f, std::uint8_t(key & 255), std::uint8_t(key >> 8)});
-        compact.Push(CellHeap::Make(f, key));
+        // Both forms of the push, the one for entries that rise and the plain one, and at
+        // the limit the push that replaces the last entry.
+        const CellHeap::Entry e = CellHeap::Make(f, key);
+        const bool replacing = (op & 2) && compact.Count() >= 1 && compact.Count() + 1 == compact.Limit();
+        if (replacing)
+          (op & 1) ? compact.PushReplacingLast<true>(e) : compact.PushReplacingLast(e);
+        else
+          (op & 1) ? compact.Push<true>(e) : compact.Push(e);
       } else if (what < 14) {
         const SearchNode a = plain.Pop();
         const CellHeap::Entry b = compact.Pop();
@@ -228,6 +235,17 @@ TEST(PathSearchTest, ResetClearsMarksAndPending) {
   ASSERT_TRUE(PathIsPending(r));
   FreePath(r);
   EXPECT_FALSE(NoMarks(m.map));
+  // While suspended, the map's flags mark exactly the cells of the open and closed sets.
+  auto holds = [](const CellHeap& heap, int key) {
+    for (int i = 1; i <= heap.Count(); ++i)
+      if (CellHeap::Key(heap.At(i)) == key) return true;
+    return false;
+  };
+  for (int key = 0; key < 256 * 256; ++key) {
+    const std::uint8_t f = m.map->cellFlags[key];
+    EXPECT_EQ(bool(f & kCellSearchOpen), holds(s.pf.open, key)) << key;
+    EXPECT_EQ(bool(f & kCellSearchClosed), holds(s.pf.closed, key)) << key;
+  }
   PathfinderReset(&s.pf);
   EXPECT_TRUE(NoMarks(m.map));
   EXPECT_EQ(g_pendingSearches, 0u);

@@ -4,6 +4,7 @@
 // slots. (The route search keeps the same heap in the compact form below.)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -202,7 +203,14 @@ class CellHeap {
     count_ = 0;
   }
   // Pushes the entry. At the limit the entry in slot limit - 1 is dropped first.
+  // kRising: for entries that often rise a level or two (the open set's); the closed
+  // set's seldom move.
+  template <bool kRising = false>
   void Push(Entry entry);
+  // The same push when the heap holds limit - 1 entries (at least one): the last one is
+  // dropped.
+  template <bool kRising = false>
+  void PushReplacingLast(Entry entry);
   // Takes the entry with the least f (the heap must not be empty).
   Entry Pop();
   // The slot of the cell's entry, 0 when the heap holds none: four slots a step where
@@ -225,6 +233,8 @@ class CellHeap {
   // Removes the entry in the slot: the last one takes its place and sifts down.
   void RemoveAt(int slot);
   Entry At(int slot) const { return slots_[slot]; }
+  // The entry Pop takes next.
+  Entry Top() const { return slots_[1]; }
   bool Empty() const { return count_ == 0; }
   int Count() const { return count_; }
   int Limit() const { return limit_; }
@@ -233,12 +243,16 @@ class CellHeap {
 
  private:
   static constexpr Entry kKeyBits = 0xFFFFu;
+  // The entry placed in the slot moves up past the parents whose f is greater.
+  template <bool kRising>
+  void SiftUp(std::size_t slot, Entry entry);
   alignas(64) Entry slots_[2 * kSlots + 4];
   std::int32_t count_ = 0;
   std::int32_t limit_ = kDefaultLimit;
 };
 
 // Sifts up past the parents whose f is greater (an equal f stays above).
+template <bool kRising>
 inline void CellHeap::Push(Entry entry) {
   ++count_;
   if (count_ >= limit_) {
@@ -251,8 +265,30 @@ inline void CellHeap::Push(Entry entry) {
       return;
     }
   }
-  unsigned slot = unsigned(count_);
+  SiftUp<kRising>(std::size_t(count_), entry);
+}
+
+// The push of a heap holding limit - 1 entries (at least one): the last entry gives way.
+template <bool kRising>
+inline void CellHeap::PushReplacingLast(Entry entry) {
+  SiftUp<kRising>(std::size_t(count_), entry);
+}
+
+template <bool kRising>
+inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
   const Entry above = entry | kKeyBits;  // a parent moves down when its entry is greater
+  if (kRising && slot >= 4) {
+    // Rising by no level, one or two is decided without a branch: the two parents are
+    // read at once and each of the three slots is written.
+    const std::size_t up1 = slot / 2, up2 = slot / 4;
+    const Entry a = slots_[up1], b = slots_[up2];
+    const bool rise1 = a > above;
+    const bool rise2 = rise1 & (b > above);
+    slots_[slot] = rise1 ? a : entry;
+    slots_[up1] = rise2 ? b : (rise1 ? entry : a);
+    if (!rise2) return;
+    slot = up2;
+  }
   while (slot > 1 && slots_[slot / 2] > above) {
     slots_[slot] = slots_[slot / 2];
     slot /= 2;
@@ -269,50 +305,66 @@ inline void CellHeap::Push(Entry entry) {
 [[gnu::always_inline]] inline CellHeap::Entry CellHeap::Pop() {
   Entry* const s = slots_;
   const Entry top = s[1];
-  const unsigned count = unsigned(count_ - 1);
+  const std::size_t count = std::size_t(count_ - 1);
   const Entry moving = s[count + 1];
   s[count + 1] = kFree;
   count_ = int(count);
   if (count < 1) return top;
-  const int depth = 31 - __builtin_clz(count);
-  unsigned hole = 1;
+  const int depth = 31 - __builtin_clz(unsigned(count));
+  std::size_t hole = 1;
   // The right child is taken when its entry is below the left one's with the key bits
   // cleared: then its f is strictly smaller.
   // Two levels a step: the smaller child and the smaller child of each child are found at
   // once, so that each step waits for one round of loads instead of two.
-  int level = 1;
-  for (; level + 1 < depth; level += 2) {
-    const unsigned c = 2 * hole, g = 4 * hole;
+  auto twoLevels = [s, &hole] {
+    const std::size_t c = 2 * hole, g = 4 * hole;
     const Entry left = s[c], right = s[c + 1];
     const Entry ll = s[g], lr = s[g + 1], rl = s[g + 2], rr = s[g + 3];
     const bool pick = right < (left & ~kKeyBits);
     const bool pickL = lr < (ll & ~kKeyBits), pickR = rr < (rl & ~kKeyBits);
-    const unsigned child = c + unsigned(pick);
+    const std::size_t child = c + std::size_t(pick);
     const Entry underL = pickL ? lr : ll, underR = pickR ? rr : rl;
     s[hole] = pick ? right : left;
     s[child] = pick ? underR : underL;
-    hole = pick ? g + 2 + unsigned(pickR) : g + unsigned(pickL);
-  }
-  if (level < depth) {
-    const unsigned c = 2 * hole;
+    hole = pick ? g + 2 + std::size_t(pickR) : g + std::size_t(pickL);
+  };
+  auto oneLevel = [s, &hole] {
+    const std::size_t c = 2 * hole;
     const Entry left = s[c], right = s[c + 1];
     const bool pick = right < (left & ~kKeyBits);
     s[hole] = pick ? right : left;
-    hole = c + unsigned(pick);
+    hole = c + std::size_t(pick);
+  };
+  // The levels above depth - 1 as straight code for each depth a heap of up to 999
+  // entries has (depth - 1 levels: pairs, and one more when that is odd).
+  switch (depth) {
+    case 9: twoLevels(); [[fallthrough]];
+    case 7: twoLevels(); [[fallthrough]];
+    case 5: twoLevels(); [[fallthrough]];
+    case 3: twoLevels(); break;
+    case 8: twoLevels(); [[fallthrough]];
+    case 6: twoLevels(); [[fallthrough]];
+    case 4: twoLevels(); [[fallthrough]];
+    case 2: oneLevel(); break;
+    default: {
+      int level = 1;
+      for (; level + 1 < depth; level += 2) twoLevels();
+      if (level < depth) oneLevel();
+    }
   }
   {
-    const unsigned c = 2 * hole;
+    const std::size_t c = 2 * hole;
     const Entry left = s[c], right = s[c + 1];
     const bool pick = right < (left & ~kKeyBits);
     // Without children both are kFree: the hole takes it and stays.
     s[hole] = pick ? right : left;
-    hole = c <= count ? c + unsigned(pick) : hole;
+    hole = c <= count ? c + std::size_t(pick) : hole;
   }
   const Entry below = moving & ~kKeyBits;  // a parent comes down when its entry is not below
   // Mostly the entry goes up by no level or one, as often one as the other: the first two
   // levels are decided without a branch (slot 0, never used, may be read).
   if (hole > 1) {
-    const unsigned up1 = hole / 2, up2 = hole / 4;
+    const std::size_t up1 = hole / 2, up2 = hole / 4;
     const Entry a = s[up1], b = s[up2];
     const bool rise1 = a >= below;
     const bool rise2 = rise1 & (up1 > 1) & (b >= below);
@@ -331,24 +383,24 @@ inline void CellHeap::Push(Entry entry) {
 
 inline void CellHeap::RemoveAt(int slot) {
   if (slot < 1 || slot > count_) return;
-  const unsigned count = unsigned(count_ - 1);
+  const std::size_t count = std::size_t(count_ - 1);
   Entry moving = slots_[count_];
   slots_[count_] = kFree;
   count_ = int(count);
-  if (unsigned(slot) > count) return;
+  if (std::size_t(slot) > count) return;
   // The smaller child (the right one only when strictly smaller) moves up while its f is
   // below the moving entry's.
-  unsigned hole = unsigned(slot);
+  std::size_t hole = std::size_t(slot);
   const Entry below = moving & ~kKeyBits;
   for (;;) {
-    const unsigned c = 2 * hole;
+    const std::size_t c = 2 * hole;
     if (c > count) break;
     const Entry left = slots_[c], right = slots_[c + 1];
     const bool pick = right < (left & ~kKeyBits);
     const Entry child = pick ? right : left;
     if (!(child < below)) break;
     slots_[hole] = child;
-    hole = c + unsigned(pick);
+    hole = c + std::size_t(pick);
   }
   slots_[hole] = moving;
 }

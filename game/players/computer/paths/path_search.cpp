@@ -7,6 +7,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/terrain.h"
 #include "game/players/computer/paths/cost_grid.h"
@@ -84,12 +87,14 @@ constexpr std::size_t kTableCells = std::size_t(kMapGridSize * kStride + 2 * kPa
 
 constexpr std::uint8_t kNever = 0x01;    // outside, last row or column; PT boat: not water
 constexpr std::uint8_t kBridge = 0x02;   // an intact bridge (each call)
+constexpr std::uint8_t kNearBridge = 0x04;  // a cell that holds a bridge, intact or not, or is next to one
 constexpr std::uint8_t kBlocked = 0x08;  // ground: kind 5, or 4 without the jeep's fallback
 constexpr std::uint8_t kNotRoad = 0x10;  // kind other than 0
 constexpr std::uint8_t kSlopeKnown = 0x20;  // slopeDeny holds the slope verdicts
-// and kNodeOpen, kNodeClosed: the cell's marks, a copy of those in the map's cell flags
-// (written to both, read from here).
-static_assert(((kNever | kBridge | kBlocked | kNotRoad | kSlopeKnown) & (kNodeOpen | kNodeClosed)) == 0);
+// and kNodeOpen, kNodeClosed: the cell's marks. While a call runs they are kept here
+// only; the map's cell flags get them when the call hands back a suspended search (a
+// finished one clears them), so that nothing outside the search sees a difference.
+static_assert(((kNever | kBridge | kNearBridge | kBlocked | kNotRoad | kSlopeKnown) & (kNodeOpen | kNodeClosed)) == 0);
 
 struct SearchCell {
   std::uint16_t cost;    // the step cost into the cell, mines and turrets included
@@ -153,6 +158,20 @@ void ClearMarks() {
     std::memcpy(&word, map->cellFlags + i, 8);
     word &= keep;
     std::memcpy(map->cellFlags + i, &word, 8);
+  }
+}
+
+// A suspended search: the marks of the table's records go to the map's cell flags, for
+// the rows the search met (the others carry none).
+void CopyMarksToFlags() {
+  SearchTables& t = s_tables;
+  MapData* map = g_costGrid.map;
+  if (!map || t.cells.empty()) return;
+  for (int y = t.rowLo; y <= t.rowHi; ++y) {
+    const SearchCell* row = t.cells.data() + TableIndex(0, y);
+    std::uint8_t* flags = map->cellFlags + y * kMapGridSize;
+    for (int x = 0; x < kMapGridSize; ++x)
+      flags[x] = std::uint8_t((flags[x] & ~(kNodeOpen | kNodeClosed)) | (row[x].bits & (kNodeOpen | kNodeClosed)));
   }
 }
 
@@ -267,9 +286,14 @@ void MarkTablesBridges() {
   SearchTables& t = s_tables;
   for (int i : g.bridgeCells) {
     // Also on cells never entered: the start may lie there.
-    SearchCell& c = t.cells[std::size_t(TableIndex(i % g.width, i / g.width))];
+    const int ti = TableIndex(i % g.width, i / g.width);
+    SearchCell& c = t.cells[std::size_t(ti)];
     c.bits = (g.searchMarks[std::size_t(i)] & kMarkBridge) ? std::uint8_t(c.bits | kBridge)
                                                             : std::uint8_t(c.bits & ~kBridge);
+    // The cell and its neighbours are relaxed by the rules in full (the padding around
+    // the grid holds the neighbours of its edge cells).
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) t.cells[std::size_t(ti + dy * kStride + dx)].bits |= kNearBridge;
   }
 }
 
@@ -299,15 +323,17 @@ template <class Heap>
 }
 
 // Pushes the node of table record `record`, whose g is already the node's.
-template <class Heap, class Node>
+template <bool kRising = false, class Heap, class Node>
 [[gnu::always_inline]] inline void PushNode(Heap& heap, SearchCell* cells, const Node& node, int record) {
-  if (heap.Count() + 1 >= heap.Limit()) {
-    if (heap.Count() + 1 == heap.Limit() && heap.Count() >= 1)
-      cells[RecordOf(heap.At(heap.Count()))].g = 0;
-    else
-      ForgetDropped(heap, record);
+  const int count = heap.Count();
+  if (count + 1 == heap.Limit() && count >= 1) {
+    // The usual push at the limit: the last node gives way.
+    cells[RecordOf(heap.At(count))].g = 0;
+    heap.template PushReplacingLast<kRising>(node);
+    return;
   }
-  heap.Push(node);
+  if (count + 1 >= heap.Limit()) ForgetDropped(heap, record);
+  heap.template Push<kRising>(node);
 }
 
 // The rules in full for a step onto a cell holding an intact bridge: its cost, or -1
@@ -341,20 +367,21 @@ template <class Heap, class Node>
   return c > 0xFFFF ? 0xFFFF : c;
 }
 
+// A closed cell reopened (seldom): its node leaves the closed set.
+[[gnu::noinline]] void LeaveClosed(Pathfinder* pf, int key) { pf->closed.RemoveAt(pf->closed.FindKey(key)); }
+
 // Opens the neighbour at record nk (key `key`) with g = g16: out of the closed set when
-// it was there, into the open one.
-[[gnu::noinline]] void OpenCell(Pathfinder* pf, SearchCell* cells, std::uint8_t* flags, int nk, int key,
-                               std::uint16_t g16, int nx, int ny, int heuristicScale) {
+// it was there, into the open one. (The rows of the cells opened are those next to the
+// cells expanded: the search notes those.)
+[[gnu::always_inline]] inline void OpenCell(Pathfinder* pf, SearchCell* cells, int nk, int key, std::uint16_t g16,
+                                            int nx, int ny, int goalX, int goalY, int heuristicScale) {
   SearchCell& c = cells[nk];
-  if (c.bits & kNodeClosed)
-    pf->closed.RemoveAt(pf->closed.FindKey(key));
-  else
-    s_tables.Touch(ny);
-  const int h = std::max(std::abs(int(pf->goalX) - nx), std::abs(int(pf->goalY) - ny)) * heuristicScale;
+  if (c.bits & kNodeClosed) [[unlikely]]
+    LeaveClosed(pf, key);
+  const int h = std::max(std::abs(goalX - nx), std::abs(goalY - ny)) * heuristicScale;
   c.g = g16;
   c.bits = std::uint8_t((c.bits & ~kNodeClosed) | kNodeOpen);
-  flags[key] = std::uint8_t((flags[key] & ~kNodeClosed) | kNodeOpen);
-  PushNode(pf->open, cells, CellHeap::Make(std::uint16_t(g16 + h), key), nk);
+  PushNode<true>(pf->open, cells, CellHeap::Make(std::uint16_t(g16 + h), key), nk);
 }
 
 // The parent a neighbour keeps after relaxing: the expanded cell's key when the new g
@@ -409,43 +436,156 @@ constexpr DenySpread kDenySpread;
 // byte pointers would otherwise make the compiler read the globals anew.
 struct SearchRun {
   SearchCell* cells;
-  std::uint8_t* flags;
   int startX, startY, goalX, goalY;
   int startK, goalK;
   bool ground;
   int heuristicScale;
 };
 
-// Expands the popped node: every neighbour the grid's class may enter from it, relaxed
-// in the search order. A step counts as a road step when it enters an intact bridge
-// from a road or another bridge, or enters a road. Cells without a bridge are decided
-// from their records; the others by the rules in full, from the grid's kinds, costs and
-// search marks.
+// Where Relax leaves the g of each direction's new node: in the vector form's order of
+// the neighbours, four 16-bit lanes each (see RelaxFour).
+constexpr int kVectorPos[8] = {3, 4, 5, 1, 2, 7, 0, 6};
+struct RelaxedG {
+  alignas(16) std::uint16_t lanes[32];
+  std::uint16_t Of(int d) const { return lanes[4 * kVectorPos[d]]; }
+  void Set(int d, std::uint16_t g) { lanes[4 * kVectorPos[d]] = g; }
+};
+
+#if defined(__SSE2__)
+// Relaxing the eight neighbours at once, for a cell with no bridge on or next to it. The
+// records go two to a register, each as four 16-bit lanes (cost, g, parent, bits with
+// the slope byte):
+//   A (x-1, y-1) (x, y-1): directions 6, 3     B (x-1, y+1) (x, y+1): 4, 0
+//   C (x-1, y) (x+1, y): 1, 2                  D (x+1, y-1) (x+1, y+1): 7, 5
+// For each record the same as the one-by-one form: refused when its bits meet the
+// direction's refusal byte; else g16 = g + cost (+2 diagonally, wrapping at 16 bits),
+// the parent taken when g16 <= its g, opened when also not open. Each register is
+// written back whole with only the parents changed.
+struct VectorTables {
+  std::uint8_t denyToVector[256];  // slope refusals by direction to the registers' order
+  std::uint8_t laneToSearch[256];  // packed lanes D0 A0 B0 C0 D1 A1 B1 C1 to directions
+  constexpr VectorTables() : denyToVector{}, laneToSearch{} {
+    constexpr int laneDirection[8] = {7, 6, 4, 1, 5, 3, 0, 2};
+    for (int v = 0; v < 256; ++v)
+      for (int i = 0; i < 8; ++i)
+        if (v >> i & 1) {
+          denyToVector[v] = std::uint8_t(denyToVector[v] | 1u << kVectorPos[i]);
+          laneToSearch[v] = std::uint8_t(laneToSearch[v] | 1u << laneDirection[i]);
+        }
+  }
+};
+constexpr VectorTables kVectorTables;
+// For each byte of slope refusals (in the registers' order, two bits a register) the four
+// registers' refusals: kNotRoad in the g lane (where the verdicts are made) of each
+// record refused.
+struct DenyLanes {
+  alignas(64) std::uint16_t lanes[256][4][8];
+  constexpr DenyLanes() : lanes{} {
+    for (int v = 0; v < 256; ++v)
+      for (int pair = 0; pair < 4; ++pair) {
+        if (v >> (2 * pair) & 1) lanes[v][pair][1] = kNotRoad;
+        if (v >> (2 * pair + 1) & 1) lanes[v][pair][5] = kNotRoad;
+      }
+  }
+};
+constexpr DenyLanes kDenyLanes;
+
+[[gnu::always_inline]] inline __m128i RelaxTwo(__m128i v, __m128i add, __m128i refuse, __m128i parent,
+                                               __m128i* newV, std::uint16_t* g) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i gLane = _mm_set1_epi64x(0xFFFFll << 16);
+  const __m128i openBit = _mm_set1_epi64x(std::int64_t(kNodeOpen) << 16);
+  const __m128i t = _mm_add_epi16(v, add);  // the cost lane now holds g16
+  _mm_store_si128(reinterpret_cast<__m128i*>(g), t);
+  // The verdicts are made in the g lane. g16 moved there: no excess over the record's g
+  // means g16 <= g; the bits moved there meet the refusals.
+  const __m128i taken = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_slli_epi64(t, 16), v), zero);
+  const __m128i bits = _mm_srli_epi64(v, 32);
+  const __m128i passable = _mm_cmpeq_epi16(_mm_and_si128(bits, refuse), zero);
+  const __m128i accept = _mm_and_si128(_mm_and_si128(taken, passable), gLane);
+  const __m128i write = _mm_slli_epi64(accept, 16);  // the parent lane
+  *newV = _mm_or_si128(_mm_andnot_si128(write, v), _mm_and_si128(write, parent));
+  return _mm_and_si128(accept, _mm_cmpeq_epi16(_mm_and_si128(bits, openBit), zero));
+}
+
+[[gnu::always_inline]] inline unsigned RelaxFour(SearchCell* pc, unsigned pg, std::uint16_t parentKey,
+                                                 unsigned refuseAll, unsigned denyV, RelaxedG& gs) {
+  char* const at = reinterpret_cast<char*>(pc);
+  constexpr std::ptrdiff_t row = kStride * std::ptrdiff_t(sizeof(SearchCell)), rec = sizeof(SearchCell);
+  auto load2 = [](const char* a) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)); };
+  auto load1 = [](const char* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
+  const __m128i a = load2(at - row - rec), b = load2(at + row - rec);
+  const __m128i c = _mm_unpacklo_epi64(load1(at - rec), load1(at + rec));
+  const __m128i d = _mm_unpacklo_epi64(load1(at - row + rec), load1(at + row + rec));
+  const __m128i straight = _mm_set1_epi64x(std::int64_t(pg & 0xFFFF));
+  const __m128i diagonal = _mm_set1_epi64x(std::int64_t((pg + 2) & 0xFFFF));
+  const __m128i mixed = _mm_unpacklo_epi64(diagonal, straight);  // low record diagonal
+  const __m128i refuse = _mm_set1_epi64x(std::int64_t(refuseAll) << 16);
+  auto refuseOf = [&](int pair) {
+    return _mm_or_si128(refuse, _mm_load_si128(reinterpret_cast<const __m128i*>(kDenyLanes.lanes[denyV][pair])));
+  };
+  const __m128i parent = _mm_set1_epi16(std::int16_t(parentKey));
+  __m128i na, nb, nc, nd;
+  const __m128i oa = RelaxTwo(a, mixed, refuseOf(0), parent, &na, gs.lanes);
+  const __m128i ob = RelaxTwo(b, mixed, refuseOf(1), parent, &nb, gs.lanes + 8);
+  const __m128i oc = RelaxTwo(c, straight, refuseOf(2), parent, &nc, gs.lanes + 16);
+  const __m128i od = RelaxTwo(d, diagonal, refuseOf(3), parent, &nd, gs.lanes + 24);
+  auto store2 = [](char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+  auto storeLow = [](char* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); };
+  auto storeHigh = [](char* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpackhi_epi64(v, v)); };
+  store2(at - row - rec, na);
+  store2(at + row - rec, nb);
+  storeLow(at - rec, nc);
+  storeHigh(at + rec, nc);
+  storeLow(at - row + rec, nd);
+  storeHigh(at + row + rec, nd);
+  // The open verdicts, one g lane per record, packed into a byte.
+  const __m128i lanes = _mm_or_si128(_mm_or_si128(oa, _mm_slli_epi64(ob, 16)),
+                                     _mm_or_si128(_mm_slli_epi64(oc, 32), _mm_srli_epi64(od, 16)));
+  const unsigned packed = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lanes, lanes))) & 0xFFu;
+  return kVectorTables.laneToSearch[packed];
+}
+#endif
+
+// Relaxes the popped node's neighbours: every one the grid's class may enter from it,
+// in the search order; answers the directions of the cells to open. A step counts as a
+// road step when it enters an intact bridge from a road or another bridge, or enters a
+// road. Cells without a bridge are decided from their records (all eight at once when
+// none is on or next to the popped cell); the others by the rules in full, from the
+// grid's kinds, costs and search marks.
 // Relaxing: a cell that is open or closed with a node of a smaller g keeps its own (a
 // cell whose node a heap dropped keeps its mark and is never entered again); ties
 // accept the newer parent; an open node keeps its g and f; a closed one is reopened
 // with the new node, a fresh cell opened. The parent is written on every outcome so
 // that only opening a cell branches.
-[[gnu::always_inline]] inline void Expand(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
-                                          int pkey) {
+[[gnu::always_inline]] inline unsigned Relax(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
+                                              int pkey, RelaxedG& newG) {
   SearchCell* const pc = run.cells + pk;
   // Refused without a closer look, one byte per direction: outside, blocked kinds, off
   // a bridge only onto a road, and for ground steps onto other kinds than 0 the slope
   // test, whose start and goal are exempt as the cell stepped from or to. Bridges go
   // to the rules in full.
+  unsigned deny = 0;
+  if (run.ground && pk != run.startK && pk != run.goalK) {
+    if (!(pc->bits & kSlopeKnown)) [[unlikely]]
+      FillDeny(*pc, p.x, p.y);
+    deny = pc->slopeDeny;
+    if (unsigned(p.x - run.startX + 1) < 3 && unsigned(p.y - run.startY + 1) < 3) [[unlikely]]
+      for (int d = 0; d < 8; ++d)
+        if (pk + kSteps[d].offset == run.startK) deny &= ~(1u << d);
+    if (unsigned(p.x - run.goalX + 1) < 3 && unsigned(p.y - run.goalY + 1) < 3) [[unlikely]]
+      for (int d = 0; d < 8; ++d)
+        if (pk + kSteps[d].offset == run.goalK) deny &= ~(1u << d);
+  }
+#if defined(__SSE2__)
+  if (!(pc->bits & kNearBridge))
+    return RelaxFour(pc, p.g, std::uint16_t(pkey), kNever | kBridge | (run.ground ? kBlocked : 0),
+                     kVectorTables.denyToVector[deny], newG);
+#endif
   std::uint64_t reject = 0x0101010101010101ull * (kNever | kBridge);
   if (run.ground) {
     reject |= 0x0101010101010101ull * (kBlocked | ((pc->bits & kBridge) ? kNotRoad : 0));
     if (pk != run.startK && pk != run.goalK) {
-      if (!(pc->bits & kSlopeKnown)) [[unlikely]]
-        FillDeny(*pc, p.x, p.y);
-      unsigned deny = pc->slopeDeny;
-      if (unsigned(p.x - run.startX + 1) < 3 && unsigned(p.y - run.startY + 1) < 3) [[unlikely]]
-        for (int d = 0; d < 8; ++d)
-          if (pk + kSteps[d].offset == run.startK) deny &= ~(1u << d);
-      if (unsigned(p.x - run.goalX + 1) < 3 && unsigned(p.y - run.goalY + 1) < 3) [[unlikely]]
-        for (int d = 0; d < 8; ++d)
-          if (pk + kSteps[d].offset == run.goalK) deny &= ~(1u << d);
       reject |= kDenySpread.spread[deny];
     }
   }
@@ -457,7 +597,6 @@ struct SearchRun {
   // others decided: a push that drops a node only drops an open one, which is never
   // opened here, and its parent no longer counts.
   unsigned toOpen = 0;
-  std::uint16_t newG[8];
   // Unrolled: each direction's tests get their own branch history.
 #if defined(__clang__)
 #pragma clang loop unroll(full)
@@ -475,17 +614,23 @@ struct SearchRun {
     const std::uint16_t g16 = std::uint16_t(pg + unsigned(cost) + (kNeighbours[d].diagonal ? 2u : 0u));
     const std::uint16_t cellG = c.g;
     c.parent = ChooseParent(g16, cellG, parentKey, c.parent);
-    newG[d] = g16;
+    newG.Set(d, g16);
     // Accepted (g16 <= cellG) and not open: as bits, so that no branch is taken.
     const unsigned accept = ((unsigned(cellG) - unsigned(g16)) >> 31) ^ 1u;
     const unsigned closedOrFresh = (unsigned(bits) >> 7) ^ 1u;
     toOpen |= (accept & closedOrFresh) << d;
   }
+  return toOpen;
+}
+
+// Opens the cells Relax chose, in the search order.
+[[gnu::always_inline]] inline void OpenChosen(Pathfinder* pf, const SearchRun& run, const SearchNode& p, int pk,
+                                              int pkey, unsigned toOpen, const RelaxedG& newG) {
   while (toOpen) [[unlikely]] {
     const int d = __builtin_ctz(toOpen);
     toOpen &= toOpen - 1;
-    OpenCell(pf, run.cells, run.flags, pk + kSteps[d].offset, pkey + kSteps[d].keyOffset, newG[d],
-             p.x + kNeighbours[d].dx, p.y + kNeighbours[d].dy, run.heuristicScale);
+    OpenCell(pf, run.cells, pk + kSteps[d].offset, pkey + kSteps[d].keyOffset, newG.Of(d),
+             p.x + kNeighbours[d].dx, p.y + kNeighbours[d].dy, run.goalX, run.goalY, run.heuristicScale);
   }
 }
 
@@ -649,7 +794,6 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
   MarkTablesBridges();
   const std::uint8_t cls = g.gridClass;
   const SearchRun run{s_tables.cells.data(),
-                      g.map->cellFlags,
                       pf->startX,
                       pf->startY,
                       pf->goalX,
@@ -660,18 +804,41 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
                       (cls < kPathClassPtBoat || cls > kPathClassAsv) ? 50 : 1};
   const int goalKey = run.goalY * kMapGridSize + run.goalX;
   std::uint32_t expanded = 0;
+  const std::uint32_t clockSteps = g_pathClock == plat::TimeMs ? 63 : 7;
+  // The rows of the cells expanded in this call: the cells they open lie a row above
+  // or below at most, which the tables learn before the call returns.
+  int expandedLo = kMapGridSize, expandedHi = -1;
+  auto noteRows = [&expandedLo, &expandedHi] {
+    if (expandedLo > expandedHi) return;
+    s_tables.Touch(expandedLo > 0 ? expandedLo - 1 : 0);
+    s_tables.Touch(expandedHi < kMapGridSize - 1 ? expandedHi + 1 : kMapGridSize - 1);
+  };
   for (;;) {
     if (pf->open.Empty()) {
+      noteRows();
       EndSearch(pf);
       return nullptr;
     }
-    const CellHeap::Entry popped = pf->open.Pop();
+    // The node taken is the one on top. Its neighbours are relaxed before the heap is
+    // sifted: relaxing reads and writes only the table, and placed first it runs while
+    // the sift's chain of loads waits, with no branch of the sift's in between to undo
+    // it.
+    const CellHeap::Entry popped = pf->open.Top();
     ++pf->expansions;
     const int pkey = CellHeap::Key(popped);
-    if (pkey == goalKey) return BuildResult(pf, x0, y0);
+    if (pkey == goalKey) {
+      pf->open.Pop();
+      noteRows();
+      return BuildResult(pf, x0, y0);
+    }
     const int pk = RecordOfKey(pkey);
     // An open node's g is its cell's.
     const SearchNode p{run.cells[pk].g, CellHeap::F(popped), std::uint8_t(pkey & 0xFF), std::uint8_t(pkey >> 8)};
+    expandedLo = p.y < expandedLo ? p.y : expandedLo;
+    expandedHi = p.y > expandedHi ? p.y : expandedHi;
+    RelaxedG newG;
+    const unsigned toOpen = Relax(pf, run, p, pk, pkey, newG);
+    pf->open.Pop();
     {
       // The node now on top is mostly the next one expanded: its rows are fetched while
       // this one is.
@@ -682,14 +849,17 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     }
     // The popped cell's own marks are not read while its neighbours are relaxed: it
     // goes from open to closed in one step.
-    Expand(pf, run, p, pk, pkey);
+    OpenChosen(pf, run, p, pk, pkey, toOpen, newG);
     PushNode(pf->closed, run.cells, popped, pk);
     run.cells[pk].bits = std::uint8_t((run.cells[pk].bits & ~kNodeOpen) | kNodeClosed);
-    run.flags[pkey] = std::uint8_t((run.flags[pkey] & ~kCellSearchOpen) | kCellSearchClosed);
     // The clock is read after every 8th expansion (each takes well under a
-    // microsecond): reading it costs as much as an expansion.
-    if ((++expanded & 7) == 0 && g_pathClock() - t0 >= budgetMs) {
+    // microsecond), the real one after every 64th: a reading of it costs as much as two
+    // expansions, and 64 of them take a few microseconds of a budget of milliseconds. A
+    // clock put in its place (tests) keeps the finer steps its readings are counted in.
+    if ((++expanded & clockSteps) == 0 && g_pathClock() - t0 >= budgetMs) {
       if (++g_pendingSearches == 0) g_pendingSearches = 1;
+      noteRows();
+      CopyMarksToFlags();
       PathNode* marker = NewNode(0, 0);
       if (marker) marker->next = marker;
       return marker;
