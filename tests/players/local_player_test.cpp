@@ -602,6 +602,13 @@ TEST_F(LocalPlayerTest, ChoosingAKindTakesOnlyAKindThatIsLeftInTheBunker) {
   p->participant = nullptr;
   EXPECT_EQ(p->LocalPlayerChooseVehicle(kObjectTank), 0);
   p->participant = saved;
+  // In the bunker's state with a vehicle in play (as the computer player is while it
+  // drives): nothing either.
+  saved->currentVehicle = Tank(saved);
+  p->bunkerSequence = 12;
+  EXPECT_EQ(p->LocalPlayerChooseVehicle(kObjectHeli), 0);
+  EXPECT_EQ(p->bunkerSequence, 12);
+  saved->currentVehicle = nullptr;
   EXPECT_TRUE(g_sounds.empty());
   // The camera mode needs a vehicle.
   p->LocalPlayerSetCameraMode(3);

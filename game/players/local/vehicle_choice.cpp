@@ -91,7 +91,10 @@ void LocalPlayer::LocalPlayerSetFire(int pressed, int button) {
 }
 
 int LocalPlayer::LocalPlayerChooseVehicle(int kind) {
-  if (state != kLocalInBunker || !participant) return 0;
+  // A side with a vehicle in play chooses nothing: the computer player stays in the
+  // bunker's state while it drives, and a choice taken then would start a launch that
+  // never comes (its small view left on the bunker's sequence for good).
+  if (state != kLocalInBunker || !participant || participant->currentVehicle) return 0;
   if (IsVehicleKind(kind) && participant->vehiclesLeft[kind - 13] > 0) {
     PlayPlayerSound(g_worldSettings.sfx.select_vehicle);
     bunkerSequence = kind;
