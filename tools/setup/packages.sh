@@ -5,7 +5,7 @@
 # names such as libclang-rt-14-dev).
 tarvex_play_packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev
+  libsdl2-dev libenet-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
 )
 tarvex_check_packages=(
@@ -13,6 +13,7 @@ tarvex_check_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
   python3
+  iproute2 nftables vde2
 )
 
 # tarvex_install_packages [check]: installs the packages ./play needs, and with
