@@ -1,0 +1,361 @@
+// netpeer: one machine of a network session, on the platform library alone, driven
+// by a script (TARVEX_RUN_SCRIPT) on the port TARVEX_NET_PORT. It prints what it does,
+// every message and system message it receives and, on "dump", the shared state, so
+// that tests can run several of them and compare. Lines also go to TARVEX_TRACE.
+//
+// Script lines (words split at blanks; "#" starts a comment):
+//   host NAME LIMIT [migrate]      join ADDRESS:PORT      close
+//   player NAME [HEX|-]            group NAME [HEX|-]     destroy NAME
+//   add GROUP PLAYER               remove GROUP PLAYER    setdata NAME HEX
+//   setname NAME NEW               desc NAME LIMIT
+//   send TARGET g|u TEXT...        sendn TARGET g|u COUNT PREFIX
+//   sendsize TARGET g|u BYTES      (TARGET: all, or a player or group name)
+//   recvsmall BYTES                (takes one message into a buffer of BYTES)
+//   wait players|groups|recv N     wait members GROUP N    wait text TEXT...
+//   barrier TAG N                  pump MS                 dump      print TEXT...
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net_play.h"
+#include "platform/system.h"
+
+namespace {
+
+using plat::NetId;
+
+plat::NetPlay g_net;
+std::FILE* g_trace = nullptr;
+std::vector<std::string> g_received;  // texts of the application messages, in order
+std::map<std::string, std::set<NetId>> g_barriers;
+int g_failures = 0;
+
+void Line(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  if (g_trace != nullptr) {
+    std::fprintf(g_trace, "%s\n", text.c_str());
+    std::fflush(g_trace);
+  }
+}
+
+std::string Hex32(std::uint32_t v) {
+  char t[16];
+  std::snprintf(t, sizeof t, "0x%08X", v);
+  return t;
+}
+
+std::string HexBytes(const std::uint8_t* p, std::size_t n) {
+  std::string out;
+  char t[4];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(t, sizeof t, "%02x", p[i]);
+    out += t;
+  }
+  return out.empty() ? "-" : out;
+}
+
+std::vector<std::uint8_t> ParseHex(const std::string& text) {
+  std::vector<std::uint8_t> out;
+  if (text == "-") return out;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(std::uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+std::string NameOf(NetId id) {
+  std::string name;
+  if (g_net.GetName(id, name) != plat::kNetOk) return Hex32(id);
+  return name;
+}
+
+// A player or group by name (0 when none); "all" is 0 as well.
+NetId Find(const std::string& name) {
+  for (NetId id : g_net.Players())
+    if (NameOf(id) == name) return id;
+  for (NetId id : g_net.Groups())
+    if (NameOf(id) == name) return id;
+  return 0;
+}
+
+std::uint32_t U32(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24); }
+
+void PrintSystem(const std::uint8_t* m, std::uint32_t size) {
+  if (size < 4) return Line("sys short");
+  const std::uint32_t kind = U32(m);
+  auto type = [&](std::uint32_t t) { return std::string(t == plat::kNetTypePlayer ? "player" : "group"); };
+  switch (kind) {
+    case plat::kNetSysCreatePlayerOrGroup: {
+      const std::uint32_t n = U32(m + 12);
+      const std::string name(reinterpret_cast<const char*>(m + 16 + n));
+      return Line("sys create " + type(U32(m + 4)) + " \"" + name + "\" data " + HexBytes(m + 16, n));
+    }
+    case plat::kNetSysDestroyPlayerOrGroup:
+      return Line("sys destroy " + type(U32(m + 4)) + " " + Hex32(U32(m + 8)));
+    case plat::kNetSysAddPlayerToGroup:
+      return Line("sys add " + NameOf(U32(m + 8)) + " to " + NameOf(U32(m + 4)));
+    case plat::kNetSysDeletePlayerFromGroup:
+      return Line("sys delete " + Hex32(U32(m + 8)) + " from " + Hex32(U32(m + 4)));
+    case plat::kNetSysSetPlayerOrGroupData:
+      return Line("sys setdata " + NameOf(U32(m + 8)) + " " + HexBytes(m + 16, U32(m + 12)));
+    case plat::kNetSysSetPlayerOrGroupName:
+      return Line("sys setname " + Hex32(U32(m + 8)) + " \"" + std::string(reinterpret_cast<const char*>(m + 12)) + "\"");
+    case plat::kNetSysSetSessionDesc:
+      return Line("sys setdesc \"" + std::string(reinterpret_cast<const char*>(m + 48)) + "\" limit " +
+                  std::to_string(U32(m + 36)));
+    case plat::kNetSysHost:
+      return Line("sys host");
+    case plat::kNetSysSessionLost:
+      return Line("sys sessionlost");
+  }
+  Line("sys " + Hex32(kind));
+}
+
+void Take(NetId from, NetId to, const std::vector<std::uint8_t>& buffer, std::uint32_t size) {
+  if (from == 0) return PrintSystem(buffer.data(), size);
+  std::string text(reinterpret_cast<const char*>(buffer.data()), size);
+  bool printable = true;
+  for (char c : text)
+    if (c < 32 || c > 126) printable = false;
+  if (!printable) text = "<" + std::to_string(size) + " bytes>";
+  if (text.rfind("barrier ", 0) == 0) {
+    g_barriers[text.substr(8)].insert(from);
+    return;  // barriers are bookkeeping, not printed: their arrival order varies
+  }
+  g_received.push_back(text);
+  Line("recv from " + NameOf(from) + ": " + text);
+}
+
+void Pump() {
+  std::vector<std::uint8_t> buffer(8192);
+  for (int i = 0; i < 100000; ++i) {
+    NetId from = 0, to = 0;
+    std::uint32_t size = std::uint32_t(buffer.size());
+    const std::uint32_t r = g_net.Receive(from, to, buffer.data(), size);
+    if (r == plat::kNetNoMessages) return;
+    if (r != plat::kNetOk) {
+      Line("receive " + Hex32(r));
+      continue;
+    }
+    Take(from, to, buffer, size);
+  }
+}
+
+std::uint64_t NowMs() {
+  using namespace std::chrono;
+  return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Pumps until `done` or 30 s; false on the time limit.
+template <class F>
+bool WaitFor(F done) {
+  const std::uint64_t end = NowMs() + 30000;
+  while (NowMs() < end) {
+    Pump();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+void Dump() {
+  plat::NetSessionDesc d;
+  const std::uint32_t r = g_net.GetSessionDesc(d);
+  Line("dump begin");
+  if (r == plat::kNetOk)
+    Line("session \"" + d.name + "\" limit " + std::to_string(d.maxPlayers) + " flags " + Hex32(d.flags) + " players " +
+         std::to_string(d.currentPlayers));
+  else
+    Line("session none " + Hex32(r));
+  for (NetId id : g_net.Players()) {
+    std::vector<std::uint8_t> data(1024);
+    std::uint32_t size = std::uint32_t(data.size());
+    g_net.GetData(id, data.data(), size);
+    Line("player " + Hex32(id) + " \"" + NameOf(id) + "\" data " + HexBytes(data.data(), size));
+  }
+  for (NetId id : g_net.Groups()) {
+    std::vector<std::uint8_t> data(1024);
+    std::uint32_t size = std::uint32_t(data.size());
+    g_net.GetData(id, data.data(), size);
+    std::vector<NetId> members;
+    g_net.GroupPlayers(id, members);
+    std::string list;
+    for (NetId m : members) list += " " + NameOf(m);
+    Line("group " + Hex32(id) + " \"" + NameOf(id) + "\" data " + HexBytes(data.data(), size) + " members" + list);
+  }
+  Line("dump end");
+}
+
+void Result(const std::string& command, std::uint32_t code) { Line("> " + command + " = " + Hex32(code)); }
+
+std::uint32_t SendTo(const std::string& target, const std::string& mode, const void* data, std::size_t size) {
+  const NetId to = target == "all" ? 0 : Find(target);
+  if (target != "all" && to == 0) return plat::kNetInvalidPlayer;
+  return g_net.Send(g_net.LocalPlayer(), to, mode == "g" ? plat::kNetSendGuaranteed : 0, data, size);
+}
+
+void Run(const std::vector<std::string>& w, const std::string& line) {
+  const std::string& c = w[0];
+  auto arg = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
+  auto rest = [&](std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < w.size(); ++i) out += (i > from ? " " : "") + w[i];
+    return out;
+  };
+  if (c == "host") {
+    plat::NetSessionDesc d;
+    d.name = arg(1);
+    d.maxPlayers = std::uint32_t(std::stoul(arg(2)));
+    d.flags = arg(3) == "migrate" ? plat::kNetSessionMigrateHost : 0;
+    Result(line, g_net.Host(d));
+  } else if (c == "join") {
+    Result(line, g_net.Join(arg(1), plat::NetGuid{}));
+  } else if (c == "close") {
+    g_net.Close();
+    Result(line, 0);
+  } else if (c == "player" || c == "group") {
+    const std::vector<std::uint8_t> data = ParseHex(arg(2).empty() ? "-" : arg(2));
+    NetId id = 0;
+    const std::uint32_t r = c == "player" ? g_net.CreatePlayer(arg(1), data.data(), data.size(), id)
+                                          : g_net.CreateGroup(arg(1), data.data(), data.size(), id);
+    Result(line, r);
+  } else if (c == "destroy") {
+    const NetId id = Find(arg(1));
+    Result(line, g_net.IsPlayer(id) ? g_net.DestroyPlayer(id) : g_net.DestroyGroup(id));
+  } else if (c == "add" || c == "remove") {
+    const NetId g = Find(arg(1)), p = Find(arg(2));
+    Result(line, c == "add" ? g_net.AddPlayerToGroup(g, p) : g_net.DeletePlayerFromGroup(g, p));
+  } else if (c == "setdata") {
+    const std::vector<std::uint8_t> data = ParseHex(arg(2));
+    Result(line, g_net.SetData(Find(arg(1)), data.data(), data.size()));
+  } else if (c == "setname") {
+    Result(line, g_net.SetName(Find(arg(1)), arg(2)));
+  } else if (c == "desc") {
+    plat::NetSessionDesc d;
+    g_net.GetSessionDesc(d);
+    d.name = arg(1);
+    d.maxPlayers = std::uint32_t(std::stoul(arg(2)));
+    Result(line, g_net.SetSessionDesc(d));
+  } else if (c == "send") {
+    const std::string text = rest(3);
+    Result(line, SendTo(arg(1), arg(2), text.data(), text.size()));
+  } else if (c == "sendn") {
+    const int n = std::stoi(arg(3));
+    std::uint32_t r = 0;
+    for (int i = 1; i <= n && r == 0; ++i) {
+      const std::string text = arg(4) + " " + std::to_string(i);
+      r = SendTo(arg(1), arg(2), text.data(), text.size());
+      if (i % 10 == 0) Pump();
+    }
+    Result(line, r);
+  } else if (c == "sendsize") {
+    const std::vector<std::uint8_t> data(std::stoul(arg(3)), 0xA5);
+    Result(line, SendTo(arg(1), arg(2), data.data(), data.size()));
+  } else if (c == "recvsmall") {
+    // Tries for up to 30 s until something is there (a system message counts too).
+    std::vector<std::uint8_t> buffer(std::stoul(arg(1)) + 1);
+    NetId from = 0, to = 0;
+    std::uint32_t size = 0, r = plat::kNetNoMessages;
+    const std::uint64_t end = NowMs() + 30000;
+    while (r == plat::kNetNoMessages && NowMs() < end) {
+      size = std::uint32_t(buffer.size() - 1);
+      r = g_net.Receive(from, to, buffer.data(), size);
+      if (r == plat::kNetNoMessages) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Line("> " + line + " = " + Hex32(r) + " size " + std::to_string(size));
+  } else if (c == "wait") {
+    const std::string what = arg(1);
+    bool ok = false;
+    if (what == "players") {
+      const std::size_t n = std::stoul(arg(2));
+      ok = WaitFor([&] { return g_net.Players().size() == n; });
+    } else if (what == "groups") {
+      const std::size_t n = std::stoul(arg(2));
+      ok = WaitFor([&] { return g_net.Groups().size() == n; });
+    } else if (what == "recv") {
+      const std::size_t n = std::stoul(arg(2));
+      ok = WaitFor([&] { return g_received.size() >= n; });
+    } else if (what == "members") {
+      const std::size_t n = std::stoul(arg(3));
+      ok = WaitFor([&] {
+        std::vector<NetId> m;
+        return g_net.GroupPlayers(Find(arg(2)), m) == 0 && m.size() == n;
+      });
+    } else if (what == "text") {
+      const std::string text = rest(2);
+      ok = WaitFor([&] {
+        for (const std::string& t : g_received)
+          if (t == text) return true;
+        return false;
+      });
+    }
+    if (!ok) {
+      ++g_failures;
+      Line("timeout: " + line);
+    }
+  } else if (c == "barrier") {
+    const std::string text = "barrier " + arg(1);
+    const std::size_t others = std::stoul(arg(2)) - 1;
+    SendTo("all", "g", text.data(), text.size());
+    if (!WaitFor([&] { return g_barriers[arg(1)].size() >= others; })) {
+      ++g_failures;
+      Line("timeout: " + line);
+    }
+  } else if (c == "pump") {
+    const std::uint64_t end = NowMs() + std::stoul(arg(1));
+    WaitFor([&] { return NowMs() >= end; });
+  } else if (c == "dump") {
+    Pump();
+    Dump();
+  } else if (c == "print") {
+    Line(rest(1));
+  } else {
+    Line("unknown command: " + line);
+    ++g_failures;
+  }
+}
+
+}  // namespace
+
+int main() {
+  plat::SetLogSink([](std::string_view text) { Line(std::string(text)); });
+  if (const char* trace = std::getenv("TARVEX_TRACE")) g_trace = std::fopen(trace, "w");
+  const char* scriptPath = std::getenv("TARVEX_RUN_SCRIPT");
+  if (scriptPath == nullptr) {
+    std::fprintf(stderr, "netpeer: TARVEX_RUN_SCRIPT names no script\n");
+    return 2;
+  }
+  std::ifstream script(scriptPath);
+  if (!script) {
+    std::fprintf(stderr, "netpeer: cannot read %s\n", scriptPath);
+    return 2;
+  }
+  const std::uint32_t started = g_net.Start(plat::NetPlay::PortFromEnvironment());
+  if (started != plat::kNetOk) {
+    Line("start " + Hex32(started));
+    return 2;
+  }
+  Line("port " + std::to_string(g_net.Port()));
+  std::string line;
+  while (std::getline(script, line)) {
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    Run(w, line);
+  }
+  const plat::NetStats& s = g_net.Stats();
+  Line("stats unknown " + std::to_string(s.unknownSender) + " malformed " + std::to_string(s.malformed) + " refused " +
+       std::to_string(s.refused) + " dropped " + std::to_string(s.oversizedDropped));
+  g_net.Close();
+  Line("end");
+  if (g_trace != nullptr) std::fclose(g_trace);
+  return g_failures == 0 ? 0 : 3;
+}
