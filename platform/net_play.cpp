@@ -830,8 +830,7 @@ struct NetPlay::Impl {
     peers.clear();
     closing = false;
     ResetSession();
-    queue.clear();
-    queuedBytes = 0;
+    // What arrived before the loss stays to be read, the loss after it.
     std::vector<std::uint8_t> sys;
     PutU32(sys, kNetSysSessionLost);
     Enqueue(Incoming{0, 0, std::move(sys), false});
@@ -950,9 +949,10 @@ struct NetPlay::Impl {
 
   void DisconnectAll() {
     closing = true;
-    for (auto& [peer, info] : peers) enet_peer_disconnect(peer, 0);
-    // Lets the disconnections go out and be acknowledged, briefly.
-    const std::uint64_t end = NowMs() + 300;
+    // What was sent goes out first; then the disconnections, acknowledged or not
+    // within a second.
+    for (auto& [peer, info] : peers) enet_peer_disconnect_later(peer, 0);
+    const std::uint64_t end = NowMs() + 1000;
     ENetEvent ev;
     while (!peers.empty() && NowMs() < end) {
       const int r = enet_host_service(host, &ev, 10);
@@ -1369,8 +1369,8 @@ std::uint32_t NetPlay::Receive(NetId& from, NetId& to, void* buffer, std::uint32
         return kNetBufferTooSmall;
       }
       ++s.stats.oversizedDropped;
-      s.Warn("a message of " + std::to_string(need) + " bytes dropped: the receive buffer holds " +
-             std::to_string(room));
+      Log("Warning: Net: a message of " + std::to_string(need) + " bytes dropped: the receive buffer holds " +
+          std::to_string(room));
       s.queuedBytes -= in.bytes.size();
       s.queue.pop_front();
       continue;

@@ -12,7 +12,8 @@
 //   sendsize TARGET g|u BYTES      (TARGET: all, or a player or group name)
 //   recvsmall BYTES                (takes one message into a buffer of BYTES)
 //   wait players|groups|recv N     wait members GROUP N    wait text TEXT...
-//   barrier TAG N                  pump MS                 dump      print TEXT...
+//   barrier TAG N                  pump MS                 waitfile PATH
+//   dump                           print TEXT...
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -263,11 +264,17 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
     NetId from = 0, to = 0;
     std::uint32_t size = 0, r = plat::kNetNoMessages;
     const std::uint64_t end = NowMs() + 30000;
+    // Barrier messages are filed and skipped.
     while (r == plat::kNetNoMessages && NowMs() < end) {
       size = std::uint32_t(buffer.size() - 1);
       r = g_net.Receive(from, to, buffer.data(), size);
+      if (r == plat::kNetOk && from != 0 && std::string(reinterpret_cast<char*>(buffer.data()), size).rfind("barrier ", 0) == 0) {
+        Take(from, to, buffer, size);
+        r = plat::kNetNoMessages;
+      }
       if (r == plat::kNetNoMessages) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (r == plat::kNetOk) Take(from, to, buffer, size);
     Line("> " + line + " = " + Hex32(r) + " size " + std::to_string(size));
   } else if (c == "wait") {
     const std::string what = arg(1);
@@ -304,6 +311,11 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
     const std::size_t others = std::stoul(arg(2)) - 1;
     SendTo("all", "g", text.data(), text.size());
     if (!WaitFor([&] { return g_barriers[arg(1)].size() >= others; })) {
+      ++g_failures;
+      Line("timeout: " + line);
+    }
+  } else if (c == "waitfile") {
+    if (!WaitFor([&] { return std::ifstream(arg(1)).good(); })) {
       ++g_failures;
       Line("timeout: " + line);
     }

@@ -1,0 +1,358 @@
+// Sessions of several netpeer processes on loopback (and on a lossy LAN of network
+// namespaces): every machine must end with the same state, see the others' changes
+// in the host's one order, get every guaranteed message once and in order, and refuse
+// what a machine may not do or what does not come from a member of the session.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/lossy_lan.h"
+#include "tests/support/process_group.h"
+
+namespace {
+
+using testsupport::ProcessGroup;
+
+const std::string kPeer = TARVEX_NETPEER;
+constexpr int kSeconds = 90;
+
+std::string Identity(int i) {
+  std::string id;
+  for (int b = 0; b < 16; ++b) {
+    char t[3];
+    std::snprintf(t, sizeof t, "%02x", (i * 37 + b * 11) & 0xFF);
+    id += t;
+  }
+  return id;
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+// The lines of a member's last state dump.
+std::vector<std::string> Dump(const std::vector<std::string>& lines) {
+  std::vector<std::string> dump;
+  bool in = false;
+  for (const std::string& l : lines) {
+    if (l == "dump begin") {
+      dump.clear();
+      in = true;
+    } else if (l == "dump end") {
+      in = false;
+    } else if (in) {
+      dump.push_back(l);
+    }
+  }
+  return dump;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Show(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Starts the host's script, reads its port, then starts each joiner's script with
+// "PORT" replaced; waits for all and answers their exit codes.
+std::vector<int> RunSession(ProcessGroup& group, const std::string& hostScript, const std::vector<std::string>& joiners) {
+  group.Start(kPeer, hostScript);
+  const std::string portLine = group.WaitForLine(0, "port ", 20);
+  EXPECT_FALSE(portLine.empty()) << group.Output(0);
+  const std::string port = portLine.substr(5);
+  for (const std::string& script : joiners) group.Start(kPeer, Replace(script, "PORT", port));
+  std::vector<int> codes;
+  for (int i = 0; i < group.size(); ++i) codes.push_back(group.Wait(i, kSeconds));
+  return codes;
+}
+
+// A session of `n` machines: the host makes "SV", then, once every machine has its
+// player, "Game" (32 bytes) and "*00*" (9 bytes); every machine joins "Game" and
+// sends one guaranteed and one unguaranteed message to all.
+class MeshOfN : public ::testing::TestWithParam<int> {};
+
+TEST_P(MeshOfN, AllMachinesEndWithOneStateAndSeeChangesInOneOrder) {
+  const int n = GetParam();
+  const std::string others = std::to_string(2 * (n - 1));
+  const std::string all = std::to_string(n);
+  const std::string host = "host Battle " + all + " migrate\n"
+      "player P0 " + Identity(0) + "\n"
+      "group SV -\n"
+      "add SV P0\n"
+      "wait players " + all + "\n"
+      "group Game 0102030405060708091011121314151617181920212223242526272829303132\n"
+      "group *00* 090807060504030201\n"
+      "add Game P0\n"
+      "wait members Game " + all + "\n"
+      "send all g guaranteed from P0\n"
+      "send all u unguaranteed from P0\n"
+      "wait recv " + others + "\n"
+      "barrier done " + all + "\n"
+      "dump\n"
+      "barrier end " + all + "\n";
+  std::vector<std::string> joiners;
+  for (int i = 1; i < n; ++i) {
+    const std::string p = "P" + std::to_string(i);
+    joiners.push_back("join 127.0.0.1:PORT\n"
+                      "player " + p + " " + Identity(i) + "\n"
+                      "wait groups 3\n"
+                      "add Game " + p + "\n"
+                      "wait members Game " + all + "\n"
+                      "send all g guaranteed from " + p + "\n"
+                      "send all u unguaranteed from " + p + "\n"
+                      "wait recv " + others + "\n"
+                      "barrier done " + all + "\n"
+                      "dump\n"
+                      "barrier end " + all + "\n");
+  }
+  ProcessGroup group;
+  const std::vector<int> codes = RunSession(group, host, joiners);
+  std::vector<std::vector<std::string>> lines;
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(codes[i], 0) << "machine " << i << ":\n" << group.Output(i);
+    lines.push_back(group.Lines(i));
+  }
+  const std::vector<std::string> dump = Dump(lines[0]);
+  ASSERT_FALSE(dump.empty()) << group.Output(0);
+  EXPECT_EQ(dump.size(), std::size_t(1 + n + 3)) << Show(dump);
+  EXPECT_EQ(dump[0], "session \"Battle\" limit " + all + " flags 0x00000004 players " + all);
+  std::string gameMembers = " members";
+  std::vector<std::string> sorted;
+  for (int i = 0; i < n; ++i) sorted.push_back("P" + std::to_string(i));
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(Dump(lines[i]), dump) << "machine " << i;
+    EXPECT_TRUE(Has(Dump(lines[i]), "player 0x00000001 \"P0\" data " + Identity(0)));
+    for (int j = 0; j < n; ++j) {
+      if (j == i) continue;
+      // Each message once, with its sender taken from the connection.
+      const std::string from = "P" + std::to_string(j);
+      EXPECT_EQ(Matching(lines[i], "recv from " + from + ": guaranteed").size(), 1u) << Show(lines[i]);
+      EXPECT_TRUE(Has(lines[i], "recv from " + from + ": guaranteed from " + from));
+      EXPECT_TRUE(Has(lines[i], "recv from " + from + ": unguaranteed from " + from));
+    }
+    EXPECT_TRUE(Matching(lines[i], "recv from P" + std::to_string(i)).empty()) << "never looped back";
+  }
+  // The groups keep their data and their members in the order they were added.
+  bool sawGame = false;
+  for (const std::string& l : dump) {
+    if (l.find("\"SV\" data - members P0") != std::string::npos) continue;
+    if (l.find("\"*00*\" data 090807060504030201 members") != std::string::npos) continue;
+    if (l.find("\"Game\" data 0102030405060708091011121314151617181920212223242526272829303132 members") !=
+        std::string::npos) {
+      sawGame = true;
+      for (int i = 0; i < n; ++i) EXPECT_NE(l.find(" P" + std::to_string(i)), std::string::npos) << l;
+      continue;
+    }
+    EXPECT_EQ(l.rfind("group ", 0), std::string::npos) << "unexpected " << l;
+  }
+  EXPECT_TRUE(sawGame) << Show(dump);
+  // The joins to "Game" come from every machine at once; the host orders them, and
+  // every machine sees the others' in that order.
+  for (int a = 0; a < n; ++a) {
+    for (int b = a + 1; b < n; ++b) {
+      auto seen = [&](int who) {
+        std::vector<std::string> out;
+        for (const std::string& l : Matching(lines[who], "sys add "))
+          if (l != "sys add P" + std::to_string(a) + " to Game" && l != "sys add P" + std::to_string(b) + " to Game")
+            out.push_back(l);
+        return out;
+      };
+      EXPECT_EQ(seen(a), seen(b)) << "machines " << a << " and " << b;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, MeshOfN, ::testing::Values(2, 3, 4));
+
+// Sends raw datagrams to 127.0.0.1:port from a socket of no machine of the session.
+void SendStrangeDatagrams(int port) {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(std::uint16_t(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<std::uint8_t> junk(40);
+  for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = std::uint8_t(i * 29 + 7);
+  // A datagram shaped like a reply on connection 0, one of junk, one far too large.
+  std::vector<std::uint8_t> lookalike = {0x00, 0x00, 0x01, 0x00, 0x00, 0x01};
+  std::vector<std::uint8_t> large(6000, 0x5A);
+  for (const auto* d : {&lookalike, &junk, &large})
+    sendto(s, d->data(), d->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  close(s);
+}
+
+// A host H and two machines A and B: what a machine may not do is refused by the
+// host, and the state stays as it was on all three.
+TEST(NetSession, RefusesWhatAMachineMayNotDoAndKeepsTheState) {
+  const std::string host =
+      "host Guarded 3\n"
+      "player H " + Identity(0) + "\n"
+      "group SV -\n"
+      "group Game 00\n"
+      "add SV H\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "dump\n"
+      "print junk now\n"
+      "waitfile GOFILE\n"
+      "send A g after junk\n"
+      "sendsize A g 3000\n"
+      "send A g small after big\n"
+      "barrier checked 3\n"
+      "dump\n"
+      "barrier end 3\n";
+  const std::string a =
+      "join 127.0.0.1:PORT\n"
+      "player A " + Identity(1) + "\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "dump\n"
+      "send all g I am H\n"
+      "group Mine -\n"
+      "setdata H 00\n"
+      "setname H Z\n"
+      "add SV H\n"
+      "remove SV H\n"
+      "destroy H\n"
+      "desc Mine 8\n"
+      "setdata Game 01\n"
+      "sendsize all g 5000\n"
+      "recvsmall 100\n"
+      "recvsmall 100\n"
+      "recvsmall 100\n"
+      "barrier checked 3\n"
+      "dump\n"
+      "barrier end 3\n";
+  const std::string b =
+      "join 127.0.0.1:PORT\n"
+      "player B " + Identity(1) + "\n"
+      "player B " + Identity(2) + "\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "dump\n"
+      "wait text I am H\n"
+      "barrier checked 3\n"
+      "dump\n"
+      "barrier end 3\n";
+  testsupport::TempFolder work;
+  const std::string go = (work.path() / "go").string();
+  ProcessGroup group;
+  group.Start(kPeer, Replace(host, "GOFILE", go));
+  const std::string portLine = group.WaitForLine(0, "port ", 20);
+  ASSERT_FALSE(portLine.empty()) << group.Output(0);
+  const std::string port = portLine.substr(5);
+  group.Start(kPeer, Replace(a, "PORT", port));
+  ASSERT_FALSE(group.WaitForLine(1, "> player A", 30).empty()) << group.Output(1);
+  group.Start(kPeer, Replace(b, "PORT", port));
+  ASSERT_FALSE(group.WaitForLine(0, "junk now", 60).empty()) << group.Output(0);
+  // Datagrams from no machine of the session; then a fourth machine, which finds the
+  // session full. The host reads them in that order, so once the fourth is refused
+  // the host has seen them all, and it goes on.
+  SendStrangeDatagrams(std::stoi(port));
+  const int lateMember = group.Start(kPeer, "join 127.0.0.1:" + port + "\n");
+  EXPECT_EQ(group.Wait(lateMember, kSeconds), 0) << group.Output(lateMember);
+  work.Write("go", "");
+  for (int i = 0; i < group.size(); ++i) EXPECT_EQ(group.Wait(i, kSeconds), 0) << group.Output(i);
+
+  const auto h = group.Lines(0), la = group.Lines(1), lb = group.Lines(2);
+  EXPECT_TRUE(Has(group.Lines(lateMember), "> join 127.0.0.1:" + port + " = 0x8877014A")) << group.Output(lateMember);
+  // The sender is the connection, whatever the payload says.
+  EXPECT_TRUE(Has(h, "recv from A: I am H")) << Show(h);
+  EXPECT_TRUE(Has(lb, "recv from A: I am H")) << Show(lb);
+  // A machine makes no group and changes nobody else's player, group or description.
+  for (const char* refused : {"> group Mine - = 0x8877000A", "> setdata H 00 = 0x8877000A", "> setname H Z = 0x8877000A",
+                              "> add SV H = 0x8877000A", "> remove SV H = 0x8877000A", "> destroy H = 0x8877000A",
+                              "> desc Mine 8 = 0x8877000A", "> setdata Game 01 = 0x8877000A",
+                              "> sendsize all g 5000 = 0x887700E6"})
+    EXPECT_TRUE(Has(la, refused)) << refused << "\n" << Show(la);
+  // One identity, one machine: B may not show A's, but may show its own.
+  EXPECT_TRUE(Has(lb, "> player B " + Identity(1) + " = 0x8877000A")) << Show(lb);
+  EXPECT_TRUE(Has(lb, "> player B " + Identity(2) + " = 0x00000000")) << Show(lb);
+  // A too-small buffer gets the size once; the second time the message is dropped with
+  // a warning and the next one comes.
+  const std::vector<std::string> small = {"> recvsmall 100 = 0x00000000 size 10", "> recvsmall 100 = 0x8877001E size 3000",
+                                          "> recvsmall 100 = 0x00000000 size 15"};
+  EXPECT_EQ(Matching(la, "> recvsmall"), small) << Show(la);
+  EXPECT_TRUE(Matching(la, "recv from H: <3000").empty()) << Show(la);
+  EXPECT_FALSE(Matching(la, "Warning: Net: a message of 3000 bytes dropped").empty()) << Show(la);
+  // The strange datagrams were dropped, counted and reported, and the host went on.
+  EXPECT_FALSE(Matching(h, "Warning: Net: ").empty()) << Show(h);
+  EXPECT_TRUE(Has(la, "recv from H: after junk"));
+  const auto stats = Matching(h, "stats ");
+  ASSERT_EQ(stats.size(), 1u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(stats[0], m, std::regex("stats unknown (\\d+) malformed (\\d+) refused (\\d+) .*")));
+  EXPECT_GE(std::stoi(m[1]), 2) << stats[0];  // the look-alike and the junk
+  EXPECT_GE(std::stoi(m[2]), 1) << stats[0];  // the oversized one
+  EXPECT_EQ(std::stoi(m[3]), 9) << stats[0];  // eight of A's and one of B's
+  // Every dump, before and after, is the same on every machine.
+  const std::vector<std::string> before = Dump(std::vector<std::string>(h.begin(), std::find(h.begin(), h.end(), "junk now")));
+  ASSERT_EQ(before.size(), 6u) << Show(before);
+  for (const auto* lines : {&h, &la, &lb}) EXPECT_EQ(Dump(*lines), before) << Show(*lines);
+}
+
+// On a LAN of about 100 ± 30 ms and 5 % loss between machines, three machines get
+// every guaranteed message once and in order, and end with one state.
+TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {
+  testsupport::LossyLan lan(3);
+  if (!lan.Unavailable().empty()) GTEST_SKIP() << "no lossy LAN: " << lan.Unavailable();
+  constexpr int kCount = 60;
+  auto script = [&](int i) {
+    const std::string p = "P" + std::to_string(i);
+    std::string s = i == 0 ? "host Lossy 3\n" : "join " + lan.Address(0) + ":PORT\n";
+    s += "player " + p + " " + Identity(i) + "\n";
+    if (i == 0) s += "group Game -\n";
+    s += "wait groups 1\nadd Game " + p + "\nwait members Game 3\n";
+    s += "sendn Game g " + std::to_string(kCount) + " from-" + p + "\n";
+    s += "wait recv " + std::to_string(2 * kCount) + "\nbarrier done 3\ndump\nbarrier end 3\n";
+    return s;
+  };
+  ProcessGroup group;
+  group.Start(kPeer, script(0), {}, lan.Prefix(0));
+  const std::string portLine = group.WaitForLine(0, "port ", 20);
+  ASSERT_FALSE(portLine.empty()) << group.Output(0);
+  const std::string port = portLine.substr(5);
+  group.Start(kPeer, Replace(script(1), "PORT", port), {}, lan.Prefix(1));
+  group.Start(kPeer, Replace(script(2), "PORT", port), {}, lan.Prefix(2));
+  std::vector<std::vector<std::string>> lines;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(group.Wait(i, 120), 0) << group.Output(i);
+    lines.push_back(group.Lines(i));
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (i == j) continue;
+      const std::string from = "recv from P" + std::to_string(j) + ": ";
+      std::vector<std::string> expected;
+      for (int k = 1; k <= kCount; ++k) expected.push_back(from + "from-P" + std::to_string(j) + " " + std::to_string(k));
+      EXPECT_EQ(Matching(lines[i], from), expected) << "machine " << i << " from " << j;
+    }
+    EXPECT_EQ(Dump(lines[i]), Dump(lines[0])) << "machine " << i;
+  }
+  EXPECT_EQ(Dump(lines[0]).size(), 5u) << Show(Dump(lines[0]));
+}
+
+}  // namespace
