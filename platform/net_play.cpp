@@ -27,6 +27,7 @@ constexpr std::uint32_t kPendingPeerMs = 3000;    // an unbound incoming connect
 constexpr std::size_t kMaxQueuedBytes = 4u << 20; // received, not yet taken
 constexpr std::size_t kMaxWaitingData = 1u << 20; // ENet's per-peer reassembly bound
 constexpr int kMaxEventsPerService = 4096;
+constexpr std::size_t kMaxHeldChanges = 1024;     // from the next host, before the old one is lost
 
 std::uint64_t NowMs() {
   using namespace std::chrono;
@@ -126,6 +127,8 @@ struct NetPlay::Impl {
   std::uint32_t nextRequest = 1;
   std::map<std::uint32_t, Result> results;
   NetStats stats;
+  std::vector<w::Frame> heldFromSuccessor;
+  bool resync = false;
   std::uint64_t warnWindow = 0;
   std::uint32_t warnSuppressed = 0;
 
@@ -186,6 +189,8 @@ struct NetPlay::Impl {
     machines.clear();
     identities.clear();
     results.clear();
+    heldFromSuccessor.clear();
+    resync = false;
   }
 
   // --- Sending frames ------------------------------------------------------
@@ -637,23 +642,52 @@ struct NetPlay::Impl {
         results[f.request] = Result{f.code, f.newId};
         return;
       case w::FrameKind::kApply: {
-        // State broadcasts count only from the current host, each exactly once.
-        if (!fromHost || f.sequence != sequence + 1) break;
-        const std::uint32_t code = Check(f.change, f.origin, false);
-        if (code != kNetOk) {
-          Warn("the host's change " + std::to_string(f.sequence) + " does not fit this machine's state");
-          sequence = f.sequence;
+        // State broadcasts count only from the current host, each exactly once. The
+        // host's successor may notice the host's loss before this machine does: what
+        // it orders meanwhile is held until this machine sees the loss too.
+        if (!fromHost && info.role == Role::kBound && !isHost && (desc.flags & kNetSessionMigrateHost) != 0 &&
+            info.machine == Successor()) {
+          if (heldFromSuccessor.size() >= kMaxHeldChanges) {
+            Warn("too many changes held from the next host; one dropped");
+            heldFromSuccessor.erase(heldFromSuccessor.begin());
+          }
+          heldFromSuccessor.push_back(f);
           return;
         }
-        sequence = f.sequence;
-        Apply(f.change, f.origin);
-        return;
+        if (!fromHost) break;
+        return TakeApply(f);
       }
       case w::FrameKind::kMessage:
         if (info.role != Role::kBound) break;
         return TakeMessage(info.machine, f);
     }
     Dropped(peer, "a frame out of place from " + AddressText(peer->address));
+  }
+
+  void TakeApply(const w::Frame& f) {
+    // After a migration the new host's numbering is taken up from its first change.
+    if (resync && f.sequence > sequence) sequence = f.sequence - 1;
+    resync = false;
+    if (f.sequence != sequence + 1) {
+      ++stats.malformed;
+      Warn("the host's change " + std::to_string(f.sequence) + " out of order dropped");
+      return;
+    }
+    sequence = f.sequence;
+    const std::uint32_t code = Check(f.change, f.origin, false);
+    if (code != kNetOk) {
+      Warn("the host's change " + std::to_string(f.sequence) + " does not fit this machine's state");
+      return;
+    }
+    Apply(f.change, f.origin);
+  }
+
+  // The machine that would take over from the host: the oldest other one.
+  std::uint32_t Successor() const {
+    std::uint32_t next = 0;
+    for (const Machine& m : machines)
+      if (m.id != hostMachine && (next == 0 || m.id < next)) next = m.id;
+    return next;
   }
 
   void TakeMessage(std::uint32_t machine, const w::Frame& f) {
@@ -803,7 +837,14 @@ struct NetPlay::Impl {
     std::uint32_t next = machines.front().id;
     for (const Machine& m : machines) next = std::min(next, m.id);
     hostMachine = next;
-    if (next != self) return;
+    if (next != self) {
+      resync = true;
+      std::vector<w::Frame> held = std::move(heldFromSuccessor);
+      heldFromSuccessor.clear();
+      for (const w::Frame& f : held) TakeApply(f);
+      return;
+    }
+    heldFromSuccessor.clear();
     isHost = true;
     identities.clear();
     for (const Player& p : players) {
@@ -822,6 +863,7 @@ struct NetPlay::Impl {
       c.id = id;
       Commit(c, old, 0);
     }
+    std::erase_if(identities, [&](const auto& entry) { return entry.second == old; });
   }
 
   void SessionLost() {

@@ -314,6 +314,68 @@ TEST(NetSession, RefusesWhatAMachineMayNotDoAndKeepsTheState) {
   for (const auto* lines : {&h, &la, &lb}) EXPECT_EQ(Dump(*lines), before) << Show(*lines);
 }
 
+// The host of a session with migration ends at once: the oldest remaining machine
+// becomes the host, takes the host's player out, orders the changes from then on,
+// and both remaining machines agree.
+TEST(NetSession, TheOldestMachineTakesOverFromAHostThatIsGone) {
+  const std::string host =
+      "host Mig 3 migrate\n"
+      "player H " + Identity(0) + "\n"
+      "group SV -\n"
+      "add SV H\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "print ready\n"
+      "pump 60000\n";
+  const std::string a =
+      "join 127.0.0.1:PORT\n"
+      "player A " + Identity(1) + "\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "wait players 2\n"
+      "group New -\n"
+      "add SV A\n"
+      "barrier after 2\n"
+      "dump\n"
+      "barrier end 2\n";
+  const std::string b =
+      "join 127.0.0.1:PORT\n"
+      "player B " + Identity(2) + "\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "wait players 2\n"
+      "wait groups 2\n"
+      "group Mine -\n"
+      "wait members SV 1\n"
+      "barrier after 2\n"
+      "dump\n"
+      "barrier end 2\n";
+  ProcessGroup group;
+  group.Start(kPeer, host);
+  const std::string portLine = group.WaitForLine(0, "port ", 20);
+  ASSERT_FALSE(portLine.empty()) << group.Output(0);
+  const std::string port = portLine.substr(5);
+  // A joins first, so it is the oldest machine after the host.
+  group.Start(kPeer, Replace(a, "PORT", port));
+  ASSERT_FALSE(group.WaitForLine(1, "> join", 30).empty()) << group.Output(1);
+  group.Start(kPeer, Replace(b, "PORT", port));
+  ASSERT_FALSE(group.WaitForLine(0, "ready", 60).empty()) << group.Output(0);
+  group.Kill(0);
+  EXPECT_EQ(group.Wait(1, kSeconds), 0) << group.Output(1);
+  EXPECT_EQ(group.Wait(2, kSeconds), 0) << group.Output(2);
+  const auto la = group.Lines(1), lb = group.Lines(2);
+  EXPECT_TRUE(Has(la, "sys host")) << Show(la);
+  EXPECT_FALSE(Has(lb, "sys host")) << Show(lb);
+  EXPECT_TRUE(Has(lb, "sys destroy player 0x00000001")) << Show(lb);
+  EXPECT_TRUE(Has(la, "> group New - = 0x00000000")) << Show(la);
+  EXPECT_TRUE(Has(lb, "> group Mine - = 0x8877000A")) << Show(lb);
+  const std::vector<std::string> dump = Dump(la);
+  EXPECT_EQ(Dump(lb), dump);
+  ASSERT_EQ(dump.size(), 5u) << Show(dump);
+  EXPECT_EQ(dump[0], "session \"Mig\" limit 3 flags 0x00000004 players 2");
+  EXPECT_NE(dump[3].find("\"SV\" data - members A"), std::string::npos) << dump[3];
+}
+
 // On a LAN of about 100 ± 30 ms and 5 % loss between machines, three machines get
 // every guaranteed message once and in order, and end with one state.
 TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {
