@@ -3,7 +3,11 @@
 // in the host's one order, get every guaranteed message once and in order, and refuse
 // what a machine may not do or what does not come from a member of the session.
 #include <arpa/inet.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -312,6 +316,118 @@ TEST(NetSession, RefusesWhatAMachineMayNotDoAndKeepsTheState) {
   const std::vector<std::string> before = Dump(std::vector<std::string>(h.begin(), std::find(h.begin(), h.end(), "junk now")));
   ASSERT_EQ(before.size(), 6u) << Show(before);
   for (const auto* lines : {&h, &la, &lb}) EXPECT_EQ(Dump(*lines), before) << Show(*lines);
+}
+
+// Records the IPv4 datagrams that arrive on loopback for one UDP port, and sends
+// them again, unchanged, from the same addresses (a raw socket; root only).
+class LoopbackReplay {
+ public:
+  explicit LoopbackReplay(int port) : port_(port) {
+    capture_ = socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));
+    if (capture_ < 0) return;
+    sockaddr_ll at{};
+    at.sll_family = AF_PACKET;
+    at.sll_protocol = htons(ETH_P_IP);
+    at.sll_ifindex = int(if_nametoindex("lo"));
+    if (bind(capture_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+      close(capture_);
+      capture_ = -1;
+    }
+  }
+  ~LoopbackReplay() {
+    if (capture_ >= 0) close(capture_);
+  }
+  bool ok() const { return capture_ >= 0; }
+  // Takes what has arrived, waiting up to `ms` for more.
+  void Record(int ms) {
+    pollfd p{capture_, POLLIN, 0};
+    while (poll(&p, 1, ms) > 0) {
+      std::vector<std::uint8_t> packet(65536);
+      sockaddr_ll from{};
+      socklen_t length = sizeof from;
+      const ssize_t n = recvfrom(capture_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+      if (n < 28 || from.sll_pkttype == PACKET_OUTGOING) continue;
+      const std::size_t header = std::size_t(packet[0] & 0x0F) * 4;
+      if (packet[9] != IPPROTO_UDP || std::size_t(n) < header + 8) continue;
+      if ((packet[header + 2] << 8 | packet[header + 3]) != port_) continue;
+      packet.resize(std::size_t(n));
+      recorded_.push_back(std::move(packet));
+    }
+  }
+  // Sends every recorded datagram again; answers how many went.
+  int Replay() {
+    const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_RAW);
+    if (raw < 0) return 0;
+    int sent = 0;
+    for (const auto& packet : recorded_) {
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (sendto(raw, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+          ssize_t(packet.size()))
+        ++sent;
+    }
+    close(raw);
+    return sent;
+  }
+
+ private:
+  int port_;
+  int capture_ = -1;
+  std::vector<std::vector<std::uint8_t>> recorded_;
+};
+
+// Every datagram a machine sent the host, from the connection request on, comes
+// again from the same address: nothing is taken twice and the state is unchanged.
+TEST(NetSession, ReplayedDatagramsChangeNothing) {
+  testsupport::TempFolder work;
+  const std::string go = (work.path() / "go").string();
+  const std::string host =
+      "host Replay 2\n"
+      "player H " + Identity(0) + "\n"
+      "group Game -\n"
+      "wait players 2\n"
+      "wait members Game 1\n"
+      "wait text after replay\n"
+      "barrier done 2\n"
+      "dump\n"
+      "barrier end 2\n";
+  const std::string a =
+      "join 127.0.0.1:PORT\n"
+      "player A " + Identity(1) + "\n"
+      "wait groups 1\n"
+      "add Game A\n"
+      "sendn H g 20 message\n"
+      "send H u unguaranteed\n"
+      "waitfile " + go + "\n"
+      "send H g after replay\n"
+      "barrier done 2\n"
+      "dump\n"
+      "barrier end 2\n";
+  ProcessGroup group;
+  group.Start(kPeer, host);
+  const std::string portLine = group.WaitForLine(0, "port ", 20);
+  ASSERT_FALSE(portLine.empty()) << group.Output(0);
+  const int port = std::stoi(portLine.substr(5));
+  LoopbackReplay replay(port);
+  if (!replay.ok()) GTEST_SKIP() << "cannot record loopback datagrams here (needs root)";
+  group.Start(kPeer, Replace(a, "PORT", std::to_string(port)));
+  ASSERT_FALSE(group.WaitForLine(1, "> send H u", 60).empty()) << group.Output(1);
+  replay.Record(200);
+  EXPECT_GE(replay.Replay(), 23);  // the request, the hello, the player, the add, the messages
+  work.Write("go", "");
+  EXPECT_EQ(group.Wait(0, kSeconds), 0) << group.Output(0);
+  EXPECT_EQ(group.Wait(1, kSeconds), 0) << group.Output(1);
+  const auto h = group.Lines(0);
+  for (int k = 1; k <= 20; ++k)
+    EXPECT_EQ(std::count(h.begin(), h.end(), "recv from A: message " + std::to_string(k)), 1) << k << "\n" << Show(h);
+  EXPECT_LE(Matching(h, "recv from A: unguaranteed").size(), 1u);
+  EXPECT_EQ(Matching(h, "sys add A to Game").size(), 1u) << Show(h);
+  EXPECT_EQ(Matching(h, "sys create player").size(), 1u) << Show(h);
+  const std::vector<std::string> dump = Dump(h);
+  EXPECT_EQ(Dump(group.Lines(1)), dump);
+  ASSERT_EQ(dump.size(), 4u) << Show(dump);
+  EXPECT_NE(dump[3].find("\"Game\" data - members A"), std::string::npos) << dump[3];
 }
 
 // The host of a session with migration ends at once: the oldest remaining machine
