@@ -1208,15 +1208,26 @@ std::uint32_t NetPlay::GetCaps(bool guaranteed, NetCaps& out) const {
   return kNetOk;
 }
 
-std::uint32_t NetPlay::CreatePlayer(std::string_view name, const void* data, std::size_t size, NetId& out) {
-  out = 0;
+namespace {
+
+// A request to create a player or group, checked for the layer's limits.
+std::uint32_t CreateRequest(netwire::ChangeOp op, std::string_view name, const void* data, std::size_t size,
+                            netwire::Change& c) {
   if (name.size() > kNetMaxNameBytes || size > kNetMaxDataBytes || (data == nullptr && size != 0))
     return kNetInvalidParams;
-  netwire::Change c;
-  c.op = netwire::ChangeOp::kCreatePlayer;
+  c.op = op;
   c.name = std::string(name);
   if (size != 0) c.data.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
-  return impl_->Request(std::move(c), &out);
+  return kNetOk;
+}
+
+}  // namespace
+
+std::uint32_t NetPlay::CreatePlayer(std::string_view name, const void* data, std::size_t size, NetId& out) {
+  out = 0;
+  netwire::Change c;
+  const std::uint32_t r = CreateRequest(netwire::ChangeOp::kCreatePlayer, name, data, size, c);
+  return r != kNetOk ? r : impl_->Request(std::move(c), &out);
 }
 
 std::uint32_t NetPlay::DestroyPlayer(NetId player) {
@@ -1229,13 +1240,9 @@ std::uint32_t NetPlay::DestroyPlayer(NetId player) {
 
 std::uint32_t NetPlay::CreateGroup(std::string_view name, const void* data, std::size_t size, NetId& out) {
   out = 0;
-  if (name.size() > kNetMaxNameBytes || size > kNetMaxDataBytes || (data == nullptr && size != 0))
-    return kNetInvalidParams;
   netwire::Change c;
-  c.op = netwire::ChangeOp::kCreateGroup;
-  c.name = std::string(name);
-  if (size != 0) c.data.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
-  return impl_->Request(std::move(c), &out);
+  const std::uint32_t r = CreateRequest(netwire::ChangeOp::kCreateGroup, name, data, size, c);
+  return r != kNetOk ? r : impl_->Request(std::move(c), &out);
 }
 
 std::uint32_t NetPlay::DestroyGroup(NetId group) {

@@ -79,13 +79,19 @@ std::string Show(const std::vector<std::string>& lines) {
   return out;
 }
 
-// Starts the host's script, reads its port, then starts each joiner's script with
-// "PORT" replaced; waits for all and answers their exit codes.
-std::vector<int> RunSession(ProcessGroup& group, const std::string& hostScript, const std::vector<std::string>& joiners) {
-  group.Start(kPeer, hostScript);
+// Starts the host (the group's first member) and answers the port it took, or an
+// empty text when it told none.
+std::string StartHost(ProcessGroup& group, const std::string& script, const std::vector<std::string>& prefix = {}) {
+  group.Start(kPeer, script, {}, prefix);
   const std::string portLine = group.WaitForLine(0, "port ", 20);
   EXPECT_FALSE(portLine.empty()) << group.Output(0);
-  const std::string port = portLine.substr(5);
+  return portLine.empty() ? std::string() : portLine.substr(5);
+}
+
+// Starts the host's script, then each joiner's script with "PORT" replaced by the
+// host's port; waits for all and answers their exit codes.
+std::vector<int> RunSession(ProcessGroup& group, const std::string& hostScript, const std::vector<std::string>& joiners) {
+  const std::string port = StartHost(group, hostScript);
   for (const std::string& script : joiners) group.Start(kPeer, Replace(script, "PORT", port));
   std::vector<int> codes;
   for (int i = 0; i < group.size(); ++i) codes.push_back(group.Wait(i, kSeconds));
@@ -264,10 +270,8 @@ TEST(NetSession, RefusesWhatAMachineMayNotDoAndKeepsTheState) {
   testsupport::TempFolder work;
   const std::string go = (work.path() / "go").string();
   ProcessGroup group;
-  group.Start(kPeer, Replace(host, "GOFILE", go));
-  const std::string portLine = group.WaitForLine(0, "port ", 20);
-  ASSERT_FALSE(portLine.empty()) << group.Output(0);
-  const std::string port = portLine.substr(5);
+  const std::string port = StartHost(group, Replace(host, "GOFILE", go));
+  ASSERT_FALSE(port.empty());
   group.Start(kPeer, Replace(a, "PORT", port));
   ASSERT_FALSE(group.WaitForLine(1, "> player A", 30).empty()) << group.Output(1);
   group.Start(kPeer, Replace(b, "PORT", port));
@@ -405,10 +409,9 @@ TEST(NetSession, ReplayedDatagramsChangeNothing) {
       "dump\n"
       "barrier end 2\n";
   ProcessGroup group;
-  group.Start(kPeer, host);
-  const std::string portLine = group.WaitForLine(0, "port ", 20);
-  ASSERT_FALSE(portLine.empty()) << group.Output(0);
-  const int port = std::stoi(portLine.substr(5));
+  const std::string portText = StartHost(group, host);
+  ASSERT_FALSE(portText.empty());
+  const int port = std::stoi(portText);
   LoopbackReplay replay(port);
   if (!replay.ok()) GTEST_SKIP() << "cannot record loopback datagrams here (needs root)";
   group.Start(kPeer, Replace(a, "PORT", std::to_string(port)));
@@ -467,10 +470,8 @@ TEST(NetSession, TheOldestMachineTakesOverFromAHostThatIsGone) {
       "dump\n"
       "barrier end 2\n";
   ProcessGroup group;
-  group.Start(kPeer, host);
-  const std::string portLine = group.WaitForLine(0, "port ", 20);
-  ASSERT_FALSE(portLine.empty()) << group.Output(0);
-  const std::string port = portLine.substr(5);
+  const std::string port = StartHost(group, host);
+  ASSERT_FALSE(port.empty());
   // A joins first, so it is the oldest machine after the host.
   group.Start(kPeer, Replace(a, "PORT", port));
   ASSERT_FALSE(group.WaitForLine(1, "> join", 30).empty()) << group.Output(1);
@@ -509,10 +510,8 @@ TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {
     return s;
   };
   ProcessGroup group;
-  group.Start(kPeer, script(0), {}, lan.Prefix(0));
-  const std::string portLine = group.WaitForLine(0, "port ", 20);
-  ASSERT_FALSE(portLine.empty()) << group.Output(0);
-  const std::string port = portLine.substr(5);
+  const std::string port = StartHost(group, script(0), lan.Prefix(0));
+  ASSERT_FALSE(port.empty());
   group.Start(kPeer, Replace(script(1), "PORT", port), {}, lan.Prefix(1));
   group.Start(kPeer, Replace(script(2), "PORT", port), {}, lan.Prefix(2));
   std::vector<std::vector<std::string>> lines;
