@@ -530,6 +530,12 @@ TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {
     EXPECT_EQ(Dump(lines[i]), Dump(lines[0])) << "machine " << i;
   }
   EXPECT_EQ(Dump(lines[0]).size(), 5u) << Show(Dump(lines[0]));
+  // A join takes at least two round trips of at least 70 ms: the LAN is slow indeed.
+  std::smatch m;
+  const std::vector<std::string> joined = Matching(lines[1], "joined in ");
+  ASSERT_EQ(joined.size(), 1u) << Show(lines[1]);
+  ASSERT_TRUE(std::regex_match(joined[0], m, std::regex("joined in (\\d+) ms")));
+  EXPECT_GE(std::stoi(m[1]), 140) << joined[0];
 }
 
 }  // namespace

@@ -216,7 +216,9 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
     d.flags = arg(3) == "migrate" ? plat::kNetSessionMigrateHost : 0;
     Result(line, g_net.Host(d));
   } else if (c == "join") {
+    const std::uint64_t start = NowMs();
     Result(line, g_net.Join(arg(1), plat::NetGuid{}));
+    Line("joined in " + std::to_string(NowMs() - start) + " ms");
   } else if (c == "close") {
     g_net.Close();
     Result(line, 0);
