@@ -282,6 +282,11 @@ TEST(NetSession, RefusesWhatAMachineMayNotDoAndKeepsTheState) {
   SendStrangeDatagrams(std::stoi(port));
   const int lateMember = group.Start(kPeer, "join 127.0.0.1:" + port + "\n");
   EXPECT_EQ(group.Wait(lateMember, kSeconds), 0) << group.Output(lateMember);
+  // Only the host admits machines: A, asked to, refuses.
+  const std::string portOfA = group.WaitForLine(1, "port ", 5).substr(5);
+  const int sideways = group.Start(kPeer, "join 127.0.0.1:" + portOfA + "\n");
+  EXPECT_EQ(group.Wait(sideways, kSeconds), 0) << group.Output(sideways);
+  EXPECT_TRUE(Has(group.Lines(sideways), "> join 127.0.0.1:" + portOfA + " = 0x887700AA")) << group.Output(sideways);
   work.Write("go", "");
   for (int i = 0; i < group.size(); ++i) EXPECT_EQ(group.Wait(i, kSeconds), 0) << group.Output(i);
 
@@ -482,7 +487,9 @@ TEST(NetSession, TheOldestMachineTakesOverFromAHostThatIsGone) {
   EXPECT_EQ(group.Wait(2, kSeconds), 0) << group.Output(2);
   const auto la = group.Lines(1), lb = group.Lines(2);
   EXPECT_TRUE(Has(la, "sys host")) << Show(la);
-  EXPECT_FALSE(Has(lb, "sys host")) << Show(lb);
+  // (B becomes the host itself at the end, when A leaves first.)
+  const std::vector<std::string> bBefore(lb.begin(), std::find(lb.begin(), lb.end(), "dump begin"));
+  EXPECT_FALSE(Has(bBefore, "sys host")) << Show(lb);
   EXPECT_TRUE(Has(lb, "sys destroy player 0x00000001")) << Show(lb);
   EXPECT_TRUE(Has(la, "> group New - = 0x00000000")) << Show(la);
   EXPECT_TRUE(Has(lb, "> group Mine - = 0x8877000A")) << Show(lb);

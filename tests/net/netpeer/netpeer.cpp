@@ -124,7 +124,7 @@ void Take(NetId from, NetId to, const std::vector<std::uint8_t>& buffer, std::ui
   bool printable = true;
   for (char c : text)
     if (c < 32 || c > 126) printable = false;
-  if (!printable) text = "<" + std::to_string(size) + " bytes>";
+  if (!printable) text = std::string("<").append(std::to_string(size)).append(" bytes>");
   if (text.rfind("barrier ", 0) == 0) {
     g_barriers[text.substr(8)].insert(from);
     return;  // barriers are bookkeeping, not printed: their arrival order varies
@@ -187,7 +187,7 @@ void Dump() {
     std::vector<NetId> members;
     g_net.GroupPlayers(id, members);
     std::string list;
-    for (NetId m : members) list += " " + NameOf(m);
+    for (NetId m : members) list.append(" ").append(NameOf(m));
     Line("group " + Hex32(id) + " \"" + NameOf(id) + "\" data " + HexBytes(data.data(), size) + " members" + list);
   }
   Line("dump end");
