@@ -257,7 +257,7 @@ TEST(NetSession, RefusesWhatAMachineMayNotDoAndKeepsTheState) {
       "dump\n"
       "barrier end 3\n";
   const std::string b =
-      "join 127.0.0.1:PORT\n"
+      "join 127.0.0.1:PORT INSTANCE\n"
       "player B " + Identity(1) + "\n"
       "player B " + Identity(2) + "\n"
       "wait players 3\n"
@@ -274,7 +274,10 @@ TEST(NetSession, RefusesWhatAMachineMayNotDoAndKeepsTheState) {
   ASSERT_FALSE(port.empty());
   group.Start(kPeer, Replace(a, "PORT", port));
   ASSERT_FALSE(group.WaitForLine(1, "> player A", 30).empty()) << group.Output(1);
-  group.Start(kPeer, Replace(b, "PORT", port));
+  // B names the session it joins by its instance id.
+  const std::string instance = group.WaitForLine(0, "instance ", 5).substr(9);
+  ASSERT_EQ(instance.size(), 32u);
+  group.Start(kPeer, Replace(Replace(b, "PORT", port), "INSTANCE", instance));
   ASSERT_FALSE(group.WaitForLine(0, "junk now", 60).empty()) << group.Output(0);
   // Datagrams from no machine of the session; then a fourth machine, which finds the
   // session full. The host reads them in that order, so once the fourth is refused
@@ -282,6 +285,11 @@ TEST(NetSession, RefusesWhatAMachineMayNotDoAndKeepsTheState) {
   SendStrangeDatagrams(std::stoi(port));
   const int lateMember = group.Start(kPeer, "join 127.0.0.1:" + port + "\n");
   EXPECT_EQ(group.Wait(lateMember, kSeconds), 0) << group.Output(lateMember);
+  // A machine naming another session is refused.
+  const std::string other = " 11111111111111111111111111111111";
+  const int wrong = group.Start(kPeer, "join 127.0.0.1:" + port + other + "\n");
+  EXPECT_EQ(group.Wait(wrong, kSeconds), 0) << group.Output(wrong);
+  EXPECT_TRUE(Has(group.Lines(wrong), "> join 127.0.0.1:" + port + other + " = 0x887700DC")) << group.Output(wrong);
   // Only the host admits machines: A, asked to, refuses.
   const std::string portOfA = group.WaitForLine(1, "port ", 5).substr(5);
   const int sideways = group.Start(kPeer, "join 127.0.0.1:" + portOfA + "\n");

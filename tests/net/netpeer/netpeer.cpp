@@ -4,7 +4,7 @@
 // that tests can run several of them and compare. Lines also go to TARVEX_TRACE.
 //
 // Script lines (words split at blanks; "#" starts a comment):
-//   host NAME LIMIT [migrate]      join ADDRESS:PORT      close
+//   host NAME LIMIT [migrate]      join ADDRESS:PORT [INSTANCE]  close
 //   player NAME [HEX|-]            group NAME [HEX|-]     destroy NAME
 //   add GROUP PLAYER               remove GROUP PLAYER    setdata NAME HEX
 //   setname NAME NEW               desc NAME LIMIT
@@ -14,6 +14,7 @@
 //   wait players|groups|recv N     wait members GROUP N    wait text TEXT...
 //   barrier TAG N                  pump MS                 waitfile PATH
 //   dump                           print TEXT...
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -214,10 +215,15 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
     d.name = arg(1);
     d.maxPlayers = std::uint32_t(std::stoul(arg(2)));
     d.flags = arg(3) == "migrate" ? plat::kNetSessionMigrateHost : 0;
-    Result(line, g_net.Host(d));
+    const std::uint32_t r = g_net.Host(d);
+    Result(line, r);
+    if (r == plat::kNetOk) Line("instance " + HexBytes(d.instance.data(), d.instance.size()));
   } else if (c == "join") {
     const std::uint64_t start = NowMs();
-    Result(line, g_net.Join(arg(1), plat::NetGuid{}));
+    plat::NetGuid instance{};  // all zero: whichever session is there
+    const std::vector<std::uint8_t> wanted = ParseHex(arg(2).empty() ? "-" : arg(2));
+    std::copy_n(wanted.begin(), std::min(wanted.size(), instance.size()), instance.begin());
+    Result(line, g_net.Join(arg(1), instance));
     Line("joined in " + std::to_string(NowMs() - start) + " ms");
   } else if (c == "close") {
     g_net.Close();
