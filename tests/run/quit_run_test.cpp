@@ -1,7 +1,7 @@
 // Quitting in every state of the program, on the sample map Sun: a game started while
 // the start's fade to black runs (a console line or a script at its fifth frame) is
-// played, and the script's quit, a terminate and an interrupt each end the program
-// with status 0. Such a game used to leave the program in the fade's loop for good:
+// played, and the script's quit, ESC then Q, a terminate and an interrupt each end
+// the program with status 0. Such a game used to leave the program in the fade's loop for good:
 // the game's fade back in kept the black from ever being reached, and that loop read
 // no messages, so neither the quit nor a signal was seen.
 #include <gtest/gtest.h>
@@ -83,6 +83,35 @@ TEST(QuitRun, AGameStartedDuringTheStartFadeIsPlayedAndTheScriptsQuitEndsIt) {
   int lit = 0;
   for (std::uint32_t p : game) lit += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 90;
   EXPECT_GT(lit, 640 * 480 / 2);
+}
+
+// ESC opens the quit prompt and Q answers it, whatever the program is doing: the
+// program ends at the frame of the Q, not at the script's quit far behind.
+TEST(QuitRun, EscThenQEndsTheProgramInEveryState) {
+  REQUIRE_SUN();
+  struct Case {
+    const char* name;
+    bool map;  // "+map Sun" on the command line
+    const char* script;
+    const char* ended;  // the run's summary
+  };
+  const Case cases[] = {
+      {"during the start's fade", true, "f3 key ESC tap\nf4 key Q tap\n", "run: 5 frames"},
+      {"in the first bunker", true, "f100 key ESC tap\nf105 key Q tap\n", "run: 106 frames"},
+      {"with the console open", true, "f100 key TAB tap\nf105 key ESC tap\nf110 key Q tap\n", "run: 111 frames"},
+      {"in a game started during the fade", false, "f5 con map Sun\nf100 key ESC tap\nf105 key Q tap\n",
+       "run: 106 frames"},
+  };
+  ScriptedProgram program("gfx_opengl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ScriptRunOptions options = testsupport::SunGame();
+    if (!c.map) options.args.clear();
+    options.seconds = 120;
+    const auto run = program.Run(std::string(c.script) + "f300 quit\n", options);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.out;
+    EXPECT_TRUE(run.Contains(c.ended)) << run.result.out;
+  }
 }
 
 TEST(QuitRun, ATerminateAndAnInterruptEndAGameStartedDuringTheStartFade) {
