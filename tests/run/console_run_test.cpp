@@ -1,8 +1,11 @@
 // The console's key in the real program, in the first bunker of a game on Sun: TAB
 // opens the console over the bunker's picture and TAB again closes it, leaving the
 // picture as it was. TAB used to open the console only: with the console open the
-// key went to its edit line, which ignores it, and only typing "con" closed it.
+// key went to its edit line, which ignores it, and only typing "con" closed it. And
+// the console opened during the fade-in leaves the software module's picture dark.
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "tests/support/scripted_program.h"
 #include "tests/support/screenshot_pixels.h"
@@ -31,3 +34,18 @@ TEST(ConsoleRun, TabOpensTheConsoleAndTabAgainClosesIt) {
 }
 
 }  // namespace
+
+// The console opened while the picture fades in after the start, with the software
+// module: the fade's overlay, which that module draws flat in the current constant
+// colour, took the colour of the console's text and turned the screen white until the
+// fade ended.
+TEST(ConsoleRun, TheConsoleOpenedDuringTheFadeLeavesTheSoftwarePictureDark) {
+  testsupport::ScriptedProgram program("gfx_soft");
+  const auto run = program.Run("f12 key TAB tap\nf20 shot fading.bmp\nf21 quit\n");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  const auto fading = testsupport::Shot(program, "fading.bmp", "console_soft_fade");
+  ASSERT_EQ(fading.size(), 640u * 480u);
+  int bright = 0;
+  for (std::uint32_t p : fading) bright += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 600;
+  EXPECT_LT(bright, 640 * 480 / 10);
+}
