@@ -1,5 +1,6 @@
 #include "common/map_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -50,8 +51,9 @@ void WritePart(ByteWriter& w, const ModelPart& part) {
 }  // namespace
 
 std::vector<std::uint8_t> MapLiteralEffect(const std::string& text) {
-  std::vector<std::uint8_t> bytes{1};
-  bytes.insert(bytes.end(), text.begin(), text.end());
+  std::vector<std::uint8_t> bytes(text.size() + 1);
+  bytes[0] = 1;
+  std::copy(text.begin(), text.end(), bytes.begin() + 1);
   return bytes;
 }
 

@@ -145,8 +145,12 @@ void ForgetListingOf(const std::string& path) {
 
 std::string Join(const std::string& folder, std::string_view component) {
   if (folder.empty()) return std::string(component);
-  if (folder == "/") return "/" + std::string(component);
-  return folder + "/" + std::string(component);
+  std::string path;
+  path.reserve(folder.size() + 1 + component.size());
+  if (folder != "/") path += folder;
+  path += '/';
+  path += component;
+  return path;
 }
 
 // True when `text` is all decimal digits (at least one).
@@ -282,7 +286,7 @@ std::string Resolve(std::string_view name, bool& absent) {
       path = std::move(exact);
     }
   }
-  if (path.empty()) path = ".";
+  if (path.empty()) path.push_back('.');
   if (listed || !missFolder.empty()) {
     std::lock_guard<std::mutex> lock(g_listingMutex);
     if (generation == g_resolvedGeneration) {

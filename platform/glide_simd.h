@@ -21,7 +21,7 @@
 // span pipeline for different instruction sets never share an out-of-line copy.
 #if TARVEX_GLIDE_SSE2 && defined(__AVX2__)
 #define TARVEX_GLIDE_AVX2 1
-#include <immintrin.h>
+#include "common/simd_intrinsics.h"
 #define TARVEX_GLIDE_SIMD_ISA isa_avx2
 #elif TARVEX_GLIDE_SSE2
 #define TARVEX_GLIDE_SIMD_ISA isa_sse2

@@ -472,15 +472,23 @@ void FrontEndStep() {
   GameSessionDelete();
   ExecuteCommandLine("p all off");
 
+  // The fade to black before the menus. Its frames pump the window's messages, so that
+  // a quit (the close button, a stop signal, a script's) ends it; and it ends when
+  // something else takes the fade over: a game started meanwhile (from the console or
+  // a script) fades in, and then waiting for black would never end.
   FadeTo(1.0f, 500);
-  for (std::uint32_t last = plat::TimeMs(); g_fade.current < 1.0f;) {
+  for (std::uint32_t last = plat::TimeMs(); g_fade.current < 1.0f && g_fade.target >= 1.0f && !g_quitFlag;) {
     ScriptedRunFrame();
     const std::uint32_t now = plat::TimeMs();
     FadeStep(int(now - last));
     last = now;
     ScreenUpdateIfBound();
+    PumpUntilEmpty(true);
     PaceFrame();
   }
+  // Quitting leaves at once; a game that was started meanwhile is played, not left for
+  // the menus.
+  if (g_quitFlag || g_currentGame) return;
 
   JoystickShutdown();
   if (g_screenApi.ScreenOnOff) g_screenApi.ScreenOnOff(0);

@@ -209,7 +209,7 @@ void FreeNode(DbNode* node) {
 // Links a new node sharing `first`'s name behind the last node of its run.
 DbNode* RepeatNode(DbNode* first) {
   DbNode* last = LastOfRun(first);
-  DbNode* node = NewNode(nullptr, first->name);
+  DbNode* node = NewNode(first->name, first->name);
   if (!node) return nullptr;
   node->next = last->next;
   last->next = node;

@@ -174,7 +174,10 @@ plat::LResult KeyMessage(std::uint32_t message, std::uint8_t key, std::uint32_t 
     s_swallowChar = true;
     return 0;
   }
-  if (g_textEntryMode != 0 && key != s_consoleKey && key != plat::kKeyEscape &&
+  // TAB, the key that opens the console, closes it too: the line editor has no use
+  // for it.
+  const bool consoleTab = g_textEntryMode == 1 && key == plat::kKeyTab;
+  if (g_textEntryMode != 0 && key != s_consoleKey && key != plat::kKeyEscape && !consoleTab &&
       !(key >= plat::kKeyF1 && key <= plat::kKeyF24)) {
     ToLineEditor(code);
     return 0;

@@ -198,7 +198,7 @@ void TypeText(std::string_view text) {
       continue;
     }
     const int key = plat::KeyCodeForChar(char(c));
-    const unsigned mods = (c >= 'A' && c <= 'Z') ? plat::kInjectShift : 0;
+    const unsigned mods = (c >= 'A' && c <= 'Z') ? unsigned(plat::kInjectShift) : 0u;
     if (key > 0) plat::InjectKeyCode(std::uint8_t(key), true, mods);
     if (c >= 0x20 && c != 0x7F) plat::InjectText(text.substr(i, 1));
     if (key > 0) plat::InjectKeyCode(std::uint8_t(key), false, mods);

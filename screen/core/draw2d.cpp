@@ -88,6 +88,9 @@ void DrawFadeOverlay(const int rect[4], float level, float depth, int linear, in
   };
   const ScreenDevice& dev = Device();
   dev.ColorCombineFunction(kDevColorFormIterated);
+  // A device that draws the overlay flat takes the constant colour: black too, not the
+  // colour last drawn with (the console's text would make it white).
+  dev.ConstantColorValue(0xFF000000);
   dev.AlphaCombine(kDevCombineFuncLocal, kDevCombineFactorZero, kDevCombineLocalIterated, kDevCombineOtherConstant,
                    false);
   dev.AlphaBlendFunction(kDevBlendSrcAlpha, kDevBlendOneMinusSrcAlpha, kDevBlendZero, kDevBlendZero);

@@ -33,7 +33,7 @@ Result CreateMainWindow() {
   desc.width = width;
   desc.height = height;
   // Windowed unless the player chose full screen (Alt+Enter) before.
-  desc.flags = RegGetDword(kFullScreenSetting, 0) ? plat::kWindowFullscreen : 0;
+  desc.flags = RegGetDword(kFullScreenSetting, 0) ? unsigned(plat::kWindowFullscreen) : 0u;
   desc.proc = ScreenWindowProc;
   if (g_screen.mainWindowGl) {
     desc.flags |= plat::kWindowOpenGl;

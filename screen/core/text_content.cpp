@@ -95,6 +95,10 @@ int TextContent::Draw(View* view) {
   if (flags & kPanel) DrawPanel();
   const int gwi = ScreenW() * charWidth / 640, ghi = ScreenH() * charHeight / 480;
   const float gw = float(gwi), gh = float(ghi);
+  // The glyphs fill their cells (capitals from the top row, descenders to the bottom
+  // one): lines are a quarter of a glyph apart, so that one line's descenders do not
+  // run into the capitals of the line under it.
+  const float pitch = float(ghi + (ghi + 3) / 4);
   const ViewCamera& cam = view->camera;
   const float viewW = float(cam.right - cam.left + 1), viewH = float(cam.bottom - cam.top + 1);
   const int shadow = (flags & kShadow) ? 1 : 0;
@@ -120,7 +124,7 @@ int TextContent::Draw(View* view) {
     x = float(cursor - firstShown) * gw;
     yy = y;
     DrawText(&x, &yy, mark, 4, gw, gh);
-    y -= gh;
+    y -= pitch;
   }
   if (ring_ && lineStart_ && LineCount() > 0) {
     for (int i = bottom_; y > -gh;) {
@@ -132,7 +136,7 @@ int TextContent::Draw(View* view) {
           float x = 0.0f, yy = y;
           DrawText(&x, &yy, line.data(), int(line.size()), gw, gh);
         }
-        y -= gh;
+        y -= pitch;
       }
       if (i == first_) break;
       i = PrevLine(i);

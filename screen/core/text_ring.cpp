@@ -68,7 +68,19 @@ int TextRing::DropOldestLines(int n) {
   return freed;
 }
 
-void TextRing::StartNewLine() {
+int TextRing::WordBreak(int start, int at) const {
+  const int last = at == 0 ? ringSize_ - 1 : at - 1;
+  if (ring_[last] == ' ') return at;
+  for (int p = last; p != start;) {
+    p = p == 0 ? ringSize_ - 1 : p - 1;
+    if (ring_[p] == ' ') return Wrap(p + 1);
+  }
+  return at;
+}
+
+void TextRing::StartNewLine() { StartNewLine(cursor_); }
+
+void TextRing::StartNewLine(int at) {
   const int next = NextLine(newest_);
   while (next == first_ && LineCount() > 1) DropOldestLines(1);
   if (next == first_) {
@@ -79,7 +91,7 @@ void TextRing::StartNewLine() {
     return;
   }
   if (bottom_ == newest_) bottom_ = next;
-  lineStart_[next] = cursor_;
+  lineStart_[next] = at;
   newest_ = next;
 }
 
@@ -123,7 +135,10 @@ void TextRing::Append(const char* text) {
     }
     const int start = lineStart_[newest_];
     const int written = cursor_ >= start ? cursor_ - start : cursor_ + ringSize_ - start;
-    if (c == '\n' || written >= columns) StartNewLine();
+    if (c == '\n')
+      StartNewLine();
+    else if (written >= columns)
+      StartNewLine(WordBreak(start, cursor_));
   }
 }
 
@@ -136,10 +151,16 @@ void TextRing::Reflow() {
   int run = 0;
   for (int at = oldest_; at != stop; at = Wrap(at + 1)) {
     ++run;
-    if (ring_[at] == '\n' || run >= columns) {
-      cursor_ = Wrap(at + 1);
+    const int after = Wrap(at + 1);
+    if (ring_[at] == '\n') {
+      cursor_ = after;
       StartNewLine();
       run = 0;
+    } else if (run >= columns) {
+      cursor_ = after;
+      const int start = WordBreak(lineStart_[newest_], after);
+      StartNewLine(start);
+      run = after >= start ? after - start : after + ringSize_ - start;
     }
   }
   cursor_ = end_;

@@ -1,6 +1,7 @@
 // The text of a console view: a ring of bytes split into lines by a ring of line
-// starts. Lines break at line feeds and after `columns` characters; when the bytes or
-// the line starts run out, whole oldest lines are dropped.
+// starts. Lines break at line feeds and after `columns` characters, behind the line's
+// last blank so that words stay whole (a line without a blank breaks where it is
+// full); when the bytes or the line starts run out, whole oldest lines are dropped.
 #pragma once
 
 #include <string>
@@ -24,6 +25,8 @@ class TextRing {
   // Removes the n oldest lines (all of them when fewer than n + 1 exist); the bytes freed.
   int DropOldestLines(int n);
   void StartNewLine();
+  // The same with the new line beginning at ring offset `at` (behind the cursor).
+  void StartNewLine(int at);
   // Splits the kept bytes into lines again (after a change of columns).
   void Reflow();
   void ScrollDown();
@@ -49,6 +52,9 @@ class TextRing {
   int NextLine(int i) const { return i + 1 == lineCap_ ? 0 : i + 1; }
   int PrevLine(int i) const { return i == 0 ? lineCap_ - 1 : i - 1; }
   void EmptyRing();
+  // Where a full line that begins at `start` goes on, when the byte before `at` is its
+  // last: behind its last blank, or at `at` itself when it ends in a blank or holds none.
+  int WordBreak(int start, int at) const;
   // The bytes of line i (the ring unwrapped), without its line feed.
   std::string LineText(int i) const;
 

@@ -68,7 +68,7 @@ class KeyBindTest : public consoletest::ConsoleTest {
     ASSERT_NE(g_mainWindow, nullptr);
     ASSERT_EQ(ConsoleInit(), kResultOk);
     ASSERT_EQ(KeyBindInit(), kResultOk);
-    Register({"+fire", "-fire", "quit", "help", "f5", "conkey", "acmd", "ycmd", "word", "ls", "rs", "lc", "rc"});
+    Register({"+fire", "-fire", "quit", "help", "f5", "conkey", "acmd", "ycmd", "word", "ls", "rs", "lc", "rc", "tabcmd"});
     g_textEntryMode = 0;
     g_heard.clear();
     g_lines.clear();
@@ -111,6 +111,20 @@ TEST_F(KeyBindTest, MessageSequencesRunTheirBindings) {
        Join({Tap('A', 'a'), Tap('B', 'b'), Tap(plat::kKeyEscape, 27), Tap(0x74), Tap(kBackquote, '`')}),
        {"quit|", "f5|", "conkey|"},
        "ab"},
+      {"with the console open TAB runs its binding (which closes it) and types nothing",
+       "bind TAB tabcmd",
+       1,
+       false,
+       Join({Tap('A', 'a'), Tap(plat::kKeyTab, '\t')}),
+       {"tabcmd|"},
+       "a"},
+      {"the chat's input line keeps TAB",
+       "bind TAB tabcmd",
+       2,
+       false,
+       Tap(plat::kKeyTab, '\t'),
+       {},
+       ""},
       {"the chat's input line takes letters too, ESC still runs",
        "bind A acmd; bind ESC quit",
        2,

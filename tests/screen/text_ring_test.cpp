@@ -1,5 +1,5 @@
-// The text console's ring: line splitting at line feeds and after the columns, the
-// carriage return that overwrites its line, whole oldest lines dropped when the ring
+// The text console's ring: line splitting at line feeds and after the columns (between
+// words), the carriage return that overwrites its line, whole oldest lines dropped when the ring
 // or the line index runs out, scrolling that stops at both ends and stays put while
 // new text arrives, clearing, and sizes beyond any view.
 #include <gtest/gtest.h>
@@ -40,6 +40,36 @@ TEST(TextRingTest, SplittingAndCarriageReturns) {
     Ring r(1312, 16, 80);
     for (const char* a : c.appends) r.text.Append(a);
     EXPECT_EQ(r.text.Lines(), c.lines) << c.name;
+  }
+}
+
+// A full line breaks behind its last blank, so that no word is split; a word longer
+// than a line is cut where the line is full. Re-splitting the kept text after a change
+// of columns gives the lines that appending at those columns gives.
+TEST(TextRingTest, FullLinesBreakBetweenWords) {
+  struct Case {
+    const char* name;
+    int columns;
+    const char* text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"behind the last blank", 10, "the quick brown fox", {"the quick ", "brown fox"}},
+      {"a blank that fills the line", 4, "abc defg", {"abc ", "defg", ""}},
+      {"a word longer than the line", 5, "ab cdefgh", {"ab ", "cdefg", "h"}},
+      {"no blank at all", 5, "abcdefghijkl", {"abcde", "fghij", "kl"}},
+      {"line feeds still end lines", 10, "one two\nthree four five", {"one two", "three ", "four five"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ring appended(1312, 16, c.columns);
+    appended.text.Append(c.text);
+    EXPECT_EQ(appended.text.Lines(), c.lines);
+    Ring reflowed(1312, 16, 80);
+    reflowed.text.Append(c.text);
+    reflowed.text.columns = c.columns;
+    reflowed.text.Reflow();
+    EXPECT_EQ(reflowed.text.Lines(), c.lines);
   }
 }
 

@@ -39,7 +39,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   const auto rc = capture.path() / "rc.txt";
   std::string command = "env";
   for (const auto& [name, value] : env) command += " " + Quote(name + "=" + value);
-  command += " timeout " + std::to_string(seconds) + " " + Quote(program);
+  // A program that goes on after the terminate at the time limit is killed 10 s later.
+  command += " timeout -k 10 " + std::to_string(seconds) + " " + Quote(program);
   for (const std::string& a : args) command += " " + Quote(a);
   command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string()) + "; echo $? >" + Quote(rc.string());
   RunResult result;

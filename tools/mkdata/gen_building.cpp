@@ -120,7 +120,7 @@ bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out) {
     MmgFitBounds(part);
     part.hasBoxList = true;
     part.boxes = ShapeBoxes(shape, size[0], h, size[2]);
-    if (part.boxes.empty()) part.boxes.push_back(part.box);
+    if (part.boxes.empty()) part.boxes.assign(1, part.box);
     model.parts.emplace_back(std::move(part));
   }
   out = WriteMmg(model);

@@ -75,7 +75,7 @@ int DebrisModelCount(int kind) {
   return count;
 }
 
-PyroDebris::PyroDebris(const Vec3& point, float s, int kind, int choice) : modelIndex_(choice), kind_(kind) {
+PyroDebris::PyroDebris(const Vec3& point, float s, int kind, int choice) : modelIndex_(choice) {
   scale = s;
   if (choice >= 0) model = *ModelsOfKind(kind)[choice];
 }

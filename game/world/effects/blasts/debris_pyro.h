@@ -37,5 +37,4 @@ class PyroDebris : public ModelPyro<1> {
   void Launch(const Vec3& direction);
   void TrailSmoke();
   int modelIndex_ = -1;  // which of the kind's models, -1 none
-  int kind_ = 0;
 };
