@@ -33,9 +33,9 @@ namespace {
 
 struct Weapon {
   const char* key;
-  // A machine gun fires no munition object: its shot is a streak a fifth of a unit
-  // wide seen end on from behind, which the picture does not resolve; what the
-  // picture shows is its ammunition gauge going down.
+  // An aircraft's machine gun fires no munition object: its shots are streaks a
+  // fifth of a unit wide flying away from the camera behind it, which the picture
+  // does not resolve; what the picture shows is its bullet gauge going down.
   bool gun;
 };
 constexpr Weapon kFire{"SPACE", false}, kSecond{"LCONTROL", false}, kGun{"LCONTROL", true}, kBomb{"B", false};
@@ -49,10 +49,10 @@ struct Vehicle {
 const Vehicle kVehicles[] = {
     {"Tank", 0, {kFire}},                  // shell
     {"Asv", 1, {kFire, kSecond}},          // missile, mine
-    {"Jeep", 2, {kFire}},                  // mortar
+    {"Jeep", 2, {kFire}},                  // its machine gun, low and near: seen
     {"Jet", 3, {kFire, kGun, kBomb}},      // missile, gun, bomb
-    {"Heli", 4, {kFire, kGun}},            // missile, gun
-    {"Boat", 5, {kFire, kSecond}},         // mortar, torpedo
+    {"Heli", 4, {kFire, kGun}},            // rockets, gun
+    {"Boat", 5, {kFire, kSecond}},         // rockets, torpedo
 };
 
 // Program times (ms) of the script. A key is held for 200 ms: a tick (125 ms) must
