@@ -1,6 +1,6 @@
 // Playing from the keyboard with the shipped data: "+map Sun", then only key presses.
-// In the first bunker the player moves the highlight to a vehicle (A up the row, Z
-// down), picks it (SPACE), drives off (UPARROW), steers (LEFTARROW), fires each of
+// In the first bunker the player moves the highlight down to the end of the row (Z;
+// it stops at the PT boat), back up to a vehicle (A), picks it (SPACE), drives off (UPARROW), steers (LEFTARROW), fires each of
 // its weapons in turn and, holding K, gives the vehicle up, which brings the player
 // back to the bunker's choice.
 //
@@ -58,7 +58,10 @@ const Vehicle kVehicles[] = {
 // Program times (ms) of the script. A key is held for 200 ms: a tick (125 ms) must
 // see it down.
 constexpr int kFirstMove = 2000;
-int ChoiceShot(const Vehicle& v) { return kFirstMove + 400 * v.row; }
+// Six moves down from the tank (the last one past the end) and up to the vehicle.
+int MovesDown() { return 6; }
+int MovesUp(const Vehicle& v) { return 5 - v.row; }
+int ChoiceShot(const Vehicle& v) { return kFirstMove + 400 * (MovesDown() + MovesUp(v)); }
 // The lift takes the vehicle up in about 8 s after the pick.
 int DriveStart(const Vehicle& v) { return ChoiceShot(v) + 8600; }
 int SteerStart(const Vehicle& v) { return DriveStart(v) + 2400; }
@@ -80,7 +83,7 @@ std::string Hold(int ms, const std::string& key, int forMs = 200) {
 // would have come.
 std::string Script(const Vehicle& v, int fired) {
   std::string s;
-  for (int i = 0; i < v.row; ++i) s += Hold(kFirstMove + 400 * i, "Z");
+  for (int i = 0; i < MovesDown() + MovesUp(v); ++i) s += Hold(kFirstMove + 400 * i, i < MovesDown() ? "Z" : "A");
   s += At(ChoiceShot(v), "shot choice.bmp");
   s += Hold(ChoiceShot(v) + 40, "SPACE");
   s += At(DriveStart(v) - 40, "shot start.bmp");
