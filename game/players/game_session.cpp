@@ -558,6 +558,14 @@ Result GameSessionLaunch(const char* mapName, int teamCount, char scheme, int ga
                          int maxPlayers, std::uint32_t modeFlags) {
   DeleteCurrentGame();
   ChatReset();
+  // The controls script runs before the next game. A game launched from the command
+  // line starts before the start-up's own run of it, and its players join and enter
+  // the bunker during this launch: without this they would have no control bindings
+  // until their first vehicle was lost.
+  if (g_controlsPending) {
+    g_controlsPending = 0;
+    ExecuteCommandLine("exec controls.cfg");
+  }
   g_playerJoined = 0;
   g_appState = kAppStateStartGame;
   FadeTo(0.0f, 1000);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "console_test_util.h"
 #include "game/core/app.h"
 #include "game/core/key_bindings.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/window.h"
 
@@ -222,6 +224,59 @@ TEST_F(ControlBindingTest, ApplySetsUpTheAxes) {
 
   const Axes other = Apply(1, kControlTank);
   EXPECT_EQ(other.map, (std::array<std::uint8_t, 6>{0, 1, 2, 3, 4, 5}));
+}
+
+
+// The shipped "controls.cfg" (the script of the default preset): every line but its
+// closing ECHO is a binding line, and for player 1 every function of every vehicle has
+// a key (the ground vehicles' BRAKE is no function of a preset: their BACKWARD brakes).
+// No key drives two functions of one vehicle, and none of the keys the program binds
+// itself or that scripts and run tests bind (ESC, TAB, F1, F5, F6, RETURN, the console
+// key) is taken.
+TEST_F(ControlBindingTest, TheShippedControlsBindEveryFunctionOfEveryVehicle) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(std::string(TARVEX_TEST_GAME_DIR) + "/Data/CONFIG/controls.cfg", bytes));
+  const std::string text(bytes.begin(), bytes.end());
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    if (line.rfind("ECHO ", 0) == 0) continue;
+    ++lines;
+    Run(line.c_str());
+  }
+  EXPECT_TRUE(g_lines.empty()) << g_lines.front();
+  ASSERT_EQ(Recorded().size() + 1, lines) << "every line but the player's is a binding";
+
+  const ControlAction* actions = ControlActionTable();
+  for (int vehicleClass = 0; vehicleClass < 6; ++vehicleClass) {
+    std::vector<std::string> keys;
+    Apply(1, vehicleClass);
+    for (const std::string& call : g_calls) {
+      if (call.rfind("bind|", 0) != 0) continue;
+      const std::string key = call.substr(5, call.find(' ') - 5);
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0) << key << " twice in " << call;
+      keys.push_back(key);
+      for (const char* taken : {"ESC", "TAB", "F1", "F5", "F6", "RETURN", "`"}) EXPECT_NE(key, taken);
+    }
+    for (int a = 0; a < kControlActionCount; ++a) {
+      const std::string name = actions[a].name;
+      if (actions[a].vehicleClass != vehicleClass) continue;
+      if (name.ends_with(".BRAKE") && vehicleClass != kControlJet && vehicleClass != kControlHeli) continue;
+      bool bound = false;
+      for (const ControlBinding& b : Recorded())
+        bound = bound || (b.player == 1 && b.action == std::uint32_t(a) && b.device == kControlKey);
+      EXPECT_TRUE(bound) << name << " has no key";
+    }
+  }
+  // Only player 1 is bound, on today's lines too: the tank forward on the up arrow, its
+  // shell on the space bar, the jet's thrust on the joystick's throttle.
+  for (const ControlBinding& b : Recorded()) EXPECT_EQ(b.player, 1);
+  const std::string start = text.substr(0, text.find('\n'));
+  EXPECT_EQ(start, "P1 = JOY1");
+  for (const char* line : {"\nTANK.FORWARD = KEY.UPARROW\n", "\nTANK.SHELL = KEY.SPACE\n", "\nJET.THRUST = JOY.THROTTLE\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/bytes.h"
@@ -198,6 +201,79 @@ TEST(SampleData, EffectSequencesHaveTheirModels) {
       const std::string key = std::string("model") + kind + n;
       EXPECT_TRUE(plat::FileExists(kGame + "/Data/Models/" + sections.at("pyro_nasty").at(key) + ".mmg")) << key;
     }
+}
+
+// The rows of a control preset (".vfg": a "VFG= 001" header, rows of player, vehicle,
+// function, device, control code and pair flags, an end row of zeros), each line ended
+// by CR LF; an empty list when the file is not in that form (with a test failure).
+using PresetRow = std::array<int, 6>;
+std::vector<PresetRow> PresetRows(const std::string& name) {
+  const std::string text = ReadText(name);
+  std::vector<PresetRow> rows;
+  std::istringstream in(text);
+  std::string line;
+  EXPECT_TRUE(std::getline(in, line) && line == "VFG= 001\r") << name;
+  bool ended = false;
+  while (std::getline(in, line)) {
+    EXPECT_FALSE(ended) << name << ": a line after the end row";
+    EXPECT_TRUE(!line.empty() && line.back() == '\r') << name << ": " << line;
+    if (line == "0, 0, 0, 0, 0, 0 \r") {
+      ended = true;
+      continue;
+    }
+    PresetRow row{};
+    char comma[5] = {};
+    std::istringstream fields(line);
+    fields >> row[0] >> comma[0] >> row[1] >> comma[1] >> row[2] >> comma[2] >> row[3] >> comma[3] >> row[4] >>
+        comma[4] >> row[5];
+    EXPECT_TRUE(fields && std::string(comma, 5) == ",,,,,") << name << ": " << line;
+    rows.push_back(row);
+  }
+  EXPECT_TRUE(ended) << name << " has no end row";
+  return rows;
+}
+
+// The built-in presets "default" (player 1 on the keyboard and the mouse's buttons)
+// and "default2" (the same, and player 2 on the numeric keypad) hold only controls of
+// the vocabulary, in the order their writer keeps (device, control, vehicle) with no
+// control twice for one vehicle, which the reader would drop; and "controls.cfg" binds
+// what "default" holds, vehicle by vehicle.
+TEST(SampleData, TheDefaultPresetsBindEveryFunctionAndAgreeWithTheControlsScript) {
+  const std::vector<PresetRow> one = PresetRows("DATA\\CONFIG\\default.vfg");
+  const std::vector<PresetRow> two = PresetRows("DATA\\CONFIG\\default2.vfg");
+  for (const auto* rows : {&one, &two}) {
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+      const PresetRow& r = (*rows)[i];
+      EXPECT_TRUE(r[0] >= 1 && r[0] <= 2 && r[1] >= 0 && r[1] <= 5 && r[2] >= 0 && r[2] <= 16) << i;
+      const bool known = (r[3] == 0 && r[4] >= 123 && r[4] <= 223) || (r[3] == 1 && r[4] >= 225 && r[4] <= 230) ||
+                         (r[3] >= 2 && r[3] <= 5 && r[4] >= 232 && r[4] <= 259);
+      EXPECT_TRUE(known) << "row " << i << ": device " << r[3] << ", control " << r[4];
+      if (i > 0) {
+        const PresetRow& p = (*rows)[i - 1];
+        EXPECT_LT(std::tie(p[3], p[4], p[1]), std::tie(r[3], r[4], r[1])) << "row " << i;
+      }
+    }
+  }
+  // "default2" is "default" and a second player with a key for each of the first
+  // player's keyboard functions.
+  std::vector<PresetRow> first;
+  std::set<std::array<int, 2>> keyed1, keyed2;
+  for (const PresetRow& r : two) {
+    if (r[0] == 1) first.push_back(r);
+    if (r[3] == 0) (r[0] == 1 ? keyed1 : keyed2).insert({r[1], r[2]});
+  }
+  EXPECT_EQ(first, one);
+  EXPECT_EQ(keyed1, keyed2);
+  EXPECT_GE(keyed1.size(), 64u) << "the functions of the six vehicles";
+
+  // The script has one binding line per row, under the vehicle's name.
+  const char* const vehicles[] = {"TANK", "ASV", "JEEP", "JET", "HELI", "BOAT"};
+  std::map<std::string, int> inScript, inPreset;
+  std::istringstream script(ReadText("DATA\\CONFIG\\controls.cfg"));
+  for (std::string line; std::getline(script, line);)
+    if (line.find('.') != std::string::npos && line.rfind("ECHO", 0) != 0) ++inScript[line.substr(0, line.find('.'))];
+  for (const PresetRow& r : one) ++inPreset[vehicles[r[1]]];
+  EXPECT_EQ(inScript, inPreset);
 }
 
 }  // namespace

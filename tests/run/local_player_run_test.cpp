@@ -19,6 +19,7 @@ using testsupport::ScriptRunOptions;
 namespace {
 
 using testsupport::Pixels;
+using testsupport::HighlightedRow;
 using testsupport::Shot;
 using testsupport::SunGame;
 
@@ -48,26 +49,6 @@ TEST(LocalPlayerRun, ThePlayerWaitsInTheBunkerThenRidesTheTanksLift) {
   ASSERT_EQ(lift.size(), 640u * 480u);
   EXPECT_GT(Lit(bunker, 0, 0, 639, 479), 20000);
   EXPECT_GT(testsupport::ChangedShare(bunker, lift, 24), 0.05);
-}
-
-// The row of the vehicle choice whose arrows are lit (yellow left of the picture), -1
-// when none or several are.
-int HighlightedRow(const Pixels& px) {
-  int row = -1;
-  for (int r = 0; r < 6; ++r) {
-    int yellow = 0;
-    for (int y = r * 80; y < r * 80 + 80; ++y)
-      for (int x = 370; x < 410; ++x) {
-        const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-        const int red = int(p >> 16) & 0xFF, green = int(p >> 8) & 0xFF, blue = int(p) & 0xFF;
-        yellow += red > 160 && green > 120 && blue < 80;
-      }
-    if (yellow > 40) {
-      if (row >= 0) return -1;
-      row = r;
-    }
-  }
-  return row;
 }
 
 // Rows of the choice: tank, ASV, jeep, jet, helicopter, PT boat. The stick's y is

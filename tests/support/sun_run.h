@@ -60,6 +60,27 @@ inline ::testing::AssertionResult RanCleanly(const ScriptRun& run,
 
 using Pixels = std::vector<std::uint32_t>;
 
+// The row of the bunker's vehicle choice whose arrows are lit (yellow left of the
+// picture): 0 tank, 1 ASV, 2 jeep, 3 jet, 4 helicopter, 5 PT boat; -1 when none or
+// several are.
+inline int HighlightedRow(const Pixels& px) {
+  int row = -1;
+  for (int r = 0; r < 6; ++r) {
+    int yellow = 0;
+    for (int y = r * 80; y < r * 80 + 80; ++y)
+      for (int x = 370; x < 410; ++x) {
+        const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+        const int red = int(p >> 16) & 0xFF, green = int(p >> 8) & 0xFF, blue = int(p) & 0xFF;
+        yellow += red > 160 && green > 120 && blue < 80;
+      }
+    if (yellow > 40) {
+      if (row >= 0) return -1;
+      row = r;
+    }
+  }
+  return row;
+}
+
 // In the picture's 3D part (left of the radar, above the gauges): pixels of flame
 // (bright, mostly red) and of smoke and scorched metal (nearly black).
 struct FireLook {
