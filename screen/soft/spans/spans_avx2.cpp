@@ -26,6 +26,7 @@ namespace spans::avx2 {
 namespace {
 
 constexpr int kMaxRun = 2048;  // longer runs take the portable loop
+constexpr int kMinRun = 12;    // and shorter ones, for which setting up the lanes costs more than it saves
 alignas(32) float g_values[4][kMaxRun + 8];
 
 // Values k .. k + 7 (lanes `lane`, as floats `laneF`).
@@ -93,7 +94,7 @@ bool Built() { return true; }
 
 void Affine(const AffineSpan& span) {
   const int n = span.count;
-  if (n > kMaxRun) {
+  if (n > kMaxRun || n < kMinRun) {
     portable::Affine(span);
     return;
   }
@@ -136,7 +137,7 @@ void Affine(const AffineSpan& span) {
 
 void Perspective(const PerspectiveSpan& span) {
   const int n = span.count;
-  if (n > kMaxRun) {
+  if (n > kMaxRun || n < kMinRun) {
     portable::Perspective(span);
     return;
   }
