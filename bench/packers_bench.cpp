@@ -11,11 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"
 
@@ -159,27 +159,6 @@ void BM_MessageFields(benchmark::State& state) {
   state.counters["fields"] = double(fields.size());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.iterations <= 0 || r.error_occurred) continue;
-      const double ns = r.GetAdjustedCPUTime();
-      if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = ns;
-      else if (r.aggregate_name == "median") medians_[r.run_name.function_name] = ns;
-    }
-  }
-  double Time(const std::string& name) const {
-    if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_, medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +166,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("MessageFields", BM_MessageFields<false>);
   benchmark::RegisterBenchmark("MessageFieldsExtended", BM_MessageFields<true>);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double message = reporter.Time("TickMessagePackUnpack");
   const double fields = reporter.Time("MessageFields"), extended = reporter.Time("MessageFieldsExtended");
