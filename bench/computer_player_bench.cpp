@@ -1,4 +1,5 @@
-// The computer player's whole ticks over a five-minute single-player game on Sun: its
+// The computer player's whole ticks over a five-minute single-player game on Sun (and on
+// Vast): its
 // strategy update, its brain's think and the movement step with its periodic scans, as
 // the game session runs them every 125 ms tick, with the human idle in its bunker: its
 // opening raid in a jet (take-off, the flight out and home, the landing on its carrier),
@@ -121,7 +122,7 @@ bool StartGameData() {
   return ok;
 }
 
-void BM_ComputerPlayerTicks(benchmark::State& state) {
+void BM_ComputerPlayerTicks(benchmark::State& state, const char* map) {
   if (!StartGameData()) {
     state.SkipWithError("the sample data or the software module did not load");
     return;
@@ -134,8 +135,8 @@ void BM_ComputerPlayerTicks(benchmark::State& state) {
     g_realPathClock = g_pathClock;
     g_pathClock = CountedPathClock;
     auto* game = new GameSession;
-    if (game->GameSessionStart("Sun", 2, 'z', kGameKindSingle, 1, 0, 0) != kResultOk) {
-      state.SkipWithError("no game on Sun");
+    if (game->GameSessionStart(map, 2, 'z', kGameKindSingle, 1, 0, 0) != kResultOk) {
+      state.SkipWithError("no game on the map");
       return;
     }
     auto* human = new LocalPlayer(0);
@@ -166,6 +167,8 @@ void BM_ComputerPlayerTicks(benchmark::State& state) {
   std::printf("route searches: %ld begun in %ld slices, %ld ended in their first slice\n", g_searches.searches,
               g_searches.slices, g_searches.endedInFirstSlice);
 }
-BENCHMARK(BM_ComputerPlayerTicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ComputerPlayerTicks, Sun, "Sun")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// The same on Vast, the sample map at the largest size (256 x 256), where routes are longest.
+BENCHMARK_CAPTURE(BM_ComputerPlayerTicks, Vast, "Vast")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "bench/standard_scene.h"
 #include "common/math3d.h"
 #include "common/bmp_writer.h"
@@ -399,31 +400,9 @@ bool ComparePictures() {
   return same;
 }
 
-// Keeps the processor time per iteration of every benchmark (of the whole process:
-// llvmpipe draws on threads of its own; on a shared machine the wall time also
-// counts the others' work): the median of its repetitions when there are several,
-// else its one run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.iterations <= 0 || r.error_occurred) continue;
-      const double seconds = r.GetAdjustedCPUTime() / 1e3;  // the benchmarks report milliseconds
-      if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = seconds;
-      else if (r.aggregate_name == "median") medians_[r.run_name.function_name] = seconds;
-    }
-  }
-  double Time(const std::string& name) const {
-    if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_, medians_;
-};
-
+// The processor time per iteration of every benchmark is of the whole process:
+// llvmpipe draws on threads of its own; on a shared machine the wall time also counts
+// the others' work. The benchmarks report milliseconds: the reporter keeps seconds.
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -438,7 +417,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("SoftModuleWorldFrame", BM_ModuleFrame, "gfx_soft", false)
       ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter(1e-3);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double glide = reporter.Time("GlideModuleWorldFrame"), gl = reporter.Time("OpenGlModuleWorldFrame");
   const double soft = reporter.Time("SoftModuleWorldFrame");

@@ -84,6 +84,33 @@ void BM_SoftFillFrame(benchmark::State& state) {
   state.counters["triangles"] = double(scene.triangles.size());
 }
 
+// Both on a processor with AVX2 alone, as far as this one can stand for it: the board's
+// span rasteriser and the fillers' span loops forced to their AVX2 builds.
+void BM_GlideFrameAvx2(benchmark::State& state) {
+  if (!G::RasterPathAvailable(G::kRasterAvx2)) {
+    state.SkipWithError("this processor lacks AVX2");
+    return;
+  }
+  G::TestControls controls;
+  controls.rasterPath = G::kRasterAvx2;
+  G::SetTestControls(controls);
+  for (auto _ : state) GlideFrame();
+  G::SetTestControls(G::TestControls{});
+}
+
+void BM_SoftFillFrameAvx2(benchmark::State& state) {
+  static bench::SoftScene scene;
+  if (!spans::UsePath(spans::kAvx2)) {
+    state.SkipWithError("this processor lacks AVX2");
+    return;
+  }
+  for (auto _ : state) {
+    scene.DrawFrame();
+    benchmark::DoNotOptimize(scene.Pixels()[0]);
+  }
+  spans::UsePath(spans::BestPath());
+}
+
 // ---- OpenGL ------------------------------------------------------------------------
 
 SDL_Window* g_window = nullptr;
@@ -215,6 +242,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("SoftFillFrame", BM_SoftFillFrame)
       ->Unit(benchmark::kMillisecond)
       ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("GlideFrameAvx2", BM_GlideFrameAvx2)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("SoftFillFrameAvx2", BM_SoftFillFrameAvx2)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
   std::string why;
   const bool gl = SetupOpenGl(why);
   if (gl)
@@ -247,6 +280,10 @@ int main(int argc, char** argv) {
     std::printf("software fillers against the stand-in on the same picture: %.2f times as fast, the 2x target %s\n",
                 glide / soft, glide >= 2.0 * soft ? "met" : "not met");
   }
+  const double glide2 = reporter.Time("GlideFrameAvx2"), soft2 = reporter.Time("SoftFillFrameAvx2");
+  if (glide2 > 0 && soft2 > 0)
+    std::printf("with AVX2 alone: stand-in %.3f ms, software fillers %.3f ms, %.2f times as fast, the 2x target %s\n",
+                glide2 * 1e3, soft2 * 1e3, glide2 / soft2, glide2 >= 2.0 * soft2 ? "met" : "not met");
   if (g_context) SDL_GL_DeleteContext(g_context);
   if (g_window) SDL_DestroyWindow(g_window);
   SDL_Quit();

@@ -33,11 +33,12 @@ inline Result Open(MapData*) { return kResultOk; }
 inline void Close() {}
 inline void Quiet(const char*, void*) {}
 
-// Loads Sun from the build folder's sample data with the given box services (kept:
-// they must outlive the map) and a pyro list of 300; `ok` says whether it loaded.
+// Loads Sun (or the sample map `name`) from the build folder's sample data with the
+// given box services (kept: they must outlive the map) and a pyro list of 300; `ok`
+// says whether it loaded.
 struct SunMap {
   bool ok = false;
-  explicit SunMap(const ModelBoxServices* boxes) {
+  explicit SunMap(const ModelBoxServices* boxes, const char* name = "Sun") {
     SetConsoleOutputHook(Quiet, nullptr);
     g_fileService = CreateFileService();
     const std::string data = std::string(TARVEX_BENCH_BUILD_DIR) + "/game/Data";
@@ -49,7 +50,7 @@ struct SunMap {
     g_screenApi.RenderMapOpen = Open;
     g_screenApi.RenderMapClose = Close;
     SetModelBoxServices(boxes);
-    ok = MapLoad(&g_map, "Sun", 'p') == kResultOk && ComplexKindsStart() == kResultOk;
+    ok = MapLoad(&g_map, name, 'p') == kResultOk && ComplexKindsStart() == kResultOk;
     g_pUiData->pyroDetail = 100;
     PyroListCreate(300);
   }

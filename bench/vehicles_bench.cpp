@@ -10,9 +10,11 @@
 // launcher looking for aircraft), its fourth a jeep (its gun aiming and firing), its
 // fifth a jet flying at full speed (full controls, locking on, firing missiles and the
 // gun), the others tanks; each later vehicle kind swaps in 16 of its own.
+// Run on Vast: TARVEX_BENCH_MAP=Vast build-rel/bench/vehicles_bench
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +55,8 @@ constexpr int kParticipants = 16;
 constexpr int kPerParticipant = 6;
 
 struct Game {
-  benchsun::SunMap sun{&kBoxes};
+  // TARVEX_BENCH_MAP=Vast: the same on the sample map at the largest size.
+  benchsun::SunMap sun{&kBoxes, std::getenv("TARVEX_BENCH_MAP") ? std::getenv("TARVEX_BENCH_MAP") : "Sun"};
   bool ok = false;
   GameSession session;
   std::vector<Vehicle*> vehicles;

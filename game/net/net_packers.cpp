@@ -10,6 +10,10 @@ namespace {
 
 // Truncation toward zero to 32 bits; a value that is not a number or does not fit
 // gives 0x80000000, the integer the x87 conversion answers.
+std::int32_t TruncateTo32(double x) {
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
+  return std::int32_t(x);
+}
 std::int32_t TruncateTo32(long double x) {
   if (!(x > -2147483649.0L && x < 2147483648.0L)) return INT32_MIN;
   return std::int32_t(x);
@@ -164,7 +168,9 @@ Vec3 Direction16Value(std::uint32_t w) {
 }  // namespace
 
 std::uint32_t NetQuantizeField(float value, float scale, int bits) {
-  const long double product = static_cast<long double>(value) * static_cast<long double>(scale);
+  // The product of two floats needs at most 48 significant bits: a double holds it
+  // exactly, so it truncates as the extended-precision product does.
+  const double product = double(value) * double(scale);
   return LowBits(std::uint32_t(TruncateTo32(product)), bits);
 }
 
@@ -299,6 +305,17 @@ std::uint32_t NetRangeField(float value, float min, float max, float steps) {
     value = min;
   else if (value > max)
     value = max;
+  // The field is trunc((value - min) * (steps / (max - min))) in extended precision.
+  // In double the result lies within a few units of its last place of that one, so
+  // when no integer is that close the truncation is the same; only a value that comes
+  // out on or next to a step (the ends of the range, exact fractions) is computed again
+  // in extended precision.
+  const double scaledD = (double(value) - min) * (double(steps) / (double(max) - min));
+  if (scaledD >= 0.0 && scaledD < 0x1p30) {
+    const double margin = scaledD * 0x1p-48 + 0x1p-1000;
+    const std::int32_t below = std::int32_t(scaledD - margin), above = std::int32_t(scaledD + margin);
+    if (below == above) return std::uint32_t(below);
+  }
   const long double scaled = (static_cast<long double>(value) - min) * (static_cast<long double>(steps) / (static_cast<long double>(max) - min));
   return std::uint32_t(TruncateTo32(scaled));
 }

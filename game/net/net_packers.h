@@ -1,8 +1,8 @@
 // The value packers: the wire forms of the angles, positions, vectors, quaternions,
 // frames and ranged values that objects put into their network state.
 //
-// A float becomes a field of n bits by multiplying it by the field's scale in extended
-// precision, truncating toward zero to a 32-bit integer and keeping the low n bits:
+// A float becomes a field of n bits by multiplying it by the field's scale exactly (the
+// product of two floats fits a double), truncating toward zero to a 32-bit integer and keeping the low n bits:
 // there is no clamping, a value outside the field's range wraps inside it (a value
 // that is not a number or does not fit 32 bits gives the pattern 0x80000000, as the
 // x87 conversion does). A field is read back by sign-extending its n bits and

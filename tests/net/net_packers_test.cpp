@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -362,6 +363,92 @@ TEST(NetPackers, FramesRebuildWithinTheirFieldSteps) {
     }
     EXPECT_LE(worst, layout.pitchStep + layout.headingStep + layout.rollStep);
     EXPECT_GT(worst, 0.0f);
+  }
+}
+
+// The field rules as the peers first wrote them, in extended precision: the packers
+// must give the same field, bit for bit, for every float.
+std::uint32_t ExtendedField(float value, float scale, int bits) {
+  const long double x = static_cast<long double>(value) * scale;
+  const std::uint32_t t = x > -2147483649.0L && x < 2147483648.0L ? std::uint32_t(std::int32_t(x)) : 0x80000000u;
+  return bits >= 32 ? t : t & ((1u << bits) - 1u);
+}
+std::uint32_t ExtendedRange(float value, float min, float max, float steps) {
+  value = value < min ? min : value > max ? max : value;
+  const long double x = (static_cast<long double>(value) - min) * (static_cast<long double>(steps) / (static_cast<long double>(max) - min));
+  return x > -2147483649.0L && x < 2147483648.0L ? std::uint32_t(std::int32_t(x)) : 0x80000000u;
+}
+
+// The floats on and around k / scale for every k near a field's edges (0, the ends of
+// its signed and unsigned range, where it wraps, where 32 bits end), the specials, and
+// a spread of ordinary values.
+std::vector<float> EdgeValues(float scale, int bits) {
+  std::vector<float> out = {0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::nanf(""), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::min()};
+  std::vector<double> ks;
+  for (double edge : {0.0, std::ldexp(1.0, bits - 1), std::ldexp(1.0, bits), std::ldexp(1.0, 31), std::ldexp(1.0, 32)})
+    for (double d = -3; d <= 3; ++d) ks.push_back(edge + d), ks.push_back(-edge + d);
+  for (double k : ks) {
+    float v = float(k / scale);
+    for (int i = 0; i < 4; ++i) v = std::nextafter(v, -std::numeric_limits<float>::infinity());
+    for (int i = 0; i < 9; ++i, v = std::nextafter(v, std::numeric_limits<float>::infinity())) out.push_back(v);
+  }
+  std::mt19937 rng(87);
+  std::uniform_real_distribution<float> wide(-float(std::ldexp(1.0, bits)) / scale, float(std::ldexp(1.0, bits)) / scale);
+  for (int i = 0; i < 20000; ++i) out.push_back(wide(rng));
+  return out;
+}
+
+TEST(NetPackers, FieldsMatchTheExtendedPrecisionRuleAtEveryEdge) {
+  struct Field {
+    const char* name;
+    float scale;
+    int bits;
+  };
+  const Field fields[] = {{"angle 12", kNetAngle12Scale, 12}, {"angle 11", kNetAngle11Scale, 11},
+                          {"angle 10", kNetAngle10Scale, 10}, {"angle 9", kNetAngle9Scale, 9},
+                          {"angle 7", kNetAngle7Scale, 7},    {"pitch 10", kNetPitch10Scale, 10},
+                          {"pitch 7", kNetPitch7Scale, 7},    {"angle 16", kNetAngle16Scale, 16},
+                          {"position", kNetPositionScale, 24}, {"quaternion", kNetQuaternionScale, 8},
+                          {"length", kNetLengthScale, 16},    {"32 bits", kNetPositionScale, 32}};
+  for (const Field& f : fields) {
+    int mismatches = 0;
+    for (float v : EdgeValues(f.scale, f.bits))
+      if (NetQuantizeField(v, f.scale, f.bits) != ExtendedField(v, f.scale, f.bits) && mismatches++ < 3)
+        ADD_FAILURE() << f.name << ": " << v;
+    EXPECT_EQ(mismatches, 0) << f.name;
+  }
+}
+
+TEST(NetPackers, RangesMatchTheExtendedPrecisionRuleAtEveryStep) {
+  struct Range {
+    float min, max;
+  };
+  // Symmetric rate ranges, a gun's pitch range, unit and wide ranges, one of no width.
+  const Range ranges[] = {{-1.0f, 1.0f}, {-0.7f, 0.7f}, {-2.5f, 2.5f}, {-0.2f, 0.45f}, {0.0f, 1.0f},
+                          {-1000.0f, 3.0e5f}, {1e-6f, 3e-6f}, {5.0f, 5.0f}};
+  std::mt19937 rng(87);
+  for (float steps : {kNetRange8Steps, kNetRange16Steps, kNetRange24Steps}) {
+    for (const Range& r : ranges) {
+      std::vector<float> values = {r.min, r.max, std::nextafter(r.min, -1e30f), std::nextafter(r.max, 1e30f),
+                                   std::nanf(""), 1e30f, -1e30f};
+      // Every step's edge (all of them for 8 and 16 bits, a spread for 24) and its
+      // neighbours.
+      const int count = steps > 70000.0f ? 20000 : int(steps) + 1;
+      for (int i = 0; i < count; ++i) {
+        const double k = steps > 70000.0f ? std::floor(double(rng()) / 4294967296.0 * steps) : i;
+        float v = float(r.min + k * (double(r.max) - r.min) / steps);
+        for (int n = 0; n < 2; ++n) v = std::nextafter(v, -1e30f);
+        for (int n = 0; n < 5; ++n, v = std::nextafter(v, 1e30f)) values.push_back(v);
+      }
+      int mismatches = 0;
+      for (float v : values)
+        if (NetRangeField(v, r.min, r.max, steps) != ExtendedRange(v, r.min, r.max, steps) && mismatches++ < 3)
+          ADD_FAILURE() << steps << " steps, " << r.min << ".." << r.max << ": " << v;
+      EXPECT_EQ(mismatches, 0) << steps << " steps, " << r.min << ".." << r.max;
+    }
   }
 }
 

@@ -35,11 +35,35 @@ std::size_t CountFiles(const fs::path& folder, const std::string& extension) {
   return n;
 }
 
-// With a read-only program folder the Glide module starts, converts its textures into
-// the user's cache and a screenshot lands in the user's folder; nothing in the program
-// folder changes, and a second start finds the converted textures again.
+// The converted textures the build put into the program folder.
+std::size_t RemoveConvertedTextures(const fs::path& program) {
+  std::size_t n = 0;
+  for (const auto& entry : fs::directory_iterator(program / "Data" / "Graphics"))
+    if (entry.path().extension() == ".3dx") n += fs::remove(entry.path());
+  return n;
+}
+
+// The build converts the sample data's textures: a first start finds every one it
+// shows (on the console and in a game) and converts none.
+TEST(UserFoldersTest, FirstStartFindsTheTexturesTheBuildConverted) {
+  ScriptedProgram program("gfx_glide");
+  testsupport::ScriptRunOptions options;
+  options.frameMs = 100;
+  options.args = {"+map", "Sun"};
+  const ScriptRun run = program.Run("t600 con vehicle 1 tank\nt1500 quit\n", options);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  EXPECT_TRUE(run.Contains("Game started.")) << run.result.out;
+  EXPECT_FALSE(run.Contains("to 3DFX Format")) << "a texture was converted at start:\n" << run.result.out;
+  EXPECT_EQ(CountFiles(program.home() / "Graphics", ".3dx"), 0u);
+}
+
+// With a read-only program folder whose converted textures are gone, the Glide module
+// starts, converts its textures into the user's cache and a screenshot lands in the
+// user's folder; nothing in the program folder changes, and a second start finds the
+// converted textures again.
 TEST(UserFoldersTest, ReadOnlyProgramFolderStartsConvertsAndTakesAScreenshot) {
   ScriptedProgram program("gfx_glide");
+  EXPECT_GT(RemoveConvertedTextures(program.program()), 0u) << "the build converted no texture";
   for (const auto& entry : fs::recursive_directory_iterator(program.program()))
     fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);

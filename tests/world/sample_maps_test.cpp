@@ -270,6 +270,29 @@ TEST_F(SampleMapsTest, SunStartsWithEveryComplexKindedAndTheBridgeFitted) {
   EXPECT_NE(ComplexFirstOfKind(kKindBunker), nullptr);
 }
 
+// Vast, the map at the largest size a map file takes: it loads and starts as Sun does,
+// every complex of a kind, a bunker for each of the four colours, both bridges fitted.
+TEST_F(SampleMapsTest, VastLoadsAndStartsAtTheLargestSize) {
+  ASSERT_EQ(MapLoad(map_, "Vast", 'p'), kResultOk) << testsupport::ConsoleText();
+  EXPECT_STREQ(Title(), "Vast");
+  EXPECT_EQ(map_->width, 256);
+  EXPECT_EQ(map_->height, 256);
+  const auto bunkers = Complexes("buxtlC1");
+  EXPECT_EQ(bunkers.size(), 4u);
+  for (int colour = 0; colour < 4; ++colour) EXPECT_EQ(bunkers.count(colour), 1u) << colour;
+  ASSERT_EQ(ComplexKindsStart(), kResultOk) << testsupport::ConsoleText();
+  EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
+  EXPECT_FALSE(testsupport::ConsoleSaid("Warning")) << testsupport::ConsoleText();
+  int bridges = 0;
+  for (int i = 0; i < map_->complexCount; ++i) {
+    Complex& c = map_->complexes[i];
+    ASSERT_NE(c.kind, nullptr) << ComplexName(&c);
+    bridges += c.kind->KindId() == kKindBridge;
+  }
+  EXPECT_EQ(bridges, 10);
+  EXPECT_EQ(map_->buoyCount, 12);  // a closed chain of three for each colour's carrier
+}
+
 // A copy of Sun whose road west of the river is grass: the bridge has no end there.
 TEST_F(SampleMapsTest, ABridgeWithoutItsEndTileStopsTheStart) {
   void* data = nullptr;

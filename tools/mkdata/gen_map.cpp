@@ -31,6 +31,10 @@
 //   place <complex id> at=<x>,<z> [colour=<c>] [heading=<octant>] [flags=<n>]
 //                                        a complex at the centre of cell (x, z)
 //   buoy <id> at=<x>,<z> [owner=<c>] [next=<id>] [flags=<n>]
+//   kinds <description>                  the texture, tile, legend, levels, subs,
+//                                        building and complex statements of another
+//                                        description beside this one, in its order
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -205,7 +209,7 @@ bool MapDescription::Line(const std::vector<std::string>& all, const std::string
   } else if (what == "size" && words.size() == 4) {
     long w = 0, h = 0;
     double cell = 0;
-    ok = Int(words[1], 1, 255, &w) && Int(words[2], 1, 255, &h) && Number(words[3], &cell);
+    ok = Int(words[1], 1, kMapGridSize, &w) && Int(words[2], 1, kMapGridSize, &h) && Number(words[3], &cell);
     map.width = int(w);
     map.height = int(h);
     map.cellSize = float(cell);
@@ -517,27 +521,43 @@ bool GenerateMap(Params& params, std::vector<std::uint8_t>& out) {
     params.error = "source= must name a description beside this file";
     return false;
   }
-  const std::string path = params.folder.empty() ? source : params.folder + "/" + source;
-  std::ifstream in(path);
-  if (!in) {
-    params.error = "cannot read " + path;
-    return false;
-  }
   MapDescription description(variant[0], params.error);
-  std::string line;
-  std::vector<std::string> words;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    const std::string where = source + ":" + std::to_string(number);
-    if (!SplitWords(line, words)) {
-      params.error = where + ": a quote is not closed";
+  // One description file; with kindsOnly, only its kind statements (those "kinds" takes).
+  auto read = [&](const std::string& file, bool kindsOnly, auto& self) -> bool {
+    const std::string path = params.folder.empty() ? file : params.folder + "/" + file;
+    std::ifstream in(path);
+    if (!in) {
+      params.error = "cannot read " + path;
       return false;
     }
-    if (words.empty()) continue;
-    if (!description.Line(words, where)) return false;
-  }
-  if (!description.Finish()) return false;
+    std::string line;
+    std::vector<std::string> words;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      const std::string where = file + ":" + std::to_string(number);
+      if (!SplitWords(line, words)) {
+        params.error = where + ": a quote is not closed";
+        return false;
+      }
+      if (words.empty()) continue;
+      if (!kindsOnly && words[0] == "kinds" && words.size() == 2) {
+        if (words[1].find("..") != std::string::npos || words[1][0] == '/' || words[1] == file) {
+          params.error = where + ": kinds must name another description beside this file";
+          return false;
+        }
+        if (!self(words[1], true, self)) return false;
+        continue;
+      }
+      static const char* const kKindStatements[] = {"texture", "tile", "legend", "levels", "subs", "building", "complex"};
+      if (kindsOnly && std::find(std::begin(kKindStatements), std::end(kKindStatements), words[0]) ==
+                           std::end(kKindStatements))
+        continue;
+      if (!description.Line(words, where)) return false;
+    }
+    return true;
+  };
+  if (!read(source, false, read) || !description.Finish()) return false;
   out = WriteMapFile(description.map, Crc32);
   return true;
 }

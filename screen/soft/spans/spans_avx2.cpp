@@ -26,6 +26,7 @@ namespace spans::avx2 {
 namespace {
 
 constexpr int kMaxRun = 2048;  // longer runs take the portable loop
+constexpr int kMinRun = 12;    // and shorter ones, for which setting up the lanes costs more than it saves
 alignas(32) float g_values[4][kMaxRun + 8];
 
 // Values k .. k + 7 (lanes `lane`, as floats `laneF`).
@@ -36,13 +37,19 @@ __m256 StepsAt(const Steps& s, int k, __m256 laneF) {
 float StepAt(const Steps& s, int k) { return s.linear ? s.v0 + float(k) * s.r : s.values[k]; }
 
 // bytes[index] for eight indexes, by eight scalar loads: cheaper than a gather
-// on processors whose gathers are slow, and the same on the others.
+// on processors whose gathers are slow, and the same on the others. The bytes are
+// gathered in a register: stored one by one and read back as one word, they would
+// wait for the stores to reach the cache (a word read cannot take eight bytes
+// stored apart from the store buffer).
 __m256i Look8(const std::uint8_t* bytes, __m256i index) {
-  alignas(32) std::int32_t at[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-  alignas(8) std::uint8_t got[8];
-  for (int i = 0; i < 8; ++i) got[i] = bytes[at[i]];
-  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(got)));
+  const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+  const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(low)), b = std::uint64_t(_mm_extract_epi64(low, 1));
+  const std::uint64_t c = std::uint64_t(_mm_cvtsi128_si64(high)), d = std::uint64_t(_mm_extract_epi64(high, 1));
+  const std::uint64_t got = std::uint64_t(bytes[std::uint32_t(a)]) | std::uint64_t(bytes[a >> 32]) << 8 |
+                            std::uint64_t(bytes[std::uint32_t(b)]) << 16 | std::uint64_t(bytes[b >> 32]) << 24 |
+                            std::uint64_t(bytes[std::uint32_t(c)]) << 32 | std::uint64_t(bytes[c >> 32]) << 40 |
+                            std::uint64_t(bytes[std::uint32_t(d)]) << 48 | std::uint64_t(bytes[d >> 32]) << 56;
+  return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(std::int64_t(got)));
 }
 
 // Writes the eight colours (0..255) of the lanes in `pass` (all bits set) over
@@ -87,7 +94,7 @@ bool Built() { return true; }
 
 void Affine(const AffineSpan& span) {
   const int n = span.count;
-  if (n > kMaxRun) {
+  if (n > kMaxRun || n < kMinRun) {
     portable::Affine(span);
     return;
   }
@@ -130,7 +137,7 @@ void Affine(const AffineSpan& span) {
 
 void Perspective(const PerspectiveSpan& span) {
   const int n = span.count;
-  if (n > kMaxRun) {
+  if (n > kMaxRun || n < kMinRun) {
     portable::Perspective(span);
     return;
   }
