@@ -143,13 +143,8 @@ TEST_F(GlSunComputerTest, ItDrivesOutAlongItsPathAndDamagesABuildingOfTheHumansS
 // loses its carrier too (at about 132 s, to a missile of the human's SAM site that
 // chases its raiding jet home) and still captures with its tanks and jeeps.
 TEST_F(GlSunComputerTest, ItCapturesTheHumansFlagWithinHalfAnHourUnlessItRunsOutOfFightingVehicles) {
-  // Route searches end their slice by the real clock, which the program's scripted runs
-  // hold still within a frame; held still here too, every search ends in its frame and
-  // the half hour is the same however busy the machine is.
-  struct StillPathClock {
-    StillPathClock() { g_pathClock = [] { return std::uint32_t(0); }; }
-    ~StillPathClock() { g_pathClock = plat::TimeMs; }
-  } still;
+  // Route searches end their slices by counted expansions here (the harness's), so the
+  // half hour is the same however busy the machine is.
   const struct {
     std::uint32_t seed;
     bool captures;
