@@ -30,9 +30,11 @@ void ApproachValue(float* value, float target, float rate, float dt) {
   }
 }
 
-void RandomPointInDisc(float radius, Vec3* out) {
-  float r = std::sqrt(float(Random() % 1000) * 0.001f) * radius;
-  float a = float(Random() % 1000) * 0.0062831854f;
+void RandomPointInDisc(float radius, Vec3* out) { RandomPointInDisc(radius, out, Random); }
+
+void RandomPointInDisc(float radius, Vec3* out, int (*draw)()) {
+  float r = std::sqrt(float(draw() % 1000) * 0.001f) * radius;
+  float a = float(draw() % 1000) * 0.0062831854f;
   out->x = std::sin(a) * r;
   out->z = std::cos(a) * r;
 }

@@ -24,6 +24,8 @@ void ApproachValue(float* value, float target, float rate, float dt);
 // (two draws of the program's generator, in this order); out.x = sin a * r,
 // out.z = cos a * r. out.y is left as it was.
 void RandomPointInDisc(float radius, Vec3* out);
+// The same with the draws of another generator (0..32767 a draw).
+void RandomPointInDisc(float radius, Vec3* out, int (*draw)());
 
 // --- Vectors and matrices -------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "game/core/db_schema.h"
 #include "game/core/frame_meter.h"
 #include "game/core/screen_binding.h"
+#include "game/players/computer/paths/path_search.h"
 #include "game/players/game_session.h"
 #include "game/players/players.h"
 #include "game/world/map/complex.h"
@@ -39,8 +40,12 @@ class GlSunGameTest : public testsupport::ScreenModuleTest {
     ASSERT_TRUE(LoadBoundResources());
     g_appState = 24;
     RandomSeed(4711);
+    // The game's frames are the test's, not the machine's: so are the route searches'
+    // slices.
+    g_pathExpansionsPerMs = kPathExpansionsPerMs;
   }
   void TearDown() override {
+    g_pathExpansionsPerMs = 0;
     GameSessionDelete();
     DeleteAllPlayers();
     MapUnload(&g_map);

@@ -11,15 +11,19 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-void CopyProgramFolder(const fs::path& to, const std::vector<std::string>& modules) {
+void CopyProgramFolder(const fs::path& to, const std::vector<std::string>& modules, const fs::path& binaries) {
   const fs::path from = TARVEX_TEST_GAME_DIR;
-  fs::copy_file(from / "TarvexII", to / "TarvexII");
-  for (const auto& entry : fs::directory_iterator(from))
+  fs::copy_file(binaries / "TarvexII", to / "TarvexII");
+  for (const auto& entry : fs::directory_iterator(binaries))
     if (entry.path().extension() == ".so") fs::copy_file(entry.path(), to / entry.path().filename());
   fs::copy(from / "Data", to / "Data", fs::copy_options::recursive);
   for (const auto& entry : fs::directory_iterator(to / "Data" / "DLL")) {
     const std::string stem = entry.path().stem().string();
-    if (std::find(modules.begin(), modules.end(), stem) == modules.end()) fs::remove(entry.path());
+    if (std::find(modules.begin(), modules.end(), stem) == modules.end())
+      fs::remove(entry.path());
+    else if (binaries != from)
+      fs::copy_file(binaries / "Data" / "DLL" / entry.path().filename(), entry.path(),
+                    fs::copy_options::overwrite_existing);
   }
 }
 
@@ -29,8 +33,8 @@ bool ScriptRun::HasLine(std::string_view line) const {
 
 bool ScriptRun::Contains(std::string_view part) const { return result.out.find(part) != std::string::npos; }
 
-ScriptedProgram::ScriptedProgram(const std::string& module) {
-  CopyProgramFolder(program_.path(), {module});
+ScriptedProgram::ScriptedProgram(const std::string& module, const fs::path& binaries) {
+  CopyProgramFolder(program_.path(), {module}, binaries);
   // The module is chosen in this program's own user folder.
   const std::optional<std::string> before = plat::GetEnv("TARVEX_HOME");
   plat::SetEnv("TARVEX_HOME", home_.str());

@@ -15,8 +15,11 @@
 namespace testsupport {
 
 // Copies the built program folder (program, libraries, Data) to `to`, keeping only the
-// screen modules named in `modules` ("gfx_glide", ...; none when empty).
-void CopyProgramFolder(const std::filesystem::path& to, const std::vector<std::string>& modules);
+// screen modules named in `modules` ("gfx_glide", ...; none when empty). The program,
+// its libraries and the modules come from `binaries` (another build's program folder:
+// the same game and data in another build).
+void CopyProgramFolder(const std::filesystem::path& to, const std::vector<std::string>& modules,
+                       const std::filesystem::path& binaries = TARVEX_TEST_GAME_DIR);
 
 struct ScriptRun {
   RunResult result;
@@ -37,8 +40,8 @@ struct ScriptRunOptions {
 class ScriptedProgram {
  public:
   // A program folder with `module` as its only screen module, chosen in the user's
-  // settings of a user folder of its own.
-  explicit ScriptedProgram(const std::string& module);
+  // settings of a user folder of its own; the binaries from `binaries`.
+  explicit ScriptedProgram(const std::string& module, const std::filesystem::path& binaries = TARVEX_TEST_GAME_DIR);
 
   // Writes the script into the work folder and runs the program with it. Relative
   // screenshot paths of the script land in the work folder.

@@ -90,26 +90,29 @@ class BunkerTest : public ::testing::Test {
 
   // Loads a grass map with the bunker complexes: doors at z +-2 (door 1 half a unit
   // higher, which the lift does not keep), the platform at x +-2.5 one unit down, the
-  // signal at (8, 0, 8); colour c's header heading is c % 4. Then the game.
-  void Load(const std::vector<Placed>& bunkers) {
+  // signal at (8, 0, 8); colour c's header heading is c % 4. Then the game. A bunker
+  // without the signal has `plainBuildings` buildings, each with a part (4 unless told).
+  void Load(const std::vector<Placed>& bunkers, int plainBuildings = 4) {
     MapFile f = maptest::GrassMap("Bunkers", MapCell{0, 0, 0});
     MapFileBuildingInfo door, platform, signal;
     door.model = "Door";
     platform.model = "Platform";
     signal.model = "Signal";
     door.hitPoints = platform.hitPoints = signal.hitPoints = 40;
-    f.buildingInfos = {door, door, platform, platform, signal};
+    f.buildingInfos = {door, door, platform, platform, signal, signal};
     const float at[5][3] = {{0, 0, kDoorZ}, {0, kPartOneY, -kDoorZ}, {-2.5f, kPlatformY, 0},
                             {2.5f, kPlatformY, 0}, {8, 0, 8}};
+    layouts_[0] = "*c#c2>c" + std::string(std::size_t(plainBuildings), 't');
+    layouts_[1] = "*c#c2>cttttt";
     for (int five = 0; five < 2; ++five) {
       MapFileComplexInfo c;
       c.name = "buxtlC1";
-      c.buildingCount = five ? 5 : 4;
-      c.layout = five ? "*c#c2>cttttt" : "*c#c2>ctttt";
+      c.buildingCount = five ? 5 : plainBuildings;
+      c.layout = layouts_[five].c_str();
       for (int k = 0; k < c.buildingCount; ++k) {
         ModelPart p{};
         p.rot[0] = p.rot[4] = p.rot[8] = 1.0f;
-        std::memcpy(p.pos, at[k], sizeof p.pos);
+        std::memcpy(p.pos, at[k < 5 ? k : 4], sizeof p.pos);
         c.parts.push_back(p);
       }
       f.complexInfos.push_back(c);
@@ -122,7 +125,7 @@ class BunkerTest : public ::testing::Test {
       placed.z = b.z;
       placed.info = b.signal ? 1 : 0;
       placed.firstBuilding = int(f.buildings.size());
-      for (int k = 0; k < (b.signal ? 5 : 4); ++k) f.buildings.push_back(k);
+      for (int k = 0; k < (b.signal ? 5 : plainBuildings); ++k) f.buildings.push_back(k);
       f.complexes.push_back(placed);
     }
     const std::vector<std::uint8_t> bytes = maptest::Write(f);
@@ -195,6 +198,7 @@ class BunkerTest : public ::testing::Test {
   WorldSettings saved_;
   FakeModels models_;
   testsupport::TestManager mines_{10}, men_{kObjectMan};
+  std::string layouts_[2];
 };
 
 TEST_F(BunkerTest, TwoBunkersOfAColourAreReportedOnceAndNothingIsBuilt) {
@@ -214,6 +218,20 @@ TEST_F(BunkerTest, TwoBunkersOfAColourAreReportedOnceAndNothingIsBuilt) {
   for (const Participant& p : game_->participants) EXPECT_EQ(p.bunker, nullptr);
   for (Complex* c = ComplexFirstOfKind(kKindBunker); c; c = ComplexNextOfKind(c))
     EXPECT_EQ(c->boundObject, nullptr);
+}
+
+// A bunker draws its complex from four or five parts of its own: one of more buildings
+// (each with a part of the map's) would send men and bursts from parts past them, and
+// is left out as one of too few is.
+TEST_F(BunkerTest, ABunkerOfMoreBuildingsThanItsPartsIsLeftOut) {
+  Load({{0, 40, 40, true}, {1, 110, 40, false}}, 6);
+  ASSERT_EQ(BuildBunkers(), kResultOk);
+  EXPECT_EQ(testsupport::CountConsoleLines("ERROR: "), 1) << testsupport::ConsoleText();
+  EXPECT_TRUE(testsupport::ConsoleSaid("ERROR: The bunker at 110,40 has 6 buildings, more than its 4 parts"))
+      << testsupport::ConsoleText();
+  EXPECT_EQ(g_bunkers.count, 1);
+  EXPECT_EQ(P(1).bunker, nullptr);
+  ASSERT_NE(P(0).bunker, nullptr);
 }
 
 TEST_F(BunkerTest, EachBunkerTakesOverItsComplexAndGivesItBackAtTheEnd) {

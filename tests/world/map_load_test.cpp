@@ -432,6 +432,16 @@ TEST_F(MapLoadTest, DamagedFilesAreRefusedWithNothingLeft) {
        described([](MapFile& f) { f.complexInfos[0].layout = "*cttttttt"; }), "does not take its parts"},
       {"complex layout with more parts than its chunk",
        described([](MapFile& f) { f.complexInfos[0].layout = "*c#c2>cttt"; }), "parts outside"},
+      // The men and the effect bursts take building k's part from the link: each
+      // building needs a part of the layout's.
+      {"complex info with more buildings than its layout's parts",
+       described([](MapFile& f) { f.complexInfos[0].layout = "*c#c2>ct"; }), "has 2 buildings and a layout of 1 part"},
+      {"complex info with buildings and a layout of no parts",
+       described([](MapFile& f) {
+         f.complexInfos[0].layout = "*c#c2";
+         f.complexInfos[0].parts.clear();
+       }),
+       "has 2 buildings and a layout of 0 part"},
       {"complex off the map", described([](MapFile& f) { f.complexes[0].x = 40; }), "lies off the map"},
       {"complex of colour 17", described([](MapFile& f) { f.complexes[0].colour = 17; }), "colour 17"},
       {"buoy off the map", described([](MapFile& f) { f.buoys[0].z = -1; }), "buoy 0 at (5, -1) lies off the map"},

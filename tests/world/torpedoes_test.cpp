@@ -6,11 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "common/random.h"
 #include "common/terrain.h"
 #include "game/core/file_service.h"
 #include "game/players/scene.h"
 #include "game/world/effects/vehicle/wash_pyros.h"
 #include "game/world/effects/water/splash_pyros.h"
+#include "game/world/effects/water/water_pyros.h"
 #include "game/world/munitions/torpedoes.h"
 #include "tests/world/munitions_test_support.h"
 
@@ -241,6 +243,27 @@ TEST_F(TorpedoTest, AWakeLeftBehindCatchesUpOneSpacingAtATime) {
   t->nextWakeTime = 0;
   Frame(40);
   EXPECT_FLOAT_EQ(t->lastWakePoint.z, 50.0f);
+}
+
+// What is only drawn never draws from the simulation's generator: a second of a
+// torpedo's wake and of a water effect with its whirlpools, in frames of 10 and of 40
+// ms (so with draws of their own that differ in number), leaves it where it was.
+TEST_F(TorpedoTest, TheWakeAndTheWaterEffectLeaveTheSimulationsGeneratorAlone) {
+  for (const int frameMs : {10, 40}) {
+    SCOPED_TRACE(testing::Message() << frameMs << " ms frames");
+    PyroListClear();
+    Torpedo* t = Running({250, -0.5f, 50}, 0.0f, 80.0f);
+    SpawnWaterPyro({280, 0, 50}, 4.0f, 100, 1500, nullptr);
+    RandomSeed(4711);
+    for (int ms = 0; ms < 1000; ms += frameMs) {
+      Frame(frameMs);
+      PyroListUpdate();
+    }
+    EXPECT_EQ(RandomState(), 4711u);
+    EXPECT_GT(Pyros<PyroEddy>().size(), 20u) << "the wake was not laid";
+    EXPECT_GT(Pyros<PyroWhirlpool>().size(), 4u) << "the water effect made no whirlpools";
+    t->RemoveFromPlay();
+  }
 }
 
 TEST_F(TorpedoTest, AHitCostsTheTargetItsDamageOnlyOnTheTargetsMachine) {

@@ -295,6 +295,13 @@ Result BuildBunkers() {
                     z, ComplexBuildingCount(c), WalkedParts(c), needed);
       continue;
     }
+    // The bunker draws its complex from parts of its own, four or five: a building
+    // beyond them (a man sent out of it, a burst on it) would take a part past them.
+    if (ComplexBuildingCount(c) > needed) {
+      ConsolePrintf("ERROR: The bunker at %d,%d has %d buildings, more than its %d parts: it is left out", x, z,
+                    ComplexBuildingCount(c), needed);
+      continue;
+    }
     Bunker* b = new (std::nothrow) Bunker(c, index);
     if (!g_bunkers.AddObject(b)) {
       delete b;

@@ -3,6 +3,7 @@
 // up to now, and the carriers' part of the world hash.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/world_hash.h"
 #include "game/core/app.h"
@@ -98,6 +99,18 @@ void Carrier::FastForward(int recordTime, float newSpeed, float x, float z, floa
   SetTickTime(savedStep);
 }
 
+namespace {
+
+// The layout by its text: whether two equal literals are one object is the build's
+// choice, so their addresses never go into the hash.
+std::uint8_t CarrierLayoutNumber(const char* layout) {
+  if (!layout) return 3;
+  if (std::strcmp(layout, kCarrierLayoutNormal) == 0) return 0;
+  return std::strcmp(layout, kCarrierLayoutLift) == 0 ? 1 : 2;
+}
+
+}  // namespace
+
 void CarriersStateHash(WorldHash& h) {
   h.I32(g_carriers.count);
   for (int i = 0; i < g_carriers.count; ++i) {
@@ -110,7 +123,7 @@ void CarriersStateHash(WorldHash& h) {
     h.Bytes(c->instance.parts[kCarrierPartHull].rot, sizeof(float) * 12);
     h.F32(c->instance.parts[kCarrierPartLift].pos[1]);
     h.Bytes(c->instance.parts[kCarrierPartBoatDoor].pos, sizeof(float) * 3);
-    h.U8(std::uint8_t(c->instance.layout == kCarrierLayoutNormal ? 0 : c->instance.layout == kCarrierLayoutLift ? 1 : 2));
+    h.U8(CarrierLayoutNumber(c->instance.layout));
     h.U8(std::uint8_t(c->BuoyIndex()));
     h.F32(c->headingTarget);
     h.Bytes(&c->targetPoint, sizeof c->targetPoint);

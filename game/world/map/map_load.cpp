@@ -630,6 +630,11 @@ Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
       } else if (walked > 0) {
         return rd.Fault("complex \"%s\" has a layout of %d parts and none", c.name, walked);
       }
+      // Building k stands on part k of the link: the men sent out of it and the effect
+      // bursts on it take that part.
+      if (c.buildingCount > walked)
+        return rd.Fault("complex \"%s\" has %d buildings and a layout of %d parts", c.name, int(c.buildingCount),
+                        walked);
     }
     map->complexInfos = s.complexInfos.empty() ? nullptr : s.complexInfos.data();
     map->complexInfoCount = std::int32_t(n);

@@ -223,10 +223,8 @@ void MunitionStateHash(WorldHash& h, GameObject* object) {
       h.U8(t->tube);
       h.F32(t->speed);
       h.F32(t->rangeLeft);
-      h.I32(t->nextWakeTime);
-      h.F32(t->lastWakePoint.x);
-      h.F32(t->lastWakePoint.y);
-      h.F32(t->lastWakePoint.z);
+      // Not the wake's time and point: the wake is only drawn, from the effects' own
+      // draws.
       h.I32(t->splashed);
       h.U32(t->target);
       h.U8(t->state);

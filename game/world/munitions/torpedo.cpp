@@ -4,7 +4,6 @@
 #include <new>
 
 #include "common/math3d.h"
-#include "common/random.h"
 #include "common/terrain.h"
 #include "common/vector_ops.h"
 #include "game/core/console_output.h"
@@ -13,6 +12,7 @@
 #include "game/players/scene.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/effect_spawners.h"
+#include "game/world/effects/core/pyro_list.h"
 #include "game/world/effects/vehicle/wash_pyros.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"
@@ -122,11 +122,13 @@ void TorpedoWakeStep(Torpedo* t) {
   if (!caughtUp) P = {t->lastWakePoint.x + dx / d * spacing, 0.1f, t->lastWakePoint.z + dz / d * spacing};
   t->lastWakePoint = P;
   const float size = Settings().wake_size;
+  // The wake is only drawn, and steps by the frames: its draws are the effects' own,
+  // never the simulation's.
   for (int i = 0; i < 3; ++i) {
-    const int lifetime = int(float(500 + Random() % 200) * 0.5f);
+    const int lifetime = int(float(500 + PyroRandom() % 200) * 0.5f);
     SpawnEddyPyro(P, size, size, lifetime, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f);
   }
-  if (caughtUp) t->nextWakeTime = MunitionNow() + 40 + Random() % 30;
+  if (caughtUp) t->nextWakeTime = MunitionNow() + 40 + PyroRandom() % 30;
 }
 
 void Torpedo::TickUpdate() {

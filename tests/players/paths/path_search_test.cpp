@@ -372,4 +372,53 @@ TEST(PathSearchTest, AgreesWithPlainRulesOnRandomMaps) {
   EXPECT_GT(lastColumn, 3);
 }
 
+
+// A slice that counts expansions slices alike however the clock runs: still, or
+// leaping a second a reading as on a machine too busy to keep up. Set by a harness
+// (three a millisecond here: six a slice of 2 ms), or by a fixed frame clock (the
+// scripted runs') with kPathExpansionsPerMs, which a search on this small field never
+// runs out of, where the leaping clock alone would cut it after eight.
+TEST(PathSearchTest, ACountedBudgetSlicesAlikeHoweverTheClockRuns) {
+  const std::vector<std::string> rows = {"1111111111111", "1111111111111", "1111155111111", "1111155111111",
+                                         "1111155111111", "1111155111111", "1111111111111", "1111111111111"};
+  TestMap m(rows);
+  ASSERT_TRUE(m.Build(kPathClassTank));
+  Searcher s;
+  const Route whole = s.Find(1, 4, 11, 4);
+  const std::uint32_t wholeExpansions = s.pf.expansions;
+  ASSERT_GT(wholeExpansions, 12u);
+  struct Clock {
+    const char* name;
+    std::uint32_t (*read)();
+  };
+  const Clock clocks[] = {{"still", [] { return std::uint32_t(0); }},
+                          {"leaping", [] { return s_fakeNow += 1000; }}};
+  g_pathExpansionsPerMs = 3;
+  for (const Clock& c : clocks) {
+    SCOPED_TRACE(c.name);
+    g_pathClock = c.read;
+    PathNode* r = nullptr;
+    std::uint32_t slices = 0;
+    for (;; ++slices) {
+      r = PathFind(&s.pf, 1, 4, 11, 4, 2);
+      if (!PathIsPending(r)) break;
+      EXPECT_EQ(s.pf.expansions, 6 * (slices + 1));
+      FreePath(r);
+    }
+    EXPECT_EQ(slices, (wholeExpansions - 1) / 6);
+    EXPECT_EQ(Cells(r), whole);
+    FreePath(r);
+    EXPECT_TRUE(NoMarks(m.map));
+  }
+  g_pathExpansionsPerMs = 0;
+
+  plat::SetFixedClock(40);
+  g_pathClock = FakeClock;
+  PathNode* r = PathFind(&s.pf, 1, 4, 11, 4, 1);
+  plat::SetFixedClock(0);
+  EXPECT_FALSE(PathIsPending(r));
+  EXPECT_EQ(Cells(r), whole);
+  FreePath(r);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 
 std::uint32_t g_pendingSearches = 0;
 std::uint32_t (*g_pathClock)() = plat::TimeMs;
+std::uint32_t g_pathExpansionsPerMs = 0;
 
 namespace {
 
@@ -805,6 +806,11 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
   const int goalKey = run.goalY * kMapGridSize + run.goalX;
   std::uint32_t expanded = 0;
   const std::uint32_t clockSteps = g_pathClock == plat::TimeMs ? 63 : 7;
+  // A counted budget: the expansions this call may make (at least one), else 0.
+  const std::uint32_t perMs = g_pathExpansionsPerMs      ? g_pathExpansionsPerMs
+                              : plat::FixedClockStep() != 0 ? kPathExpansionsPerMs
+                                                            : 0;
+  const std::uint64_t counted = perMs ? std::max<std::uint64_t>(1, std::uint64_t(perMs) * budgetMs) : 0;
   // The rows of the cells expanded in this call: the cells they open lie a row above
   // or below at most, which the tables learn before the call returns.
   int expandedLo = kMapGridSize, expandedHi = -1;
@@ -856,7 +862,8 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
     // microsecond), the real one after every 64th: a reading of it costs as much as two
     // expansions, and 64 of them take a few microseconds of a budget of milliseconds. A
     // clock put in its place (tests) keeps the finer steps its readings are counted in.
-    if ((++expanded & clockSteps) == 0 && g_pathClock() - t0 >= budgetMs) {
+    ++expanded;
+    if (counted ? expanded >= counted : ((expanded & clockSteps) == 0 && g_pathClock() - t0 >= budgetMs)) {
       if (++g_pendingSearches == 0) g_pendingSearches = 1;
       noteRows();
       CopyMarksToFlags();

@@ -1,5 +1,6 @@
 // The computer player's route search: an A* search over the map's cells, priced by the
-// cost grid, eight neighbours per cell, time-sliced by a budget in real milliseconds.
+// cost grid, eight neighbours per cell, time-sliced by a budget in real milliseconds (in
+// counted expansions where the run must not depend on the machine).
 // A finished search gives a linked list of cells from the start to the goal, squared
 // along roads. One search state exists in the program; its open and closed marks live
 // in bits 7 and 6 of the map's cell flags (the low six bits belong to the map).
@@ -33,6 +34,14 @@ inline constexpr std::uint8_t kCellSearchClosed = kNodeClosed;
 extern std::uint32_t g_pendingSearches;
 // The real-time clock the budget is measured with (plat::TimeMs; tests put theirs).
 extern std::uint32_t (*g_pathClock)();
+// Where a search must depend on the game alone, never on how busy the machine is, its
+// budget is a count of expansions instead: whenever the frame clock is fixed (scripted
+// runs), kPathExpansionsPerMs for each millisecond, and wherever g_pathExpansionsPerMs
+// is set (0: not; the game harnesses of the tests set it), that many. 4096 a
+// millisecond is about what a machine of today expands: the computer player's budget of
+// 25 ms buys 102,400 expansions, more than the cells of the largest map.
+inline constexpr std::uint32_t kPathExpansionsPerMs = 4096;
+extern std::uint32_t g_pathExpansionsPerMs;
 
 // Clears both heaps (limit 500), start and goal, the pending count, the jeep fallback and,
 // when a cost grid exists, the search marks.

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "common/math3d.h"
-#include "common/random.h"
 #include "common/vector_ops.h"
 #include "game/core/db_schema.h"
 #include "game/world/effects/core/pyro_list.h"
@@ -61,7 +60,7 @@ void PyroWater::Emit() {
   Vec3 p;
   if (WorldPosition(&p)) {
     Vec3 offset{};
-    RandomPointInDisc(radius, &offset);
+    RandomPointInDisc(radius, &offset, PyroRandom);
     p.x += offset.x;
     p.z += offset.z;
     p.y = 0.1f;
