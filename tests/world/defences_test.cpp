@@ -98,7 +98,6 @@ class DefenceTest : public ::testing::Test {
     game_ = new GameSession;
     g_currentGame = game_;
     game_->info.teamCount = 2;
-    g_strategyCallLog.clear();
     g_pUiData->pyroDetail = 100;
     PyroListFree();
     PyroListCreate(300);
@@ -450,7 +449,6 @@ TEST_F(TurretTest, TheComputerPlayersGroundVehicleUnderFireIsNoted) {
   ASSERT_NE(cpu, nullptr);
   cpu->participant = &game_->participants[2];
   for (const std::uint32_t kind : {kObjectHeli, kObjectTank}) {
-    g_strategyCallLog.clear();
     Complex* c = AddEmplacement("detwsA1", {300, 0, 300});
     StartKinds();
     StubVehicle* v = AddVehicle(kind, {300, kind == kObjectHeli ? 20.0f : 0.0f, 340});
