@@ -829,10 +829,9 @@ TEST_F(CarrierTest, AnUnownedCarrierSailsAwayAndLeavesPlayOutOfEverySight) {
   EXPECT_TRUE(owned.activeLink.linked());
 }
 
-// An owned carrier's mounts take an enemy vehicle in reach as their target; those of a
-// carrier nobody owns take none, whatever the vehicle's team: it would fire at every
-// vehicle, the aircraft on an owned carrier's deck too.
-TEST_F(CarrierTest, AnUnownedCarriersMountsTargetNoVehicle) {
+// An owned carrier's mounts take an enemy vehicle in reach as their target; a carrier
+// nobody owns sides with no one: its mounts take any vehicle in reach.
+TEST_F(CarrierTest, AnUnownedCarriersMountsTargetEveryVehicle) {
   Load({MakeBuoy(1000, 1000, 0, 255), MakeBuoy(2000, 1000, 1, 255)});
   ASSERT_EQ(BuildCarriers(nullptr), kResultOk);
   Carrier& owned = *AsCarrier(P(0).carrier);
@@ -844,7 +843,7 @@ TEST_F(CarrierTest, AnUnownedCarriersMountsTargetNoVehicle) {
     Carrier* carrier;
     std::uint8_t vehicleTeam;
     bool targeted;
-  } cases[] = {{&owned, 2, true}, {&owned, 0, false}, {&unowned, 0, false}, {&unowned, 2, false}};
+  } cases[] = {{&owned, 2, true}, {&owned, 0, false}, {&unowned, 0, true}, {&unowned, 2, true}};
   for (const auto& c : cases) {
     const Vec3 at = c.carrier->Position();
     CargoVehicle* v = Vehicle(0, kObjectTank, {at.x + 120.0f, 0.0f, at.z});
@@ -1033,7 +1032,7 @@ TEST_F(CarrierTest, ATickMessageCarriesOneCarrierAndTheOneThatWaitedGoesFirstNex
   first->strength = 0.0f;
   remote->synced = 1;
   std::vector<int> sends;
-  for (int tick = 0; tick < 24; ++tick) {
+  for (int tick = 0; tick < 84; ++tick) {
     g_worldSettings.gameTimeMs += 125;
     NetBufferBegin(&g_GameBuffer, 0x10);
     TickRecordsBegin();
@@ -1041,7 +1040,7 @@ TEST_F(CarrierTest, ATickMessageCarriesOneCarrierAndTheOneThatWaitedGoesFirstNex
     const std::vector<int> m = carriersInMessage();
     if (!m.empty() && m[0] == first->poolIndex) sends.push_back(tick);
   }
-  EXPECT_EQ(sends, (std::vector<int>{0, 9, 18})) << "at once, then a second apart";
+  EXPECT_EQ(sends, (std::vector<int>{0, 65, 74, 83})) << "at once, after the usual 8 s, then a second apart";
   g_netGame = nullptr;
 }
 

@@ -95,9 +95,8 @@ void Carrier::TickUpdate() {
   headingTarget = std::atan2(targetPoint.x - p.x, targetPoint.z - p.z);
 
   // A carrier nobody owns (sailing away) sides with no one: every vehicle is of
-  // another team than its "no team", so its mounts would fire at all of them, also at
-  // the aircraft on the decks of the carriers it passes.
-  if (live && instance.team != kNoColour) {
+  // another team than its "no team", and its mounts take any of them.
+  if (live) {
     if (now > nextRetarget) {
       ObjectHandle chosen = 0;
       for (CannonMount& m : cannons) m.MountChooseTarget(&chosen, nullptr);
@@ -118,8 +117,9 @@ void Carrier::TickUpdate() {
       ListNodeUnlink(&managerLink);
       m->active.AddHead(&managerLink);
     } else {
-      // A carrier that has just sunk is sent again a second later, as while it sinks.
-      nextSend = now + (state == kCarrierSunk ? 1000 : 8000);
+      // Also for a carrier that has just sunk: it is sent again once these 8 s are
+      // over, then every second while it sinks.
+      nextSend = now + 8000;
       WriteState(&g_GameBuffer);
     }
   }
