@@ -829,9 +829,10 @@ TEST_F(CarrierTest, AnUnownedCarrierSailsAwayAndLeavesPlayOutOfEverySight) {
   EXPECT_TRUE(owned.activeLink.linked());
 }
 
-// An owned carrier's mounts take an enemy vehicle in reach as their target; a carrier
-// nobody owns sides with no one: its mounts take any vehicle in reach.
-TEST_F(CarrierTest, AnUnownedCarriersMountsTargetEveryVehicle) {
+// An owned carrier's mounts take an enemy vehicle in reach as their target; those of a
+// carrier nobody owns take none, whatever the vehicle's team: it would fire at every
+// vehicle, the aircraft on an owned carrier's deck too.
+TEST_F(CarrierTest, AnUnownedCarriersMountsTargetNoVehicle) {
   Load({MakeBuoy(1000, 1000, 0, 255), MakeBuoy(2000, 1000, 1, 255)});
   ASSERT_EQ(BuildCarriers(nullptr), kResultOk);
   Carrier& owned = *AsCarrier(P(0).carrier);
@@ -843,7 +844,7 @@ TEST_F(CarrierTest, AnUnownedCarriersMountsTargetEveryVehicle) {
     Carrier* carrier;
     std::uint8_t vehicleTeam;
     bool targeted;
-  } cases[] = {{&owned, 2, true}, {&owned, 0, false}, {&unowned, 0, true}, {&unowned, 2, true}};
+  } cases[] = {{&owned, 2, true}, {&owned, 0, false}, {&unowned, 0, false}, {&unowned, 2, false}};
   for (const auto& c : cases) {
     const Vec3 at = c.carrier->Position();
     CargoVehicle* v = Vehicle(0, kObjectTank, {at.x + 120.0f, 0.0f, at.z});

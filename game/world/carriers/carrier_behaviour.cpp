@@ -95,8 +95,11 @@ void Carrier::TickUpdate() {
   headingTarget = std::atan2(targetPoint.x - p.x, targetPoint.z - p.z);
 
   // A carrier nobody owns (sailing away) sides with no one: every vehicle is of
-  // another team than its "no team", and its mounts take any of them.
-  if (live) {
+  // another team than its "no team", so its mounts would fire at all of them, also at
+  // the aircraft on the decks of the carriers it passes (on Sun the carrier of a
+  // colour nobody took sails beside its team-mate's carrier until joining closes and
+  // would bring down the computer player's helicopter and jet over their own deck).
+  if (live && instance.team != kNoColour) {
     if (now > nextRetarget) {
       ObjectHandle chosen = 0;
       for (CannonMount& m : cannons) m.MountChooseTarget(&chosen, nullptr);
