@@ -7,6 +7,11 @@
 // reach (200), where the turret rises; with them on, the tank stops short of the
 // turret's firing reach (100) and fights it with its gun: fire and smoke fill its view
 // where the other game, whose tank drives on, shows none.
+//
+// And SAM sites: in the same game (on frames of 1000 game ms) the computer player opens
+// with its jet's raid over the human's side; with the SAM sites on, a site takes the
+// jet as its target as it climbs (the traces with and without SAM sites part there),
+// and the jet's view shows the lock-on warning, a red frame round the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +94,43 @@ TEST(DefencesRun, AComputerTankComingWithinReachRaisesTheHumansTurretAndFightsIt
   // The game with the turrets is the same game when played again.
   const TurretGame again = PlayTurretGame(true, "turret_again_");
   EXPECT_TRUE(testsupport::SameWorlds(on.run, again.run, 900));
+}
+
+std::string SamScript(bool sams) {
+  std::string s = "t200 con cpcam\n"
+                  "t250 con cpcamsize 1\n"
+                  "t300 con god! on\n"
+                  "t300 con carrier! on\n"
+                  "t300 con turrets! off\n"
+                  "t300 con guns! off\n";
+  if (!sams) s += "t300 con sams! off\n";
+  for (int t : {40, 56, 64}) s += "t" + std::to_string(t * 1000) + " shot lock" + std::to_string(t) + ".bmp\n";
+  s += "t64500 quit\n";
+  return s;
+}
+
+TEST(DefencesRun, ASamSiteTakesTheComputersRaidingJetAsItsTargetAndTheJetIsWarned) {
+  REQUIRE_SUN();
+  ScriptRun runs[2];
+  int red[2][3] = {};
+  for (int i = 0; i < 2; ++i) {
+    const bool sams = i == 0;
+    ScriptedProgram program("gfx_opengl");
+    testsupport::ScriptRunOptions options = testsupport::SinglePlayerSunGame(program, 1000);
+    options.seconds = 300;
+    runs[i] = program.Run(SamScript(sams), options);
+    ASSERT_TRUE(testsupport::RanCleanly(runs[i], {"Computer player on"}));
+    int k = 0;
+    for (int t : {40, 56, 64}) {
+      const Pixels px = Shot(program, "lock" + std::to_string(t) + ".bmp", std::string(sams ? "sam_on_" : "sam_off_") + std::to_string(t));
+      ASSERT_EQ(px.size(), 640u * 480u);
+      red[i][k++] = testsupport::FireLookOf(px).fiery;
+    }
+  }
+  // The same game until a site takes the climbing jet (at about 34.5 s).
+  EXPECT_TRUE(testsupport::TracesPartBetween(runs[0], runs[1], 20000, 50000));
+  // The warning frame's red, some 2800 pixels of the picture's 3D part, only with them.
+  for (int k = 0; k < 3; ++k) EXPECT_GT(red[0][k], red[1][k] + 2000) << k;
 }
 
 }  // namespace
