@@ -108,6 +108,8 @@ class Vehicle : public GameObject {
   Flag* carriedFlag = nullptr;
   ModelBox bodyBox{};
   float fuel = 1.0f;
+  // Set when the fuel has run out (and when a ground vehicle drowns); a vehicle that
+  // runs dry is also lost by its own doing (selfDestroyed).
   std::uint8_t outOfFuel = 0;
   std::uint8_t bunkerBits = 0;
   // Set when the vehicle is lost by its own doing (self-destruct, fuel run out,

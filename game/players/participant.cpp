@@ -11,7 +11,10 @@
 #include "game/core/screen_binding.h"
 #include "game/net/net_session.h"
 #include "game/players/game_session.h"
+#include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"
+#include "game/world/map/complex_grid.h"
+#include "game/world/map/stations/station_kinds.h"
 #include "game/world/units/units.h"
 #include "interface/map_data.h"
 #include "interface/model.h"
@@ -22,6 +25,9 @@ namespace {
 // The vehicle kinds as plain numbers (13 helicopter .. 18 ASV).
 constexpr int kFirstKind = 13;
 constexpr int kLastKind = 18;
+
+// The member id that says the member has left.
+constexpr std::uint32_t kMemberGone = 0xFFFFFFFFu;
 
 // Offsets in the MAP chunk.
 constexpr std::size_t kParamBlock = 0x34;
@@ -35,6 +41,30 @@ std::uint8_t Count(const std::uint8_t* block, std::size_t offset, std::int8_t fa
   int v = block ? int(std::int8_t(block[offset])) : 0;
   if (v <= 0) v = fallback;
   return std::uint8_t(v < 0 ? 0 : v);
+}
+
+// Every complex within the cover of one of the team's radar stations becomes seen by
+// the team, or unseen when it is destroyed.
+void MarkRadarCoverSeen(int team) {
+  const MapData* map = TerrainBoundMap();
+  if (!map || !map->complexes || team < 0 || team >= 16) return;
+  const std::uint16_t bit = std::uint16_t(1u << team);
+  const float radiusSq = RadarCoverRadiusSq();
+  for (int i = 0; i < map->complexCount; ++i) {
+    Complex& c = map->complexes[i];
+    const float x = float(c.object.position.x), z = float(c.object.position.z);
+    bool covered = false;
+    for (Complex* r = ComplexFirstOfKind(kKindRadar); r && !covered; r = ComplexNextOfKind(r)) {
+      if (r->object.team != team) continue;
+      const float dx = float(r->object.position.x) - x, dz = float(r->object.position.z) - z;
+      covered = dx * dx + dz * dz <= radiusSq;
+    }
+    if (!covered) continue;
+    if (c.flags & kComplexDestroyed)
+      c.seen = std::uint16_t(c.seen & ~bit);
+    else
+      c.seen = std::uint16_t(c.seen | bit);
+  }
 }
 
 bool GameRuns() { return g_currentGame && g_currentGame->endState == kSessionRunning; }
@@ -129,6 +159,7 @@ void ParticipantJoin(Participant* p, Player* player, int memberByte, int team, i
         if (map->complexes[i].object.colour == p->colour) map->complexes[i].object.team = p->team;
     TeamListAddMember(record, p);
     FlagChooseHidingTower(team);
+    MarkRadarCoverSeen(p->team);
   }
   if (g_currentGame && (g_currentGame->info.mode & kGameNoTeams) && g_screenApi.SetTeamColorEntry)
     g_screenApi.SetTeamColorEntry(team, colourEntry);
@@ -241,14 +272,19 @@ Result ParticipantSetMember(Participant* p, std::uint32_t memberId) {
 }
 
 void ParticipantUpdateMember(Participant* p, std::uint32_t memberId) {
-  if (p->group == 0 || memberId == 0xFFFFFFFFu) return;
-  if (memberId == 0) memberId = NetFirstPlayerInGroup(p->group);
-  if (memberId != 0) {
-    bool empty = true;
-    for (std::uint8_t b : p->memberData) empty = empty && b == 0;
-    if (empty) {
-      std::uint8_t data[16];
-      if (NetGetData(memberId, data, sizeof data, 1) == sizeof data) std::memcpy(p->memberData, data, sizeof data);
+  // 0xFFFFFFFF: the member is gone; the side is unbound (and on the host its vehicle
+  // ends below).
+  if (memberId == kMemberGone) {
+    memberId = 0;
+  } else if (p->group != 0) {
+    if (memberId == 0) memberId = NetFirstPlayerInGroup(p->group);
+    if (memberId != 0) {
+      bool empty = true;
+      for (std::uint8_t b : p->memberData) empty = empty && b == 0;
+      if (empty) {
+        std::uint8_t data[16];
+        if (NetGetData(memberId, data, sizeof data, 1) == sizeof data) std::memcpy(p->memberData, data, sizeof data);
+      }
     }
   }
   p->memberId = memberId;

@@ -225,7 +225,7 @@ int GameSession::GameSessionRequestVehicle(Participant* p, int kind) {
   if (!p) return 0;
   if (Vehicle* v = p->currentVehicle) {
     if (kind == kGiveUpKind) {
-      v->outOfFuel = 1;  // lost by its own doing
+      v->selfDestroyed = 1;  // lost by its own doing: the chase camera stops at once
       v->TakeDamage(32000, 0, nullptr);
     }
     return 1;

@@ -1,7 +1,6 @@
 // What the vehicles and world objects use of the computer player: its strategy record
 // (g_computerPlayer->strategy), and the calls that tell it what happened. Every call
-// does nothing while there is no computer player. The calls whose subsystems are not
-// built yet keep a line each in g_strategyCallLog (tests read it) and do nothing else.
+// does nothing while there is no computer player.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +36,6 @@ void StrategyNoteDamage(Vehicle* vehicle, int hitPointsBefore, int amount);
 void StrategyMissileIncoming();
 // A turret fired at the ground vehicle it drives.
 void StrategyNoteTurret(GameObject* turret);
-
-extern std::vector<std::string> g_strategyCallLog;
 
 #include "common/math_types.h"
 

@@ -25,9 +25,3 @@ Vehicle* NewPtBoat(Participant* participant, int poolIndex);
 Vehicle* NewTank(Participant* participant, int poolIndex);
 Vehicle* NewJeep(Participant* participant, int poolIndex);
 Vehicle* NewAsv(Participant* participant, int poolIndex);
-// A place-holder vehicle of a kind whose class is not built yet: it never goes into
-// play, so the computer player does not choose its kind.
-bool VehicleIsReserved(const Vehicle* vehicle);
-// A place-holder of any kind (object type 13..18), as the roster makes for a kind not
-// built yet; the tests use it to stand for such a kind whichever are built.
-Vehicle* NewReservedVehicle(Participant* participant, int poolIndex, std::uint32_t kind);

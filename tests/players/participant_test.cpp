@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/players/players_fixture.h"
@@ -273,6 +274,47 @@ TEST_F(ParticipantTickTest, JoiningPublishesTheIdentityOnlyWhenItChangedAndOnlyA
   g_netConnection.host = 0;
   ParticipantJoin(p, nullptr, 3, p->team, 7, "WXYZ");
   EXPECT_EQ(g_netSendLog.size(), 1u);
+}
+
+// A vehicle that records its explosion and its end.
+class EndingVehicle : public TestVehicle {
+ public:
+  void Explode() override { ends.push_back("explode"); }
+  void OnDestroyed() override { ends.push_back("destroyed"); }
+  std::vector<std::string> ends;
+};
+
+TEST_F(ParticipantTickTest, AMemberGoneUnbindsTheSideAndOnTheHostEndsItsVehicle) {
+  Start();
+  struct Case {
+    const char* name;
+    std::uint32_t group;
+    bool host;
+    std::uint8_t godMode;
+    std::vector<std::string> ends;
+  };
+  const Case cases[] = {
+      {"host", 40, true, 0, {"explode", "destroyed"}},
+      {"host, god mode", 40, true, 1, {}},
+      {"a member machine", 40, false, 0, {}},
+      {"host, no group", 0, true, 0, {"explode", "destroyed"}},
+  };
+  for (const Case& c : cases) {
+    Participant* p = &g_currentGame->participants[5];
+    EndingVehicle v;
+    p->group = c.group;
+    p->memberId = p->lastMemberId = 77;
+    p->godMode = c.godMode;
+    p->currentVehicle = &v;
+    g_netConnection.host = c.host ? 1 : 0;
+    ParticipantUpdateMember(p, 0xFFFFFFFFu);
+    EXPECT_EQ(p->memberId, 0u) << c.name << ": no member is bound any more";
+    EXPECT_EQ(p->lastMemberId, 77u) << c.name;
+    EXPECT_EQ(v.ends, c.ends) << c.name;
+    p->currentVehicle = nullptr;
+    p->godMode = 0;
+  }
+  g_netConnection.host = 0;
 }
 
 TEST_F(ParticipantTickTest, WalksVisitTheRecordsInPlayAndFindJoinedOnes) {

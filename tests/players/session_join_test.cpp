@@ -227,7 +227,8 @@ TEST_F(SessionJoinTest, VehicleRequests) {
   EXPECT_EQ(tank.damage, 0);
   EXPECT_EQ(game->GameSessionRequestVehicle(p, 12), 1);
   EXPECT_EQ(tank.damage, 32000);
-  EXPECT_EQ(tank.outOfFuel, 1);
+  EXPECT_EQ(tank.selfDestroyed, 1) << "the chase camera stops at once on a vehicle lost by its own doing";
+  EXPECT_EQ(tank.outOfFuel, 0) << "its fuel did not run out";
   // Leaving the game wrecks the vehicle driven.
   delete player;
   EXPECT_EQ(tank.damage, 33000);

@@ -99,7 +99,7 @@ TEST_F(TakeDamageTest, FollowsTheOrderOfItsSteps) {
       if (sent.back().size() > 1 && sent.back()[1] == v->poolIndex) sent.back()[1] = kOwnIndex;
     }
     EXPECT_EQ(sent, c.expectSent);
-    std::vector<std::string> strategy = g_strategyCallLog;
+    std::vector<std::string> strategy;
     if (g_computerPlayer && g_computerPlayer->strategy.evade) strategy.push_back("evade");
     EXPECT_EQ(strategy, c.expectStrategy);
     EXPECT_EQ((g_playerRoster[1].flags & kRosterFlagsClearedByKill) == 0, c.expectKillFlagCleared);
@@ -112,7 +112,6 @@ TEST_F(TakeDamageTest, FollowsTheOrderOfItsSteps) {
     g_colourMachineTable[1] = 0;
     game_->kills.clear();
     g_netSendLog.clear();
-    g_strategyCallLog.clear();
     g_playerRoster[1].flags = 0xFFFFFFFF;
     g_lastAttackerColour = kNoColour;
   }
@@ -216,12 +215,10 @@ TEST_F(OnDestroyedTest, TellsTheComputerPlayer) {
   ASSERT_EQ(cp->brain.events.count, 1);
   EXPECT_EQ(cp->brain.events.head->code, kBrainEventOrderDone);
   EXPECT_EQ(cp->strategy.busy, 1);
-  EXPECT_TRUE(g_strategyCallLog.empty());
   BrainClearEvents(&cp->brain);
   planned();
   own->hitPoints = 0;
   own->OnDestroyed();
-  EXPECT_TRUE(g_strategyCallLog.empty());
   EXPECT_EQ(cp->brain.targetCellX, 0);
   EXPECT_EQ(cp->brain.events.count, 0);
   EXPECT_EQ(cp->strategy.busy, 0) << "the orders were cleared";

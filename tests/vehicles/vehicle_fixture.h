@@ -70,7 +70,6 @@ class VehicleTest : public testsupport::TempHomeTest {
     }
     for (RosterRecord& r : g_playerRoster) r.flags = 0xFFFFFFFF;
     g_netSendLog.clear();
-    g_strategyCallLog.clear();
     g_lastAttackerColour = kNoColour;
     g_netGame = nullptr;
     for (std::uint32_t& m : g_colourMachineTable) m = 0;

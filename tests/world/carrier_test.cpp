@@ -1033,7 +1033,7 @@ TEST_F(CarrierTest, ATickMessageCarriesOneCarrierAndTheOneThatWaitedGoesFirstNex
   first->strength = 0.0f;
   remote->synced = 1;
   std::vector<int> sends;
-  for (int tick = 0; tick < 24; ++tick) {
+  for (int tick = 0; tick < 84; ++tick) {
     g_worldSettings.gameTimeMs += 125;
     NetBufferBegin(&g_GameBuffer, 0x10);
     TickRecordsBegin();
@@ -1041,7 +1041,7 @@ TEST_F(CarrierTest, ATickMessageCarriesOneCarrierAndTheOneThatWaitedGoesFirstNex
     const std::vector<int> m = carriersInMessage();
     if (!m.empty() && m[0] == first->poolIndex) sends.push_back(tick);
   }
-  EXPECT_EQ(sends, (std::vector<int>{0, 9, 18})) << "at once, then a second apart";
+  EXPECT_EQ(sends, (std::vector<int>{0, 65, 74, 83})) << "at once, after the usual 8 s, then a second apart";
   g_netGame = nullptr;
 }
 

@@ -98,7 +98,6 @@ class DefenceTest : public ::testing::Test {
     game_ = new GameSession;
     g_currentGame = game_;
     game_->info.teamCount = 2;
-    g_strategyCallLog.clear();
     g_pUiData->pyroDetail = 100;
     PyroListFree();
     PyroListCreate(300);
@@ -450,7 +449,6 @@ TEST_F(TurretTest, TheComputerPlayersGroundVehicleUnderFireIsNoted) {
   ASSERT_NE(cpu, nullptr);
   cpu->participant = &game_->participants[2];
   for (const std::uint32_t kind : {kObjectHeli, kObjectTank}) {
-    g_strategyCallLog.clear();
     Complex* c = AddEmplacement("detwsA1", {300, 0, 300});
     StartKinds();
     StubVehicle* v = AddVehicle(kind, {300, kind == kObjectHeli ? 20.0f : 0.0f, 340});
@@ -551,6 +549,46 @@ TEST_F(SamTest, ItPitchesUpToATargetAboveAndStaysLevelForOneBelowThePivot) {
     }
     heli->Place({5000, 0, 5000});
     ComplexKindById(kKindSam)->ComplexDestroyed(c, 0, 16);
+    Step();
+  }
+}
+
+TEST_F(SamTest, OnATurnedComplexTurretsAndSamSitesAimInTheComplexsOwnAxes) {
+  // The post turns in the complex's frame and the shot leaves through the complex's
+  // matrix: on a complex a quarter turn round, an aim taken in world axes would fire a
+  // quarter turn away from the target.
+  struct Case {
+    const char* name;
+    Vec3 targetOffset;
+    std::uint32_t kind;
+  };
+  const Case cases[] = {
+      {"detwsA1", {60, 0, 10}, kObjectTank},
+      {"desbsA1", {40, 120, 90}, kObjectHeli},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Complex* x = AddEmplacement(c.name, {300, 0, 300});
+    MapObjectSetHeading(&x->object, kHalfPi);
+    ASSERT_LT(std::fabs((*MapObjectMatrix(&x->object))[0]), 0.01f) << "the complex is turned";
+    StartKinds();
+    StubVehicle* v = AddVehicle(c.kind, Vec3{300, 0, 300} + c.targetOffset);
+    bool aimed = false;
+    for (int i = 0; i < 200 && !aimed; ++i) {
+      Step();
+      auto* e = static_cast<Emplacement*>(x->boundObject);
+      // (A folded turret counts as aimed while its gun swings up: wait for the gun.)
+      if (!e || !(e->state & kTurretAimed) || e->pitch < -1.0f) continue;
+      aimed = true;
+      Vec3 direction;
+      const float muzzle[3] = {0, 0, 0};
+      e->MuzzlePoint(muzzle, &direction);
+      const Vec3 d = v->GetMatrix()->Translation() - e->Pivot();
+      EXPECT_NEAR(std::atan2(direction.x, direction.z), std::atan2(d.x, d.z), 10 * kDeg);
+    }
+    EXPECT_TRUE(aimed);
+    v->Place({5000, 0, 5000});
+    x->kind->ComplexDestroyed(x, 0, 16);
     Step();
   }
 }

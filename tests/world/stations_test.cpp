@@ -14,7 +14,10 @@
 #include "game/core/db_schema.h"
 #include "game/core/sound_manager.h"
 #include "game/net/player_roster.h"
+#include "game/net/net_session.h"
 #include "game/players/game_session.h"
+#include "game/players/participant.h"
+#include "game/world/map/complex_grid.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/map/complex.h"
@@ -420,6 +423,31 @@ TEST_F(StationsTest, RadarsOfASubtypeTurnOneDishThatStopsForADestroyedRadarWhose
   EXPECT_EQ(MapObjectGetLink(&C(second).object), g0.copy);
   EXPECT_EQ(g0.handled, radars->second);
   EXPECT_LT(g0.angle, 2.0f * 3.1415927f);
+}
+
+TEST_F(StationsTest, JoiningATeamMarksWhatItsRadarsCoverAsSeenAndFallenComplexesUnseen) {
+  const int radar = Place("rarapSC1", 2, 2, 3);    // the joining colour's radar
+  const int near = Place("pwpltAC2", 4, 2, 7);     // 20 away: in its cover
+  const int fallen = Place("pwpltAC2", 2, 4, 7);   // in its cover, destroyed
+  const int far = Place("pwpltAC2", 12, 12, 7);    // out of every cover
+  const int byOther = Place("pwpltAC2", 12, 4, 7); // only in colour 5's radar cover
+  Place("rarapSC1", 12, 2, 5);
+  g_worldSettings.map.radar_radius = 40;
+  Start();
+  ASSERT_NE(TeamListInit(&session_, 1), nullptr);
+  constexpr std::uint16_t kTeam1 = 1u << 1;
+  C(fallen).flags |= kComplexDestroyed;
+  C(fallen).seen = kTeam1;
+  Participant* p = &session_.participants[3];
+  p->colour = 3;
+  ParticipantJoin(p, nullptr, 0, 1, 5, "ABLE");
+  ASSERT_EQ(C(radar).object.team, 1);
+  EXPECT_EQ(C(radar).seen, kTeam1);
+  EXPECT_EQ(C(near).seen, kTeam1);
+  EXPECT_EQ(C(fallen).seen, 0);
+  EXPECT_EQ(C(far).seen, 0);
+  EXPECT_EQ(C(byOther).seen, 0);
+  EXPECT_EQ(ComplexVisibleToTeam(&C(near), 1), 2);
 }
 
 // ---- Gates ---------------------------------------------------------------------------------

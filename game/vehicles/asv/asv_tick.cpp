@@ -77,6 +77,7 @@ void Asv::TickUpdate() {
         if (IsLocal() && !freeFuel) {
           fuel -= FuelUseDrive(&g_asvClass.fuelRate, input.throttle);
           if (fuel < 0.0f) {
+            outOfFuel = 1;
             selfDestroyed = 1;
             TakeDamage(hitPoints + 1, 0, nullptr);
           }

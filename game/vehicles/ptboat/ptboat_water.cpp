@@ -95,6 +95,7 @@ void PtBoat::TickUpdate() {
       fuel -= FuelUseDrive(&g_ptBoatClass.fuelRate, input.throttle);
       if (fuel < 0.0f) {
         outOfFuel = 1;
+        selfDestroyed = 1;
         TakeDamage(hitPoints + 1, 0, nullptr);
       }
     }

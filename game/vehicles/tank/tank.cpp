@@ -213,6 +213,7 @@ void Tank::TickUpdate() {
       if (IsLocal() && !freeFuel) {
         fuel -= FuelUseDrive(&g_tankClass.fuelRate, input.throttle);
         if (fuel < 0.0f) {
+          outOfFuel = 1;
           selfDestroyed = 1;
           TakeDamage(hitPoints + 1, 0, nullptr);
         }

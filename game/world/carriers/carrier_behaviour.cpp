@@ -96,7 +96,9 @@ void Carrier::TickUpdate() {
 
   // A carrier nobody owns (sailing away) sides with no one: every vehicle is of
   // another team than its "no team", so its mounts would fire at all of them, also at
-  // the aircraft on the decks of the carriers it passes.
+  // the aircraft on the decks of the carriers it passes (on Sun the carrier of a
+  // colour nobody took sails beside its team-mate's carrier until joining closes and
+  // would bring down the computer player's helicopter and jet over their own deck).
   if (live && instance.team != kNoColour) {
     if (now > nextRetarget) {
       ObjectHandle chosen = 0;
@@ -118,8 +120,9 @@ void Carrier::TickUpdate() {
       ListNodeUnlink(&managerLink);
       m->active.AddHead(&managerLink);
     } else {
-      // A carrier that has just sunk is sent again a second later, as while it sinks.
-      nextSend = now + (state == kCarrierSunk ? 1000 : 8000);
+      // Also for a carrier that has just sunk: it is sent again once these 8 s are
+      // over, then every second while it sinks.
+      nextSend = now + 8000;
       WriteState(&g_GameBuffer);
     }
   }

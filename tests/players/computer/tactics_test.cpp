@@ -97,12 +97,8 @@ TEST_F(TacticsTest, RaidTactics) {
   }
 }
 
-TEST_F(TacticsTest, AKindWhoseVehicleNeverGoesIntoPlayCountsAsNoneLeft) {
-  // A kind whose class is not built has a place-holder in the roster: one stands for
-  // the jet here.
-  std::unique_ptr<Vehicle> jet(NewReservedVehicle(me_, 0, kObjectJet));
-  ASSERT_TRUE(VehicleIsReserved(jet.get()));
-  me_->vehicles[kCountJet] = jet.get();
+TEST_F(TacticsTest, AKindWithNoneLeftIsPassedOverForTheRaidAndTheChoice) {
+  me_->vehiclesLeft[kCountJet] = 0;
   Tower({200, 0, 300}, kEnemyTeam);
   StrategyRaidTactics(s_);
   EXPECT_EQ(s_->raidDone, 1) << "no jet for the raid";
@@ -110,7 +106,6 @@ TEST_F(TacticsTest, AKindWhoseVehicleNeverGoesIntoPlayCountsAsNoneLeft) {
   const int kinds[6] = {kJet, kTank};
   EXPECT_TRUE(ChooseVehicleAny(s_, kinds));
   EXPECT_EQ(s_->chosenKind, kTank);
-  me_->vehicles[kCountJet] = nullptr;
 }
 
 TEST_F(TacticsTest, AttackTowersWithoutAnEnemyFlagChoosesByTheSamCoverAndTheDraw) {

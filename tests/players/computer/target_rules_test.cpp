@@ -10,6 +10,8 @@
 #include "game/core/db_schema.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/vehicle_choice.h"
+#include "game/vehicles/ptboat/ptboat.h"
+#include "game/vehicles/vehicle_services.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/stub_vehicle.h"
 #include "tests/support/world_fakes.h"
@@ -153,6 +155,36 @@ TEST_F(EngageFixture, TargetEngageablePerOwnKind) {
     std::uint8_t surface = 7;
     EXPECT_EQ(TargetEngageable(&own, &target, c.d, &surface), c.engage) << c.name;
     EXPECT_EQ(surface, c.surface) << c.name;
+  }
+}
+
+TEST_F(EngageFixture, APtBoatWithATorpedoLoadedReachesFartherAndNeedsWaterToAPtBoat) {
+  // The map is all land: no water line anywhere, a free line of sight along z = 100.
+  struct Case {
+    const char* name;
+    int torpedoes;
+    std::uint32_t target;
+    int d;
+    bool engage;
+  };
+  const Case cases[] = {
+      {"a torpedo loaded: a tank at 999", 1, kObjectTank, 999, true},
+      {"a torpedo loaded: a tank at 1000", 2, kObjectTank, 1000, false},
+      {"none loaded: a tank at 999", 0, kObjectTank, 999, false},
+      {"none loaded: a tank at 749", 0, kObjectTank, 749, true},
+      {"a torpedo loaded: a PT boat without water between", 2, kObjectPtBoat, 100, false},
+      {"none loaded: a PT boat in sight", 0, kObjectPtBoat, 100, true},
+  };
+  std::unique_ptr<Vehicle> own(NewPtBoat(nullptr, 0));
+  ASSERT_NE(AsPtBoat(own.get()), nullptr);
+  own->PlaceAt(100, 2, 100);
+  for (const Case& c : cases) {
+    AsPtBoat(own.get())->torpedoesLoaded = std::uint8_t(c.torpedoes);
+    StubVehicle target(c.target);
+    target.At({300, 2, 100});
+    std::uint8_t surface = 7;
+    EXPECT_EQ(TargetEngageable(own.get(), &target, c.d, &surface), c.engage) << c.name;
+    EXPECT_EQ(surface, 7) << c.name << ": a PT boat leaves targetIsSurface alone";
   }
 }
 

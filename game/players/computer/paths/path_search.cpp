@@ -760,8 +760,8 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
   const std::uint32_t t0 = g_pathClock();
   if (x0 == x1 && y0 == y1) return NewNode(x0, y0);
   if (std::abs(int(x1) - int(x0)) < 2 && std::abs(int(y1) - int(y0)) < 2) return NewNode(x1, y1);
-  // A suspended search for another goal would answer the old one: start afresh.
-  if (g_pendingSearches != 0 && (pf->goalX != x1 || pf->goalY != y1)) EndSearch(pf);
+  // A suspended search goes on toward its stored goal, whatever goal this call gives;
+  // the answer begins with this call's start.
   if (g_pendingSearches == 0) {
     // Cells outside the grid can never be entered: nothing to search.
     if (x0 >= g.width || y0 >= g.height) return nullptr;

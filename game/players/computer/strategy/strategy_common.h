@@ -63,11 +63,8 @@ inline bool IsGroundKind(std::uint32_t k) { return k == kObjectTank || k == kObj
 inline bool IsAirKind(std::uint32_t k) { return k == kObjectHeli || k == kObjectJet; }
 
 // Vehicles of the roster's kind i (0 the helicopter .. 5 the ASV) the computer player
-// can take: none of a kind whose vehicle never goes into play.
-inline int LeftOfIndex(const Participant* p, int i) {
-  if (VehicleIsReserved(p->vehicles[i])) return 0;
-  return p->vehiclesLeft[i];
-}
+// can take.
+inline int LeftOfIndex(const Participant* p, int i) { return p->vehiclesLeft[i]; }
 // Vehicles of the kind left.
 inline int Left(const Participant* p, int kind) {
   if (!p || kind < int(kObjectHeli) || kind > int(kObjectAsv)) return 0;

@@ -283,3 +283,7 @@ void StrategyNoteTurret(GameObject* turret) {
   n->next = s.attackPoints;
   s.attackPoints = n;
 }
+
+void StrategyMissileIncoming() {
+  if (g_computerPlayer) g_computerPlayer->strategy.missileIncoming = 1;
+}

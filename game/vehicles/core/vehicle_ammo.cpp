@@ -1,6 +1,7 @@
 // The count of the ammunition a vehicle attacks with, as the vehicle itself keeps it:
 // the helicopter's and the PT boat's rockets, the jet's missiles, the tank's shells,
-// the jeep's gun bullets and the ASV's rockets (no torpedo is ready yet).
+// the jeep's gun bullets and the ASV's rockets; and whether a PT boat has a torpedo
+// ready in one of its tubes.
 #include "game/vehicles/core/vehicle_ammo.h"
 
 #include "game/vehicles/asv/asv.h"
@@ -36,4 +37,7 @@ int VehicleMainAmmo(Vehicle* vehicle) {
   return 0;
 }
 
-bool VehicleTorpedoReady(Vehicle*) { return false; }
+bool VehicleTorpedoReady(Vehicle* vehicle) {
+  const PtBoat* b = AsPtBoat(vehicle);
+  return b && b->torpedoesLoaded > 0;
+}
