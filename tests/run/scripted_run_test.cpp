@@ -194,4 +194,20 @@ TEST(ScriptedRunTest, UnreadableScriptAndBadFrameTimeAreReported) {
   EXPECT_TRUE(run.Contains("ERROR: The run script \"")) << run.result.out;
 }
 
+// A seed that is not a 32-bit number is refused by name, never wrapped into another one
+// nor swapped silently for a drawn one.
+TEST(ScriptedRunTest, BadSeedIsReported) {
+  ScriptedProgram program("gfx_soft");
+  for (const char* seed : {"abc", "-1", "4294967296", "18446744073709551617", "12x", "", "4294967295"}) {
+    SCOPED_TRACE(seed);
+    testsupport::ScriptRunOptions options;
+    options.env = {{"TARVEX_SEED", seed}};
+    options.args = {"+quit", "now"};
+    const ScriptRun run = program.Run("", options);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+    const std::string line = std::string("ERROR: TARVEX_SEED \"") + seed + "\" is not a number from 0 to 4294967295";
+    EXPECT_EQ(run.Contains(line), std::string(seed) != "4294967295") << run.result.out;
+  }
+}
+
 }  // namespace
