@@ -194,6 +194,20 @@ TEST(ScriptedRunTest, UnreadableScriptAndBadFrameTimeAreReported) {
   EXPECT_TRUE(run.Contains("ERROR: The run script \"")) << run.result.out;
 }
 
+// Words of the command line that no command takes are named in one warning; the
+// commands after them still run.
+TEST(ScriptedRunTest, UntakenCommandLineWordsAreNamed) {
+  ScriptedProgram program("gfx_soft");
+  testsupport::ScriptRunOptions options;
+  options.args = {"--nosuchflag", "-x", "nonplus", "+echo", "still", "here", "+quit", "now"};
+  const ScriptRun run = program.Run("", options);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  EXPECT_TRUE(run.HasLine("Warning: not taken from the command line: \"--nosuchflag\" \"-x\" \"nonplus\" (commands "
+                          "begin with \"+\"; TarvexII --help shows the forms)"))
+      << run.result.out;
+  EXPECT_TRUE(run.HasLine("still here")) << run.result.out;
+}
+
 // A seed that is not a 32-bit number is refused by name, never wrapped into another one
 // nor swapped silently for a drawn one.
 TEST(ScriptedRunTest, BadSeedIsReported) {
