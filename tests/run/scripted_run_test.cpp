@@ -5,14 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
+#include "game/core/crc.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/screenshot_pixels.h"
 
 using testsupport::ScriptedProgram;
 using testsupport::ScriptRun;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -206,6 +214,84 @@ TEST(ScriptedRunTest, UntakenCommandLineWordsAreNamed) {
                           "begin with \"+\"; TarvexII --help shows the forms)"))
       << run.result.out;
   EXPECT_TRUE(run.HasLine("still here")) << run.result.out;
+}
+
+// The sample map with one thing broken, sealed again unless the checksum is what breaks:
+// the game refuses each with the first failed check before "Can't start".
+TEST(ScriptedRunTest, RefusedMapsNameTheirReason) {
+  ScriptedProgram program("gfx_soft");
+  const fs::path maps = program.program() / "Data" / "Maps";
+  std::string sun;
+  {
+    std::ifstream in(maps / "Sun.map", std::ios::binary);
+    sun.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(sun.size(), 16u);
+  // The offset of a chunk's header, walking the chunks from the start.
+  auto chunkAt = [](const std::string& b, const char* tag) -> std::size_t {
+    for (std::size_t at = 0; at + 8 <= b.size();) {
+      if (std::memcmp(&b[at], tag, 4) == 0) return at;
+      const std::uint32_t size = LoadU32(reinterpret_cast<const std::uint8_t*>(&b[at + 4]));
+      if (size < 8) break;
+      at += size;
+    }
+    return std::string::npos;
+  };
+  auto reseal = [](std::string& b) {
+    StoreU32(reinterpret_cast<std::uint8_t*>(&b[b.size() - 4]), Crc32(b.data(), std::uint32_t(b.size() - 4)));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> breakIt;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Crc", [](std::string& b) { b[b.size() / 2] ^= 0x5A; }, "chunk block: checksum"},
+      {"Cell",
+       [&](std::string& b) {
+         StoreU16(reinterpret_cast<std::uint8_t*>(&b[chunkAt(b, "MCEL") + 8 + 4 * 5]), 60000);
+         reseal(b);
+       },
+       "cell (5, 0) names tile entry 60000 of"},
+      {"TexIndex",
+       [&](std::string& b) {
+         StoreU32(reinterpret_cast<std::uint8_t*>(&b[chunkAt(b, "TILE") + 8 + 4]), 0x7000);
+         reseal(b);
+       },
+       "names the texture entry at offset 28672, not one of the map's"},
+      {"NoTexture",
+       [&](std::string& b) {
+         const std::size_t name = b.find("DgrassD1");
+         ASSERT_NE(name, std::string::npos);
+         b[name + 6] = 'Q';
+         reseal(b);
+       },
+       "\"DgrassQ1\", cannot be loaded"},
+  };
+  std::vector<std::string> args;
+  for (const Case& c : cases) {
+    std::string bytes = sun;
+    c.breakIt(bytes);
+    std::ofstream(maps / (std::string(c.name) + ".map"), std::ios::binary) << bytes;
+    args.push_back(std::string("+map ") + c.name);
+  }
+  args.insert(args.end(), {"+quit", "now"});
+  testsupport::ScriptRunOptions options;
+  options.args = args;
+  const ScriptRun run = program.Run("", options);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string refused = std::string("ERROR: Can't start \"") + c.name + "\".";
+    const std::size_t at = run.result.out.find(refused);
+    ASSERT_NE(at, std::string::npos) << run.result.out;
+    // The reason is the map's last ERROR line before the refusal.
+    const std::string head = std::string("ERROR: Map \"") + c.name + "\": ";
+    const std::size_t reason = run.result.out.rfind(head, at);
+    ASSERT_NE(reason, std::string::npos) << run.result.out;
+    EXPECT_NE(run.result.out.substr(reason, at - reason).find(c.reason), std::string::npos) << run.result.out;
+    EXPECT_EQ(run.result.out.find("ERROR: Can't start \"", reason + 1), at) << run.result.out;
+  }
 }
 
 // A seed that is not a 32-bit number is refused by name, never wrapped into another one
