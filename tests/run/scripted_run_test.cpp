@@ -294,6 +294,39 @@ TEST(ScriptedRunTest, RefusedMapsNameTheirReason) {
   }
 }
 
+// An empty model, sound or picture is named as damaged, as a half one is, where a
+// missing one is normal: the model and the sound while the game starts, the picture of
+// a map texture by each screen module (the map then cannot start).
+TEST(ScriptedRunTest, EmptyDataFilesAreNamed) {
+  {
+    ScriptedProgram program("gfx_soft");
+    const fs::path data = program.program() / "Data";
+    std::ofstream(data / "Sounds" / "beep.wav", std::ios::trunc);
+    std::ofstream(data / "Models" / "buxtlC1a.mmg", std::ios::trunc);
+    testsupport::ScriptRunOptions options;
+    options.args = {"+map Sun", "+quit", "now"};
+    const ScriptRun run = program.Run("", options);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+    EXPECT_TRUE(run.Contains("ERROR: Sound \"beep\" is not a usable wave file: the file is empty.")) << run.result.out;
+    EXPECT_TRUE(run.Contains("ERROR: RMODEL \"buxtlC1a\" is damaged: the file is empty")) << run.result.out;
+  }
+  for (const char* module : {"gfx_soft", "gfx_glide", "gfx_opengl"}) {
+    SCOPED_TRACE(module);
+    ScriptedProgram program(module);
+    const fs::path graphics = program.program() / "Data" / "Graphics";
+    for (const char* ext : {".bmp", ".tga"}) std::ofstream(graphics / (std::string("DgrassD1") + ext), std::ios::trunc);
+    testsupport::ScriptRunOptions options;
+    options.args = {"+map Sun", "+quit", "now"};
+    const ScriptRun run = program.Run("", options);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+    EXPECT_TRUE(run.Contains("DgrassD1.")) << run.result.out;
+    const std::size_t named = run.result.out.find("DgrassD1.");
+    const std::size_t line = run.result.out.rfind('\n', named) + 1;
+    EXPECT_EQ(run.result.out.compare(line, 7, "ERROR: "), 0) << run.result.out;
+    EXPECT_TRUE(run.Contains("ERROR: Map \"Sun\": texture 0, \"DgrassD1\", cannot be loaded")) << run.result.out;
+  }
+}
+
 // A seed that is not a 32-bit number is refused by name, never wrapped into another one
 // nor swapped silently for a drawn one.
 TEST(ScriptedRunTest, BadSeedIsReported) {
