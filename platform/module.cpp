@@ -2,7 +2,13 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "common/bytes.h"
@@ -84,6 +90,44 @@ std::string CheckModuleFile(const std::string& path) {
   return {};
 }
 
+// A file whose layout is sound can still hold garbage where the loader reads its
+// dynamic tables, relocations and start-up code, and the loader then faults inside the
+// program. So the load is tried first in a short-lived child process: "" when the child
+// loaded it or could not say (the in-process load then answers), else why not.
+std::string TryLoadInChild(const std::string& path) {
+  constexpr int kLoaded = 0, kRefused = 3;
+  const pid_t child = ::fork();
+  if (child < 0) return {};
+  if (child == 0) {
+    // Whatever the loader or a sanitizer would print about the fault is not ours to show.
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0) {
+      ::dup2(quiet, 1);
+      ::dup2(quiet, 2);
+    }
+    ::_exit(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) ? kLoaded : kRefused);
+  }
+  // A child that hangs (a lock another thread held at the fork) cannot judge the file.
+  constexpr int kWaitMs = 20000, kStepMs = 2;
+  int status = 0;
+  for (int waited = 0;; waited += kStepMs) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0) return {};
+    if (waited >= kWaitMs) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return {};
+    }
+    const timespec step{0, kStepMs * 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == kLoaded || WEXITSTATUS(status) == kRefused)) return {};
+  if (WIFSIGNALED(status))
+    return path + " is damaged: loading it faults (signal " + std::to_string(WTERMSIG(status)) + ")";
+  return path + " is damaged: loading it fails (status " + std::to_string(WEXITSTATUS(status)) + ")";
+}
+
 }  // namespace
 
 std::string ModuleFileName(std::string_view name) {
@@ -102,6 +146,10 @@ Module* ModuleLoad(std::string_view name) {
   }
   std::string path = ModuleFileName(name);
   if (std::string why = CheckModuleFile(path); !why.empty()) {
+    t_lastError = why;
+    return nullptr;
+  }
+  if (std::string why = TryLoadInChild(path); !why.empty()) {
     t_lastError = why;
     return nullptr;
   }

@@ -223,6 +223,15 @@ bool ChooseModule(const char* commandLine) {
 std::string ModuleStep() { return std::string("starting the screen module \"") + g_screenModulePath + "\""; }
 
 void RunCommandLineCommands(const char* commandLine) {
+  // Words that neither start a command nor are "-setup" would otherwise go unnoticed.
+  const std::vector<std::string> untaken = CommandLineUntaken(commandLine);
+  if (!untaken.empty()) {
+    std::string words;
+    for (const std::string& w : untaken) words += (words.empty() ? "\"" : " \"") + w + "\"";
+    ConsolePrintf("Warning: not taken from the command line: %s (commands begin with \"+\"; TarvexII --help shows "
+                  "the forms)",
+                  words.c_str());
+  }
   for (const std::string& piece : CommandLinePieces(commandLine)) ExecuteCommandLine(piece.c_str());
 }
 
@@ -247,6 +256,21 @@ std::vector<std::string> CommandLinePieces(const char* commandLine) {
     pieces.push_back(text.substr(start + 1, cut - start - 1));
     start = cut + 1;
   }
+}
+
+std::vector<std::string> CommandLineUntaken(const char* commandLine) {
+  std::vector<std::string> words;
+  if (!commandLine) return words;
+  std::string text = ' ' + std::string(commandLine);
+  for (char& c : text)
+    if (c == '\t') c = ' ';
+  const std::size_t first = text.find(" +");
+  if (first != std::string::npos) text.resize(first);
+  const char* cursor = text.c_str();
+  char token[256];
+  while (NextToken(&cursor, token, sizeof token))
+    if (!(token[0] == '-' && EqualsIgnoringCase(token + 1, "setup"))) words.emplace_back(token);
+  return words;
 }
 
 bool CommandLineHasSetup(const char* commandLine) {

@@ -95,6 +95,9 @@ void MakeScreenModulePath(const char* path, const char* relative);
 // never runs.
 std::vector<std::string> CommandLinePieces(const char* commandLine);
 
+// The words before the first " +" other than "-setup": nothing takes them.
+std::vector<std::string> CommandLineUntaken(const char* commandLine);
+
 // True when the command line holds the token "-setup" (any case).
 bool CommandLineHasSetup(const char* commandLine);
 

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "common/ascii.h"
 #include "game/core/console_commands.h"
+#include "game/core/console_number.h"
 #include "game/core/console_output.h"
 #include "game/core/key_bindings.h"
 
@@ -125,10 +127,12 @@ int FindAction(const char* name) {
   return -1;
 }
 
-float Number(const char* token) {
-  const float v = std::strtof(token, nullptr);
-  // Not a number compares unequal to itself and would poison an axis.
-  return std::isnan(v) ? 0.0f : v;
+// A value token: a finite decimal number within a float, or none (NaN compares unequal
+// to itself and would poison an axis).
+std::optional<float> Number(const char* token) {
+  const std::optional<double> v = ConsoleReal(token, -3.0e38, 3.0e38);
+  if (!v) return std::nullopt;
+  return float(*v);
 }
 
 float Clamp1(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
@@ -255,10 +259,18 @@ int ParseControlBinding(const char* name, const char* args) {
   b.device = std::uint8_t(device);
   b.joystick = std::uint8_t(s_currentJoystick);
   b.control = std::uint32_t(control);
-  b.value0 = count > 2 ? Clamp1(Number(tokens[2])) : 1.0f;
-  b.value1 = count > 3 ? Number(tokens[3]) : 0.0f;
-  b.value2 = count > 4 ? Clamp1(Number(tokens[4])) : 0.0f;
-  b.value3 = count > 5 ? Number(tokens[5]) : 0.0f;
+  // A value that is not a number makes the line one that is not taken.
+  const float defaults[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+  float values[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::optional<float> v = count > 2 + i ? Number(tokens[2 + i]) : std::optional<float>(defaults[i]);
+    if (!v) return 0;
+    values[i] = *v;
+  }
+  b.value0 = Clamp1(values[0]);
+  b.value1 = values[1];
+  b.value2 = Clamp1(values[2]);
+  b.value3 = values[3];
 
   for (ListNode* n = s_bindings.first(); n->next; n = n->next)
     if (SameBinding(*n->Owner<ControlBinding>(), b)) return 1;

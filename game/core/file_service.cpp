@@ -179,19 +179,21 @@ class FileServiceImpl final : public FileService {
     if (mode != kFileRead && mode != kFileMapped) mode = kFileMapped;
 
     if (info.kind != plat::PathKind::kFile) return kResultAccessDenied;
-    if (info.size == 0 || info.size > 0xFFFFFFFFu) return kResultFail;
+    const Result empty = (flags & kFileEmptyIsDamaged) ? kResultBadFileData : kResultFail;
+    if (info.size == 0) return empty;
+    if (info.size > 0xFFFFFFFFu) return kResultFail;
 
     Block block;
     try {
       if (mode == kFileMapped) {
         block.mapping = plat::MappedFile::Open(info.path);
         if (!block.mapping) return kResultAccessDenied;
-        if (block.mapping->size() == 0) return kResultFail;
+        if (block.mapping->size() == 0) return empty;
         block.record.data = const_cast<std::uint8_t*>(block.mapping->data());
         block.record.size = std::uint32_t(block.mapping->size());
       } else {
         if (!plat::ReadWholeFile(info.path, block.readData)) return kResultAccessDenied;
-        if (block.readData.empty()) return kResultFail;
+        if (block.readData.empty()) return empty;
         block.record.data = block.readData.data();
         block.record.size = std::uint32_t(block.readData.size());
       }

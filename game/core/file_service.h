@@ -58,6 +58,11 @@ enum FileRecordFlags : std::uint32_t {
   kFileModeMask = 0x0F00,   // load flags: 0x100 read, 0x200 map, else map on a fixed drive
 };
 
+// A FileServiceLoad flag beside the mode: an empty file fails with kResultBadFileData
+// instead of kResultFail, so that a reader can name it as damaged where a missing file
+// is normal.
+inline constexpr std::uint32_t kFileEmptyIsDamaged = 0x1000;
+
 // FileServiceAddFolder flags.
 enum FileFolderFlags : std::uint32_t {
   kFolderUnsupported = 0x1,  // answered with kResultNotImplemented

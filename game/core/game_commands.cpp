@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "common/terrain.h"
 #include "game/core/app.h"
 #include "game/core/console_commands.h"
+#include "game/core/console_number.h"
 #include "game/core/console_output.h"
 #include "game/core/data_files.h"
 #include "game/core/db_schema.h"
@@ -76,35 +78,14 @@ void Help(const char* topic) {
   ExecuteCommandLine(line);
 }
 
-// A whole token read as a decimal integer (blanks before it allowed, a sign, digits,
-// nothing after); false for anything else. Values beyond int are clamped.
-bool ParseInt(const char* text, int* out) {
-  if (!text) return false;
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0') return false;
-  if (v > 0x7FFFFFFFL) v = 0x7FFFFFFFL;
-  if (v < -0x7FFFFFFFL - 1) v = -0x7FFFFFFFL - 1;
-  *out = int(v);
-  return true;
-}
-
-// The leading number of a text the way scripts write counts ("-t3", "50"): 0 when
-// there is none. Values beyond int are clamped.
-int LeadingInt(const char* text) {
-  if (!text) return 0;
-  long v = std::strtol(text, nullptr, 10);
-  if (v > 0x7FFFFFFFL) v = 0x7FFFFFFFL;
-  if (v < -0x7FFFFFFFL - 1) v = -0x7FFFFFFFL - 1;
-  return int(v);
-}
+// Counts, times and sizes are whole words read by ConsoleInt and ConsoleReal: a word
+// that is not a number the command can mean is refused with its usage or help line.
+constexpr int kIntMax = 0x7FFFFFFF;
 
 // A player number 1..4 as a slot 0..3, or -1.
 int PlayerSlotOf(const char* word) {
-  int n = 0;
-  if (!ParseInt(word, &n) || n < 1 || n > kPlayers) return -1;
-  return n - 1;
+  const std::optional<int> n = ConsoleInt(word, 1, kPlayers);
+  return n ? *n - 1 : -1;
 }
 
 // "on" 1, "off" 0, anything else -1.
@@ -121,6 +102,17 @@ void PlayerNumberError() { ConsolePrintf("ERROR: Player number must be between 1
 
 // ---------------------------------------------------------------------------
 // Starting and leaving a game
+
+// A count of a "map" option (-f, -m, -t): a byte; another word shows "help map".
+bool MapCount(const char* word, int* out) {
+  const std::optional<int> n = ConsoleInt(word, 0, 255);
+  if (!n) {
+    Help("map");
+    return false;
+  }
+  *out = *n;
+  return true;
+}
 
 void ListMaps() {
   // The pattern "Data\Maps\*.map" in the working folder.
@@ -192,13 +184,13 @@ Result MapCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*
           gameKind = 1;
         break;
       case 'f':
-        flagsToWin = LeadingInt(rest);
+        if (!MapCount(rest, &flagsToWin)) return kResultOk;
         break;
       case 'l':
         if (LobbyLaunch()) bits |= kLaunchLobbyGame;
         break;
       case 'm':
-        optionByte = LeadingInt(rest);
+        if (!MapCount(rest, &optionByte)) return kResultOk;
         break;
       case 's': {
         const char s = AsciiUpper(rest[0]);
@@ -206,7 +198,7 @@ Result MapCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*
         break;
       }
       case 't':
-        teams = LeadingInt(rest);
+        if (!MapCount(rest, &teams)) return kResultOk;
         break;
       default:
         Help("map");
@@ -290,15 +282,14 @@ Result PlayerCommand(const char*, const char* args, std::uintptr_t, ConsoleComma
     const char* a = argv[i];
     if (a[0] == '-') {
       const char option = AsciiLower(a[1]);
-      int n = 0;
       if (option == 'c') {
-        if (ParseInt(a + 2, &n) && n >= 0 && n <= kMaxColour)
-          colour = n;
+        if (const std::optional<int> n = ConsoleInt(a + 2, 0, kMaxColour))
+          colour = *n;
         else
           ConsolePrintf("ERROR: Player Color must be between 0 and %d", kMaxColour);
       } else if (option == 't') {
-        if (ParseInt(a + 2, &n) && n >= 1 && n <= kPlayers)
-          team = n - 1;
+        if (const std::optional<int> n = ConsoleInt(a + 2, 1, kPlayers))
+          team = *n - 1;
         else
           ConsolePrintf("ERROR: Team number must be between 1 and %d", kPlayers);
       } else {
@@ -394,8 +385,13 @@ Result KillSelfCommand(const char* name, const char* args, std::uintptr_t, Conso
   Participant* participant = LocalPlayerParticipant(slot);
   if (!g_currentGame || !participant) return kResultOk;
   if (name[0] == '+') {
-    const std::uint32_t delay = argc > 1 ? std::uint32_t(LeadingInt(argv[1])) : 1000u;
-    g_selfDestructTimes[slot] = FrameClock() + delay;
+    // A delay in milliseconds; a negative one or a word that is not a number shows the help.
+    const std::optional<int> delay = argc > 1 ? ConsoleInt(argv[1], 0, kIntMax) : std::optional<int>(1000);
+    if (!delay) {
+      Help("killself");
+      return kResultOk;
+    }
+    g_selfDestructTimes[slot] = FrameClock() + std::uint32_t(*delay);
   } else if (g_selfDestructTimes[slot] < FrameClock()) {
     // Also without an earlier press: the time is then 0 and the vehicle goes at once.
     g_currentGame->GameSessionRequestVehicle(participant, kSelfDestruct);
@@ -435,8 +431,9 @@ Result CameraCommand(const char*, const char* args, std::uintptr_t, ConsoleComma
     if (LocalPlayer* p = LocalPlayerSlot(0)) p->LocalPlayerSetCameraMode(mode);
     return kResultOk;
   }
-  int number = 0;
-  if (!ParseInt(argv[0], &number)) {
+  const std::optional<int> read = ConsoleInt(argv[0], -kIntMax, kIntMax);
+  const int number = read.value_or(0);
+  if (!read) {
     Help("camera");
     return kResultOk;
   }
@@ -577,8 +574,10 @@ Result SizeCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand
     SetViewSize(g_viewSize + step);
   else if (std::strcmp(argv[0], "-") == 0)
     SetViewSize(g_viewSize - step);
+  else if (const std::optional<int> n = ConsoleInt(argv[0], 0, kIntMax))
+    SetViewSize(*n);
   else
-    SetViewSize(LeadingInt(argv[0]));
+    Help("size");
   return kResultOk;
 }
 
@@ -635,9 +634,9 @@ Result CpCamSizeCommand(const char* name, const char* args, std::uintptr_t, Cons
   double size = -1.0;
   bool valid = false;
   if (SplitArguments(args, argv, 1) > 0) {
-    char* end = nullptr;
-    size = std::strtod(argv[0], &end);
-    valid = end != argv[0] && size >= 0.0 && size <= 1.0;
+    const std::optional<double> read = ConsoleReal(argv[0], 0.0, 1.0);
+    valid = read.has_value();
+    size = read.value_or(size);
   }
   if (!valid) {
     ConsolePrintf("usage: %s 0 - 1", name);
@@ -675,11 +674,12 @@ Result CpModeCommand(const char* name, const char* args, std::uintptr_t, Console
     ConsolePrintf("4:  AI's flag is exposed");
     return kResultOk;
   }
-  int mode = 0;
-  if (!ParseInt(argv[0], &mode) || mode < 1 || mode > kMaxAttackMode) {
+  const std::optional<int> read = ConsoleInt(argv[0], 1, kMaxAttackMode);
+  if (!read) {
     CpModeUsage(name);
     return kResultOk;
   }
+  const int mode = *read;
   if (g_computerPlayer) g_computerPlayer->attackCondition = mode;
   g_worldSettings.cp_ctrl.def_mode = mode;
   return kResultOk;
@@ -828,12 +828,13 @@ Result GameSpeedCommand(const char* name, const char* args, std::uintptr_t, Cons
     ConsolePrintf("ERROR: Cannot set game speed during a network game");
     return kResultOk;
   }
-  const double factor = std::strtod(argv[0], nullptr);
   // The frame clock multiplies real time by the factor: it must be a finite number.
-  if (!std::isfinite(factor) || factor > 1.0e6) {
+  const std::optional<double> read = ConsoleReal(argv[0], -1.0e6, 1.0e6);
+  if (!read) {
     ConsolePrintf("usage: %s <num>", name);
     return kResultOk;
   }
+  const double factor = *read;
   if (factor < 0) {
     ConsolePrintf("SORRY: No traveling back in time!!!");
     return kResultOk;
@@ -842,18 +843,33 @@ Result GameSpeedCommand(const char* name, const char* args, std::uintptr_t, Cons
   return kResultOk;
 }
 
-Result JoinTimeCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*) {
+// The "jointime" argument, minutes or hours:minutes, in milliseconds; none for a word
+// that is not such a time or one past what the 32-bit millisecond clock holds.
+std::optional<std::int32_t> JoinTimeOf(char* word) {
+  constexpr int kMaxMinutes = kIntMax / 60000;
+  std::optional<int> minutes;
+  if (char* colon = std::strchr(word, ':')) {
+    *colon = '\0';
+    const std::optional<int> h = ConsoleInt(word, 0, kMaxMinutes / 60);
+    const std::optional<int> m = ConsoleInt(colon + 1, 0, kMaxMinutes);
+    *colon = ':';
+    if (h && m && *h * 60 + *m <= kMaxMinutes) minutes = *h * 60 + *m;
+  } else {
+    minutes = ConsoleInt(word, 0, kMaxMinutes);
+  }
+  if (!minutes) return std::nullopt;
+  return std::int32_t(*minutes * 60000);
+}
+
+Result JoinTimeCommand(const char* name, const char* args, std::uintptr_t, ConsoleCommand*) {
   char* argv[1];
   if (SplitArguments(args, argv, 1) > 0) {
-    // Minutes, or hours:minutes; kept within what the 32-bit millisecond clock holds.
-    long long minutes = 0;
-    if (const char* colon = std::strchr(argv[0], ':'))
-      minutes = (long long)LeadingInt(argv[0]) * 60 + LeadingInt(colon + 1);
-    else
-      minutes = LeadingInt(argv[0]);
-    long long ms = minutes * 60000;
-    if (ms < 0) ms = 0;
-    if (ms > 0x7FFFFFFFLL) ms = 0x7FFFFFFFLL;
+    const std::optional<std::int32_t> time = JoinTimeOf(argv[0]);
+    if (!time) {
+      ConsolePrintf("usage: %s [minutes | hours:minutes]", name);
+      return kResultOk;
+    }
+    const std::int32_t ms = *time;
     if (g_currentGame) {
       if (!g_currentGame->GameSessionSetJoinDeadline(GameTime() + std::uint32_t(ms))) {
         ConsolePrintf("Cannot adjust the join time.");
@@ -989,14 +1005,18 @@ Result SetNameCommand(const char*, const char* args, std::uintptr_t, ConsoleComm
 // ---------------------------------------------------------------------------
 // Sound, music and detail
 
-Result VolumeCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*) {
+Result VolumeCommand(const char* name, const char* args, std::uintptr_t, ConsoleCommand*) {
   SoundManager* sound = SoundManager::Current();
   if (!sound) return kResultOk;
   char* argv[1];
   if (SplitArguments(args, argv, 1) > 0) {
-    double n = std::strtod(argv[0], nullptr);
-    if (!std::isfinite(n)) n = 0;
-    const float v = float(n * 0.01);
+    // Any finite percentage: 0 or below switches the sound off.
+    const std::optional<double> n = ConsoleReal(argv[0], -1.0e6, 1.0e6);
+    if (!n) {
+      ConsolePrintf("usage: %s [percent]", name);
+      return kResultOk;
+    }
+    const float v = float(*n * 0.01);
     sound->SoundSetLevel(v > 0 ? 2 : 0);
     sound->SoundSetMasterVolume(v);
     return kResultOk;
@@ -1018,11 +1038,12 @@ Result DetailCommand(const char*, const char* args, std::uintptr_t, ConsoleComma
   char* argv[3];
   const int argc = SplitArguments(args, argv, 2);
   UiData* ui = g_pUiData;
-  int value = 0;
-  if (argc < 1 || argc > 2 || !ui || (argc == 2 && (!ParseInt(argv[1], &value) || value < 0 || value > 100))) {
+  const std::optional<int> read = argc == 2 ? ConsoleInt(argv[1], 0, 100) : std::optional<int>(0);
+  if (argc < 1 || argc > 2 || !ui || !read) {
     Help("detail");
     return kResultOk;
   }
+  const int value = *read;
   const bool set = argc == 2;
   std::int32_t* word = nullptr;
   const char* label = nullptr;

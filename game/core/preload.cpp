@@ -1,5 +1,6 @@
 #include "game/core/preload.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -61,9 +62,13 @@ void ReportFailure(char kind, const std::string& name) {
 // names its seed in TARVEX_SEED (a decimal number).
 std::uint32_t StartSeed() {
   if (auto fixed = plat::GetEnv("TARVEX_SEED")) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(fixed->c_str(), &end, 10);
-    if (end && *end == 0 && !fixed->empty()) return std::uint32_t(value);
+    // Digits only, within 32 bits: "-1" or a longer number would wrap into another seed.
+    std::uint32_t value = 0;
+    const char* end = fixed->data() + fixed->size();
+    const auto [at, ec] = std::from_chars(fixed->data(), end, value, 10);
+    if (ec == std::errc() && at == end && !fixed->empty()) return value;
+    ConsolePrintf("ERROR: TARVEX_SEED \"%s\" is not a number from 0 to 4294967295: a seed of its own is drawn.",
+                  fixed->c_str());
   }
   const auto program = reinterpret_cast<std::uintptr_t>(plat::ProgramModule());
   std::string probe(64, ' ');

@@ -239,7 +239,12 @@ SoundSample* SoundManager::NewSample(const char* name) {
   const SoundFileReader reader = s_reader;
   void* data = nullptr;
   std::uint32_t size = 0;
-  if (!reader || reader(name, &data, &size) != 0) return sample;  // missing: the caller warns
+  const int read = reader ? reader(name, &data, &size) : int(kResultFail);
+  if (read == int(kResultBadFileData)) {
+    ConsolePrintf("ERROR: Sound \"%s\" is not a usable wave file: the file is empty.", name);
+    return sample;
+  }
+  if (read != 0) return sample;  // missing: the caller warns
   if (!data) return sample;
   sample->fileData = data;
   sample->fileSize = size;

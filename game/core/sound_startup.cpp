@@ -45,7 +45,7 @@ int ReadSoundFile(const char* name, void** data, std::uint32_t* size) {
     // The sample keeps the file for as long as it lives and only ever reads it (its
     // sound is copied into the buffer): a read-only view of the file costs no memory
     // of its own, where a copy would hold every sound twice.
-    return int(g_fileService->FileServiceLoad(path, kFileMapped, data, size));
+    return int(g_fileService->FileServiceLoad(path, kFileMapped | kFileEmptyIsDamaged, data, size));
   }
   if (data && *data) {
     if (g_fileService) g_fileService->FileServiceFree(*data);

@@ -140,7 +140,9 @@ Result RModelAdd(const char* name, int* index) {
   }
   void* data = nullptr;
   std::uint32_t size = 0;
-  if (host->fileService->FileServiceLoad(path, kFileRead, &data, &size) != kResultOk || !data) {
+  const Result loaded = host->fileService->FileServiceLoad(path, kFileRead | kFileEmptyIsDamaged, &data, &size);
+  if (loaded != kResultOk || !data) {
+    if (loaded == kResultBadFileData) ModulePrint("ERROR: RMODEL \"%s\" is damaged: the file is empty\n", name);
     SetIndex(index, StandIn());
     return kResultFail;
   }

@@ -95,7 +95,12 @@ Result LoadGlImageFile(FileService* files, const char* folder, const char* name,
     if (n < 0 || n >= int(sizeof path)) return kResultFail;
     void* data = nullptr;
     std::uint32_t size = 0;
-    if (files->FileServiceLoad(path, 0x100, &data, &size) != kResultOk || !data) continue;
+    const Result loaded = files->FileServiceLoad(path, kFileRead | kFileEmptyIsDamaged, &data, &size);
+    if (loaded == kResultBadFileData) {
+      if (print) print("ERROR: Damaged picture \"%s\".\n", path);
+      return kResultBadFileData;
+    }
+    if (loaded != kResultOk || !data) continue;
     const Result r = DecodeGlImage(static_cast<const std::uint8_t*>(data), size, i == 0, i == 2, out);
     files->FileServiceFree(data);
     if (r != kResultOk && print) print("ERROR: Damaged picture \"%s\".\n", path);

@@ -60,6 +60,24 @@ TEST(CommandLine, SetupSwitch) {
   for (const Case& c : cases) EXPECT_EQ(CommandLineHasSetup(c.line), c.setup) << c.line;
 }
 
+// What the start warns of: the words before the first command other than "-setup".
+TEST(CommandLine, UntakenWords) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"--nosuchflag -x nonplus", {"--nosuchflag", "-x", "nonplus"}},
+      {"-setup +map Sun -f3", {}},
+      {"-x\t-SETUP y +map Sun -z", {"-x", "y"}},  // after the first command every word is the command's
+      {"x+a -b", {"x+a", "-b"}},
+      {"+quit now", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CommandLineUntaken(c.line), c.words) << c.line;
+  EXPECT_TRUE(CommandLineUntaken(nullptr).empty());
+}
+
 TEST(Clock, TickTimeWords) {
   SetTickTime(0);
   EXPECT_EQ(g_worldSettings.stepMs, 0u);

@@ -97,7 +97,6 @@ TEST_F(ControlBindingTest, LinesAreTakenOrNot) {
       {"tank.forward=joy.throttle 2.5", true, kControlJoy, 2, 1.0f},
       {"TANK.FORWARD = JOY.THROTTLE -3", true, kControlJoy, 2, -1.0f},
       {"TANK.FORWARD = JOY.THROTTLE 0.5 7 -9 3 99 99", true, kControlJoy, 2, 0.5f, 7.0f, -1.0f, 3.0f},
-      {"TANK.FORWARD = JOY.THROTTLE nan", true, kControlJoy, 2, 0.0f},
       {"JEEP.MORTAR = KEY./", true, kControlKey, FindKeyName("/")},
       {"JEEP.MORTAR = KEY.=", true, kControlKey, FindKeyName("=")},
       {"JEEP.MORTAR\tKEY.SPACE", true, kControlKey, FindKeyName("SPACE")},
@@ -111,6 +110,11 @@ TEST_F(ControlBindingTest, LinesAreTakenOrNot) {
       {"JEEP.FORWARD = KEY.F17", false},
       {"JEEP.FORWARD", false},
       {"P5", false},
+      // A value that is not a whole number (NaN would poison the axis) refuses the line.
+      {"TANK.FORWARD = JOY.THROTTLE nan", false},
+      {"TANK.FORWARD = JOY.THROTTLE 0.5 inf", false},
+      {"TANK.FORWARD = JOY.THROTTLE 0.5x", false},
+      {"TANK.FORWARD = JOY.THROTTLE 1 2 3 abc", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -193,6 +193,11 @@ TEST_F(FileServiceTest, EmptyAndUnreadableFilesFailWithClearedOutputs) {
     Result result;
   } cases[] = {{"empty.dat", kFileRead, kResultFail},
                {"empty.dat", kFileMapped, kResultFail},
+               // A reader that names damaged files asks to tell an empty one from a missing one.
+               {"empty.dat", kFileRead | kFileEmptyIsDamaged, kResultBadFileData},
+               {"empty.dat", kFileMapped | kFileEmptyIsDamaged, kResultBadFileData},
+               {"missing.dat", kFileRead | kFileEmptyIsDamaged, kResultFail},
+               {"folder.dat", kFileRead | kFileEmptyIsDamaged, kResultAccessDenied},
                {"folder.dat", kFileRead, kResultAccessDenied},
                {"folder.dat", kFileMapped, kResultAccessDenied}};
   for (const Case& c : cases) {

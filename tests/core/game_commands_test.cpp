@@ -567,6 +567,82 @@ TEST_F(GameCommandsTest, WritesScreenshotsListsKeysAndTypesFiles) {
   });
 }
 
+// Every number a command reads is read whole: each bad word below (empty, not a number,
+// negative, huge, NaN, a number with something after it) is refused with the command's
+// usage or help line and leaves what the command sets as it was. Where a command gives
+// a sign its own meaning (a negative game speed, a volume of 0 or below, a view
+// priority) the other tests hold that rule.
+TEST_F(GameCommandsTest, RefusesBadNumbersWithTheUsageAndChangesNothing) {
+  struct Row {
+    const char* command;  // %s: the bad word
+    std::function<void(World&)> setup;
+    std::vector<const char*> words;
+    std::vector<std::string> printed;
+    std::vector<std::string> calls;
+    std::function<std::string()> value;  // what the command would change
+  };
+  const std::vector<const char*> all = {"", "abc", "-1", "1e30", "99999999999", "nan", "5x", "\"", "0x10"};
+  const std::vector<const char*> noEmpty(all.begin() + 1, all.end());
+  auto nothing = [] { return std::string(); };
+  auto viewSize = [] { return std::to_string(g_viewSize); };
+  const std::vector<Row> rows = {
+      {"map Sun -f%s", nullptr, all, {}, {"help map"}, nothing},
+      {"map Sun -m%s", nullptr, all, {}, {"help map"}, nothing},
+      {"map Sun -t%s", nullptr, all, {}, {"help map"}, nothing},
+      // The colour and team errors let the player come without them.
+      {"player 1 -c%s", [](World& w) { w.Game(); }, all,
+       {"ERROR: Player Color must be between 0 and 19", "Player 1 on."}, {"join 255 16"}, nothing},
+      {"player 1 -t%s", [](World& w) { w.Game(); }, all,
+       {"ERROR: Team number must be between 1 and 4", "Player 1 on."}, {"join 255 16"}, nothing},
+      // (A lone quote would take the rest of the line as one word: that is "help start_vehicle".)
+      {"vehicle %s jeep", [](World& w) { w.Game(), w.Player(0); }, {"abc", "-1", "1e30", "99999999999", "nan", "5x", "0x10"},
+       {"ERROR: Player number must be between 1 and 4"}, {}, nothing},
+      {"+killself 1 %s", [](World& w) { w.Game(), w.Player(0); }, noEmpty, {}, {"help killself"},
+       [] { return std::to_string(g_selfDestructTimes[0]); }},
+      {"size %s", nullptr, noEmpty, {}, {"help size"}, viewSize},
+      {"cpcamsize %s", [](World& w) { w.Game(0), ExecuteCommandLine("cpuplayer on"); }, all,
+       {"usage: cpcamsize 0 - 1", "Current size = 0.3"}, {},
+       [] { return std::to_string(g_computerPlayer->viewSize); }},
+      {"cpmode %s", nullptr, noEmpty, {"usage: cpmode 1 - 4", "Current mode = 1"}, {},
+       [] { return std::to_string(g_worldSettings.cp_ctrl.def_mode); }},
+      {"gamespeed %s", nullptr, {"", "abc", "1e30", "nan", "-nan", "inf", "5x", "\"", "0x10"}, {"usage: gamespeed <num>"},
+       {}, [] { return std::to_string(g_gameSpeed); }},
+      {"jointime %s", nullptr, {"abc", "-1", "1e30", "99999999999", "nan", "5x", "1:x", "x:5", "1:-1", "596:99", "0x10"},
+       {"usage: jointime [minutes | hours:minutes]"}, {},
+       [] { return std::to_string(g_worldSettings.prefs.join_time); }},
+      {"jointime %s", [](World& w) { w.Game(); }, {"abc", "-1", "nan", "5x"},
+       {"usage: jointime [minutes | hours:minutes]"}, {}, [] { return std::to_string(g_currentGame->joinDeadline); }},
+      {"volume %s", nullptr, {"abc", "1e30", "-1e30", "99999999999", "nan", "5x", "\"", "0x10"}, {"usage: volume [percent]"}, {},
+       [] { return std::to_string(SoundManager::Current()->level) + " " +
+                   std::to_string(SoundManager::Current()->SoundGetMasterVolume()); }},
+      {"detail F %s", nullptr, noEmpty, {}, {"help detail"}, [] { return std::to_string(g_pUiData->fogDetail); }},
+      {"setname %s Kira", nullptr, noEmpty, {}, {"help setname"},
+       [] { return std::string(RegGetString("name1", "-")); }},
+  };
+  for (const Row& row : rows) {
+    for (const char* word : row.words) {
+      char line[96];
+      std::snprintf(line, sizeof line, row.command, word);
+      SCOPED_TRACE(line);
+      Reset();
+      World world;
+      g_worldSettings.cp_ctrl.def_mode = 1;
+      g_worldSettings.prefs.join_time = 120000;
+      g_viewSize = 80;
+      g_pUiData->fogDetail = 30;
+      if (row.setup) row.setup(world);
+      if (g_computerPlayer) ExecuteCommandLine("cpcamsize 0.3");
+      const std::string before = row.value();
+      g_printed.clear();
+      g_calls.clear();
+      ExecuteCommandLine(line);
+      EXPECT_EQ(g_printed, row.printed);
+      EXPECT_EQ(g_calls, row.calls);
+      EXPECT_EQ(row.value(), before);
+    }
+  }
+}
+
 // Every help topic the commands show has its text in the sample settings database.
 TEST(GameCommandsHelp, EveryTopicHasASampleText) {
   FileService* fs = CreateFileService();

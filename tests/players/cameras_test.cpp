@@ -152,7 +152,6 @@ TEST_F(JoyCamTest, OptionErrorsAndHelp) {
       {"-a 0", angle, false},
       {"-a 171", angle, false},
       {"-A 0.5", angle, false},
-      {"-a nonsense", angle, false},  // reads as 0
       {"-d 0 0 641 480", screen, false},
       {"-d 0 1 640 480", screen, false},
       {"-d -1 0 10 10", screen, false},
@@ -161,7 +160,6 @@ TEST_F(JoyCamTest, OptionErrorsAndHelp) {
       {"-d 2147483647 0 2147483647 10", screen, false},
       {"-j 0", stick, false},
       {"-J 5", stick, false},
-      {"-j 99999999999999", stick, false},
       {"?", {}, true},
       {"? -a 0", {}, true},
       {"-x", {}, true},
@@ -174,6 +172,19 @@ TEST_F(JoyCamTest, OptionErrorsAndHelp) {
       {"-j", {}, true},
       {"-p", {}, true},
       {"-l -q", {}, true},
+      // Numbers are read whole: a word that is no number the option can mean shows the help.
+      {"-a nonsense", {}, true},
+      {"-a 60x", {}, true},
+      {"-d 0 0 abc 10", {}, true},
+      {"-f -5", {}, true},
+      {"-f 0", {}, true},
+      {"-f abc", {}, true},
+      {"-f 1e39", {}, true},
+      {"-j 1.5", {}, true},
+      {"-j 1e30", {}, true},
+      {"-j 99999999999999", {}, true},
+      {"-p abc", {}, true},
+      {"-p 5x", {}, true},
   };
   for (const auto& c : cases) {
     FakeScreen::helpAsked.clear();

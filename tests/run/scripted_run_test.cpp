@@ -5,14 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
+#include "game/core/crc.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/screenshot_pixels.h"
 
 using testsupport::ScriptedProgram;
 using testsupport::ScriptRun;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -192,6 +200,147 @@ TEST(ScriptedRunTest, UnreadableScriptAndBadFrameTimeAreReported) {
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
   EXPECT_TRUE(run.Contains("ERROR: TARVEX_FRAME_MS \"5000\" is not a number from 1 to 1000")) << run.result.out;
   EXPECT_TRUE(run.Contains("ERROR: The run script \"")) << run.result.out;
+}
+
+// Words of the command line that no command takes are named in one warning; the
+// commands after them still run.
+TEST(ScriptedRunTest, UntakenCommandLineWordsAreNamed) {
+  ScriptedProgram program("gfx_soft");
+  testsupport::ScriptRunOptions options;
+  options.args = {"--nosuchflag", "-x", "nonplus", "+echo", "still", "here", "+quit", "now"};
+  const ScriptRun run = program.Run("", options);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  EXPECT_TRUE(run.HasLine("Warning: not taken from the command line: \"--nosuchflag\" \"-x\" \"nonplus\" (commands "
+                          "begin with \"+\"; TarvexII --help shows the forms)"))
+      << run.result.out;
+  EXPECT_TRUE(run.HasLine("still here")) << run.result.out;
+}
+
+// The sample map with one thing broken, sealed again unless the checksum is what breaks:
+// the game refuses each with the first failed check before "Can't start".
+TEST(ScriptedRunTest, RefusedMapsNameTheirReason) {
+  ScriptedProgram program("gfx_soft");
+  const fs::path maps = program.program() / "Data" / "Maps";
+  std::string sun;
+  {
+    std::ifstream in(maps / "Sun.map", std::ios::binary);
+    sun.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(sun.size(), 16u);
+  // The offset of a chunk's header, walking the chunks from the start.
+  auto chunkAt = [](const std::string& b, const char* tag) -> std::size_t {
+    for (std::size_t at = 0; at + 8 <= b.size();) {
+      if (std::memcmp(&b[at], tag, 4) == 0) return at;
+      const std::uint32_t size = LoadU32(reinterpret_cast<const std::uint8_t*>(&b[at + 4]));
+      if (size < 8) break;
+      at += size;
+    }
+    return std::string::npos;
+  };
+  auto reseal = [](std::string& b) {
+    StoreU32(reinterpret_cast<std::uint8_t*>(&b[b.size() - 4]), Crc32(b.data(), std::uint32_t(b.size() - 4)));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> breakIt;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Crc", [](std::string& b) { b[b.size() / 2] ^= 0x5A; }, "chunk block: checksum"},
+      {"Cell",
+       [&](std::string& b) {
+         StoreU16(reinterpret_cast<std::uint8_t*>(&b[chunkAt(b, "MCEL") + 8 + 4 * 5]), 60000);
+         reseal(b);
+       },
+       "cell (5, 0) names tile entry 60000 of"},
+      {"TexIndex",
+       [&](std::string& b) {
+         StoreU32(reinterpret_cast<std::uint8_t*>(&b[chunkAt(b, "TILE") + 8 + 4]), 0x7000);
+         reseal(b);
+       },
+       "names the texture entry at offset 28672, not one of the map's"},
+      {"NoTexture",
+       [&](std::string& b) {
+         const std::size_t name = b.find("DgrassD1");
+         ASSERT_NE(name, std::string::npos);
+         b[name + 6] = 'Q';
+         reseal(b);
+       },
+       "\"DgrassQ1\", cannot be loaded"},
+  };
+  std::vector<std::string> args;
+  for (const Case& c : cases) {
+    std::string bytes = sun;
+    c.breakIt(bytes);
+    std::ofstream(maps / (std::string(c.name) + ".map"), std::ios::binary) << bytes;
+    args.push_back(std::string("+map ") + c.name);
+  }
+  args.insert(args.end(), {"+quit", "now"});
+  testsupport::ScriptRunOptions options;
+  options.args = args;
+  const ScriptRun run = program.Run("", options);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string refused = std::string("ERROR: Can't start \"") + c.name + "\".";
+    const std::size_t at = run.result.out.find(refused);
+    ASSERT_NE(at, std::string::npos) << run.result.out;
+    // The reason is the map's last ERROR line before the refusal.
+    const std::string head = std::string("ERROR: Map \"") + c.name + "\": ";
+    const std::size_t reason = run.result.out.rfind(head, at);
+    ASSERT_NE(reason, std::string::npos) << run.result.out;
+    EXPECT_NE(run.result.out.substr(reason, at - reason).find(c.reason), std::string::npos) << run.result.out;
+    EXPECT_EQ(run.result.out.find("ERROR: Can't start \"", reason + 1), at) << run.result.out;
+  }
+}
+
+// An empty model, sound or picture is named as damaged, as a half one is, where a
+// missing one is normal: the model and the sound while the game starts, the picture of
+// a map texture by each screen module (the map then cannot start).
+TEST(ScriptedRunTest, EmptyDataFilesAreNamed) {
+  {
+    ScriptedProgram program("gfx_soft");
+    const fs::path data = program.program() / "Data";
+    std::ofstream(data / "Sounds" / "beep.wav", std::ios::trunc);
+    std::ofstream(data / "Models" / "buxtlC1a.mmg", std::ios::trunc);
+    testsupport::ScriptRunOptions options;
+    options.args = {"+map Sun", "+quit", "now"};
+    const ScriptRun run = program.Run("", options);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+    EXPECT_TRUE(run.Contains("ERROR: Sound \"beep\" is not a usable wave file: the file is empty.")) << run.result.out;
+    EXPECT_TRUE(run.Contains("ERROR: RMODEL \"buxtlC1a\" is damaged: the file is empty")) << run.result.out;
+  }
+  for (const char* module : {"gfx_soft", "gfx_glide", "gfx_opengl"}) {
+    SCOPED_TRACE(module);
+    ScriptedProgram program(module);
+    const fs::path graphics = program.program() / "Data" / "Graphics";
+    for (const char* ext : {".bmp", ".tga"}) std::ofstream(graphics / (std::string("DgrassD1") + ext), std::ios::trunc);
+    testsupport::ScriptRunOptions options;
+    options.args = {"+map Sun", "+quit", "now"};
+    const ScriptRun run = program.Run("", options);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+    EXPECT_TRUE(run.Contains("DgrassD1.")) << run.result.out;
+    const std::size_t named = run.result.out.find("DgrassD1.");
+    const std::size_t line = run.result.out.rfind('\n', named) + 1;
+    EXPECT_EQ(run.result.out.compare(line, 7, "ERROR: "), 0) << run.result.out;
+    EXPECT_TRUE(run.Contains("ERROR: Map \"Sun\": texture 0, \"DgrassD1\", cannot be loaded")) << run.result.out;
+  }
+}
+
+// A seed that is not a 32-bit number is refused by name, never wrapped into another one
+// nor swapped silently for a drawn one.
+TEST(ScriptedRunTest, BadSeedIsReported) {
+  ScriptedProgram program("gfx_soft");
+  for (const char* seed : {"abc", "-1", "4294967296", "18446744073709551617", "12x", "", "4294967295"}) {
+    SCOPED_TRACE(seed);
+    testsupport::ScriptRunOptions options;
+    options.env = {{"TARVEX_SEED", seed}};
+    options.args = {"+quit", "now"};
+    const ScriptRun run = program.Run("", options);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+    const std::string line = std::string("ERROR: TARVEX_SEED \"") + seed + "\" is not a number from 0 to 4294967295";
+    EXPECT_EQ(run.Contains(line), std::string(seed) != "4294967295") << run.result.out;
+  }
 }
 
 }  // namespace

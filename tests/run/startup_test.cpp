@@ -3,8 +3,10 @@
 // their order, "quit now", the quit prompt and its keys, and starts that stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -245,6 +247,25 @@ TEST_F(RunTest, ModuleCutShortIsSkippedWhileListing) {
   });
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("broken.so is not a loadable module"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("runscreen: ScreenInit"), std::string::npos) << r.out;
+}
+
+// A module of full length whose content past its first bytes is garbage passes every
+// check of the file's layout and would fault inside the system loader: it is tried in
+// a short-lived child first and skipped like a module cut short.
+TEST_F(RunTest, ModuleWithGarbageBodyIsSkippedWhileListing) {
+  RegSetString("GfxDLL", "broken");
+  const RunResult r = Run({"+quit", "now"}, "", true, {}, [](const fs::path& program) {
+    std::ifstream in(TARVEX_RUN_MODULE, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 300u);
+    std::fill(bytes.begin() + 300, bytes.end(), 'A');
+    std::ofstream(program / "Data" / "DLL" / "broken.so", std::ios::binary) << bytes;
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Warning: Data\\DLL\\broken.so is not a loadable module (Data/DLL/broken.so is damaged"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("runscreen: ScreenInit"), std::string::npos) << r.out;
 }
 

@@ -354,8 +354,8 @@ TEST_F(MapLoadTest, DamagedFilesAreRefusedWithNothingLeft) {
     const char* message;  // null: nothing printed
   };
   const Case cases[] = {
-      {"checksum made the common CRC-32 way", WriteMapFile(good, CommonCrc32), nullptr},
-      {"checksum off by one", patched([](Bytes& b) { b.back() ^= 1; }), nullptr},
+      {"checksum made the common CRC-32 way", WriteMapFile(good, CommonCrc32), "does not match"},
+      {"checksum off by one", patched([](Bytes& b) { b.back() ^= 1; }), "does not match"},
       {"chunk size 0", patched([](Bytes& b) { StoreU32(&b[maptest::ChunkAt(b, "TEXT") + 4], 0); }), "bad size 0"},
       {"chunk size wrapping",
        patched([](Bytes& b) { StoreU32(&b[maptest::ChunkAt(b, "TEXT") + 4], 0xFFFFFFF8u); }), "runs past the end"},
@@ -457,8 +457,6 @@ TEST_F(MapLoadTest, DamagedFilesAreRefusedWithNothingLeft) {
       EXPECT_TRUE(testsupport::ConsoleSaid(c.message)) << c.what << "\n" << testsupport::ConsoleText();
       if (!testsupport::ConsoleSaid("wrong version") && !testsupport::ConsoleSaid("PSX"))
         EXPECT_TRUE(testsupport::ConsoleSaid("ERROR: Map \"Fix\": ")) << c.what << "\n" << testsupport::ConsoleText();
-    } else if (std::string(c.what).rfind("checksum", 0) == 0) {
-      EXPECT_TRUE(testsupport::ConsoleLines().empty()) << c.what << "\n" << testsupport::ConsoleText();
     }
     ExpectNothingLeft();
   }

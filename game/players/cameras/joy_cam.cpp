@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "common/ascii.h"
@@ -16,6 +17,7 @@
 #include "common/view_camera.h"
 #include "game/core/app.h"
 #include "game/core/console_commands.h"
+#include "game/core/console_number.h"
 #include "game/core/console_print.h"
 #include "game/core/joystick.h"
 #include "game/core/screen_binding.h"
@@ -88,20 +90,18 @@ struct JoyCamOptions {
   bool statusLine = true;
 };
 
-// A whole number as the console's numbers are read: leading blanks and a sign, then
-// digits; what follows them is ignored, a text without digits counts as 0. Held to the
-// int range.
-int ReadInt(const char* text) {
-  const long long v = std::strtoll(text, nullptr, 10);
-  return int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+// A whole number of an option, any int; false for a word that is not one.
+bool ReadInt(const char* text, int* out) {
+  const std::optional<int> v = ConsoleInt(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  if (v) *out = *v;
+  return v.has_value();
 }
 
-// A number of the same form with a fraction; false when it is not finite.
+// A finite number with a fraction, held to the range of a float.
 bool ReadFloat(const char* text, float* out) {
-  const double v = std::strtod(text, nullptr);
-  if (!std::isfinite(v) || std::fabs(v) > double(kFloatMax)) return false;
-  *out = float(v);
-  return true;
+  const std::optional<double> v = ConsoleReal(text, -double(kFloatMax), double(kFloatMax));
+  if (v) *out = float(*v);
+  return v.has_value();
 }
 
 enum class Parse { kOk, kHelp, kStop };
@@ -126,10 +126,9 @@ Parse ReadOptions(char** args, int count, JoyCamOptions* o) {
       }
       case 'd': {
         if (left < 4) return Parse::kHelp;
-        o->x = ReadInt(args[i + 1]);
-        o->y = ReadInt(args[i + 2]);
-        o->w = ReadInt(args[i + 3]);
-        o->h = ReadInt(args[i + 4]);
+        if (!ReadInt(args[i + 1], &o->x) || !ReadInt(args[i + 2], &o->y) || !ReadInt(args[i + 3], &o->w) ||
+            !ReadInt(args[i + 4], &o->h))
+          return Parse::kHelp;
         i += 4;
         // A rectangle without width or height is as bad as one off the screen.
         if (o->x < 0 || o->y < 0 || o->w < 1 || o->h < 1 || std::int64_t(o->x) + o->w > 640 ||
@@ -140,12 +139,12 @@ Parse ReadOptions(char** args, int count, JoyCamOptions* o) {
         break;
       }
       case 'f':
-        if (left < 1 || !ReadFloat(args[i + 1], &o->far)) return Parse::kHelp;
+        // A distance: a far plane at or behind the eye is no view at all.
+        if (left < 1 || !ReadFloat(args[i + 1], &o->far) || !(o->far > 0.0f)) return Parse::kHelp;
         ++i;
         break;
       case 'j':
-        if (left < 1) return Parse::kHelp;
-        o->joystick = ReadInt(args[++i]);
+        if (left < 1 || !ReadInt(args[++i], &o->joystick)) return Parse::kHelp;
         if (o->joystick < 1 || o->joystick > kMaxJoysticks) {
           ConsolePrintf("ERROR: Bad Joystick Number");
           ConsolePrintf("       Must be between 1 and %d", kMaxJoysticks);
@@ -156,8 +155,7 @@ Parse ReadOptions(char** args, int count, JoyCamOptions* o) {
         o->statusLine = false;
         break;
       case 'p':
-        if (left < 1) return Parse::kHelp;
-        o->priority = ReadInt(args[++i]);
+        if (left < 1 || !ReadInt(args[++i], &o->priority)) return Parse::kHelp;
         break;
       default:
         return Parse::kHelp;

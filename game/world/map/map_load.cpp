@@ -267,8 +267,9 @@ Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
   ChunkBlock block;
   char why[160] = {};
   const int check = ChunkBlockCheck(&block, data, size, why, sizeof why);
-  if (check == kChunkBlockBadChecksum) return kResultFail;  // nothing printed
-  if (check != kChunkBlockOk) return rd.Fault("%s", why);
+  // A checksum that does not match is refused with the same failure code as a damaged
+  // block, and with its reason.
+  if (check != kChunkBlockOk) return rd.Fault("%s", why[0] ? why : "the chunk block is damaged");
   map->blockData = block.data;
   map->blockChecksum = block.checksum;
   map->fileData = data;
@@ -385,7 +386,10 @@ Result Load(MapData* map, MapStore& s, std::uint8_t* data, std::uint32_t size) {
       if (!name) return rd.Fault("texture %u has no name in the text chunk", unsigned(i));
       if (!g_screenApi.TextureAdd) return kResultNotImplemented;
       const Result r = g_screenApi.TextureAdd(name, &s.textures[i], 0);
-      if (r != kResultOk) return r;
+      if (r != kResultOk) {
+        rd.Fault("texture %u, \"%s\", cannot be loaded", unsigned(i), name);
+        return r;
+      }
       map->textureCount = std::int32_t(i + 1);
     }
   }

@@ -253,7 +253,8 @@ Result LoadImageFile(const char* folder, const char* name, std::uint8_t** pixels
   for (const char* ext : {"tga", "pcx"}) {
     MakePath(path, folder, name, ext);
     std::uint32_t size = 0;
-    r = files->FileServiceLoad(path, kFileRead, &data, &size);
+    r = files->FileServiceLoad(path, kFileRead | kFileEmptyIsDamaged, &data, &size);
+    if (r == kResultBadFileData) ModulePrint("ERROR: Picture \"%s\" is damaged or of a kind that cannot be read.\n", path);
     if (r != kResultOk || !data) continue;
     image = ext[0] == 't' ? CreateTgaImage(data, size) : CreatePcxImage(data, size);
     if (image && image->IsValid()) break;
