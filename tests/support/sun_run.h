@@ -137,9 +137,16 @@ inline int CpViewRedPixels(const Pixels& px) {
 inline int CpViewWaterPixels(const Pixels& px) {
   return CpViewCount(px, 2, [](int r, int g, int b) { return r < 40 && b > g + 20 && b > 80; });
 }
-// Pixels of the small view (its border aside) in the pale blue of the sky.
+// Pixels of the small view (its border aside) in the sky's colours: below the clouds
+// the world's fog colour, on Sun a warm 0xD8A790 (the software module's palette gives
+// its nearest, 0xC89898); from above them the pale cloud layer.
 inline int CpViewSkyPixels(const Pixels& px) {
-  return CpViewCount(px, 2, [](int r, int g, int b) { return b > 200 && r > 140 && g > 140 && b > r + 20; });
+  return CpViewCount(px, 2, [](int r, int g, int b) {
+    // The fog colour, and the cloud layer fading into it.
+    const bool haze = r > 165 && r >= b + 8 && b > 120 && g > 120 && g + 4 <= r;
+    const bool cloud = r > 160 && g > 160 && b > 180 && b >= r && b - r < 50 && std::abs(r - g) < 16;
+    return haze || cloud;
+  });
 }
 // The computer player's aircraft in the small view (its border aside), lit or in its
 // own shade: red, the computer's colour.
