@@ -85,13 +85,6 @@ void ApplyGlFog() {
   glFogf(GL_FOG_DENSITY, g_glFog.density);
 }
 
-void SetGlFogColour(std::uint32_t rgb) {
-  g_glFog.colour[0] = float((rgb >> 16) & 0xFF) / 255.0f;
-  g_glFog.colour[1] = float((rgb >> 8) & 0xFF) / 255.0f;
-  g_glFog.colour[2] = float(rgb & 0xFF) / 255.0f;
-  g_glFog.colour[3] = 1.0f;
-}
-
 void DrawLayerGrid(const GlWorldCamera& camera, int n, float size, float height, float scale, float extent) {
   if (n <= 0) return;
   const float span = float(n) * size;

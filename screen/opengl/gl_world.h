@@ -49,9 +49,6 @@ Result GlCameraCommand(const char* name, const char* args, std::uintptr_t user, 
 
 // GL_FOG from the fog settings.
 void ApplyGlFog();
-// The fog colour (and so the sky below the clouds) from the world's packed 0x00RRGGBB
-// fog colour, the one the other modules fog and fill their sky with: one map, one sky.
-void SetGlFogColour(std::uint32_t rgb);
 
 // What the planes need of the camera: world-to-camera matrix and the eye.
 struct GlWorldCamera {

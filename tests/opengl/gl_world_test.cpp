@@ -215,7 +215,6 @@ class GlWorldTest : public testsupport::ScreenModuleTest {
                                            Vec3 at, const std::string& name) {
     g_worldSettings = WorldSettings{};
     g_worldSettings.world.cloud_height = cloudHeight;
-    g_worldSettings.world.fog_color = 0xB2B2FF;  // lavender, apart from every other colour
     Start(module);
     std::vector<std::uint32_t> px;
     OpenSmallMap();
@@ -264,13 +263,8 @@ int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32
   return n;
 }
 
-// The frame fogs, and fills the sky below the clouds, with the world's fog colour: the
-// tests give it a lavender that neither grass, water nor the owner colours come near.
-constexpr std::uint32_t kLavenderFog = 0xB2B2FF;
-
 TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
   g_worldSettings.world.cloud_height = 120.0f;
-  g_worldSettings.world.fog_color = kLavenderFog;
   Start("gfx_opengl");
   Texture* grass = nullptr;
   ASSERT_EQ(g_screenApi.TextureAdd("GrassD1", &grass, 0), kResultOk);
@@ -322,17 +316,6 @@ TEST_F(GlWorldTest, SmallMapShowsTerrainWaterCloudsFogAndTintedTanks) {
   ExecuteCommandLine("gl_fog_mode");
   ExecuteCommandLine("gl_fog_density");
   EXPECT_NEAR(FogLevel(Frame("gl_world_fogback"), 150, 200), plain, 3.0);
-  // Another world fog colour: the horizon takes it (a warm one: red above blue).
-  g_worldSettings.world.fog_color = 0xD8A790;
-  const auto warm = Frame("gl_world_warmfog");
-  int warmHorizon = 0;
-  for (int y = 60; y < 125; ++y)
-    for (int x = 0; x < 640; ++x) {
-      const std::uint32_t p = warm[std::size_t(y) * 640 + std::size_t(x)];
-      warmHorizon += R(p) > B(p) + 40 && R(p) > Gr(p) + 20;
-    }
-  EXPECT_GT(warmHorizon, 30000) << "the world's fog colour at the horizon";
-  g_worldSettings.world.fog_color = kLavenderFog;
   // A narrower field of view shows the tanks larger; an empty argument restores it.
   ExecuteCommandLine("gl_camera_fov 25");
   const auto narrow = Frame("gl_world_fov25");

@@ -971,7 +971,6 @@ int DrawWorldContentGl(View* view, const WorldFrameContent& content) {
   // 2.
   ViewportOf(view);
   const float cloudHeight = world ? world->world.cloud_height : 1000.0f;
-  if (world) SetGlFogColour(world->world.fog_color);
   const int below = SetupWorldFrame(s_pass.camera, cloudHeight, world ? world->world.sky_color : 0,
                                     CloudTexture(), GlId(GlTextureFind("DwaterD1")));
   PopViewport();
