@@ -51,13 +51,14 @@ std::string Script(int camera) {
   return s;
 }
 
-// Colour classes. The sky below the clouds is the world's fog colour (0xD8A790 on Sun;
-// the software module shows its palette's nearest colour); the sea is the blue water
-// texture; everything else (grass, road, the pad, the tank, buildings) is ground.
+// Colour classes. The sky is each module's own (testsupport::SkyColour); the sea is
+// the blue water texture; everything else (grass, road, the pad, the tank, buildings)
+// is ground. The modules' skies differ in colour, so they agree on the shares of the
+// classes, not on colours.
 enum Class { kSky, kSea, kGround };
-Class ClassOf(std::uint32_t p) {
+Class ClassOf(const std::string& module, std::uint32_t p) {
   const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-  if (std::abs(r - 0xD8) < 36 && std::abs(g - 0xA7) < 36 && std::abs(b - 0x90) < 36 && r > b + 30) return kSky;
+  if (testsupport::SkyColour(module, r, g, b)) return kSky;
   if (b > r + 30 && b > g + 20) return kSea;
   return kGround;
 }
@@ -68,14 +69,14 @@ struct Look {
   std::array<double, 3> upper{}, lower{};
 };
 constexpr int kX0 = 90, kX1 = 550, kY0 = 0, kYMid = 240, kY1 = 400;
-Look LookOf(const Pixels& px) {
+Look LookOf(const std::string& module, const Pixels& px) {
   Look l;
   int nu = 0, nl = 0;
   for (int y = kY0; y < kY1; ++y)
     for (int x = kX0; x < kX1; ++x) {
       // The radar's box at the bottom right.
       if (y >= 320 && x >= 470) continue;
-      const Class c = ClassOf(px[std::size_t(y) * 640 + std::size_t(x)]);
+      const Class c = ClassOf(module, px[std::size_t(y) * 640 + std::size_t(x)]);
       if (y < kYMid) {
         l.upper[c] += 1.0;
         ++nu;
@@ -145,7 +146,7 @@ TEST_P(WorldHeadingsRun, EveryHeadingShowsTheGroundAndTheModulesAgree) {
     SCOPED_TRACE(std::string(kCameras[c]) + " camera, heading " + std::to_string(h));
     Look looks[3];
     for (int i = 0; i < 3; ++i) {
-      looks[i] = LookOf(shots[i].shots[std::size_t(h)]);
+      looks[i] = LookOf(kModules[i], shots[i].shots[std::size_t(h)]);
       EXPECT_GT(looks[i].lower[kGround], 0.9) << kModules[i] << ": ground under the lower half (sea "
                                                << looks[i].lower[kSea] << ")";
     }
