@@ -347,11 +347,18 @@ RadarMapping RadarMappingOf(const MapData* map) {
   const int h = map ? std::clamp(map->height, 0, kRadarPictureSize) : 0;
   m.offX = (kRadarPictureSize - w) / 2;
   m.offZ = (kRadarPictureSize - h) / 2;
+  if (map && std::isfinite(map->cellSize) && map->cellSize > 0.0f) m.worldPerTexel = map->cellSize;
+  if (w > 0 && h > 0) {
+    m.span = std::max(w, h);
+    m.u0 = (kRadarPictureSize - m.span) / 2;
+    m.v0 = kRadarPictureSize - 1 - (kRadarPictureSize - m.span) / 2 - m.span;
+    if (m.v0 < 0) m.v0 = 0;
+  }
   return m;
 }
 
-float RadarColumn(const RadarMapping& m, float x) { return float(m.offX) + x / kRadarWorldPerTexel; }
-float RadarRow(const RadarMapping& m, float z) { return 255.0f - (float(m.offZ) + z / kRadarWorldPerTexel); }
+float RadarColumn(const RadarMapping& m, float x) { return float(m.offX) + x / m.worldPerTexel; }
+float RadarRow(const RadarMapping& m, float z) { return 255.0f - (float(m.offZ) + z / m.worldPerTexel); }
 
 const std::uint16_t* RadarPicture() { return s_picture; }
 const RadarMapping& HudRadarMapping() { return s_mapping; }
@@ -384,7 +391,7 @@ void BuildPictureTexels() {
   for (Complex* c = host->firstComplexOfKind(kComplexBridge); c && guard < 65536; c = host->nextComplex(c), ++guard) {
     Vec3 p{};
     MapObjectPosition(&ComplexHeadOf(c)->object, &p);
-    const float fc = std::trunc(p.x / kRadarWorldPerTexel), fr = std::trunc(p.z / kRadarWorldPerTexel);
+    const float fc = std::trunc(p.x / s_mapping.worldPerTexel), fr = std::trunc(p.z / s_mapping.worldPerTexel);
     if (!std::isfinite(fc) || !std::isfinite(fr)) continue;
     const int col = s_mapping.offX + int(std::clamp(fc, -1000.0f, 1000.0f));
     const int row = 254 - s_mapping.offZ - int(std::clamp(fr, -1000.0f, 1000.0f));

@@ -15,11 +15,17 @@ inline constexpr const char* kHudTextureNames[kHudTextureCount] = {"Radar05", "C
 // The texture of a role, null when not loaded (or freed since).
 Texture* HudTexture(int index);
 
-// Where the map lies in the radar picture: one texel per 48 world units, the map's
-// cells centred in the 256 x 256 picture.
+// Where the map lies in the radar picture: one texel per map cell, the map's cells
+// centred in the 256 x 256 picture. World positions become texels by the map's own
+// cell size (48 world units without a map): a fixed 48 put the vehicles and icons of a
+// map of 32-unit cells at two thirds of their places on its cells. The square of
+// `span` texels from (u0, v0) holds the whole map: the map screen shows just that.
 struct RadarMapping {
   int offX = 128;
   int offZ = 128;
+  float worldPerTexel = 48.0f;
+  int span = 256;
+  int u0 = 0, v0 = 0;
 };
 inline constexpr float kRadarWorldPerTexel = 48.0f;
 inline constexpr int kRadarPictureSize = 256;
@@ -30,8 +36,8 @@ inline constexpr std::uint16_t kRadarLand = 0x03C5;
 inline constexpr std::uint16_t kRadarBridge = 0x0000;
 
 RadarMapping RadarMappingOf(const MapData* map);
-// The picture column and row of world x and z: column offX + x / 48, row 255 -
-// (offZ + z / 48). Map cell (x, z) is the texel column offX + x, row 254 - offZ - z,
+// The picture column and row of world x and z: column offX + x / cell, row 255 -
+// (offZ + z / cell), with cell the mapping's world units per texel. Map cell (x, z) is the texel column offX + x, row 254 - offZ - z,
 // the texel these positions fall in; bridge marks and icons use the same mapping.
 float RadarColumn(const RadarMapping& m, float x);
 float RadarRow(const RadarMapping& m, float z);

@@ -117,8 +117,8 @@ void Line(float x1, float y1, float x2, float y2) {
   Device().DrawLine(&a, &b);
 }
 
-void DrawMapPicture(float x, float y, float w, float h, float u, float v, float q) {
-  DrawPanelPiece(x, y, w, h, u, v, w, h, q, false);
+void DrawMapPicture(float x, float y, float w, float h, float u, float v, float su, float sv, float q) {
+  DrawPanelPiece(x, y, w, h, u, v, su, sv, q, false);
   const ScreenDevice& dev = Device();
   dev.AlphaSource(kDevAlphaSourceConstant);
   dev.AlphaBlendFunction(kDevBlendOne, kDevBlendZero, kDevBlendZero, kDevBlendZero);
@@ -133,6 +133,21 @@ void DrawMapPicture(float x, float y, float w, float h, float u, float v, float 
     Line(xx, t, xx, b);
   }
 }
+
+}  // namespace
+
+MapPictureWindow MapPictureWindowOf(const RadarMapping& m) {
+  MapPictureWindow w;
+  if (m.span > 0 && m.span < kRadarPictureSize) {
+    w.u0 = float(m.u0);
+    w.v0 = float(m.v0);
+    w.size = float(m.span);
+    w.zoom = 255.0f / float(m.span);
+  }
+  return w;
+}
+
+namespace {
 
 void PictureState(Texture* texture) { BeginScreenPicture(texture, false, 0x80FFFFFF); }
 
@@ -261,7 +276,10 @@ void DrawStagePanel(View* view) {
   g_mapScreenRect.maxY = g_mapScreenRect.minY + 255.0f * s;
   g_mapScreenRect.valid = 1;
   g_mapPanelOffsetY = offY;
-  DrawMapPicture(offX + 35, offY + 35, 255, 255, 0, 0, q);
+  // The square of the radar picture that holds the map, over the whole picture area:
+  // a map of fewer than 256 cells fills it rather than a small patch in its middle.
+  const MapPictureWindow window = MapPictureWindowOf(HudRadarMapping());
+  DrawMapPicture(offX + 35, offY + 35, 255, 255, window.u0, window.v0, window.size, window.size, q);
 
   PictureState(HudTexture(kHudPanel));
   for (int row = 0; row < 6; ++row) {
@@ -327,8 +345,9 @@ void DrawStageMap(View* view, int team, float x, float y, float w, float h) {
 
   const RadarMapping& m = HudRadarMapping();
   const float s = g_hudScale;
-  auto rx = [&](float X) { return RadarColumn(m, X) + x / s; };
-  auto ry = [&](float Z) { return RadarRow(m, Z) + y / s; };
+  const MapPictureWindow window = MapPictureWindowOf(m);
+  auto rx = [&](float X) { return (RadarColumn(m, X) - window.u0) * window.zoom + x / s; };
+  auto ry = [&](float Z) { return (RadarRow(m, Z) - window.v0) * window.zoom + y / s; };
   auto complexSeen = [&](Complex* c) { return host->complexVisibleToTeam && host->complexVisibleToTeam(c, team) > 0; };
   ForEachComplex(host, kComplexBunker, [&](Complex* c) {
     if (!complexSeen(c)) return;

@@ -16,6 +16,15 @@ struct MapScreenRect {
   int valid = 0;
 };
 extern MapScreenRect g_mapScreenRect;
+
+struct RadarMapping;
+// The texels of the radar picture the map screen shows over its 255-unit picture: the
+// square that holds the map, from (u0, v0), `size` texels wide, each drawn `zoom`
+// design units wide (the whole picture, 255 units, for a map of 256 cells or none).
+struct MapPictureWindow {
+  float u0 = 0.0f, v0 = 0.0f, size = 255.0f, zoom = 1.0f;
+};
+MapPictureWindow MapPictureWindowOf(const RadarMapping& m);
 extern float g_mapPanelOffsetY;
 
 // The panel's design space: the largest 4:3 area of a view of width x height pixels.

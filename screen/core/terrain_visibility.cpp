@@ -8,7 +8,8 @@
 #include "screen/core/terrain_visibility.h"
 
 #include <cmath>
-#include <cstring>
+#include <algorithm>
+#include <cstddef>
 
 #include "common/terrain.h"
 #include "common/view_camera.h"
@@ -20,7 +21,6 @@ VisibilityGrid g_visibility;
 
 namespace {
 
-constexpr int kCells = kVisibilityGrid * kVisibilityGrid;
 constexpr float kTiny = 1.1754944e-38f;
 constexpr float kHuge = 3.4028235e38f;
 // Bounds that keep the sweep finite for any camera: the rows a sight line may be
@@ -41,8 +41,8 @@ int TruncCells(float v) {
 float ClampAngle(float a) { return a > kMaxEdgeAngle ? kMaxEdgeAngle : (a < -kMaxEdgeAngle ? -kMaxEdgeAngle : a); }
 
 void FillGrid(std::uint8_t flag, float lowest) {
-  std::memset(g_visibility.flags, flag, sizeof g_visibility.flags);
-  for (float& h : g_visibility.lowest) h = lowest;
+  std::fill(g_visibility.flags.begin(), g_visibility.flags.end(), flag);
+  std::fill(g_visibility.lowest.begin(), g_visibility.lowest.end(), lowest);
 }
 
 }  // namespace
@@ -55,16 +55,25 @@ void TerrainLineOfSight(const ViewCamera& camera, const TileRegion& region) {
   grid.originZ = region.originZ;
   grid.valid = 1;
   grid.allDrawn = 0;
+  grid.width = region.sizeX;
+  grid.depth = region.sizeZ;
   const MapData* map = RenderBoundMap();
   const Vec3 f = camera.frame.matrix.Row(2);
   const Vec3 p = camera.frame.matrix.Translation();
   const float pitch = -std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z));
   const float quarter = kPi / 4.0f;
-  if (!map || pitch > quarter || pitch < -quarter || !g_screen.detail.lowLineOfSight) {
-    FillGrid(kSightPassed | kSightRose | kCellDrawn, kTiny);
+  const bool fits = grid.width > 0 && grid.width <= kMaxVisibilityGrid && grid.depth > 0 &&
+                    grid.depth <= kMaxVisibilityGrid;
+  if (!map || !fits || pitch > quarter || pitch < -quarter || !g_screen.detail.lowLineOfSight) {
+    grid.width = grid.depth = 0;
+    grid.flags.clear();
+    grid.lowest.clear();
     grid.allDrawn = 1;
     return;
   }
+  const int width = grid.width, depth = grid.depth;
+  grid.flags.resize(std::size_t(width) * std::size_t(depth));
+  grid.lowest.resize(grid.flags.size());
   FillGrid(0, kHuge);
 
   const float cell = map->cellSize;
@@ -74,17 +83,15 @@ void TerrainLineOfSight(const ViewCamera& camera, const TileRegion& region) {
   if (!(step >= 2.0f * half / kMaxRays)) step = 2.0f * half / kMaxRays;
   const float focal = 400.0f / std::tan(half);
   const float rowHeight = cell / focal;
-  const int width = region.sizeX < kVisibilityGrid ? region.sizeX : kVisibilityGrid;
-  const int depth = region.sizeZ < kVisibilityGrid ? region.sizeZ : kVisibilityGrid;
 
   // The cells around the camera are always drawn and hide nothing.
   const int cx = TruncCells(p.x / cell - float(region.originX));
   const int cz = TruncCells(p.z / cell - float(region.originZ));
   for (int j = cz - 2; j <= cz + 2; ++j)
     for (int i = cx - 2; i <= cx + 2; ++i)
-      if (i >= 0 && i < kVisibilityGrid && j >= 0 && j < kVisibilityGrid) {
-        grid.flags[j * kVisibilityGrid + i] = kSightPassed | kSightRose;
-        grid.lowest[j * kVisibilityGrid + i] = kTiny;
+      if (i >= 0 && i < width && j >= 0 && j < depth) {
+        grid.flags[std::size_t(j) * width + i] = kSightPassed | kSightRose;
+        grid.lowest[std::size_t(j) * width + i] = kTiny;
       }
 
   const float bottom = focal * std::tan(ClampAngle(-half - pitch));
@@ -100,7 +107,7 @@ void TerrainLineOfSight(const ViewCamera& camera, const TileRegion& region) {
     for (;;) {
       const int i = TruncCells(u), j = TruncCells(v);
       if (i < 0 || i >= width || j < 0 || j >= depth) break;
-      const int at = j * kVisibilityGrid + i;
+      const std::size_t at = std::size_t(j) * width + i;
       grid.flags[at] |= kSightPassed;
       const float ground = TerrainHeightInCells(map, float(region.originX) + u, float(region.originZ) + v);
       bool last = false;
@@ -129,15 +136,16 @@ void TerrainLineOfSight(const ViewCamera& camera, const TileRegion& region) {
 
   // Cells next to ground that rose into view are drawn; a drawn cell no ray passed
   // over hides nothing.
-  std::uint8_t rose[kCells];
-  for (int k = 0; k < kCells; ++k) rose[k] = grid.flags[k] & kSightRose;
-  for (int j = 0; j < kVisibilityGrid; ++j)
-    for (int i = 0; i < kVisibilityGrid; ++i) {
+  static std::vector<std::uint8_t> rose;
+  rose.resize(grid.flags.size());
+  for (std::size_t k = 0; k < rose.size(); ++k) rose[k] = grid.flags[k] & kSightRose;
+  for (int j = 0; j < depth; ++j)
+    for (int i = 0; i < width; ++i) {
       bool near = false;
       for (int b = j - 1; b <= j + 1 && !near; ++b)
         for (int a = i - 1; a <= i + 1 && !near; ++a)
-          near = a >= 0 && a < kVisibilityGrid && b >= 0 && b < kVisibilityGrid && rose[b * kVisibilityGrid + a];
-      const int at = j * kVisibilityGrid + i;
+          near = a >= 0 && a < width && b >= 0 && b < depth && rose[std::size_t(b) * width + a];
+      const std::size_t at = std::size_t(j) * width + i;
       if (near) grid.flags[at] |= kCellDrawn;
       if ((grid.flags[at] & kCellDrawn) && !(grid.flags[at] & kSightPassed)) grid.lowest[at] = kTiny;
     }
@@ -147,8 +155,8 @@ bool TerrainCellVisible(int x, int z) {
   const VisibilityGrid& grid = g_visibility;
   if (grid.allDrawn) return true;
   const int i = x - grid.originX, j = z - grid.originZ;
-  if (i < 0 || i >= kVisibilityGrid || j < 0 || j >= kVisibilityGrid) return false;
-  return (grid.flags[j * kVisibilityGrid + i] & kCellDrawn) != 0;
+  if (i < 0 || i >= grid.width || j < 0 || j >= grid.depth) return false;
+  return (grid.flags[std::size_t(j) * grid.width + i] & kCellDrawn) != 0;
 }
 
 int TerrainHidesPoint(const Vec3& q) {
@@ -157,6 +165,6 @@ int TerrainHidesPoint(const Vec3& q) {
   if (!map) return 0;
   const int i = TruncCells(q.x / map->cellSize) - g_visibility.originX;
   const int j = TruncCells(q.z / map->cellSize) - g_visibility.originZ;
-  if (i < 0 || i >= kVisibilityGrid || j < 0 || j >= kVisibilityGrid) return 1;
-  return q.y >= g_visibility.lowest[j * kVisibilityGrid + i] ? 0 : 1;
+  if (i < 0 || i >= g_visibility.width || j < 0 || j >= g_visibility.depth) return 1;
+  return q.y >= g_visibility.lowest[std::size_t(j) * g_visibility.width + i] ? 0 : 1;
 }

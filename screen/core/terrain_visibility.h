@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/math_types.h"
 
@@ -16,17 +17,22 @@ struct ViewCamera;
 // view being drawn: no map, or the terrain not drawn).
 int TerrainHidesPoint(const Vec3& point);
 
-// The visibility grid: 32 x 32 cells from the region's unclamped origin, indexed
-// (z - originZ) * 32 + (x - originX).
-inline constexpr int kVisibilityGrid = 32;
+// The visibility grid covers the whole tile region from its unclamped origin, indexed
+// (z - originZ) * width + (x - originX). A far view's region is wider than 32 cells
+// (a far distance of 1000 over cells of 32 spans about 40): a grid of only 32 cells
+// from the region's low corner left the camera itself outside it whenever the view
+// looked towards lower x or z, and the terrain vanished for half the headings. A
+// region wider or deeper than kMaxVisibilityGrid cells gets no pass: every cell drawn.
+inline constexpr int kMaxVisibilityGrid = 512;
 inline constexpr std::uint8_t kSightPassed = 0x01;  // a sight ray passed over the cell
 inline constexpr std::uint8_t kSightRose = 0x02;    // the ground rose above the sight line
 inline constexpr std::uint8_t kCellDrawn = 0x10;    // draw the cell
 
 struct VisibilityGrid {
-  std::uint8_t flags[kVisibilityGrid * kVisibilityGrid];
-  float lowest[kVisibilityGrid * kVisibilityGrid];  // lowest visible height
+  std::vector<std::uint8_t> flags;
+  std::vector<float> lowest;  // lowest visible height
   int originX = 0, originZ = 0;
+  int width = 0, depth = 0;  // cells of the grid on x and z
   int valid = 0;      // a pass ran for the view being drawn
   int allDrawn = 0;   // the pass was off: every cell drawn, nothing hidden
 };

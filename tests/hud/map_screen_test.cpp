@@ -133,10 +133,40 @@ TEST_F(MapScreenTest, PanelWithTheMapTheVehicleColumnAndTheRoster) {
   // Rows of teams 1 and 2 below it, the team with two flags first.
   EXPECT_GT(Count(px, 100, 378, 200, 394, hudtest::As565(TeamColorTable[1].value)), 50);
   EXPECT_GT(Count(px, 100, 394, 200, 410, hudtest::As565(TeamColorTable[2].value)), 50);
-  // Icons on the map: the own bunker in the team colour near its texel.
-  const RadarMapping& m = HudRadarMapping();
-  const int bx = int(34 + RadarColumn(m, 10 * 48)), by = int(34 + RadarRow(m, 30 * 48));
+  // Icons on the map: the own bunker in the team colour near its cell (10, 30). The
+  // 48 x 40 map fills the picture's 255 units, centred: 255 / 48 units a cell, the
+  // rows of z = 39 .. 0 from the fifth cell row down.
+  const float cell = 255.0f / 48.0f;
+  const int bx = int(35 + 10.5f * cell), by = int(35 + (4 + 39 - 30 + 0.5f) * cell);
   EXPECT_GT(Count(px, bx - 5, by - 5, bx + 5, by + 5, hudtest::As565(TeamColorTable[0].value)), 5);
+}
+
+// The map picture of the map screen is the map: every cell of the 48 x 40 map shows,
+// at its place in the picture, the colour of its kind (land, kind 3, or the sea's
+// background), with the map filling the picture rather than a patch in its middle.
+TEST_F(MapScreenTest, ThePictureShowsEachCellOfTheMapAtItsPlace) {
+  Participant& me = game_.AddParticipant(0, "ABLE");
+  game_.AddTeam(0, {0});
+  LocalPlayer player;
+  player.participant = &me;
+  game_.viewPlayer = &player;
+  game_.view = MakeView([&](View* v) { DrawStagePanel(v); });
+  const auto px = Frame("map_screen_cells");
+  const float q = 641.0f / 640.0f, cell = 255.0f / 48.0f;
+  int matched = 0, cells = 0;
+  for (int z = 0; z < 40; ++z)
+    for (int x = 0; x < 48; ++x) {
+      const bool sea = x + z < 12 || x > 40, kind3 = !sea && (z == 20 || z == 21);
+      const std::uint32_t want = sea ? hudtest::As565(0x000090) : kind3 ? hudtest::As565(0x30A0C8) : hudtest::As565(0x007828);
+      const int sx = int((35.0f + (float(x) + 0.5f) * cell) / q);
+      const int sy = int((35.0f + (float(4 + 39 - z) + 0.5f) * cell) / q);
+      ++cells;
+      matched += At(px, sx, sy) == want;
+    }
+  // A few cell middles lie under the grid's lines.
+  EXPECT_GT(matched, cells * 9 / 10) << matched << " of " << cells << " cells";
+  // Above and below the map (the picture is square, the map 40 cells deep): background.
+  EXPECT_EQ(At(px, int((35.0f + 24.5f * cell) / q), int((35.0f + 1.5f * cell) / q)), hudtest::As565(0x000090));
 }
 
 TEST_F(MapScreenTest, NoPlayerNoPanel) {
@@ -148,6 +178,24 @@ TEST_F(MapScreenTest, NoPlayerNoPanel) {
   const auto px = Frame("map_screen_none");
   EXPECT_FALSE(g_mapScreenRect.valid);
   EXPECT_EQ(Count(px, 0, 0, 639, 479, 0x202020), 640 * 480);
+}
+
+}  // namespace
+
+namespace {
+
+// World points fall on their own cell's texel of the radar picture whatever the map's
+// cell size (a fixed 48 units a texel put them at two thirds of their places on a map
+// of 32-unit cells, the sample map's).
+TEST_F(MapScreenTest, WorldPointsFallOnTheirCellsTexelAtEveryCellSize) {
+  for (const float cell : {48.0f, 32.0f, 20.0f}) {
+    MapBuilder builder(64, 50, cell);
+    ASSERT_EQ(BuildRadarPicture(builder.Build()), 0);
+    const RadarMapping& m = HudRadarMapping();
+    EXPECT_EQ(int(RadarColumn(m, 18 * cell + cell / 4)), m.offX + 18) << cell;
+    EXPECT_EQ(int(RadarRow(m, 16 * cell + cell / 4)), 254 - m.offZ - 16) << cell;
+    EXPECT_EQ(int(RadarColumn(m, 63 * cell + cell / 2)), m.offX + 63) << cell;
+  }
 }
 
 }  // namespace

@@ -51,15 +51,17 @@ std::string Script(bool fire) {
   return s;
 }
 
-// The share of the picture's 3D part (left of the radar, above the gauges) in the blue
-// of the bunker's map screen (the player back in the bunker after the landing).
-double BunkerBlue(const Pixels& px) {
+// The share of the picture's 3D part (left of the radar, above the gauges) in the map
+// picture of the bunker's map screen (the player back in the bunker after the landing).
+double MapPictureShare(const Pixels& px) {
   int blue = 0;
   for (int y = 40; y < 280; ++y)
     for (int x = 40; x < 280; ++x) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
       const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      blue += b > 100 && r < 60 && g < 60;
+      // The map picture's land, sea and grid lines: no red at all (the world has some in
+      // every colour of its ground).
+      blue += r < 8 && (g > 60 || b > 60);
     }
   return blue / (240.0 * 240.0);
 }
@@ -82,15 +84,15 @@ TEST(HeliRun, TheHelicopterTakesOffFromItsCarrierFliesFiresAndLandsBack) {
   // down the player is back at the bunker's map screen (a helicopter shot down would
   // leave a wreck in view instead).
   EXPECT_GT(testsupport::ChangedShare(deck, takeoff, 24), 0.3);
-  EXPECT_LT(BunkerBlue(landed), 0.05);
-  EXPECT_GT(BunkerBlue(bunker), 0.5);
+  EXPECT_LT(MapPictureShare(landed), 0.05);
+  EXPECT_GT(MapPictureShare(bunker), 0.5);
 
   // Without the rockets: the same world tick by tick until the button goes down, a
   // different one from then on; the landing brings that player back to the bunker too.
   ScriptedProgram again("gfx_opengl");
   const ScriptRun quiet = again.Run(Script(false), SunGame());
   ASSERT_EQ(quiet.result.exitCode, 0);
-  EXPECT_GT(BunkerBlue(Shot(again, "bunker.bmp", "heli_bunker_quiet")), 0.5);
+  EXPECT_GT(MapPictureShare(Shot(again, "bunker.bmp", "heli_bunker_quiet")), 0.5);
   EXPECT_TRUE(testsupport::TracesPartBetween(run, quiet, 14500, 14750));
 }
 

@@ -52,14 +52,16 @@ const char* kScript =
     "t45000 shot bunker.bmp\n"
     "t45040 quit\n";
 
-// The share of the picture's 3D part in the blue of the bunker's map screen.
-double BunkerBlue(const Pixels& px) {
+// The share of the picture's 3D part in the map picture of the bunker's map screen.
+double MapPictureShare(const Pixels& px) {
   int blue = 0;
   for (int y = 40; y < 280; ++y)
     for (int x = 40; x < 280; ++x) {
       const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
       const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      blue += b > 100 && r < 60 && g < 60;
+      // The map picture's land, sea and grid lines: no red at all (the world has some in
+      // every colour of its ground).
+      blue += r < 8 && (g > 60 || b > 60);
     }
   return blue / (240.0 * 240.0);
 }
@@ -83,8 +85,8 @@ TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   // the bunker's map screen (a jet shot down would leave a wreck in view instead).
   EXPECT_GT(testsupport::ChangedShare(deck, flight, 24), 0.3);
   EXPECT_GT(testsupport::ChangedShare(flight, hover, 24), 0.3);
-  EXPECT_LT(BunkerBlue(landing), 0.25);
-  EXPECT_GT(BunkerBlue(bunker), 0.5);
+  EXPECT_LT(MapPictureShare(landing), 0.25);
+  EXPECT_GT(MapPictureShare(bunker), 0.5);
 
   ScriptedProgram again("gfx_opengl");
   EXPECT_TRUE(testsupport::SameWorlds(run, again.Run(kScript, options), 100));
@@ -147,8 +149,8 @@ TEST(JetRun, TheJetFliesACircuitAndLandsThroughTheWindowFromAstern) {
   // window would still be flying, one shot down would leave a wreck in view).
   EXPECT_GT(testsupport::ChangedShare(takeoff, flight, 24), 0.3);
   EXPECT_GT(testsupport::ChangedShare(flight, approach, 24), 0.3);
-  for (const Pixels* px : {&takeoff, &flight, &approach, &landing}) EXPECT_LT(BunkerBlue(*px), 0.25);
-  EXPECT_GT(BunkerBlue(bunker), 0.5);
+  for (const Pixels* px : {&takeoff, &flight, &approach, &landing}) EXPECT_LT(MapPictureShare(*px), 0.25);
+  EXPECT_GT(MapPictureShare(bunker), 0.5);
 
   ScriptedProgram again("gfx_opengl");
   EXPECT_TRUE(testsupport::SameWorlds(run, again.Run(script, options), 100));
@@ -175,7 +177,7 @@ TEST(JetRun, AJetOnlyGameStartsTheJetInTheAirFacingTheMapCentre) {
   ASSERT_EQ(start.size(), 640u * 480u);
   ASSERT_EQ(flight.size(), 640u * 480u);
   // In the air, not at the bunker's map screen; flying on, the view changes.
-  EXPECT_LT(BunkerBlue(start), 0.05);
+  EXPECT_LT(MapPictureShare(start), 0.05);
   EXPECT_GT(testsupport::ChangedShare(start, flight, 24), 0.1);
 
   ScriptedProgram again("gfx_opengl");

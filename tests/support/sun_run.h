@@ -158,9 +158,21 @@ inline int CpViewRedPixels(const Pixels& px) {
 inline int CpViewWaterPixels(const Pixels& px) {
   return CpViewCount(px, 2, [](int r, int g, int b) { return r < 40 && b > g + 20 && b > 80; });
 }
-// Pixels of the small view (its border aside) in the pale blue of the sky.
-inline int CpViewSkyPixels(const Pixels& px) {
-  return CpViewCount(px, 2, [](int r, int g, int b) { return b > 200 && r > 140 && g > 140 && b > r + 20; });
+// Whether (r, g, b) is in the sky's colours in a screen module's picture on Sun. Below
+// the clouds each module has its own sky: gfx_opengl its fixed lavender (178, 178, 255),
+// into which its cloud layer fades too; gfx_glide the world's fog colour, on Sun a warm
+// 0xD8A790, and gfx_soft its palette's nearest to that, 0xC89898. From above the clouds
+// the board and software modules show their pale cloud layer, bluer than grey (the
+// software module's untextured models and the bunker's pad are neutral greys).
+inline bool SkyColour(const std::string& module, int r, int g, int b) {
+  if (module == "gfx_opengl") return b > 200 && r > 140 && g > 140 && b > r + 20;
+  const bool fog = std::abs(r - 0xD8) < 36 && std::abs(g - 0xA7) < 36 && std::abs(b - 0x90) < 36 && r > b + 30;
+  const bool cloud = r > 160 && g > 160 && b > 180 && b >= r + 8 && b - r < 50 && std::abs(r - g) < 16;
+  return fog || cloud;
+}
+// Pixels of the small view (its border aside) in the sky's colours of `module`.
+inline int CpViewSkyPixels(const Pixels& px, const std::string& module = "gfx_opengl") {
+  return CpViewCount(px, 2, [&](int r, int g, int b) { return SkyColour(module, r, g, b); });
 }
 // The computer player's aircraft in the small view (its border aside), lit or in its
 // own shade: red, the computer's colour.
