@@ -142,6 +142,23 @@ const TextureLevel* ActiveLevel() {
   return level;
 }
 
+// The level of the active texture for the triangle of vertices a, b, c: the
+// reduced level whose texels come nearest to one a pixel (but not below), from the
+// texels the triangle covers against the pixels it covers.
+const TextureLevel* LevelFor(int a, int b, int c) {
+  const TextureLevel* level = ActiveLevel();
+  const TextureObject* object = g_raster.activeTexture;
+  if (!level || !object->reduced || object->reducedCount < 1) return level;
+  const RasterVertexEntry &p = g_raster.vertices[a], &q = g_raster.vertices[b], &r = g_raster.vertices[c];
+  const double pixels = std::fabs(double(q.x - p.x) * (r.y - p.y) - double(r.x - p.x) * (q.y - p.y));
+  double texels = std::fabs(double(q.s - p.s) * (r.t - p.t) - double(r.s - p.s) * (q.t - p.t)) *
+                  double(level->width) * double(level->height);
+  if (!(pixels >= 1.0) || !(texels < 1e30)) return level;
+  int k = 0;
+  while (k < object->reducedCount && texels >= 4.0 * pixels) texels *= 0.25, ++k;
+  return k == 0 ? level : &object->reduced[k - 1];
+}
+
 // Affine texture stepping: 11 fraction bits, wrapping by masks. Carried as
 // unsigned words, whose wrap-around keeps the low bits the masks read.
 struct AffineTexture {
@@ -353,7 +370,7 @@ void FillDepthTextured(int a, int b, int c, int d) {
 // Each pixel in FogTable[fog][ShadeTable[0][texel]], one look-up of FogShadeTable,
 // by the span loop of the processor's instruction set.
 void FillAffine(int a, int b, int c, int) {
-  const TextureLevel* level = ActiveLevel();
+  const TextureLevel* level = LevelFor(a, b, c);
   if (!level || !SurfaceReady()) return;
   if (const AffineTriangleFn whole = spans::CurrentAffineTriangle()) {
     AffineTriangle triangle{};
@@ -400,7 +417,7 @@ void FillAffine(int a, int b, int c, int) {
 }
 
 void FillPerspective(int a, int b, int c, int d) {
-  const TextureLevel* level = ActiveLevel();
+  const TextureLevel* level = LevelFor(a, b, c);
   if (!level || !SurfaceReady()) return;
   if (const PerspectiveTriangleFn whole = spans::CurrentPerspectiveTriangle()) {
     PerspectiveTriangle triangle{};
