@@ -148,6 +148,39 @@ void ClearRect(int x, int y, int width, int height) {
   UnlockSurface();
 }
 
+void TileRect(int x, int y, int width, int height, const std::uint8_t* picture, int pictureWidth, int pictureHeight,
+              int tileWidth, int tileHeight) {
+  if (!picture || pictureWidth < 1 || pictureHeight < 1 || tileWidth < 1 || tileHeight < 1) {
+    ClearRect(x, y, width, height);
+    return;
+  }
+  LockSurface();
+  if (g_surfaceLock.locked) {
+    if (g_lowResolution) {
+      x >>= 1;
+      y >>= 1;
+      width >>= 1;
+      height >>= 1;
+      tileWidth = std::max(1, tileWidth >> 1);
+      tileHeight = std::max(1, tileHeight >> 1);
+    }
+    const plat::SurfaceDesc& d = g_surfaceLock.desc;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = int(std::min<long long>((long long)x + width, d.width));
+    const int bottom = int(std::min<long long>((long long)y + height, d.height));
+    for (int row = top; row < bottom; ++row) {
+      const long long ty = (long long)((row - y) % tileHeight) * pictureHeight / tileHeight;
+      const std::uint8_t* in = picture + std::size_t(ty) * std::size_t(pictureWidth);
+      std::uint8_t* out = d.pixels + std::size_t(row) * d.pitch;
+      for (int col = left; col < right; ++col) {
+        const std::uint8_t texel = in[(long long)((col - x) % tileWidth) * pictureWidth / tileWidth];
+        out[col] = texel == 253 ? 0 : texel;
+      }
+    }
+  }
+  UnlockSurface();
+}
+
 void SetGlyphMetrics(int cellWidth, int cellHeight, int drawnWidth, int drawnHeight) {
   g_soft2d.cellWidth = cellWidth;
   g_soft2d.cellHeight = cellHeight;
