@@ -156,14 +156,7 @@ void BmpReaderBuildReducedLevels(BmpReader* reader) {
         std::uint8_t& texel = out[std::size_t(y) * std::size_t(level.width) + std::size_t(x)];
         if (keyed >= 2) texel = 253;
         else if (owner >= 2 || n == 0) texel = 254;
-        else {
-          // An ordered dither between the table's colours keeps the mean a picture
-          // of few colours shows, as its dithered pixels did.
-          static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-          const int bias = (kBayer[y & 3][x & 3] - 8) * 3;
-          auto channel = [bias](int v) { return std::clamp(v + bias, 0, 255); };
-          texel = match(channel(r / n), channel(g / n), channel(b / n));
-        }
+        else texel = match(r / n, g / n, b / n);
       }
     out += std::size_t(level.width) * std::size_t(level.height);
     from = &level;

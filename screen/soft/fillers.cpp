@@ -142,9 +142,10 @@ const TextureLevel* ActiveLevel() {
   return level;
 }
 
-// The level of the active texture for the triangle of vertices a, b, c: the
-// reduced level whose texels come nearest to one a pixel (but not below), from the
-// texels the triangle covers against the pixels it covers.
+// The level of the active texture for the triangle of vertices a, b, c: the first
+// level with fewer than 1.5 texels a pixel (from the texels the triangle covers
+// against the pixels it covers), so that a picture's dither never beats against the
+// pixel grid.
 const TextureLevel* LevelFor(int a, int b, int c) {
   const TextureLevel* level = ActiveLevel();
   const TextureObject* object = g_raster.activeTexture;
@@ -155,7 +156,7 @@ const TextureLevel* LevelFor(int a, int b, int c) {
                   double(level->width) * double(level->height);
   if (!(pixels >= 1.0) || !(texels < 1e30)) return level;
   int k = 0;
-  while (k < object->reducedCount && texels >= 4.0 * pixels) texels *= 0.25, ++k;
+  while (k < object->reducedCount && texels >= 2.25 * pixels) texels *= 0.25, ++k;
   return k == 0 ? level : &object->reduced[k - 1];
 }
 

@@ -4,6 +4,7 @@
 //
 //   softtex Graphics/TetextD1.bmp art=font
 //   softtex Graphics/VX2_PG.bmp art=panel text=PAUSED
+//   softtex Graphics/DgrassD1.bmp art=grass dither=0
 //
 // `art` and `text` are those of the Glide pictures (glidetex). The font's black is
 // transparent: its texels become 253, and its colour table gives entry 253 the key
@@ -58,7 +59,7 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 // The model pictures whose alpha 0 marks the texels drawn in the owner's colour (the
 // other modules tint them; here they become the owner-colour texel).
 bool OwnerTinted(const std::string& art) {
-  for (const char* a : {"skin", "building", "tankskin", "asvskin", "heliskin", "jeepskin", "jetskin", "ptboatskin"})
+  for (const char* a : {"skin", "building", "walls", "padmark", "tankskin", "asvskin", "heliskin", "jeepskin", "jetskin", "ptboatskin"})
     if (art == a) return true;
   return false;
 }
@@ -86,6 +87,9 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
   p.palette = SoftSamplePalette();
   const bool font = art == "font";
   const bool tinted = from == "model" && OwnerTinted(art);
+  // dither=0: each texel the nearest colour, for pictures shown far smaller than a
+  // texel a pixel (the terrain's), whose dither would beat against the pixel grid.
+  const bool dither = params.Integer("dither", 1, 0, 1) != 0;
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -100,7 +104,7 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
         continue;
       }
       // The cube's steps are 51 apart: a 4 x 4 ordered dither keeps gradients smooth.
-      const int bias = (kBayer[y & 3][x & 3] - 8) * 51 / 16;
+      const int bias = dither ? (kBayer[y & 3][x & 3] - 8) * 51 / 16 : 0;
       const std::uint32_t d = (std::uint32_t(Clamp255(int((c >> 16) & 255) + bias)) << 16) |
                               (std::uint32_t(Clamp255(int((c >> 8) & 255) + bias)) << 8) |
                               std::uint32_t(Clamp255(int(c & 255) + bias));
