@@ -207,10 +207,11 @@ TEST_F(FillerTest, PerspectiveThresholdFollowsTheDetailScale) {
   // samples a fifth of the way across, not half-way.
   Clear(kBlack);
   ClearDepthBuffer();
-  texture_ = Texture(Picture8(16, 16, [](int x, int) { return x; }));
+  // (A picture of 8 texels on 8 pixels: a larger one would be drawn reduced.)
+  texture_ = Texture(Picture8(8, 8, [](int x, int) { return x; }));
   SetTextureObject(BmpReaderTextureObject(texture_.get()));
   Primitive(kGlQuads, {{0, 0, 0, 0, 10, 1}, {8, 0, 1, 0, 40, 0.25f}, {8, 8, 1, 1, 40, 0.25f}, {0, 8, 0, 1, 10, 1}});
-  EXPECT_EQ(Pixel(4, 4), 3);  // trunc(16 x s) at x 4.5: s = 0.2
+  EXPECT_EQ(Pixel(4, 4), 1);  // trunc(8 x s) at x 4.5: s = 0.2 (half-way would give 4)
 }
 
 TEST_F(FillerTest, SpecialTexelsTransparentAndOwnerColour) {
