@@ -129,15 +129,40 @@ double Noise(int x, int y, unsigned seed) {
          0.15 * LatticeNoise(x, y, 4, seed + 2);
 }
 
+// Smooth noise, -1..1, repeating every `periodX` x `periodY` texels (not whole
+// numbers, as a tile's part of the picture may be): `cellsX` x `cellsY` lattice values
+// over one period, blended with a smooth step.
+double PeriodicNoise(int x, int y, double periodX, double periodY, int cellsX, int cellsY, unsigned seed) {
+  auto value = [&](int i, int j) {
+    unsigned h = unsigned((i % cellsX + cellsX) % cellsX) * 73856093u ^
+                 unsigned((j % cellsY + cellsY) % cellsY) * 19349663u ^ seed * 83492791u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return double((h ^ (h >> 16)) & 1023) / 511.5 - 1.0;
+  };
+  const double u = (x + 0.5) / periodX * cellsX, v = (y + 0.5) / periodY * cellsY;
+  const int i = int(std::floor(u)), j = int(std::floor(v));
+  const double fx = u - i, fy = v - j;
+  const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const double top = value(i, j) + (value(i + 1, j) - value(i, j)) * sx;
+  const double bottom = value(i, j + 1) + (value(i + 1, j + 1) - value(i, j + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
 // Grass in patches of lighter and darker green with tufts, so that distance and
-// shading show. Texels 224..255 x 129..191 are the shore patch (sand and shallow
-// water): plain shore cells whose triangles map there show the water texture instead.
+// shading show. A grass cell of the sample maps shows texels 0..217.6 x 0..128 (its
+// tile's part of the picture): the noise repeats over exactly that part, so that
+// neighbouring cells meet without a seam. Texels 224..255 x 129..191 are the shore
+// patch (sand and shallow water): plain shore cells whose triangles map there show the
+// water texture instead.
 void Grass(TgaPicture& p) {
   p.Resize(256, 256);
+  constexpr double kTileX = 256 * 0.85, kTileY = 128;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
-      const double v = Noise(x, y, 1);
-      const bool tuft = LatticeNoise(x, y, 4, 7) > 0.55;
+      const double v = 0.55 * PeriodicNoise(x, y, kTileX, kTileY, 4, 2, 1) +
+                       0.3 * PeriodicNoise(x, y, kTileX, kTileY, 14, 8, 2) +
+                       0.15 * PeriodicNoise(x, y, kTileX, kTileY, 54, 32, 3);
+      const bool tuft = PeriodicNoise(x, y, kTileX, kTileY, 54, 32, 7) > 0.55;
       const int g = 118 + int(v * 26) + (tuft ? 14 : 0);
       std::uint32_t c = Rgb(52 + int(v * 14), g, 36 + int(v * 8));
       if (x >= 224 && x < 255 && y >= 129 && y < 192) c = Rgb(196, 182, 120);
