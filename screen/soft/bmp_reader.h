@@ -29,10 +29,7 @@ struct TextureLevel {
 };
 
 // Sampling state of one texture: wrap and filter modes, its level and whether the
-// picture is usable. `reduced` are the picture at half, a quarter, ... of its size
-// (down to 8 texels on the shorter side), which the depth-tested fillers sample where
-// a triangle shows the picture smaller than one texel a pixel: a distant field of
-// grass keeps its average colour instead of breaking into moiré.
+// picture is usable.
 struct TextureObject {
   std::int32_t wrapS = kGlRepeat;
   std::int32_t wrapT = kGlRepeat;
@@ -40,8 +37,6 @@ struct TextureObject {
   std::int32_t magFilter = kGlNearest;
   TextureLevel* level = nullptr;
   std::uint8_t complete = 0;
-  const TextureLevel* reduced = nullptr;
-  std::int32_t reducedCount = 0;
 };
 
 // Results of BmpReaderLoad.
@@ -75,10 +70,6 @@ class BmpReader {
   std::int32_t log2Width = 0, log2Height = 0;
   TextureLevel level;
   TextureObject object;
-  // The file's colour table (0x00RRGGBB), which says what its indexes look like.
-  std::uint32_t colourTable[256] = {};
-  std::unique_ptr<std::uint8_t[]> reducedPixels;
-  std::unique_ptr<TextureLevel[]> reducedLevels;
 };
 
 void BmpReaderInit(BmpReader* reader);
@@ -87,7 +78,3 @@ int BmpReaderLoad(BmpReader* reader, std::string_view path);
 // The same from the file's bytes.
 int BmpReaderLoadBytes(BmpReader* reader, const std::uint8_t* data, std::size_t size);
 TextureObject* BmpReaderTextureObject(BmpReader* reader);
-// Builds the picture's reduced levels from its pixels (again after they were
-// rewritten): each texel the colour of the table nearest to the mean of four, texels
-// 253 (transparent) and 254 (owner colour) kept where they hold half the four.
-void BmpReaderBuildReducedLevels(BmpReader* reader);

@@ -142,24 +142,6 @@ const TextureLevel* ActiveLevel() {
   return level;
 }
 
-// The level of the active texture for the triangle of vertices a, b, c: the first
-// level with fewer than 1.5 texels a pixel (from the texels the triangle covers
-// against the pixels it covers), so that a picture's dither never beats against the
-// pixel grid.
-const TextureLevel* LevelFor(int a, int b, int c) {
-  const TextureLevel* level = ActiveLevel();
-  const TextureObject* object = g_raster.activeTexture;
-  if (!level || !object->reduced || object->reducedCount < 1) return level;
-  const RasterVertexEntry &p = g_raster.vertices[a], &q = g_raster.vertices[b], &r = g_raster.vertices[c];
-  const double pixels = std::fabs(double(q.x - p.x) * (r.y - p.y) - double(r.x - p.x) * (q.y - p.y));
-  double texels = std::fabs(double(q.s - p.s) * (r.t - p.t) - double(r.s - p.s) * (q.t - p.t)) *
-                  double(level->width) * double(level->height);
-  if (!(pixels >= 1.0) || !(texels < 1e30)) return level;
-  int k = 0;
-  while (k < object->reducedCount && texels >= 2.25 * pixels) texels *= 0.25, ++k;
-  return k == 0 ? level : &object->reduced[k - 1];
-}
-
 // Affine texture stepping: 11 fraction bits, wrapping by masks. Carried as
 // unsigned words, whose wrap-around keeps the low bits the masks read.
 struct AffineTexture {
@@ -371,7 +353,7 @@ void FillDepthTextured(int a, int b, int c, int d) {
 // Each pixel in FogTable[fog][ShadeTable[0][texel]], one look-up of FogShadeTable,
 // by the span loop of the processor's instruction set.
 void FillAffine(int a, int b, int c, int) {
-  const TextureLevel* level = LevelFor(a, b, c);
+  const TextureLevel* level = ActiveLevel();
   if (!level || !SurfaceReady()) return;
   if (const AffineTriangleFn whole = spans::CurrentAffineTriangle()) {
     AffineTriangle triangle{};
@@ -418,7 +400,7 @@ void FillAffine(int a, int b, int c, int) {
 }
 
 void FillPerspective(int a, int b, int c, int d) {
-  const TextureLevel* level = LevelFor(a, b, c);
+  const TextureLevel* level = ActiveLevel();
   if (!level || !SurfaceReady()) return;
   if (const PerspectiveTriangleFn whole = spans::CurrentPerspectiveTriangle()) {
     PerspectiveTriangle triangle{};

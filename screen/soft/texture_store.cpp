@@ -89,7 +89,6 @@ void ConvertRewrittenPicture(Texture* t) {
       level.pixels[std::size_t(y) * std::size_t(level.width) + std::size_t(x)] = i;
     }
   t->rewrittenPending = false;
-  BmpReaderBuildReducedLevels(t->picture);
 }
 
 }  // namespace

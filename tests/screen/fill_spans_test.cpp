@@ -287,9 +287,7 @@ TEST_F(FillSpansFrames, FramesKeepTheirDigests) {
     }
   }
   spans::UsePath(spans::BestPath());
-  // The random triangles' digests moved once when minified pictures came to be drawn
-  // from their reduced levels.
-  const std::vector<std::uint64_t> one = {2136447386966392424u, 14704532825025042271u, 11394837042595996791u,
+  const std::vector<std::uint64_t> one = {925478041782295867u, 4912641934893630432u, 11394837042595996791u,
                                           6190630817985102972u};
   std::vector<std::uint64_t> expected;
   for (std::size_t i = 0; i < paths.size(); ++i) expected.insert(expected.end(), one.begin(), one.end());

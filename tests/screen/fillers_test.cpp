@@ -207,11 +207,10 @@ TEST_F(FillerTest, PerspectiveThresholdFollowsTheDetailScale) {
   // samples a fifth of the way across, not half-way.
   Clear(kBlack);
   ClearDepthBuffer();
-  // (A picture of 8 texels on 8 pixels: a larger one would be drawn reduced.)
-  texture_ = Texture(Picture8(8, 8, [](int x, int) { return x; }));
+  texture_ = Texture(Picture8(16, 16, [](int x, int) { return x; }));
   SetTextureObject(BmpReaderTextureObject(texture_.get()));
   Primitive(kGlQuads, {{0, 0, 0, 0, 10, 1}, {8, 0, 1, 0, 40, 0.25f}, {8, 8, 1, 1, 40, 0.25f}, {0, 8, 0, 1, 10, 1}});
-  EXPECT_EQ(Pixel(4, 4), 1);  // trunc(8 x s) at x 4.5: s = 0.2 (half-way would give 4)
+  EXPECT_EQ(Pixel(4, 4), 3);  // trunc(16 x s) at x 4.5: s = 0.2
 }
 
 TEST_F(FillerTest, SpecialTexelsTransparentAndOwnerColour) {
@@ -353,46 +352,6 @@ TEST_F(FillerTest, QuadPlainDrawsTheMapPieces) {
   DrawQuadPlain(quad);
   g_lowResolution = false;
   ExpectSquare(kAffineTexels);
-}
-
-}  // namespace
-
-namespace {
-
-// A picture shown far smaller than a texel a pixel is sampled at its reduced levels:
-// a 64 x 64 checker of single black and white texels on an 8 x 8 square comes out in
-// its mean grey (nearest sampling of the full picture hits texels of one colour at
-// every eighth step and draws it all black or all white), by both depth-tested
-// fillers; texels in the owner's colour keep that colour when reduced.
-TEST_F(FillerTest, MinifiedPicturesShowTheirMeanColour) {
-  const auto checker = Texture(Picture8(64, 64, [](int x, int y) { return (x + y) % 2 ? kWhite : kBlack; }));
-  const auto owner = Texture(Picture8(64, 64, [](int, int) { return std::uint8_t(254); }));
-  RasterEnable(kGlTexture2d);
-  RasterEnable(kGlDepthTest);
-  Hint(kGlPerspectiveCorrectionHint, kGlNicest);
-  const auto& palette = SoftSamplePalette();
-  for (bool perspective : {true, false}) {
-    SCOPED_TRACE(perspective);
-    g_perspectiveOn = perspective;
-    const float depth = 10.0f;
-    Clear(kBlack);
-    ClearDepthBuffer();
-    SetTextureObject(BmpReaderTextureObject(checker.get()));
-    Square(depth);
-    ASSERT_EQ(g_raster.activeFiller, FillDepthTextured);
-    int sum = 0;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) sum += int(palette[Pixel(x, y)] >> 8 & 255);
-    EXPECT_NEAR(sum / 64, 128, 40) << "the mean green of the square's pixels";
-    Clear(kBlack);
-    ClearDepthBuffer();
-    CurrentColorIndex = kRed;
-    SetTextureObject(BmpReaderTextureObject(owner.get()));
-    Square(depth);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) ASSERT_EQ(Pixel(x, y), kRed) << x << "," << y;
-  }
-  g_perspectiveOn = true;
 }
 
 }  // namespace
