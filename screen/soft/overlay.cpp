@@ -128,13 +128,7 @@ void SetClipRect(int x, int y, int width, int height) {
 
 void ClearClipRect() { ClearRect(g_soft2d.x0, g_soft2d.y0, g_soft2d.x1 - g_soft2d.x0, g_soft2d.y1 - g_soft2d.y0); }
 
-namespace {
-
-// Locks the drawing surface and calls row(pixels of the row, row, first column, end
-// column, x, y) for each row of the rectangle (halved in low resolution) that lies on
-// the surface, with the rectangle's own top left after the halving.
-template <class Row>
-void EachRowOf(int x, int y, int width, int height, Row row) {
+void ClearRect(int x, int y, int width, int height) {
   LockSurface();
   if (g_surfaceLock.locked) {
     if (g_lowResolution) {
@@ -144,42 +138,14 @@ void EachRowOf(int x, int y, int width, int height, Row row) {
       height >>= 1;
     }
     const plat::SurfaceDesc& d = g_surfaceLock.desc;
-    // Only what lies on the surface is drawn.
+    // Only what lies on the surface is cleared.
     const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = int(std::min<long long>((long long)x + width, d.width));
-    const int bottom = int(std::min<long long>((long long)y + height, d.height));
-    if (right > left)
-      for (int r = top; r < bottom; ++r) row(d.pixels + std::size_t(r) * d.pitch, r, left, right, x, y);
+    const int right = std::min<long long>((long long)x + width, d.width);
+    const int bottom = std::min<long long>((long long)y + height, d.height);
+    for (int row = top; row < bottom; ++row)
+      if (right > left) std::memset(d.pixels + std::size_t(row) * d.pitch + left, 0, std::size_t(right - left));
   }
   UnlockSurface();
-}
-
-}  // namespace
-
-void ClearRect(int x, int y, int width, int height) {
-  EachRowOf(x, y, width, height, [](std::uint8_t* out, int, int left, int right, int, int) {
-    std::memset(out + left, 0, std::size_t(right - left));
-  });
-}
-
-void TileRect(int x, int y, int width, int height, const std::uint8_t* picture, int pictureWidth, int pictureHeight,
-              int tileWidth, int tileHeight) {
-  if (!picture || pictureWidth < 1 || pictureHeight < 1 || tileWidth < 1 || tileHeight < 1) {
-    ClearRect(x, y, width, height);
-    return;
-  }
-  if (g_lowResolution) {
-    tileWidth = std::max(1, tileWidth >> 1);
-    tileHeight = std::max(1, tileHeight >> 1);
-  }
-  EachRowOf(x, y, width, height, [&](std::uint8_t* out, int row, int left, int right, int x0, int y0) {
-    const long long ty = (long long)((row - y0) % tileHeight) * pictureHeight / tileHeight;
-    const std::uint8_t* in = picture + std::size_t(ty) * std::size_t(pictureWidth);
-    for (int col = left; col < right; ++col) {
-      const std::uint8_t texel = in[(long long)((col - x0) % tileWidth) * pictureWidth / tileWidth];
-      out[col] = texel == 253 ? 0 : texel;
-    }
-  });
 }
 
 void SetGlyphMetrics(int cellWidth, int cellHeight, int drawnWidth, int drawnHeight) {

@@ -102,11 +102,6 @@ void SetClipRect(int x, int y, int width, int height);
 void ClearClipRect();
 // Sets width x height pixels at (x, y) of the drawing surface to palette index 0.
 void ClearRect(int x, int y, int width, int height);
-// Fills the rectangle (halved in low resolution, as ClearRect) with a picture of
-// pictureWidth x pictureHeight palette indexes repeated every tileWidth x tileHeight
-// pixels from the rectangle's top left (texel 253 stays index 0).
-void TileRect(int x, int y, int width, int height, const std::uint8_t* picture, int pictureWidth, int pictureHeight,
-              int tileWidth, int tileHeight);
 void SetGlyphMetrics(int cellWidth, int cellHeight, int drawnWidth, int drawnHeight);
 // Draw `length` characters (negative: up to the terminating zero) at (x, y) relative
 // to the clip rectangle's corner; the characters handled.

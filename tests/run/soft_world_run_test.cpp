@@ -1,6 +1,6 @@
-// The real program with the software screen module, as a player sees it: the console
-// over the backdrop's picture, and on Sun the tank driving off its bunker in its
-// owner's colour (not the pale grey of the skin's tinted plates).
+// The real program with the software screen module, as a player sees it: on Sun the
+// tank driving off its bunker in its owner's colour (not the pale grey of the skin's
+// tinted plates).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,28 +20,6 @@ int Red(std::uint32_t p) { return int(p >> 16) & 0xFF; }
 int Green(std::uint32_t p) { return int(p >> 8) & 0xFF; }
 int Blue(std::uint32_t p) { return int(p) & 0xFF; }
 std::uint32_t At(const Pixels& px, int x, int y) { return px[std::size_t(y) * 640 + std::size_t(x)]; }
-
-TEST(SoftWorldRun, TheConsoleLiesOverTheBackdropsPicture) {
-  ScriptedProgram program("gfx_soft");
-  const ScriptRun run = program.Run("t500 key TAB tap\nt2500 shot console.bmp\nt2540 quit\n");
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  const Pixels px = Shot(program, "console.bmp", "soft_console");
-  ASSERT_EQ(px.size(), 640u * 480u);
-  // Below the console's panel: the backdrop's tiles, the same every 64 pixels and
-  // bluish, not the black of a cleared screen.
-  int black = 0, bluish = 0, repeatsNot = 0;
-  for (int y = 256; y < 480; ++y)
-    for (int x = 0; x < 576; ++x) {
-      const std::uint32_t p = At(px, x, y);
-      black += Red(p) + Green(p) + Blue(p) < 24;
-      bluish += Blue(p) > Red(p) + 10 && Blue(p) > 40;
-      repeatsNot += p != At(px, x + 64, y);
-    }
-  const int area = 224 * 576;
-  EXPECT_LT(black, area / 4);
-  EXPECT_GT(bluish, area / 3);
-  EXPECT_EQ(repeatsNot, 0);
-}
 
 TEST(SoftWorldRun, TheTankWearsItsOwnersColour) {
   REQUIRE_SUN();

@@ -115,20 +115,12 @@ Result ShowMessagePicture(View* view, const char* name, int, int, int redraw) {
   return kResultOk;
 }
 
-// The backdrop's picture is copied 1:1 into the view's rectangle, repeated every
-// texture width x height pixels as the other modules repeat it; without a picture the
-// rectangle is cleared to palette index 0 (a static backdrop only while the screen is
-// being redrawn or a panel lies over it).
+// The backdrop loads no texture: it clears the view's rectangle to palette index 0
+// (a static one only while the screen is being redrawn or a panel lies over it).
 int DrawBackdrop(BackdropContent* content, View* view) {
   if (content->Kept()) return kDrawNothingNew;
   const ViewCamera& cam = view->camera;
-  const Texture* texture = content->texture;
-  const TextureLevel* picture = texture && texture->picture ? &texture->picture->level : nullptr;
-  if (picture && picture->pixels)
-    TileRect(cam.left, cam.top, cam.right - cam.left + 1, cam.bottom - cam.top + 1, picture->pixels, picture->width,
-             picture->height, content->texWidth, content->texHeight);
-  else
-    ClearRect(cam.left, cam.top, cam.right - cam.left + 1, cam.bottom - cam.top + 1);
+  ClearRect(cam.left, cam.top, cam.right - cam.left + 1, cam.bottom - cam.top + 1);
   return 0;
 }
 
@@ -199,7 +191,7 @@ const ScreenBackEnd kSoftBackEnd = {
     CoreDrawWorldFrame,
     FillWorldSky,
     ShowMessagePicture,
-    true,
+    false,
     DrawBackdrop,
     FormatStats,
     8,
