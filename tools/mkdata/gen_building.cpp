@@ -9,10 +9,14 @@
 //   standing on y = 0;
 // tex: its texture (empty: untextured polygons in the owner's colour);
 // lit: a second form for state B instead of the damaged one: the standing shape in this
-//   texture (a bunker's signal building shows it while it blinks).
+//   texture (a bunker's signal building shows it while it blinks);
+// texscale: the units one picture covers on every face, repeated from the ground up
+//   (default 4, so windows keep their size on a tall tower and a long wall); 0 stretches
+//   the picture once over each face.
 // Each state's body has polygons of surface sub-index 0 and its top of sub-index 1, so
 // that effects find both; the states shrink in height (1, 0.7, 0.45, 0.12).
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -85,12 +89,35 @@ void AddShape(MmgDetail& d, const std::string& shape, float w, float h, float de
   }
 }
 
+// Maps every face's texture over its own size: `units` of the face per picture (256
+// texels), s along the face and t down from `units` above the ground, so that the
+// picture's bottom meets the ground and its top the first `units` of height; faces
+// facing up or down are mapped by x and z.
+void ScaleTexture(MmgDetail& d, float units) {
+  const float k = 256.0f / units;
+  for (const MmgGroup& g : d.groups) {
+    const Vec3 n = g.normal;
+    const bool flat = std::fabs(n.y) > 0.7f;
+    Vec3 along = flat ? Vec3{1, 0, 0} : Vec3Normalize(Vec3Cross(Vec3{0, 1, 0}, n));
+    for (const MmgPolygon& poly : g.polygons) {
+      const std::uint16_t corners[3] = {poly.a, poly.b, poly.c};
+      for (int i = 0; i < 3; ++i) {
+        const Vec3& v = d.vertices[corners[i]];
+        float* st = &d.texCoords[2 * std::size_t(poly.st[i])];
+        st[0] = Vec3Dot(v, along) * k;
+        st[1] = flat ? v.z * k : (units - v.y) * k;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out) {
   const std::string shape = params.Text("shape", "block");
   const std::string texture = params.Text("tex", "");
   const std::string lit = params.Text("lit", "");
+  const double texScale = params.Number("texscale", 4.0);
   float size[3] = {4, 4, 4};
   const std::string sizeText = params.Text("size", "4,4,4");
   if (!params.error.empty()) return false;
@@ -116,6 +143,7 @@ bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out) {
     MmgDetail d;
     const float h = size[1] * (litForm ? 1.0f : kStateHeight[state]);
     AddShape(d, shape, size[0], h, size[2], kind, std::uint8_t(kind | 0x20));
+    if (texScale > 0.0) ScaleTexture(d, float(texScale));
     part.details.emplace_back(std::move(d));
     MmgFitBounds(part);
     part.hasBoxList = true;

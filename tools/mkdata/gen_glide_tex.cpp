@@ -106,30 +106,78 @@ void Cloud(TgaPicture& p) {
     }
 }
 
-// Grass in tufts and a darker stripe pattern, so that distance and shading show.
-// Texels 224..255 x 129..191 are the shore patch (sand and shallow water): plain
-// shore cells whose triangles map there show the water texture instead.
+// Smooth noise of period 256 in both directions, -1..1: lattice values every `cell`
+// texels (a fixed hash), blended with a smooth step, so that the picture repeats
+// without a seam.
+double LatticeNoise(int x, int y, int cell, unsigned seed) {
+  auto value = [&](int i, int j) {
+    const int n = 256 / cell;
+    unsigned h = unsigned((i % n + n) % n) * 73856093u ^ unsigned((j % n + n) % n) * 19349663u ^ seed * 83492791u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return double((h ^ (h >> 16)) & 1023) / 511.5 - 1.0;
+  };
+  const int i = x / cell, j = y / cell;
+  const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
+  const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const double top = value(i, j) + (value(i + 1, j) - value(i, j)) * sx;
+  const double bottom = value(i, j + 1) + (value(i + 1, j + 1) - value(i, j + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+// Three octaves of it, -1..1.
+double Noise(int x, int y, unsigned seed) {
+  return 0.55 * LatticeNoise(x, y, 64, seed) + 0.3 * LatticeNoise(x, y, 16, seed + 1) +
+         0.15 * LatticeNoise(x, y, 4, seed + 2);
+}
+
+// Smooth noise, -1..1, repeating every `periodX` x `periodY` texels (not whole
+// numbers, as a tile's part of the picture may be): `cellsX` x `cellsY` lattice values
+// over one period, blended with a smooth step.
+double PeriodicNoise(int x, int y, double periodX, double periodY, int cellsX, int cellsY, unsigned seed) {
+  auto value = [&](int i, int j) {
+    unsigned h = unsigned((i % cellsX + cellsX) % cellsX) * 73856093u ^
+                 unsigned((j % cellsY + cellsY) % cellsY) * 19349663u ^ seed * 83492791u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return double((h ^ (h >> 16)) & 1023) / 511.5 - 1.0;
+  };
+  const double u = (x + 0.5) / periodX * cellsX, v = (y + 0.5) / periodY * cellsY;
+  const int i = int(std::floor(u)), j = int(std::floor(v));
+  const double fx = u - i, fy = v - j;
+  const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const double top = value(i, j) + (value(i + 1, j) - value(i, j)) * sx;
+  const double bottom = value(i, j + 1) + (value(i + 1, j + 1) - value(i, j + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+// Grass in patches of lighter and darker green with tufts, so that distance and
+// shading show. A grass cell of the sample maps shows texels 0..217.6 x 0..128 (its
+// tile's part of the picture): the noise repeats over exactly that part, so that
+// neighbouring cells meet without a seam. Texels 224..255 x 129..191 are the shore
+// patch (sand and shallow water): plain shore cells whose triangles map there show the
+// water texture instead.
 void Grass(TgaPicture& p) {
   p.Resize(256, 256);
+  constexpr double kTileX = 256 * 0.85, kTileY = 128;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
-      const double v = std::sin(x * 0.196) * std::cos(y * 0.147) + 0.5 * std::sin((x - y) * 0.0736);
-      int g = 120 + int(v * 22);
-      if ((x / 32 + y / 32) % 2) g -= 14;
-      std::uint32_t c = Rgb(50 + int(v * 10), g, 40);
+      const double v = 0.55 * PeriodicNoise(x, y, kTileX, kTileY, 4, 2, 1) +
+                       0.3 * PeriodicNoise(x, y, kTileX, kTileY, 14, 8, 2) +
+                       0.15 * PeriodicNoise(x, y, kTileX, kTileY, 54, 32, 3);
+      const bool tuft = PeriodicNoise(x, y, kTileX, kTileY, 54, 32, 7) > 0.55;
+      const int g = 118 + int(v * 26) + (tuft ? 14 : 0);
+      std::uint32_t c = Rgb(52 + int(v * 14), g, 36 + int(v * 8));
       if (x >= 224 && x < 255 && y >= 129 && y < 192) c = Rgb(196, 182, 120);
       p.Set(x, y, c);
     }
 }
 
-// Grey-brown rock in layers.
+// Brown-ochre rock in layers.
 void Rock(TgaPicture& p) {
   p.Resize(256, 256);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       const double v = std::sin(y * 0.22 + std::sin(x * 0.05) * 2.0) + 0.4 * std::cos(x * 0.31 + y * 0.07);
-      const int s = 128 + int(v * 26);
-      p.Set(x, y, Rgb(s, s * 9 / 10, s * 4 / 5));
+      const int s = 112 + int(v * 18) + int(Noise(x, y, 11) * 22);
+      p.Set(x, y, Rgb(s * 5 / 4, s, s * 3 / 4));
     }
 }
 
@@ -139,7 +187,7 @@ void Sand(TgaPicture& p) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       const double v = std::sin(x * 0.19 + y * 0.05) + 0.5 * std::sin(y * 0.41 + x * 0.02);
-      const int s = 200 + int(v * 10);
+      const int s = 200 + int(v * 8) + int(Noise(x, y, 21) * 14);
       p.Set(x, y, Rgb(s, s * 9 / 10, s * 2 / 3));
     }
 }
@@ -149,7 +197,7 @@ void Road(TgaPicture& p) {
   p.Resize(256, 256);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
-      int s = 92 + ((x * 7 + y * 13) % 5) * 3;
+      int s = 78 + ((x * 7 + y * 13) % 5) * 3 + int(Noise(x, y, 41) * 8);
       if (x < 12 || x >= 244) s = 150;
       if ((x >= 20 && x < 26) || (x >= 230 && x < 236)) s = 220;
       if (x >= 124 && x < 132 && (y / 32) % 2 == 0) s = 230;
@@ -163,7 +211,7 @@ void Dirt(TgaPicture& p) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       const double v = std::sin(x * 0.37) * std::cos(y * 0.29) + 0.3 * std::sin((x + y) * 0.11);
-      const int s = 120 + int(v * 22);
+      const int s = 120 + int(v * 16) + int(Noise(x, y, 31) * 22);
       p.Set(x, y, Rgb(s, s * 3 / 4, s / 2));
     }
 }

@@ -20,6 +20,9 @@
 //   ptboatskinmask: its ".tgt" form;
 // jeepskin: the jeep's body panels in the owner's colour (alpha 0) with a dark canvas
 //   band, a grille and seams every 16 texels (alpha 255); jeepskinmask: its ".tgt" form;
+// walls: the map buildings' walls, windows under a band in the owner's colour
+//   (alpha 0); padmark: bunker doors' and station pads' concrete in a border striped
+//   in the owner's colour (alpha 0); wallsmask, padmarkmask: their ".tgt" forms;
 // scorched: the burnt-out wreck, charred black and grey with rust, plain shading;
 // glass: a pale blue pane, partly transparent;
 // tread: dark and light bars across the texture (scrolled on tracks);
@@ -152,6 +155,41 @@ void Building(TgaPicture& p) {
         const int v = seam ? 120 : 190 + ((x * 7 + y * 5) % 9) * 2;
         p.Set(x, y, Argb(255, v, v, v - 8));
       }
+    }
+}
+
+// Walls of the map's buildings, one picture for 4 x 4 units: two floors of two
+// windows (dark panes in pale frames) in weathered pale concrete under a band in the
+// owner's colour (alpha 0) at each 4 units' height.
+void Walls(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int wx = x % 32, wy = y % 32;
+      const bool band = y < 6;
+      const bool frame = wx >= 6 && wx < 26 && wy >= 12 && wy < 28 && y >= 6;
+      const bool pane = wx >= 8 && wx < 24 && wy >= 14 && wy < 26 && y >= 6;
+      const int n = ((x * 37 + y * 91) ^ (x * y)) % 11;
+      if (band) p.Set(x, y, Argb(0, 225, 225, 225));
+      else if (pane) p.Set(x, y, Argb(255, 38 + (wy - 14) * 2, 52 + (wy - 14) * 2, 72 + (wy - 14) * 3));
+      else if (frame) p.Set(x, y, Argb(255, 214, 212, 204));
+      else if (y == 6 || y == 63) p.Set(x, y, Argb(255, 96, 94, 90));
+      else p.Set(x, y, Argb(255, 168 + n, 162 + n, 150 + n));
+    }
+}
+
+// The top of a bunker's door or a station's pad: concrete slabs inside a border of
+// stripes in the owner's colour (alpha 0) and dark grey.
+void PadMark(TgaPicture& p) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int edge = std::min(std::min(x, y), std::min(63 - x, 63 - y));
+      const bool stripe = edge < 6 && ((x + y) / 6) % 2 == 0;
+      const bool joint = edge >= 6 && (x % 16 == 0 || y % 16 == 0);
+      const int n = (x * 13 + y * 7) % 9;
+      if (stripe) p.Set(x, y, Argb(0, 225, 225, 225));
+      else if (edge < 6) p.Set(x, y, Argb(255, 52, 52, 50));
+      else if (joint) p.Set(x, y, Argb(255, 100, 100, 96));
+      else p.Set(x, y, Argb(255, 150 + n, 150 + n, 144 + n));
     }
 }
 
@@ -306,6 +344,10 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "ptboatskinmask") PtBoatSkin(p), TintMask(p);
   else if (art == "scorched") Scorched(p);
   else if (art == "building") Building(p);
+  else if (art == "walls") Walls(p);
+  else if (art == "wallsmask") Walls(p), TintMask(p);
+  else if (art == "padmark") PadMark(p);
+  else if (art == "padmarkmask") PadMark(p), TintMask(p);
   else if (art == "buildingmask") Building(p), TintMask(p);
   else if (art == "glass") Glass(p);
   else if (art == "tread") Tread(p);
@@ -325,7 +367,7 @@ bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out) {
   else if (art == "spark") Cloud(p, level, 255, 255, 230, 255, 200, 120, 0.4);
   else {
     params.error = "art=" + art + " is none of skin, skinmask, tankskin, tankskinmask, asvskin, asvskinmask, heliskin, heliskinmask, ptboatskin, ptboatskinmask, scorched, building, "
-                   "buildingmask, glass, tread, concrete, glow, foliage, sun, flaredisc, flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
+                   "buildingmask, walls, wallsmask, padmark, padmarkmask, glass, tread, concrete, glow, foliage, sun, flaredisc, flarering, flarehex, fireball, flak, dust, dirt, ring, puff, spark";
     return false;
   }
   out = EncodeTga(p);

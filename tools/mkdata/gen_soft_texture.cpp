@@ -4,11 +4,13 @@
 //
 //   softtex Graphics/TetextD1.bmp art=font
 //   softtex Graphics/VX2_PG.bmp art=panel text=PAUSED
+//   softtex Graphics/DgrassD1.bmp art=grass dither=0
 //
 // `art` and `text` are those of the Glide pictures (glidetex). The font's black is
 // transparent: its texels become 253, and its colour table gives entry 253 the key
 // colour of 2D pictures, cyan, so that the same file serves as the glyph texture and
-// as the keyed overlay font.
+// as the keyed overlay font. The models' skins mark the texels in the owner's colour
+// by alpha 0: here they are texel 254, which the module draws in that colour.
 #include <string>
 
 #include "common/bmp_writer.h"
@@ -20,8 +22,10 @@ namespace mkdata {
 namespace {
 
 constexpr std::uint8_t kTransparent = 253;
+constexpr std::uint8_t kOwnerColour = 254;
 
-// The pixels (0x00RRGGBB, row 0 at the top) of an uncompressed true-colour TGA.
+// The pixels (0xAARRGGBB, row 0 at the top; alpha 255 without a channel) of an
+// uncompressed true-colour TGA.
 bool DecodeTga(const std::vector<std::uint8_t>& bytes, int& width, int& height, std::vector<std::uint32_t>& out) {
   ByteReader in(bytes.data(), bytes.size());
   const int idLength = in.U8();
@@ -42,14 +46,23 @@ bool DecodeTga(const std::vector<std::uint8_t>& bytes, int& width, int& height, 
     const int y = topFirst ? row : height - 1 - row;
     for (int x = 0; x < width; ++x) {
       const std::uint8_t b = in.U8(), g = in.U8(), r = in.U8();
-      if (bpp == 4) in.U8();
-      out[std::size_t(y) * std::size_t(width) + std::size_t(x)] = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+      const std::uint32_t a = bpp == 4 ? in.U8() : 255;
+      out[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+          (a << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
     }
   }
   return in.ok();
 }
 
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+// The model pictures whose alpha 0 marks the texels drawn in the owner's colour (the
+// other modules tint them; here they become the owner-colour texel).
+bool OwnerTinted(const std::string& art) {
+  for (const char* a : {"skin", "building", "walls", "padmark", "tankskin", "asvskin", "heliskin", "jeepskin", "jetskin", "ptboatskin"})
+    if (art == a) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -73,16 +86,25 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
   p.Resize(width, height, 8);
   p.palette = SoftSamplePalette();
   const bool font = art == "font";
+  const bool tinted = from == "model" && OwnerTinted(art);
+  // dither=0: each texel the nearest colour, for pictures shown far smaller than a
+  // texel a pixel (the terrain's), whose dither would beat against the pixel grid.
+  const bool dither = params.Integer("dither", 1, 0, 1) != 0;
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t c = rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+      const std::uint32_t argb = rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+      const std::uint32_t c = argb & 0xFFFFFFu;
       if (font) {
         p.SetIndex(x, y, c == 0 ? kTransparent : SoftSamplePaletteIndex(c));
         continue;
       }
+      if (tinted && (argb >> 24) == 0) {
+        p.SetIndex(x, y, kOwnerColour);
+        continue;
+      }
       // The cube's steps are 51 apart: a 4 x 4 ordered dither keeps gradients smooth.
-      const int bias = (kBayer[y & 3][x & 3] - 8) * 51 / 16;
+      const int bias = dither ? (kBayer[y & 3][x & 3] - 8) * 51 / 16 : 0;
       const std::uint32_t d = (std::uint32_t(Clamp255(int((c >> 16) & 255) + bias)) << 16) |
                               (std::uint32_t(Clamp255(int((c >> 8) & 255) + bias)) << 8) |
                               std::uint32_t(Clamp255(int(c & 255) + bias));

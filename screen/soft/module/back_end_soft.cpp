@@ -6,6 +6,7 @@
 // information.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "common/view_camera.h"
@@ -16,9 +17,11 @@
 #include "screen/core/back_end.h"
 #include "screen/core/colour_entries.h"
 #include "screen/core/contents.h"
+#include "screen/core/draw_state.h"
 #include "screen/core/module_commands.h"
 #include "screen/core/module_info.h"
 #include "screen/core/module_state.h"
+#include "screen/core/object_draw.h"
 #include "screen/core/render_models.h"
 #include "screen/core/text.h"
 #include "screen/core/views.h"
@@ -154,6 +157,16 @@ void FormatStats(char* line, std::size_t size, double fps, double averageFps, in
                 trianglesPerSecond);
 }
 
+// Each part is drawn by the core in its owner's colour (the team's or the marked
+// player's colour entry, as the palette index of that entry).
+bool DrawPartInOwnerColour(const PartDrawContext& context, const Mat34&) {
+  const int number = context.colour ? context.colour->number : 0;
+  SoftObjectColour(true, ColorEntryIndexTable[unsigned(number) % std::size(ColorEntryIndexTable)]);
+  return false;
+}
+void BeginSoftObjectPass(int, int) { SoftObjectColour(true, CurrentColorIndex); }
+void EndSoftObjectPass(int) { SoftObjectColour(false); }
+
 // The map's texture coordinates stay in the map's own units when a map opens; the
 // terrain drawing scales them to the device's texel units as it draws.
 float MapTexCoordScale() { return 1.0f; }
@@ -170,9 +183,9 @@ const ScreenBackEnd kSoftBackEnd = {
     // Models: the core's meshes and part drawer
     CoreConvertModelParts,
     CoreFreeModelParts,
-    CoreDrawPart,
-    CoreBeginObjectPass,
-    CoreEndObjectPass,
+    DrawPartInOwnerColour,
+    BeginSoftObjectPass,
+    EndSoftObjectPass,
     MapTexCoordScale,
     // Contents
     CoreDrawWorldFrame,

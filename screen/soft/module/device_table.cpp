@@ -13,6 +13,9 @@
 
 namespace {
 
+bool g_objectColour = false;
+std::uint8_t g_objectColourIndex = 0;
+
 void Nothing() {}
 bool OneBoard(DeviceHardware* hardware) {
   if (hardware) {
@@ -55,7 +58,7 @@ void ConstantColorValue(std::uint32_t argb) {
     index = NearestPaletteIndex(g_display.palette->entries().data(), rgb, 253);
     last = rgb;
   }
-  CurrentColorIndex = index;
+  CurrentColorIndex = g_objectColour ? g_objectColourIndex : index;
   DeviceConstantColor(argb);
 }
 void BlendFunction(int, int, int, int) {}
@@ -150,3 +153,9 @@ const ScreenDevice kSoftDevice = {
 }  // namespace
 
 const ScreenDevice& SoftDevice() { return kSoftDevice; }
+
+void SoftObjectColour(bool on, std::uint8_t index) {
+  g_objectColour = on;
+  g_objectColourIndex = index;
+  if (on) CurrentColorIndex = index;
+}
