@@ -315,6 +315,9 @@ TEST(ScriptedRunTest, EmptyDataFilesAreNamed) {
     ScriptedProgram program(module);
     const fs::path graphics = program.program() / "Data" / "Graphics";
     for (const char* ext : {".bmp", ".tga"}) std::ofstream(graphics / (std::string("DgrassD1") + ext), std::ios::trunc);
+    // The build ships the Glide module's conversion of the picture: without it the
+    // module converts the (empty) picture itself.
+    fs::remove(graphics / "DgrassD1.3dx");
     testsupport::ScriptRunOptions options;
     options.args = {"+map Sun", "+quit", "now"};
     const ScriptRun run = program.Run("", options);
