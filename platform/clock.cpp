@@ -10,6 +10,12 @@ std::uint32_t s_fixedStep = 0;
 std::uint32_t s_fixedNow = 0;
 // Added to the real clock after a fixed run hands back, so that it never steps back.
 std::uint32_t s_realOffset = 0;
+FixedClockListener s_listener = nullptr;
+void* s_listenerContext = nullptr;
+
+void Moved(std::uint32_t ms) {
+  if (s_listener && ms) s_listener(s_listenerContext, ms);
+}
 
 std::uint32_t RealMs() {
   using namespace std::chrono;
@@ -23,6 +29,7 @@ std::uint32_t TimeMs() { return s_fixedStep ? s_fixedNow : RealMs() + s_realOffs
 void SleepMs(std::uint32_t ms) {
   if (s_fixedStep) {
     s_fixedNow += ms;
+    Moved(ms);
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -45,7 +52,19 @@ void SetFixedClock(std::uint32_t stepMs, std::uint32_t startMs) {
 
 std::uint32_t FixedClockStep() { return s_fixedStep; }
 
-void StepFixedClock() { s_fixedNow += s_fixedStep; }
+void StepFixedClock() {
+  s_fixedNow += s_fixedStep;
+  Moved(s_fixedStep);
+}
+
+void SetFixedClockListener(FixedClockListener listener, void* context) {
+  s_listener = listener;
+  s_listenerContext = listener ? context : nullptr;
+}
+
+void ClearFixedClockListener(void* context) {
+  if (s_listenerContext == context) SetFixedClockListener(nullptr, nullptr);
+}
 
 std::uint64_t RealTimeMicros() {
   using namespace std::chrono;

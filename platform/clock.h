@@ -27,6 +27,15 @@ std::uint32_t FixedClockStep();
 // Advances a fixed clock by its step; nothing for the real clock.
 void StepFixedClock();
 
+// Told the milliseconds of every move of a fixed clock (its steps and the sleeps it
+// stands in for), on the thread that moved it, after the move: what must keep pace
+// with program time (the sound mix of a scripted run) follows it. One listener at a
+// time; setting null removes it. ClearFixedClockListener removes it only if it is
+// still the one of `context`.
+using FixedClockListener = void (*)(void* context, std::uint32_t ms);
+void SetFixedClockListener(FixedClockListener listener, void* context);
+void ClearFixedClockListener(void* context);
+
 // Real monotonic microseconds, whatever the clock above does (run summaries, pacing).
 std::uint64_t RealTimeMicros();
 

@@ -1,16 +1,19 @@
 // The sound device, its buffers and streams over the software mixer; the SDL audio
-// device that pulls the mix.
+// device that pulls the mix (or, for SDL's disk driver under a fixed clock, the
+// clock that pulls it into the driver's file).
 #include "platform/sound.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/mixer.h"
 #include "platform/system.h"
 
@@ -341,13 +344,18 @@ class MixerDevice final : public SoundDevice {
     if (device_) {
       SDL_CloseAudioDevice(device_);  // waits for the audio thread to leave the callback
       ReleaseAudioSubsystem();
-      // For runs without a sound card (the dummy driver): proof that something was heard.
-      if (GetEnv("TARVEX_SOUND_REPORT"))
-        Log("Sound: loudest sample sent to the device: " + std::to_string(loudest_.load()));
     }
+    if (recording_) {
+      ClearFixedClockListener(this);
+      std::fclose(recording_);
+    }
+    // For runs without a sound card (the dummy driver): proof that something was heard.
+    if ((device_ || recording_) && GetEnv("TARVEX_SOUND_REPORT"))
+      Log("Sound: loudest sample sent to the device: " + std::to_string(loudest_.load()));
   }
 
   bool OpenOutput(const SoundDeviceOptions& options) {
+    if (FixedClockStep() != 0 && GetEnv("SDL_AUDIODRIVER") == "disk") return OpenRecording();
     if (!AcquireAudioSubsystem()) {
       Log(std::string("Sound: no audio device (") + SDL_GetError() + "); sound is off.");
       return false;
@@ -405,21 +413,65 @@ class MixerDevice final : public SoundDevice {
     if (out) core_->Render(out, frames);
   }
   std::uint32_t Rate() const override { return core_->rate(); }
-  bool Offline() const override { return device_ == 0; }
+  bool Offline() const override { return device_ == 0 && !recording_; }
 
  private:
+  // SDL's disk driver under a fixed clock: the mix is pulled by the clock, not by a
+  // device thread on the real clock, and written where that driver would write it,
+  // in the device's format (16-bit stereo in host order at the device rate). Every
+  // millisecond of program time is then exactly its share of frames of the file,
+  // however fast or slow the machine runs the program.
+  bool OpenRecording() {
+    const std::string path = GetEnv("SDL_DISKAUDIOFILE").value_or("sdlaudio.raw");
+    recording_ = std::fopen(path.c_str(), "wb");
+    if (!recording_) {
+      Log("Sound: no audio device (\"" + path + "\" cannot be written); sound is off.");
+      return false;
+    }
+    recordingPath_ = path;
+    SetFixedClockListener(&MixerDevice::ClockMoved, this);
+    return true;
+  }
+
+  // Renders the frames of `ms` more milliseconds of program time, the fraction of a
+  // frame carried to the next move, and writes them.
+  static void ClockMoved(void* context, std::uint32_t ms) {
+    auto* self = static_cast<MixerDevice*>(context);
+    const std::uint64_t due = self->carry_ + std::uint64_t(ms) * self->core_->rate();
+    self->carry_ = due % 1000;
+    std::int16_t block[2 * MixerCore::kBlockFrames];
+    for (std::size_t left = std::size_t(due / 1000); left > 0;) {
+      const std::size_t n = std::min(left, MixerCore::kBlockFrames);
+      self->core_->Render(block, n);
+      self->NoteLoudest(block, n);
+      if (self->recording_ && std::fwrite(block, 4, n, self->recording_) != n && !self->writeFailed_) {
+        self->writeFailed_ = true;
+        Log("ERROR: Sound: the recording \"" + self->recordingPath_ + "\" cannot be written; its rest is lost.");
+      }
+      left -= n;
+    }
+  }
+
   static void SDLCALL Callback(void* userdata, Uint8* stream, int len) {
     auto* self = static_cast<MixerDevice*>(userdata);
     auto* samples = reinterpret_cast<std::int16_t*>(stream);
     const std::size_t frames = std::size_t(len) / 4;
     self->core_->Render(samples, frames);
-    int loudest = self->loudest_.load(std::memory_order_relaxed);
+    self->NoteLoudest(samples, frames);
+  }
+
+  void NoteLoudest(const std::int16_t* samples, std::size_t frames) {
+    int loudest = loudest_.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < frames * 2; ++i) loudest = std::max(loudest, std::abs(int(samples[i])));
-    self->loudest_.store(loudest, std::memory_order_relaxed);
+    loudest_.store(loudest, std::memory_order_relaxed);
   }
 
   std::shared_ptr<MixerCore> core_;
   SDL_AudioDeviceID device_ = 0;
+  std::FILE* recording_ = nullptr;  // the disk driver's file, under a fixed clock
+  std::string recordingPath_;
+  std::uint64_t carry_ = 0;  // thousandths of a frame not yet rendered
+  bool writeFailed_ = false;
   std::atomic<int> loudest_{0};  // the loudest sample value sent to the device
 };
 

@@ -9,7 +9,10 @@
 //
 // Our own mixer does the work. With a real device, SDL's audio thread pulls mixed
 // frames; every change made from the engine's (single) thread takes the mixer's
-// lock, so the audio thread always sees whole changes. An offline device has no
+// lock, so the audio thread always sees whole changes. Under a fixed clock with SDL's
+// disk driver asked for (SDL_AUDIODRIVER=disk), no SDL device opens: every move of
+// the clock mixes its milliseconds' frames and writes them to SDL_DISKAUDIOFILE, so
+// the file holds exactly the mix of the program's time. An offline device has no
 // audio output at all: it mixes only when Render is called, which lets tests and
 // benchmarks mix an exact span. With no audio device, SoundDevice::Open answers
 // null and the caller runs silent.

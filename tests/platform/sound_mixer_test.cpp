@@ -3,11 +3,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/system.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -399,6 +405,61 @@ TEST(SoundDeviceTest, DummyDriverGivesARealDevice) {
   buffer.reset();
   // The audio subsystem closed with the last user and opens again for the next.
   EXPECT_NE(SoundDevice::Open(), nullptr);
+}
+
+// Under a fixed clock SDL's disk driver is written by the clock: each move of it adds
+// exactly its milliseconds' frames of the mix (the fraction of a frame carried on),
+// the same frames an offline mix of that span makes, whatever the machine's speed.
+TEST(SoundDeviceTest, UnderAFixedClockTheDiskRecordingIsTheMixOfTheClocksTime) {
+  testsupport::TempFolder folder;
+  const std::string file = (folder.path() / "mix.raw").string();
+  const std::optional<std::string> oldDriver = plat::GetEnv("SDL_AUDIODRIVER"),
+                                   oldFile = plat::GetEnv("SDL_DISKAUDIOFILE");
+  plat::SetEnv("SDL_AUDIODRIVER", "disk");
+  plat::SetEnv("SDL_DISKAUDIOFILE", file);
+  plat::SetFixedClock(20, 5000);
+
+  // A looping ramp at a rate of its own (so it is resampled), on the recorded device
+  // and on an offline one.
+  const SoundFormat format{22050, 1, 16};
+  std::vector<std::int16_t> ramp(257);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = std::int16_t(int(i) * 97 - 12000);
+  auto play = [&](SoundDevice& device) {
+    std::unique_ptr<SoundBuffer> buffer;
+    EXPECT_EQ(device.CreateSampleBuffer(format, std::uint32_t(ramp.size() * 2), &buffer), kResultOk);
+    plat::SoundLock lock;
+    EXPECT_EQ(buffer->Lock(0, 0, &lock), kResultOk);
+    std::memcpy(lock.first, ramp.data(), lock.firstBytes);
+    EXPECT_EQ(buffer->Unlock(), kResultOk);
+    EXPECT_EQ(buffer->SetVolume(-600), kResultOk);
+    EXPECT_EQ(buffer->Play(true), kResultOk);
+    return buffer;
+  };
+
+  auto device = SoundDevice::Open();
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->Offline());
+  auto recorded = play(*device);
+  for (int i = 0; i < 5; ++i) plat::StepFixedClock();
+  for (int i = 0; i < 3; ++i) plat::SleepMs(3);  // 3 ms is 132.3 frames: the fractions add up
+  for (int i = 0; i < 2; ++i) plat::StepFixedClock();
+  device.reset();  // closes the file; the clock writes nothing more
+  plat::StepFixedClock();
+  plat::SetFixedClock(0);
+  if (oldDriver) plat::SetEnv("SDL_AUDIODRIVER", *oldDriver); else plat::UnsetEnv("SDL_AUDIODRIVER");
+  if (oldFile) plat::SetEnv("SDL_DISKAUDIOFILE", *oldFile); else plat::UnsetEnv("SDL_DISKAUDIOFILE");
+
+  constexpr std::size_t kFrames = 149 * kRate / 1000;  // 149 ms of program time
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), kFrames * 4);
+
+  auto offline = SoundDevice::OpenOffline(kRate);
+  auto reference = play(*offline);
+  std::vector<std::int16_t> expected(kFrames * 2);
+  offline->Render(expected.data(), kFrames);
+  EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
+  EXPECT_NE(expected[kFrames], 0);  // it is a sound, not silence
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 // under the music (the chase camera was far out in the engine sound's fading range),
 // the lift not at all (the bunker's view lay beyond its range), a shot barely.
 //
-// The program runs on the real clock here, as the audio device plays in real time;
-// every figure is taken over the recording's stretches, not at given times.
+// The program runs on the fixed frame clock: under it the mix is pulled by the clock
+// and written to the driver's file, so a recording holds exactly the mix of the
+// script's program time, however busy the machine is, and one script records the
+// same bytes every time. Every figure is taken over the recording's stretches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,9 +43,13 @@ struct Recording {
   double Peak() const { return peak.empty() ? -200.0 : *std::max_element(peak.begin(), peak.end()); }
 };
 
-Recording Read(const fs::path& file) {
+std::vector<char> ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Recording Read(const fs::path& file) {
+  const std::vector<char> bytes = ReadBytes(file);
   Recording r;
   const std::size_t samples = bytes.size() / 2, perWindow = kWindow * 2;
   for (std::size_t at = 0; at + perWindow <= samples; at += perWindow) {
@@ -89,10 +96,12 @@ double LongestSilence(const Recording& r) {
   return double(longest) * double(kWindow) / kRate;
 }
 
-// One run of the program on the real clock with its mix written to `raw`.
+constexpr int kFrameMs = 20;
+
+// One run of the program on the frame clock with its mix written to `raw`.
 testsupport::ScriptRun Record(ScriptedProgram& program, const std::string& script, const fs::path& raw, bool music,
                               bool game) {
-  testsupport::ScriptRunOptions options = testsupport::SunGame(0);
+  testsupport::ScriptRunOptions options = testsupport::SunGame(kFrameMs);
   if (!game) options.args.clear();
   options.env["SDL_AUDIODRIVER"] = "disk";
   options.env["SDL_DISKAUDIOFILE"] = raw.string();
@@ -125,14 +134,20 @@ TEST(SoundLevelsRun, TheEngineIsHeardBesideTheMusicAndAShotStandsOut) {
   ASSERT_GT(sounding.size(), 16u) << quietRun.result.out;
   const double engine = Median(std::vector<double>(sounding.end() - 8, sounding.end()));
 
-  // The same with a shell fired at 12 s.
-  const auto shotRun =
-      Record(program, drive + "t12000 joy 1 button 1 down\nt12100 joy 1 button 1 up\nt15000 quit\n", shotFile, false, true);
+  // The same with a shell fired at 12 s, twice: one script records one mix, byte for
+  // byte, however the machine's load moved the two runs.
+  const std::string shotScript = drive + "t12000 joy 1 button 1 down\nt12100 joy 1 button 1 up\nt15000 quit\n";
+  const auto shotRun = Record(program, shotScript, shotFile, false, true);
   ASSERT_TRUE(testsupport::RanCleanly(shotRun));
   const double shot = Read(shotFile).Peak();
+  const fs::path againFile = program.work() / "shot-again.raw";
+  const auto againRun = Record(program, shotScript, againFile, false, true);
+  ASSERT_TRUE(testsupport::RanCleanly(againRun));
+  EXPECT_TRUE(ReadBytes(shotFile) == ReadBytes(againFile)) << "two recordings of one script differ";
 
-  std::printf("music %.1f dBFS (RMS), engine %.1f dBFS (RMS), loudest without the shot %.1f, shot peak %.1f dBFS\n",
-              music, engine, quiet.Peak(), shot);
+  std::printf("music %.1f dBFS (RMS), engine %.1f dBFS (RMS), loudest without the shot %.1f, shot peak %.1f dBFS"
+              " (%.2f s recorded)\n",
+              music, engine, quiet.Peak(), shot, double(fs::file_size(shotFile)) / (4.0 * kRate));
   EXPECT_GT(music, -30.0) << "the music is too quiet to measure against";
   EXPECT_LT(std::fabs(engine - music), 20.0);
   EXPECT_GT(shot, music);
