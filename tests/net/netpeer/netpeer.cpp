@@ -14,6 +14,11 @@
 //   wait players|groups|recv N     wait members GROUP N    wait text TEXT...
 //   barrier TAG N                  pump MS                 waitfile PATH
 //   dump                           print TEXT...
+//   providers                      provider KIND [TEXT]   (chooses the connection kind)
+//   application HEX                (the application id of later host and list lines)
+//   list NAME                      (lists until a game NAME is there)
+//   listgone NAME                  (lists until no game NAME is there)
+//   joinlisted NAME                lobby (hosts or joins as TARVEX_LOBBY says)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net_lobby.h"
 #include "platform/net_play.h"
 #include "platform/system.h"
 
@@ -38,6 +44,9 @@ std::FILE* g_trace = nullptr;
 std::vector<std::string> g_received;  // texts of the application messages, in order
 std::map<std::string, std::set<NetId>> g_barriers;
 int g_failures = 0;
+plat::NetGuid g_application{};
+// The games of the last listing pass, by name.
+std::map<std::string, plat::NetSessionDesc> g_listed;
 
 void Line(const std::string& text) {
   std::printf("%s\n", text.c_str());
@@ -196,6 +205,22 @@ void Dump() {
 
 void Result(const std::string& command, std::uint32_t code) { Line("> " + command + " = " + Hex32(code)); }
 
+// One listing pass: the games heard, by name; ends with the timed-out call.
+void ListPass() {
+  std::map<std::string, plat::NetSessionDesc> games;
+  bool ended = false;
+  g_net.EnumSessions(g_application, plat::kNetListAsync, [&](const plat::NetSessionDesc* d, bool timedOut) {
+    if (d == nullptr) {
+      ended = timedOut;
+      return false;
+    }
+    games[d->name] = *d;
+    return true;
+  });
+  if (!ended) Line("list pass without its timed-out end");
+  g_listed = std::move(games);
+}
+
 std::uint32_t SendTo(const std::string& target, const std::string& mode, const void* data, std::size_t size) {
   const NetId to = target == "all" ? 0 : Find(target);
   if (target != "all" && to == 0) return plat::kNetInvalidPlayer;
@@ -215,6 +240,7 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
     d.name = arg(1);
     d.maxPlayers = std::uint32_t(std::stoul(arg(2)));
     d.flags = arg(3) == "migrate" ? plat::kNetSessionMigrateHost : 0;
+    d.application = g_application;
     const std::uint32_t r = g_net.Host(d);
     Result(line, r);
     if (r == plat::kNetOk) Line("instance " + HexBytes(d.instance.data(), d.instance.size()));
@@ -330,6 +356,49 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
   } else if (c == "pump") {
     const std::uint64_t end = NowMs() + std::stoul(arg(1));
     WaitFor([&] { return NowMs() >= end; });
+  } else if (c == "providers") {
+    for (const plat::NetProvider& p : plat::NetProviders())
+      Line("provider " + std::to_string(p.kind) + " " + HexBytes(p.id.data(), p.id.size()) + " \"" + p.name + "\"");
+  } else if (c == "provider") {
+    std::uint32_t size = 0;
+    std::uint32_t r = plat::NetProviderAddress(std::uint32_t(std::stoul(arg(1))), arg(2), nullptr, size);
+    std::vector<std::uint8_t> blob(size);
+    if (r == plat::kNetBufferTooSmall)
+      r = plat::NetProviderAddress(std::uint32_t(std::stoul(arg(1))), arg(2), blob.data(), size);
+    if (r == plat::kNetOk) r = g_net.InitializeConnection(blob.data(), size);
+    Result(line, r);
+  } else if (c == "application") {
+    const std::vector<std::uint8_t> id = ParseHex(arg(1));
+    g_application = {};
+    std::copy_n(id.begin(), std::min(id.size(), g_application.size()), g_application.begin());
+  } else if (c == "list" || c == "listgone") {
+    const std::uint64_t start = NowMs();
+    const bool gone = c == "listgone";
+    const bool ok = WaitFor([&] {
+      ListPass();
+      return (g_listed.count(rest(1)) != 0) != gone;
+    });
+    if (!ok) {
+      ++g_failures;
+      Line("timeout: " + line);
+    } else if (gone) {
+      Line("unlisted " + rest(1));
+    } else {
+      const plat::NetSessionDesc& d = g_listed[rest(1)];
+      Line("listed \"" + d.name + "\" limit " + std::to_string(d.maxPlayers) + " players " +
+           std::to_string(d.currentPlayers) + " flags " + Hex32(d.flags));
+    }
+    Line("listed in " + std::to_string(NowMs() - start) + " ms");
+  } else if (c == "joinlisted") {
+    auto it = g_listed.find(rest(1));
+    Result(line, it == g_listed.end() ? plat::kNetNoSessions : g_net.JoinListed(it->second.instance));
+  } else if (c == "lobby") {
+    plat::NetLobbySettings settings;
+    std::uint32_t r = plat::ReadLobbySettings(settings);
+    if (r == plat::kNetOk) r = g_net.LobbyConnect(settings);
+    NetId id = 0;
+    if (r == plat::kNetOk) r = g_net.CreatePlayer(settings.player, nullptr, 0, id);
+    Result(line, r);
   } else if (c == "dump") {
     Pump();
     Dump();
