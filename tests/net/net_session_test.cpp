@@ -19,74 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/net/netpeer_lines.h"
 #include "tests/support/lossy_lan.h"
 #include "tests/support/process_group.h"
 
 namespace {
 
-using testsupport::ProcessGroup;
-
-const std::string kPeer = TARVEX_NETPEER;
-constexpr int kSeconds = 90;
-
-std::string Identity(int i) {
-  std::string id;
-  for (int b = 0; b < 16; ++b) {
-    char t[3];
-    std::snprintf(t, sizeof t, "%02x", (i * 37 + b * 11) & 0xFF);
-    id += t;
-  }
-  return id;
-}
-
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
-
-// The lines of a member's last state dump.
-std::vector<std::string> Dump(const std::vector<std::string>& lines) {
-  std::vector<std::string> dump;
-  bool in = false;
-  for (const std::string& l : lines) {
-    if (l == "dump begin") {
-      dump.clear();
-      in = true;
-    } else if (l == "dump end") {
-      in = false;
-    } else if (in) {
-      dump.push_back(l);
-    }
-  }
-  return dump;
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines)
-    if (l.rfind(prefix, 0) == 0) out.push_back(l);
-  return out;
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string Show(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
-// Starts the host (the group's first member) and answers the port it took, or an
-// empty text when it told none.
-std::string StartHost(ProcessGroup& group, const std::string& script, const std::vector<std::string>& prefix = {}) {
-  group.Start(kPeer, script, {}, prefix);
-  const std::string portLine = group.WaitForLine(0, "port ", 20);
-  EXPECT_FALSE(portLine.empty()) << group.Output(0);
-  return portLine.empty() ? std::string() : portLine.substr(5);
-}
+using namespace netpeer_lines;
 
 // Starts the host's script, then each joiner's script with "PORT" replaced by the
 // host's port; waits for all and answers their exit codes.
@@ -485,9 +424,9 @@ TEST(NetSession, TheOldestMachineTakesOverFromAHostThatIsGone) {
   ProcessGroup group;
   const std::string port = StartHost(group, host);
   ASSERT_FALSE(port.empty());
-  // A joins first, so it is the oldest machine after the host.
+  // A joins and makes its player first, so its player is the oldest after the host's.
   group.Start(kPeer, Replace(a, "PORT", port));
-  ASSERT_FALSE(group.WaitForLine(1, "> join", 30).empty()) << group.Output(1);
+  ASSERT_FALSE(group.WaitForLine(1, "> player", 30).empty()) << group.Output(1);
   group.Start(kPeer, Replace(b, "PORT", port));
   ASSERT_FALSE(group.WaitForLine(0, "ready", 60).empty()) << group.Output(0);
   group.Kill(0);

@@ -19,6 +19,8 @@
 //   list NAME                      (lists until a game NAME is there)
 //   listgone NAME                  (lists until no game NAME is there)
 //   joinlisted NAME                lobby (hosts or joins as TARVEX_LOBBY says)
+//   listfor MS                     (lists for MS ms, then prints every game seen)
+//   wait sys WORDS...              (until a system message printed as "sys WORDS")
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +49,7 @@ int g_failures = 0;
 plat::NetGuid g_application{};
 // The games of the last listing pass, by name.
 std::map<std::string, plat::NetSessionDesc> g_listed;
+std::vector<std::string> g_system;  // the system messages as printed
 
 void Line(const std::string& text) {
   std::printf("%s\n", text.c_str());
@@ -97,35 +100,40 @@ NetId Find(const std::string& name) {
 
 std::uint32_t U32(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24); }
 
+void SystemLine(const std::string& text) {
+  g_system.push_back(text);
+  Line(text);
+}
+
 void PrintSystem(const std::uint8_t* m, std::uint32_t size) {
-  if (size < 4) return Line("sys short");
+  if (size < 4) return SystemLine("sys short");
   const std::uint32_t kind = U32(m);
   auto type = [&](std::uint32_t t) { return std::string(t == plat::kNetTypePlayer ? "player" : "group"); };
   switch (kind) {
     case plat::kNetSysCreatePlayerOrGroup: {
       const std::uint32_t n = U32(m + 12);
       const std::string name(reinterpret_cast<const char*>(m + 16 + n));
-      return Line("sys create " + type(U32(m + 4)) + " \"" + name + "\" data " + HexBytes(m + 16, n));
+      return SystemLine("sys create " + type(U32(m + 4)) + " \"" + name + "\" data " + HexBytes(m + 16, n));
     }
     case plat::kNetSysDestroyPlayerOrGroup:
-      return Line("sys destroy " + type(U32(m + 4)) + " " + Hex32(U32(m + 8)));
+      return SystemLine("sys destroy " + type(U32(m + 4)) + " " + Hex32(U32(m + 8)));
     case plat::kNetSysAddPlayerToGroup:
-      return Line("sys add " + NameOf(U32(m + 8)) + " to " + NameOf(U32(m + 4)));
+      return SystemLine("sys add " + NameOf(U32(m + 8)) + " to " + NameOf(U32(m + 4)));
     case plat::kNetSysDeletePlayerFromGroup:
-      return Line("sys delete " + Hex32(U32(m + 8)) + " from " + Hex32(U32(m + 4)));
+      return SystemLine("sys delete " + Hex32(U32(m + 8)) + " from " + Hex32(U32(m + 4)));
     case plat::kNetSysSetPlayerOrGroupData:
-      return Line("sys setdata " + NameOf(U32(m + 8)) + " " + HexBytes(m + 16, U32(m + 12)));
+      return SystemLine("sys setdata " + NameOf(U32(m + 8)) + " " + HexBytes(m + 16, U32(m + 12)));
     case plat::kNetSysSetPlayerOrGroupName:
-      return Line("sys setname " + Hex32(U32(m + 8)) + " \"" + std::string(reinterpret_cast<const char*>(m + 12)) + "\"");
+      return SystemLine("sys setname " + Hex32(U32(m + 8)) + " \"" + std::string(reinterpret_cast<const char*>(m + 12)) + "\"");
     case plat::kNetSysSetSessionDesc:
-      return Line("sys setdesc \"" + std::string(reinterpret_cast<const char*>(m + 48)) + "\" limit " +
-                  std::to_string(U32(m + 36)));
+      return SystemLine("sys setdesc \"" + std::string(reinterpret_cast<const char*>(m + 48)) + "\" limit " +
+                  std::to_string(U32(m + 40)));
     case plat::kNetSysHost:
-      return Line("sys host");
+      return SystemLine("sys host");
     case plat::kNetSysSessionLost:
-      return Line("sys sessionlost");
+      return SystemLine("sys sessionlost");
   }
-  Line("sys " + Hex32(kind));
+  SystemLine("sys " + Hex32(kind));
 }
 
 void Take(NetId from, NetId to, const std::vector<std::uint8_t>& buffer, std::uint32_t size) {
@@ -328,6 +336,9 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
         std::vector<NetId> m;
         return g_net.GroupPlayers(Find(arg(2)), m) == 0 && m.size() == n;
       });
+    } else if (what == "sys") {
+      const std::string text = "sys " + rest(2);
+      ok = WaitFor([&] { return std::find(g_system.begin(), g_system.end(), text) != g_system.end(); });
     } else if (what == "text") {
       const std::string text = rest(2);
       ok = WaitFor([&] {
@@ -389,6 +400,16 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
            std::to_string(d.currentPlayers) + " flags " + Hex32(d.flags));
     }
     Line("listed in " + std::to_string(NowMs() - start) + " ms");
+  } else if (c == "listfor") {
+    const std::uint64_t end = NowMs() + std::stoul(arg(1));
+    std::set<std::string> seen;
+    WaitFor([&] {
+      ListPass();
+      for (const auto& [name, d] : g_listed) seen.insert(name);
+      return NowMs() >= end;
+    });
+    for (const std::string& name : seen) Line("seen " + name);
+    Line("listfor done");
   } else if (c == "joinlisted") {
     auto it = g_listed.find(rest(1));
     Result(line, it == g_listed.end() ? plat::kNetNoSessions : g_net.JoinListed(it->second.instance));
