@@ -41,6 +41,7 @@ constexpr std::uint32_t kAnswersPerSecond = 20;   // a host's answers to one add
 constexpr std::size_t kMaxListed = 256;           // games held in the listing cache
 constexpr int kMaxDiscoveryReads = 256;           // datagrams read from the listing port per call
 constexpr std::uint32_t kDefaultTimeoutMs = 5000; // a machine silent this long is gone
+constexpr std::size_t kMaxEarly = 256;            // messages waiting for the state to catch up
 
 // The connection kinds, each with an id of its own.
 const NetProvider kProviders[] = {
@@ -182,6 +183,12 @@ struct NetPlay::Impl {
   };
   std::unordered_map<std::uint32_t, Rate> answerRates;  // by the asking address
   std::function<std::string(std::string_view)> prompt;
+  struct Early {
+    std::uint64_t deadline = 0;
+    std::uint32_t machine = 0;
+    w::Frame frame;
+  };
+  std::deque<Early> early;  // messages ahead of the state that makes them deliverable
 
   // --- Logging -------------------------------------------------------------
 
@@ -242,6 +249,7 @@ struct NetPlay::Impl {
     results.clear();
     heldFromSuccessor.clear();
     heldRequests.clear();
+    early.clear();
     resync = false;
   }
 
@@ -712,6 +720,7 @@ struct NetPlay::Impl {
       if (r == 0) break;
       HandleEvent(ev);
     }
+    ReleaseEarly();
     ExpirePending();
   }
 
@@ -900,25 +909,55 @@ struct NetPlay::Impl {
   }
   std::uint32_t Successor() const { return ChooseHost(hostMachine); }
 
-  void TakeMessage(std::uint32_t machine, const w::Frame& f) {
+  // Whether a message from `machine` to `to` is for this machine's player now.
+  bool Deliverable(std::uint32_t machine, NetId to) {
     Player* sender = PlayerOf(machine);
     Player* own = PlayerOf(self);
-    if (sender == nullptr || own == nullptr) {
+    if (sender == nullptr || own == nullptr) return false;
+    if (to == 0 || to == own->id) return true;
+    Group* g = FindGroup(to);
+    return g != nullptr && std::find(g->members.begin(), g->members.end(), own->id) != g->members.end();
+  }
+
+  void Deliver(std::uint32_t machine, const w::Frame& f) {
+    Enqueue(Incoming{PlayerOf(machine)->id, PlayerOf(self)->id, f.payload, false});
+  }
+
+  // A message comes straight from its sender, the state changes by way of the host:
+  // a message can overtake the change that makes it deliverable here (its sender's
+  // player, this machine's own, a group membership). Such a message waits, behind it
+  // every later one from that sender, until the state catches up or the time-out.
+  void TakeMessage(std::uint32_t machine, const w::Frame& f) {
+    const bool behind = std::any_of(early.begin(), early.end(), [&](const Early& e) { return e.machine == machine; });
+    if (!behind && Deliverable(machine, f.to)) return Deliver(machine, f);
+    if (early.size() >= kMaxEarly) {
       ++stats.malformed;
-      Warn("a message from machine " + std::to_string(machine) + " without a player dropped");
+      Warn("too many messages ahead of the state; one from machine " + std::to_string(machine) + " dropped");
       return;
     }
-    bool forUs = f.to == 0 || f.to == own->id;
-    if (!forUs) {
-      if (Group* g = FindGroup(f.to))
-        forUs = std::find(g->members.begin(), g->members.end(), own->id) != g->members.end();
+    early.push_back(Early{NowMs() + timeoutMs, machine, f});
+  }
+
+  // Delivers the waiting messages the state now allows, in order per sender; drops
+  // the ones that waited past the time-out.
+  void ReleaseEarly() {
+    if (early.empty()) return;
+    const std::uint64_t now = NowMs();
+    std::vector<std::uint32_t> stuck;
+    std::deque<Early> left;
+    for (Early& e : early) {
+      const bool held = std::find(stuck.begin(), stuck.end(), e.machine) != stuck.end();
+      if (!held && Deliverable(e.machine, e.frame.to)) {
+        Deliver(e.machine, e.frame);
+      } else if (now > e.deadline) {
+        ++stats.malformed;
+        Warn("a message from machine " + std::to_string(e.machine) + " for no player here dropped");
+      } else {
+        if (!held) stuck.push_back(e.machine);
+        left.push_back(std::move(e));
+      }
     }
-    if (!forUs) {
-      ++stats.malformed;
-      Warn("a message for another player dropped");
-      return;
-    }
-    Enqueue(Incoming{sender->id, own->id, f.payload, false});
+    early = std::move(left);
   }
 
   // --- Host side -----------------------------------------------------------
