@@ -1907,4 +1907,28 @@ void NetPlay::Poll() { impl_->Service(0); }
 
 const NetStats& NetPlay::Stats() const { return impl_->stats; }
 
+std::uint32_t NetPlay::SendFrameBytesForTests(NetId player, const void* bytes, std::size_t size, bool reliable) {
+  Impl& s = *impl_;
+  if (!s.connected) return kNetNoConnection;
+  std::uint32_t machine = s.hostMachine;
+  if (player != 0) {
+    Impl::Player* p = s.FindPlayer(player);
+    if (p == nullptr) return kNetInvalidPlayer;
+    machine = p->machine;
+  }
+  Impl::Machine* m = s.FindMachine(machine);
+  if (m == nullptr || m->peer == nullptr) return kNetInvalidPlayer;
+  ENetPacket* packet =
+      enet_packet_create(bytes, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+  if (packet == nullptr) return kNetGeneric;
+  if (enet_peer_send(m->peer, reliable ? kReliableChannel : kUnreliableChannel, packet) != 0) {
+    enet_packet_destroy(packet);
+    return kNetGeneric;
+  }
+  enet_host_flush(s.host);
+  return kNetOk;
+}
+
+std::uint32_t NetPlay::MachineForTests() const { return impl_->connected ? impl_->self : 0; }
+
 }  // namespace plat

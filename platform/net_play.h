@@ -219,6 +219,12 @@ class NetPlay {
 
   const NetStats& Stats() const;
 
+  // For the soak tests: sends `bytes` as they are, as one frame, on the connection to
+  // the machine of `player` (0: the host's), reliably or as unreliable fragments.
+  std::uint32_t SendFrameBytesForTests(NetId player, const void* bytes, std::size_t size, bool reliable);
+  // For the soak tests: the machine id of this machine (0 outside a session).
+  std::uint32_t MachineForTests() const;
+
   struct Impl;
 
  private:

@@ -404,3 +404,77 @@ TEST(NetLobbyFile, EveryFieldIsChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The received texts of `prefix` in order must be "PREFIX 1" to "PREFIX n" and "PREFIX end".
+bool InOrderWithoutGaps(const std::vector<std::string>& lines, const std::string& from, const std::string& prefix) {
+  const std::vector<std::string> got = Matching(lines, "recv from " + from + ": " + prefix + " ");
+  if (got.size() < 2) return false;
+  for (std::size_t i = 0; i + 1 < got.size(); ++i)
+    if (got[i] != "recv from " + from + ": " + prefix + " " + std::to_string(i + 1)) return false;
+  return got.back() == "recv from " + from + ": " + prefix + " end";
+}
+
+// For 30 s a member sends unreadable, truncated, oversized and forged frames, change
+// requests it has no right to (and again), handshake frames out of place and junk to
+// the listing port, while two good machines keep exchanging guaranteed messages: they
+// get every one in order, all three end with one state, and the warnings stay few.
+TEST(NetSoak, AHostileMemberChangesNothingForTheOthers) {
+  const std::string a =
+      "host Soak 3\n"
+      "player A " + Identity(0) + "\n"
+      "group Game " + kGameData + "\n"
+      "add Game A\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "chatter B 30 from-A\n"
+      "wait text from-B end\n"
+      "barrier done 3\n"
+      "dump\n"
+      "barrier end 3\n";
+  const std::string b =
+      "join 127.0.0.1:PORT\n"
+      "player B " + Identity(1) + "\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "chatter A 30 from-B\n"
+      "wait text from-A end\n"
+      "barrier done 3\n"
+      "dump\n"
+      "barrier end 3\n";
+  const std::string s =
+      "join 127.0.0.1:PORT\n"
+      "player S " + Identity(2) + "\n"
+      "wait players 3\n"
+      "barrier ready 3\n"
+      "soak 30\n"
+      "barrier done 3\n"
+      "dump\n"
+      "barrier end 3\n";
+  ProcessGroup group;
+  const std::string port = StartHost(group, a, {}, Env());
+  ASSERT_FALSE(port.empty());
+  group.Start(kPeer, Replace(b, "PORT", port), Env());
+  ASSERT_FALSE(group.WaitForLine(1, "> player", 30).empty()) << group.Output(1);
+  group.Start(kPeer, Replace(s, "PORT", port), Env());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(group.Wait(i, 150), 0) << group.Output(i);
+  const auto la = group.Lines(0), lb = group.Lines(1), ls = group.Lines(2);
+  EXPECT_TRUE(InOrderWithoutGaps(lb, "A", "from-A")) << Show(Matching(lb, "recv from A"));
+  EXPECT_TRUE(InOrderWithoutGaps(la, "B", "from-B")) << Show(Matching(la, "recv from B"));
+  const std::vector<std::string> dump = Dump(la);
+  EXPECT_EQ(Dump(lb), dump);
+  EXPECT_EQ(Dump(ls), dump);
+  ASSERT_EQ(dump.size(), 5u) << Show(dump);
+  EXPECT_EQ(dump[0], "session \"Soak\" limit 3 flags 0x00000000 players 3");
+  EXPECT_NE(dump[4].find("\"Game\" data " + kGameData + " members A"), std::string::npos) << Show(dump);
+  ASSERT_EQ(Matching(ls, "soak sent ").size(), 1u) << Show(ls);
+  EXPECT_TRUE(Matching(ls, "soak: ").empty()) << Show(ls);
+  // At most one warning line a second, each counting the ones held back.
+  for (const auto* lines : {&la, &lb}) {
+    EXPECT_LE(Matching(*lines, "Warning: Net: ").size(), 40u) << Show(*lines);
+    EXPECT_FALSE(Matching(*lines, "Warning: Net: ").empty()) << Show(*lines);
+  }
+}
+
+}  // namespace

@@ -21,8 +21,17 @@
 //   joinlisted NAME                lobby (hosts or joins as TARVEX_LOBBY says)
 //   listfor MS                     (lists for MS ms, then prints every game seen)
 //   wait sys WORDS...              (until a system message printed as "sys WORDS")
+//   chatter TARGET SECONDS PREFIX  (guaranteed "PREFIX 1", "PREFIX 2"... every 10 ms,
+//                                   then "PREFIX end")
+//   soak SECONDS                   (once joined: hostile frames, requests and junk)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net_frames.h"
 #include "platform/net_lobby.h"
 #include "platform/net_play.h"
 #include "platform/system.h"
@@ -235,6 +245,112 @@ std::uint32_t SendTo(const std::string& target, const std::string& mode, const v
   return g_net.Send(g_net.LocalPlayer(), to, mode == "g" ? plat::kNetSendGuaranteed : 0, data, size);
 }
 
+// Sends what a hostile or broken member would for `seconds`: unreadable, truncated,
+// oversized and forged frames, change requests it has no right to (and the same ones
+// again), handshake frames out of place, and junk to the listing port and the host's
+// game port. Answers how many it sent.
+int Soak(int seconds) {
+  namespace w = plat::netwire;
+  std::mt19937 random(12345);
+  auto below = [&](std::size_t n) { return n == 0 ? 0 : std::size_t(random() % n); };
+  auto bytes = [&](std::size_t n) {
+    std::vector<std::uint8_t> b(n);
+    for (auto& x : b) x = std::uint8_t(random());
+    return b;
+  };
+  const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const int on = 1;
+  ::setsockopt(raw, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  const std::string broadcast = plat::NetPlay::BroadcastFromEnvironment();
+  sockaddr_in listing{};
+  listing.sin_family = AF_INET;
+  listing.sin_port = htons(std::uint16_t(std::stoul(broadcast.substr(broadcast.rfind(':') + 1))));
+  ::inet_pton(AF_INET, broadcast.substr(0, broadcast.rfind(':')).c_str(), &listing.sin_addr);
+  const NetId own = g_net.LocalPlayer();
+  std::vector<NetId> others;
+  for (NetId id : g_net.Players())
+    if (id != own) others.push_back(id);
+  const std::vector<NetId> groups = g_net.Groups();
+  auto change = [&](std::uint32_t request) {
+    w::Frame f;
+    f.kind = w::FrameKind::kChange;
+    f.request = request;
+    const NetId victim = others.empty() ? 1 : others[below(others.size())];
+    switch (below(7)) {
+      case 0: f.change.op = w::ChangeOp::kCreateGroup; f.change.name = "Mine"; break;
+      case 1: f.change.op = w::ChangeOp::kSetData; f.change.id = victim; f.change.data = bytes(16); break;
+      case 2: f.change.op = w::ChangeOp::kDestroyPlayer; f.change.id = victim; break;
+      case 3: f.change.op = w::ChangeOp::kSetName; f.change.id = victim; f.change.name = "X"; break;
+      case 4:
+        f.change.op = w::ChangeOp::kAddToGroup;
+        f.change.id = groups.empty() ? 1 : groups[below(groups.size())];
+        f.change.other = victim;
+        break;
+      case 5: f.change.op = w::ChangeOp::kSetDesc; f.change.desc.name = "Taken"; break;
+      default: f.change.op = w::ChangeOp::kRemoveMachine; f.change.id = 1; break;
+    }
+    return w::WriteFrame(f);
+  };
+  std::vector<std::uint8_t> last = change(1);
+  int sent = 0;
+  const std::uint64_t end = NowMs() + std::uint64_t(seconds) * 1000;
+  for (std::uint32_t round = 0; NowMs() < end; ++round) {
+    const NetId to = others.empty() || below(2) == 0 ? 0 : others[below(others.size())];
+    std::vector<std::uint8_t> frame;
+    bool reliable = true;
+    switch (round % 9) {
+      case 0: frame = bytes(1 + below(300)); break;  // unreadable
+      case 1: frame = change(round); frame.resize(1 + below(frame.size() - 1)); break;  // truncated
+      case 2: {  // oversized: refused here, and as a raw frame over the receivers' limit
+        const std::vector<std::uint8_t> big(5000, 0x5A);
+        if (g_net.Send(own, 0, 0, big.data(), big.size()) != plat::kNetSendTooBig) Line("soak: a 5000-byte send went");
+        frame = bytes(w::kMaxFrameBytes + 1 + below(2000));
+        reliable = false;
+        break;
+      }
+      case 3: {  // a message to nobody, and one claiming another sender in its bytes
+        w::Frame f;
+        f.kind = w::FrameKind::kMessage;
+        f.to = 0x7FFF0000u + round;
+        f.payload = bytes(1 + below(64));
+        frame = w::WriteFrame(f);
+        break;
+      }
+      case 4: last = change(round); frame = last; break;  // out of right
+      case 5: frame = last; break;                        // the same again
+      case 6: {  // the host's ordered change, forged by a member
+        w::Frame f;
+        f.kind = w::FrameKind::kApply;
+        f.sequence = round;
+        f.origin = 1;
+        f.change.op = w::ChangeOp::kDestroyGroup;
+        f.change.id = groups.empty() ? 1 : groups[below(groups.size())];
+        frame = w::WriteFrame(f);
+        break;
+      }
+      case 7: {  // handshake frames out of place
+        w::Frame f;
+        f.kind = below(2) == 0 ? w::FrameKind::kHello : w::FrameKind::kStateEnd;
+        f.version = w::kVersion;
+        frame = w::WriteFrame(f);
+        break;
+      }
+      default: {  // junk and broken listing datagrams, to the listing port
+        std::vector<std::uint8_t> junk = bytes(below(200));
+        if (below(2) == 0 && junk.size() >= 4) std::copy_n(w::kAnswerMagic, 4, junk.begin());
+        ::sendto(raw, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&listing), sizeof listing);
+        break;
+      }
+    }
+    if (!frame.empty()) g_net.SendFrameBytesForTests(to, frame.data(), frame.size(), reliable);
+    ++sent;
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::close(raw);
+  return sent;
+}
+
 void Run(const std::vector<std::string>& w, const std::string& line) {
   const std::string& c = w[0];
   auto arg = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
@@ -400,6 +516,19 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
            std::to_string(d.currentPlayers) + " flags " + Hex32(d.flags));
     }
     Line("listed in " + std::to_string(NowMs() - start) + " ms");
+  } else if (c == "chatter") {
+    const std::uint64_t end = NowMs() + std::stoul(arg(2)) * 1000;
+    std::uint32_t r = 0;
+    for (int i = 1; NowMs() < end && r == 0; ++i) {
+      const std::string text = arg(3) + " " + std::to_string(i);
+      r = SendTo(arg(1), "g", text.data(), text.size());
+      WaitFor([&, next = NowMs() + 10] { return NowMs() >= next; });
+    }
+    const std::string text = arg(3) + " end";
+    if (r == 0) r = SendTo(arg(1), "g", text.data(), text.size());
+    Result(line, r);
+  } else if (c == "soak") {
+    Line("soak sent " + std::to_string(Soak(std::stoi(arg(1)))));
   } else if (c == "listfor") {
     const std::uint64_t end = NowMs() + std::stoul(arg(1));
     std::set<std::string> seen;
