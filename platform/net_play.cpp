@@ -722,6 +722,7 @@ struct NetPlay::Impl {
     }
     ReleaseEarly();
     ExpirePending();
+    CheckSilence();
   }
 
   void HandleEvent(ENetEvent& ev) {
@@ -1232,6 +1233,28 @@ struct NetPlay::Impl {
     for (ENetPeer* peer : waiting) {
       auto it = peers.find(peer);
       if (it != peers.end()) TryBindMesh(peer, it->second);
+    }
+  }
+
+  // A bound machine that has sent nothing (ENet pings twice a second when idle) for
+  // the time-out is gone, whatever ENet's own retransmission back-off would wait.
+  void CheckSilence() {
+    const enet_uint32 now = enet_time_get();
+    std::vector<ENetPeer*> silent;
+    for (auto& [peer, info] : peers)
+      if (info.role == Role::kBound && peer->state == ENET_PEER_STATE_CONNECTED &&
+          enet_uint32(now - peer->lastReceiveTime) < 0x80000000u && now - peer->lastReceiveTime > timeoutMs)
+        silent.push_back(peer);
+    for (ENetPeer* peer : silent) {
+      auto it = peers.find(peer);
+      if (it == peers.end()) continue;
+      Log("Net: machine " + std::to_string(it->second.machine) + " silent for " + std::to_string(timeoutMs) +
+          " ms: gone.");
+      enet_peer_reset(peer);
+      ENetEvent ev{};
+      ev.type = ENET_EVENT_TYPE_DISCONNECT;
+      ev.peer = peer;
+      HandleEvent(ev);
     }
   }
 

@@ -176,6 +176,8 @@ TEST(NetDiscovery, AKilledHostHandsTheGameToTheOldestPlayer) {
       "barrier ready 3\n"
       "wait players 2\n"
       "wait members SV 1\n"
+      "provider 1\n"
+      "list Mig\n"
       "barrier after 2\n"
       "dump\n"
       "barrier end 2\n"
@@ -198,6 +200,8 @@ TEST(NetDiscovery, AKilledHostHandsTheGameToTheOldestPlayer) {
   EXPECT_TRUE(Has(lb, "Net: you are now the host.")) << Show(lb);
   EXPECT_TRUE(Has(lc, "sys destroy player 0x00000001")) << Show(lc);
   EXPECT_TRUE(Has(lc, "sys add B to SV")) << Show(lc);
+  // The new host answers the listing now.
+  EXPECT_TRUE(Has(lc, "listed \"Mig\" limit 4 players 2 flags 0x00000004")) << Show(lc);
   // C hosts only once B has left too.
   const std::vector<std::string> beforeDump(lc.begin(), std::find(lc.begin(), lc.end(), "dump begin"));
   EXPECT_FALSE(Has(beforeDump, "sys host")) << Show(lc);

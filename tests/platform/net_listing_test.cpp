@@ -173,4 +173,27 @@ TEST_F(Listing, AListerAsksAtMostEveryHalfSecondAndListsOnlyGoodAnswersOfItsAppl
   lister.EnumSessions(kApp, plat::kNetListStop, nullptr);
 }
 
+// TCP/IP without an address asks for one; the answer is where queries go.
+TEST_F(Listing, TcpIpWithoutAnAddressAsksForOne) {
+  RawSocket fakeHost;
+  NetPlay lister;
+  ASSERT_EQ(lister.Start(0), plat::kNetOk);
+  std::string asked;
+  lister.SetAddressPrompt([&](std::string_view question) {
+    asked = std::string(question);
+    return "127.0.0.1:" + std::to_string(fakeHost.port());
+  });
+  std::uint8_t blob[8];
+  std::uint32_t size = sizeof blob;
+  ASSERT_EQ(plat::NetProviderAddress(plat::kNetKindTcpIp, "", blob, size), plat::kNetOk);
+  ASSERT_EQ(lister.InitializeConnection(blob, size), plat::kNetOk);
+  EXPECT_EQ(asked, "Host address:");
+  lister.EnumSessions(kApp, plat::kNetListAsync, nullptr);
+  ::usleep(20000);
+  const auto queries = fakeHost.Take();
+  ASSERT_EQ(queries.size(), 1u);
+  plat::NetGuid app{};
+  EXPECT_TRUE(w::ReadQuery(queries[0].data(), queries[0].size(), app));
+}
+
 }  // namespace
