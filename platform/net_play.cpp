@@ -1082,6 +1082,7 @@ struct NetPlay::Impl {
   // over (every machine picks the same one); without it the session is lost.
   void HostLost() {
     const std::uint32_t old = hostMachine;
+    Log("Net: the host (machine " + std::to_string(old) + ") is gone.");
     const std::uint32_t next = ChooseHost(old);
     std::erase_if(machines, [&](const Machine& m) { return m.id == old; });
     if ((desc.flags & kNetSessionMigrateHost) == 0 || machines.empty() || next == 0) return SessionLost();

@@ -174,6 +174,8 @@ TEST(NetDiscovery, AKilledHostHandsTheGameToTheOldestPlayer) {
       "add Game C\n"
       "wait members Game 3\n"
       "barrier ready 3\n"
+      "waitfile GOFILE\n"
+      "setname C C2\n"
       "wait players 2\n"
       "wait members SV 1\n"
       "provider 1\n"
@@ -189,9 +191,13 @@ TEST(NetDiscovery, AKilledHostHandsTheGameToTheOldestPlayer) {
   ASSERT_FALSE(port.empty());
   group.Start(kPeer, Replace(b, "PORT", port), Env());
   ASSERT_FALSE(group.WaitForLine(1, "> player", 30).empty()) << group.Output(1);
-  group.Start(kPeer, Replace(c, "PORT", port), Env());
+  // C asks for a change just after A is gone: unanswered, it goes to the next host.
+  testsupport::TempFolder files;
+  const std::string go = files.path().string() + "/go";
+  group.Start(kPeer, Replace(Replace(c, "PORT", port), "GOFILE", go), Env());
   ASSERT_FALSE(group.WaitForLine(0, "ready", 60).empty()) << group.Output(0);
   group.Kill(0);
+  std::ofstream(go) << "go\n";
   // A time-out of 2 s, then one round of changes.
   EXPECT_FALSE(group.WaitForLine(1, "sys host", 4).empty()) << group.Output(1);
   EXPECT_EQ(group.Wait(1, kSeconds), 0) << group.Output(1);
@@ -211,7 +217,11 @@ TEST(NetDiscovery, AKilledHostHandsTheGameToTheOldestPlayer) {
   ASSERT_EQ(dump.size(), 6u) << Show(dump);
   EXPECT_EQ(dump[0], "session \"Mig\" limit 4 flags 0x00000004 players 2");
   EXPECT_NE(dump[1].find("\"B\" data " + Identity(1)), std::string::npos) << Show(dump);
-  EXPECT_NE(dump[2].find("\"C\" data " + Identity(2)), std::string::npos) << Show(dump);
+  EXPECT_NE(dump[2].find("\"C2\" data " + Identity(2)), std::string::npos) << Show(dump);
+  // Answered by the new host: once C saw A go (system messages print later, when
+  // netpeer next takes its messages; the layer's own line prints at once).
+  const auto gone = std::find(lc.begin(), lc.end(), "Net: the host (machine 1) is gone.");
+  EXPECT_TRUE(std::find(gone, lc.end(), "> setname C C2 = 0x00000000") != lc.end()) << Show(lc);
   EXPECT_NE(dump[3].find("\"SV\" data - members B"), std::string::npos) << Show(dump);
   EXPECT_NE(dump[4].find("\"Game\" data " + kGameData + " members B C"), std::string::npos) << Show(dump);
   EXPECT_NE(dump[5].find("\"*00*\" data 090807060504030201 members"), std::string::npos) << Show(dump);
