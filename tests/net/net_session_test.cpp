@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
@@ -281,6 +282,9 @@ class LoopbackReplay {
   explicit LoopbackReplay(int port) : port_(port) {
     capture_ = socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));
     if (capture_ < 0) return;
+    // Room for what other tests send on loopback meanwhile, so nothing of ours is lost.
+    const int room = 16 << 20;
+    setsockopt(capture_, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
     sockaddr_ll at{};
     at.sll_family = AF_PACKET;
     at.sll_protocol = htons(ETH_P_IP);
@@ -294,10 +298,14 @@ class LoopbackReplay {
     if (capture_ >= 0) close(capture_);
   }
   bool ok() const { return capture_ >= 0; }
-  // Takes what has arrived, waiting up to `ms` for more.
+  // Takes what has arrived and what arrives within `ms` more (loopback is never quiet
+  // while other tests run, so the wait is bounded in all).
   void Record(int ms) {
     pollfd p{capture_, POLLIN, 0};
-    while (poll(&p, 1, ms) > 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) break;
       std::vector<std::uint8_t> packet(65536);
       sockaddr_ll from{};
       socklen_t length = sizeof from;
