@@ -148,6 +148,10 @@ struct NetPlay::Impl {
   std::vector<Machine> machines;
   std::map<w::Guid, std::uint32_t> identities;  // host: 16-byte player data → machine
   std::unordered_map<ENetPeer*, PeerInfo> peers;
+  // When a datagram last came from each peer slot's address (ENet's own clock). ENet
+  // notes a peer's last receive only when one of our reliable sends is acknowledged,
+  // so lost acknowledgements look like silence there while the peer is still heard.
+  std::vector<enet_uint32> heard;
   std::deque<Incoming> queue;
   std::size_t queuedBytes = 0;
   std::uint32_t nextRequest = 1;
@@ -729,7 +733,11 @@ struct NetPlay::Impl {
     ENetPeer* peer = ev.peer;
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
-        enet_peer_timeout(peer, 0, timeoutMs, timeoutMs);
+        // Liveness is the layer's own silence rule (CheckSilence); ENet's time-out, which
+        // counts from the oldest unacknowledged send and so fires after a few lost
+        // round trips on a lossy link, is only a far backstop.
+        enet_peer_timeout(peer, 0, std::max<std::uint32_t>(30000, 8 * timeoutMs),
+                          std::max<std::uint32_t>(30000, 8 * timeoutMs));
         auto it = peers.find(peer);
         if (it == peers.end()) {
           // Someone connected to us: it must show who it is soon.
@@ -1237,15 +1245,20 @@ struct NetPlay::Impl {
     }
   }
 
-  // A bound machine that has sent nothing (ENet pings twice a second when idle) for
-  // the time-out is gone, whatever ENet's own retransmission back-off would wait.
+  // A bound machine from which nothing has come (ENet pings twice a second when idle)
+  // for the time-out is gone, whatever ENet's own retransmission back-off would wait.
+  // Anything heard counts, not only acknowledgements: on a lossy link a few lost
+  // acknowledgements in a row are no silence.
   void CheckSilence() {
     const enet_uint32 now = enet_time_get();
     std::vector<ENetPeer*> silent;
-    for (auto& [peer, info] : peers)
-      if (info.role == Role::kBound && peer->state == ENET_PEER_STATE_CONNECTED &&
-          enet_uint32(now - peer->lastReceiveTime) < 0x80000000u && now - peer->lastReceiveTime > timeoutMs)
-        silent.push_back(peer);
+    for (auto& [peer, info] : peers) {
+      if (info.role != Role::kBound || peer->state != ENET_PEER_STATE_CONNECTED) continue;
+      enet_uint32 last = peer->lastReceiveTime;
+      const std::size_t slot = std::size_t(peer - host->peers);
+      if (slot < heard.size() && enet_uint32(heard[slot] - last) < 0x80000000u) last = heard[slot];
+      if (enet_uint32(now - last) < 0x80000000u && now - last > timeoutMs) silent.push_back(peer);
+    }
     for (ENetPeer* peer : silent) {
       auto it = peers.find(peer);
       if (it == peers.end()) continue;
@@ -1289,6 +1302,21 @@ struct NetPlay::Impl {
     closing = false;
   }
 
+  // Notes that the peer slot a datagram names (the header's peer number and session,
+  // as ENet checks them) was heard from.
+  void Heard(const ENetHost* h, const ENetAddress& from, const std::uint8_t* d, std::size_t n) {
+    if (n < 2) return;
+    const std::uint16_t word = std::uint16_t(d[0] << 8 | d[1]);
+    const std::size_t slot =
+        word & ~std::uint16_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    const std::uint8_t session = std::uint8_t((word & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT);
+    if (slot >= h->peerCount || slot >= heard.size()) return;
+    const ENetPeer& p = h->peers[slot];
+    if (p.state == ENET_PEER_STATE_DISCONNECTED || p.address.host != from.host || p.address.port != from.port) return;
+    if (p.outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID && session != p.incomingSessionID) return;
+    heard[slot] = enet_time_get();
+  }
+
   // Datagrams from no connected or connecting peer are dropped before ENet reads them;
   // only a connection request may come from a new address.
   static int Intercept(ENetHost* h, ENetEvent*) {
@@ -1317,13 +1345,15 @@ struct NetPlay::Impl {
       }
       return 1;
     }
-    for (std::size_t i = 0; i < h->peerCount; ++i) {
-      const ENetPeer& p = h->peers[i];
-      if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from.host && p.address.port == from.port)
-        return 0;
-    }
     const std::uint8_t* d = h->receivedData;
     const std::size_t n = h->receivedDataLength;
+    for (std::size_t i = 0; i < h->peerCount; ++i) {
+      const ENetPeer& p = h->peers[i];
+      if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from.host && p.address.port == from.port) {
+        layer->Heard(h, from, d, n);
+        return 0;
+      }
+    }
     if (n >= 2) {
       const std::uint16_t peerWord = std::uint16_t(d[0] << 8 | d[1]);
       const std::size_t header = (peerWord & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
@@ -1405,6 +1435,7 @@ std::uint32_t NetPlay::Start(std::uint16_t port) {
   host->maximumPacketSize = netwire::kMaxFrameBytes;
   host->maximumWaitingData = kMaxWaitingData;
   host->intercept = &Impl::Intercept;
+  impl_->heard.assign(host->peerCount, 0);
   // Listing queries leave from the game port, by broadcast where no address is known.
   enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
   impl_->timeoutMs = TimeoutFromEnvironment();

@@ -342,6 +342,7 @@ TEST(NetDiscovery, LossyLanListsByBroadcastAndSurvivesTheHostsKill) {
            "add Game " + p + "\n"
            "wait members Game 3\n"
            "barrier ready 3\n"
+           "print past ready\n"
            "wait players 2\n"
            "wait members Game 2\n"
            "barrier after 2\n"
@@ -354,7 +355,11 @@ TEST(NetDiscovery, LossyLanListsByBroadcastAndSurvivesTheHostsKill) {
   group.Start(kPeer, joiner("B"), env, lan.Prefix(1));
   ASSERT_FALSE(group.WaitForLine(1, "> player", 60).empty()) << group.Output(1);
   group.Start(kPeer, joiner("C"), env, lan.Prefix(2));
+  // A dies only once every machine has passed the barrier: a message of A's still
+  // in flight when it dies is lost, and that is no fault of the survivors.
   ASSERT_FALSE(group.WaitForLine(0, "ready", 90).empty()) << group.Output(0);
+  ASSERT_FALSE(group.WaitForLine(1, "past ready", 30).empty()) << group.Output(1);
+  ASSERT_FALSE(group.WaitForLine(2, "past ready", 30).empty()) << group.Output(2);
   group.Kill(0);
   EXPECT_EQ(group.Wait(1, 120), 0) << group.Output(1);
   EXPECT_EQ(group.Wait(2, 120), 0) << group.Output(2);

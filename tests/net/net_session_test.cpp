@@ -469,6 +469,9 @@ TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {
     s += "wait groups 1\nadd Game " + p + "\nwait members Game 3\n";
     s += "sendn Game g " + std::to_string(kCount) + " from-" + p + "\n";
     s += "wait recv " + std::to_string(2 * kCount) + "\nbarrier done 3\ndump\nbarrier end 3\n";
+    // The host stays until the others have left: its going ends their session, and a
+    // member's last message to another may still be on its way then.
+    if (i == 0) s += "wait players 1\n";
     return s;
   };
   ProcessGroup group;

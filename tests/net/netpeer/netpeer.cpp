@@ -589,6 +589,12 @@ int main() {
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
     Run(w, line);
+    if (g_failures != 0) {
+      // What follows waits on what failed: the script ends here, with the state shown.
+      Line("script stopped after a failure");
+      Dump();
+      break;
+    }
   }
   const plat::NetStats& s = g_net.Stats();
   Line("stats unknown " + std::to_string(s.unknownSender) + " malformed " + std::to_string(s.malformed) + " refused " +
