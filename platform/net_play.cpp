@@ -41,6 +41,7 @@ constexpr std::uint32_t kAnswersPerSecond = 20;   // a host's answers to one add
 constexpr std::size_t kMaxListed = 256;           // games held in the listing cache
 constexpr int kMaxDiscoveryReads = 256;           // datagrams read from the listing port per call
 constexpr std::uint32_t kDefaultTimeoutMs = 5000; // a machine silent this long is gone
+constexpr std::uint32_t kRelinkDelayMs = 1000;    // before a lost member link is made again
 constexpr std::size_t kMaxEarly = 256;            // messages waiting for the state to catch up
 
 // The connection kinds, each with an id of its own.
@@ -152,6 +153,7 @@ struct NetPlay::Impl {
   // notes a peer's last receive only when one of our reliable sends is acknowledged,
   // so lost acknowledgements look like silence there while the peer is still heard.
   std::vector<enet_uint32> heard;
+  std::map<std::uint32_t, std::uint64_t> relinkAt;  // machine → when to connect to it again
   std::deque<Incoming> queue;
   std::size_t queuedBytes = 0;
   std::uint32_t nextRequest = 1;
@@ -254,6 +256,7 @@ struct NetPlay::Impl {
     heldFromSuccessor.clear();
     heldRequests.clear();
     early.clear();
+    relinkAt.clear();
     resync = false;
   }
 
@@ -505,6 +508,15 @@ struct NetPlay::Impl {
             enet_peer_disconnect_later(m->peer, 0);
           }
         }
+        relinkAt.erase(c.id);
+        for (auto it = peers.begin(); it != peers.end();) {
+          if (it->second.role == Role::kMeshOut && it->second.machine == c.id) {
+            enet_peer_reset(it->first);
+            it = peers.erase(it);
+          } else {
+            ++it;
+          }
+        }
         std::erase_if(machines, [&](const Machine& m) { return m.id == c.id; });
         for (auto it = identities.begin(); it != identities.end();) {
           it = it->second == c.id ? identities.erase(it) : std::next(it);
@@ -725,6 +737,7 @@ struct NetPlay::Impl {
       HandleEvent(ev);
     }
     ReleaseEarly();
+    RelinkDue();
     ExpirePending();
     CheckSilence();
   }
@@ -791,6 +804,7 @@ struct NetPlay::Impl {
           joinResult = kNetNoConnection;
           return;
         }
+        if (info.role == Role::kMeshOut) return Relink(info.machine);
         if (info.role != Role::kBound) return;
         Machine* m = FindMachine(info.machine);
         if (m != nullptr && m->peer == peer) m->peer = nullptr;
@@ -798,6 +812,10 @@ struct NetPlay::Impl {
           MachineLeft(info.machine);
         } else if (info.machine == hostMachine) {
           HostLost();
+        } else {
+          // Whether that machine is gone is the host's to say; until it does, the link
+          // between the two members is made again.
+          Relink(info.machine);
         }
         return;
       }
@@ -1206,6 +1224,42 @@ struct NetPlay::Impl {
     joinResult = kNetGeneric;
   }
 
+  // A link to another member was lost while the host still holds that machine: the
+  // later of the two (the one whose token the other knows) connects again, as it
+  // did when it joined, and goes on trying while the machine stays in the session.
+  // It waits a moment first: a machine that left on purpose is removed by the host
+  // meanwhile.
+  void Relink(std::uint32_t machine) {
+    if (machine == self || self < machine || FindMachine(machine) == nullptr) return;
+    relinkAt.emplace(machine, NowMs() + kRelinkDelayMs);
+  }
+
+  void RelinkDue() {
+    const std::uint64_t now = NowMs();
+    std::vector<std::uint32_t> due;
+    for (const auto& [machine, at] : relinkAt)
+      if (now >= at) due.push_back(machine);
+    for (std::uint32_t machine : due) {
+      relinkAt.erase(machine);
+      Connect(machine);
+    }
+  }
+
+  void Connect(std::uint32_t machine) {
+    Machine* m = FindMachine(machine);
+    if (m == nullptr || m->peer != nullptr || machine == hostMachine || isHost) return;
+    for (const auto& [peer, info] : peers)
+      if (info.role == Role::kMeshOut && info.machine == machine) return;
+    ENetAddress a{m->address.ipv4, m->address.port};
+    ENetPeer* p = enet_host_connect(host, &a, 2, 0);
+    if (p == nullptr) return;
+    Log("Net: the link to machine " + std::to_string(machine) + " was lost; connecting again.");
+    PeerInfo out;
+    out.role = Role::kMeshOut;
+    out.machine = machine;
+    peers[p] = out;
+  }
+
   bool MeshComplete() {
     for (const Machine& m : machines)
       if (m.id != self && m.peer == nullptr) return false;
@@ -1218,12 +1272,18 @@ struct NetPlay::Impl {
     const w::Frame& f = info.hello;
     Machine* m = FindMachine(f.machine);
     if (m == nullptr || m->token == 0) return;  // not announced yet: wait
-    if (m->id == self || m->peer != nullptr || !SameAddress(peer->address, m->address) || f.token != m->token) {
+    if (m->id == self || !SameAddress(peer->address, m->address) || f.token != m->token) {
       ++stats.unknownSender;
       Warn("a connection from " + AddressText(peer->address) + " that the host did not announce refused");
       peers.erase(peer);
       enet_peer_disconnect_now(peer, 0);
       return;
+    }
+    if (m->peer != nullptr && m->peer != peer) {
+      // That machine connected again: the link it left is dead to it.
+      ENetPeer* old = m->peer;
+      peers.erase(old);
+      enet_peer_reset(old);
     }
     info.role = Role::kBound;
     info.machine = m->id;
