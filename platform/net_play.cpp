@@ -861,6 +861,7 @@ struct NetPlay::Impl {
         if (info.role != Role::kMeshOut) break;
         info.role = Role::kBound;
         if (Machine* m = FindMachine(info.machine)) m->peer = peer;
+        if (!joining) Log("Net: the link to machine " + std::to_string(info.machine) + " is made again.");
         return;
       case w::FrameKind::kChange:
         if (info.role != Role::kBound) break;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -453,6 +454,56 @@ TEST(NetSession, TheOldestMachineTakesOverFromAHostThatIsGone) {
   ASSERT_EQ(dump.size(), 5u) << Show(dump);
   EXPECT_EQ(dump[0], "session \"Mig\" limit 3 flags 0x00000004 players 2");
   EXPECT_NE(dump[3].find("\"SV\" data - members A"), std::string::npos) << dump[3];
+}
+
+// The link between two members is cut (C hears nothing from B) until C counts B's
+// silence; the host still hears both, so both stay: C connects to B again, B takes the
+// new link, and the two exchange messages as before.
+TEST(NetSession, ALostMemberLinkIsMadeAgain) {
+  testsupport::LossyLan lan(3);
+  if (!lan.Unavailable().empty()) GTEST_SKIP() << "no lossy LAN: " << lan.Unavailable();
+  std::string inC;
+  for (const std::string& word : lan.Prefix(2)) inC += word + " ";
+  auto run = [&](const std::string& what) { return std::system((inC + what + " >/dev/null 2>&1").c_str()) == 0; };
+  if (!run("nft add table inet txcut")) GTEST_SKIP() << "no nft here";
+  testsupport::TempFolder work;
+  const std::string go = (work.path() / "go").string();
+  const std::map<std::string, std::string> env = {{"TARVEX_NET_TIMEOUT", "2000"}};
+  const std::string tail = "barrier done 3\ndump\nbarrier end 3\n";
+  auto script = [&](const std::string& p, const std::string& other) {
+    std::string s = p == "A" ? "host Cut 3\n" : "join " + lan.Address(0) + ":PORT\n";
+    s += "player " + p + " " + Identity(p[0]) + "\n";
+    if (p == "A") s += "group Game -\n";
+    s += "wait groups 1\nadd Game " + p + "\nwait members Game 3\nbarrier ready 3\nprint cut me\nwaitfile " + go + "\n";
+    if (!other.empty()) s += "send " + other + " g from-" + p + " after\nwait text from-" + other + " after\n";
+    return s + tail + (p == "A" ? "wait players 1\n" : "");
+  };
+  ProcessGroup group;
+  const std::string port = StartHost(group, script("A", ""), lan.Prefix(0), env);
+  ASSERT_FALSE(port.empty());
+  group.Start(kPeer, Replace(script("B", "C"), "PORT", port), env, lan.Prefix(1));
+  ASSERT_FALSE(group.WaitForLine(1, "> player", 60).empty()) << group.Output(1);
+  group.Start(kPeer, Replace(script("C", "B"), "PORT", port), env, lan.Prefix(2));
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(group.WaitForLine(i, "cut me", 90).empty()) << group.Output(i);
+  ASSERT_TRUE(run("nft 'add chain inet txcut in { type filter hook input priority 0 ; }'"));
+  ASSERT_TRUE(run("nft add rule inet txcut in ip saddr " + lan.Address(1) + " drop"));
+  const std::string lost = group.WaitForLine(2, "Net: the link to machine 2 was lost", 30);
+  ASSERT_TRUE(run("nft delete table inet txcut"));
+  ASSERT_FALSE(lost.empty()) << group.Output(2);
+  // What was sent on the dead link is lost with it: the two send once the new one is up.
+  ASSERT_FALSE(group.WaitForLine(2, "Net: the link to machine 2 is made again", 60).empty()) << group.Output(2);
+  work.Write("go", "");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(group.Wait(i, 120), 0) << group.Output(i);
+  const auto la = group.Lines(0), lb = group.Lines(1), lc = group.Lines(2);
+  EXPECT_TRUE(Has(lb, "recv from C: from-C after")) << Show(lb);
+  EXPECT_TRUE(Has(lc, "recv from B: from-B after")) << Show(lc);
+  // Until the end the host lost nobody (B and C leave after the last barrier).
+  const std::vector<std::string> aBefore(la.begin(), std::find(la.begin(), la.end(), "dump begin"));
+  EXPECT_TRUE(Matching(aBefore, "sys destroy").empty()) << Show(la);
+  EXPECT_EQ(Dump(lb), Dump(la));
+  EXPECT_EQ(Dump(lc), Dump(la));
+  ASSERT_FALSE(Dump(la).empty()) << Show(la);
+  EXPECT_EQ(Dump(la)[0], "session \"Cut\" limit 3 flags 0x00000000 players 3");
 }
 
 // On a LAN of about 100 ± 30 ms and 5 % loss between machines, three machines get
