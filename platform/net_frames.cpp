@@ -338,4 +338,42 @@ bool ReadFrame(const std::uint8_t* bytes, std::size_t size, Frame& f) {
   return r.AtEnd();
 }
 
+bool IsListingDatagram(const std::uint8_t* bytes, std::size_t size) {
+  return bytes != nullptr && size >= 4 &&
+         (std::memcmp(bytes, kQueryMagic, 4) == 0 || std::memcmp(bytes, kAnswerMagic, 4) == 0);
+}
+
+std::vector<std::uint8_t> WriteQuery(const Guid& application) {
+  Writer w;
+  w.Bytes(kQueryMagic, 4);
+  w.Guid16(application);
+  return std::move(w.out());
+}
+
+bool ReadQuery(const std::uint8_t* bytes, std::size_t size, Guid& application) {
+  if (bytes == nullptr || size != 4 + application.size() || std::memcmp(bytes, kQueryMagic, 4) != 0) return false;
+  std::memcpy(application.data(), bytes + 4, application.size());
+  return true;
+}
+
+std::vector<std::uint8_t> WriteAnswer(const ListingAnswer& a) {
+  Writer w;
+  w.Bytes(kAnswerMagic, 4);
+  w.Desc(a.desc);
+  w.U32(a.currentPlayers);
+  w.U16(a.port);
+  return std::move(w.out());
+}
+
+bool ReadAnswer(const std::uint8_t* bytes, std::size_t size, ListingAnswer& out) {
+  if (bytes == nullptr || size < 4 || size > kMaxAnswerBytes || std::memcmp(bytes, kAnswerMagic, 4) != 0) return false;
+  Reader r(bytes + 4, size - 4);
+  out = ListingAnswer{};
+  r.Desc(out.desc);
+  out.currentPlayers = r.U32();
+  out.port = std::uint16_t(r.U16());
+  if (out.port == 0 || out.desc.maxPlayers > kMaxEntities || out.currentPlayers > kMaxEntities) r.Fail();
+  return r.AtEnd();
+}
+
 }  // namespace plat::netwire

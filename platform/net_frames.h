@@ -113,6 +113,26 @@ struct Frame {
   std::vector<std::uint8_t> payload;
 };
 
+// Finding games: a listing query and a host's answer travel as plain UDP datagrams
+// beside ENet's, told apart by their first four bytes (ENet's own first byte never
+// has the bits of 'T' set, as this layer never compresses).
+inline constexpr std::uint8_t kQueryMagic[4] = {'T', 'X', 'Q', '1'};
+inline constexpr std::uint8_t kAnswerMagic[4] = {'T', 'X', 'A', '1'};
+inline constexpr std::size_t kMaxAnswerBytes = 4 + 16 + 16 + 4 + 4 + 4 + 2 + 1 + kMaxSessionNameBytes;
+
+struct ListingAnswer {
+  SessionDesc desc;
+  std::uint32_t currentPlayers = 0;
+  std::uint16_t port = 0;  // the host's game port
+};
+
+// Whether a datagram claims to be a listing query or answer (its magic), whole or not.
+bool IsListingDatagram(const std::uint8_t* bytes, std::size_t size);
+std::vector<std::uint8_t> WriteQuery(const Guid& application);
+bool ReadQuery(const std::uint8_t* bytes, std::size_t size, Guid& application);
+std::vector<std::uint8_t> WriteAnswer(const ListingAnswer& answer);
+bool ReadAnswer(const std::uint8_t* bytes, std::size_t size, ListingAnswer& out);
+
 // Reads one frame; false (and `out` unspecified) when the bytes are not exactly one
 // well-formed frame within the limits above.
 bool ReadFrame(const std::uint8_t* bytes, std::size_t size, Frame& out);

@@ -1,6 +1,11 @@
 #include "platform/net_play.h"
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/net_frames.h"
+#include "platform/net_lobby.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -28,6 +34,27 @@ constexpr std::size_t kMaxQueuedBytes = 4u << 20; // received, not yet taken
 constexpr std::size_t kMaxWaitingData = 1u << 20; // ENet's per-peer reassembly bound
 constexpr int kMaxEventsPerService = 4096;
 constexpr std::size_t kMaxHeldChanges = 1024;     // from the next host, before the old one is lost
+constexpr std::uint16_t kDefaultBroadcastPort = 28805;  // the game's own listing port
+constexpr std::uint32_t kQuerySpacingMs = 500;    // at most one listing query this often
+constexpr std::uint32_t kListedForMs = 3000;      // a game unheard this long drops out
+constexpr std::uint32_t kAnswersPerSecond = 20;   // a host's answers to one address
+constexpr std::size_t kMaxListed = 256;           // games held in the listing cache
+constexpr int kMaxDiscoveryReads = 256;           // datagrams read from the listing port per call
+constexpr std::uint32_t kDefaultTimeoutMs = 5000; // a machine silent this long is gone
+constexpr std::uint32_t kRelinkDelayMs = 1000;    // before a lost member link is made again
+constexpr std::size_t kMaxEarly = 256;            // messages waiting for the state to catch up
+
+// The connection kinds, each with an id of its own.
+const NetProvider kProviders[] = {
+    {kNetKindLocal, {0x54, 0x58, 0x4E, 0x01, 0x9C, 0x21, 0x4F, 0x6A, 0x8B, 0x17, 0x02, 0xC4, 0x5E, 0x90, 0x33, 0x71},
+     "Local network"},
+    {kNetKindTcpIp, {0x54, 0x58, 0x4E, 0x02, 0x1D, 0x7E, 0x44, 0x05, 0xA2, 0x6B, 0xF0, 0x19, 0x8C, 0x3A, 0x57, 0xE2},
+     "TCP/IP"},
+    {kNetKindSerial, {0x54, 0x58, 0x4E, 0x03, 0x66, 0xB0, 0x4A, 0xD9, 0x91, 0x2C, 0x7F, 0x08, 0xE5, 0x4D, 0x12, 0xAB},
+     "Serial cable"},
+    {kNetKindModem, {0x54, 0x58, 0x4E, 0x04, 0xC7, 0x3F, 0x41, 0x8E, 0xB4, 0x50, 0x0A, 0x6D, 0x29, 0xF1, 0x84, 0x16},
+     "Modem"},
+};
 
 std::uint64_t NowMs() {
   using namespace std::chrono;
@@ -122,6 +149,11 @@ struct NetPlay::Impl {
   std::vector<Machine> machines;
   std::map<w::Guid, std::uint32_t> identities;  // host: 16-byte player data → machine
   std::unordered_map<ENetPeer*, PeerInfo> peers;
+  // When a datagram last came from each peer slot's address (ENet's own clock). ENet
+  // notes a peer's last receive only when one of our reliable sends is acknowledged,
+  // so lost acknowledgements look like silence there while the peer is still heard.
+  std::vector<enet_uint32> heard;
+  std::map<std::uint32_t, std::uint64_t> relinkAt;  // machine → when to connect to it again
   std::deque<Incoming> queue;
   std::size_t queuedBytes = 0;
   std::uint32_t nextRequest = 1;
@@ -131,6 +163,38 @@ struct NetPlay::Impl {
   bool resync = false;
   std::uint64_t warnWindow = 0;
   std::uint32_t warnSuppressed = 0;
+  std::uint32_t timeoutMs = kDefaultTimeoutMs;
+  bool lostUnread = false;  // the session was lost; the next send or change says so once
+  // Change requests sent to this machine as the next host, before it saw the old one go.
+  std::vector<std::pair<std::uint32_t, w::Frame>> heldRequests;
+
+  // Finding games.
+  struct Listed {
+    w::ListingAnswer answer;
+    ENetAddress game{};
+    std::uint64_t heard = 0;
+  };
+  int discovery = -1;             // the socket on the broadcast address's port
+  ENetAddress broadcast{};        // where local-network queries go
+  std::uint32_t kind = kNetKindLocal;
+  bool directed = false;          // TCP/IP with an address: queries go there alone
+  ENetAddress target{};
+  bool listing = false;
+  NetGuid listApplication{};
+  std::uint64_t lastQuery = 0;
+  std::vector<Listed> listed;
+  struct Rate {
+    std::uint64_t window = 0;
+    std::uint32_t count = 0;
+  };
+  std::unordered_map<std::uint32_t, Rate> answerRates;  // by the asking address
+  std::function<std::string(std::string_view)> prompt;
+  struct Early {
+    std::uint64_t deadline = 0;
+    std::uint32_t machine = 0;
+    w::Frame frame;
+  };
+  std::deque<Early> early;  // messages ahead of the state that makes them deliverable
 
   // --- Logging -------------------------------------------------------------
 
@@ -190,6 +254,9 @@ struct NetPlay::Impl {
     identities.clear();
     results.clear();
     heldFromSuccessor.clear();
+    heldRequests.clear();
+    early.clear();
+    relinkAt.clear();
     resync = false;
   }
 
@@ -441,6 +508,15 @@ struct NetPlay::Impl {
             enet_peer_disconnect_later(m->peer, 0);
           }
         }
+        relinkAt.erase(c.id);
+        for (auto it = peers.begin(); it != peers.end();) {
+          if (it->second.role == Role::kMeshOut && it->second.machine == c.id) {
+            enet_peer_reset(it->first);
+            it = peers.erase(it);
+          } else {
+            ++it;
+          }
+        }
         std::erase_if(machines, [&](const Machine& m) { return m.id == c.id; });
         for (auto it = identities.begin(); it != identities.end();) {
           it = it->second == c.id ? identities.erase(it) : std::next(it);
@@ -469,26 +545,45 @@ struct NetPlay::Impl {
 
   // Asks for a change: the host checks and orders it; another machine sends it to the
   // host and waits for the answer.
+  // The loss of the session, said once to the next call that needs the session.
+  std::uint32_t NotConnected() {
+    if (!lostUnread) return kNetNoConnection;
+    lostUnread = false;
+    return kNetSessionLost;
+  }
+
+  std::uint32_t HostRequest(w::Change c, NetId* id) {
+    if (c.op == w::ChangeOp::kCreatePlayer) c.other = self;
+    const std::uint32_t code = Check(c, self, true);
+    if (code != kNetOk) return code;
+    if (id != nullptr && (c.op == w::ChangeOp::kCreatePlayer || c.op == w::ChangeOp::kCreateGroup)) *id = nextId;
+    Commit(std::move(c), self, 0);
+    return kNetOk;
+  }
+
+  // A request the host has not answered goes again to the next host when the host
+  // changes meanwhile; made here when this machine becomes the host.
   std::uint32_t Request(w::Change c, NetId* id = nullptr) {
-    if (!connected) return kNetNoConnection;
-    if (isHost) {
-      if (c.op == w::ChangeOp::kCreatePlayer) c.other = self;
-      const std::uint32_t code = Check(c, self, true);
-      if (code != kNetOk) return code;
-      if (id != nullptr && (c.op == w::ChangeOp::kCreatePlayer || c.op == w::ChangeOp::kCreateGroup)) *id = nextId;
-      Commit(std::move(c), self, 0);
-      return kNetOk;
-    }
-    Machine* hostEntry = FindMachine(hostMachine);
-    if (hostEntry == nullptr || hostEntry->peer == nullptr) return kNetNoConnection;
+    if (!connected) return NotConnected();
+    if (isHost) return HostRequest(std::move(c), id);
     w::Frame f;
     f.kind = w::FrameKind::kChange;
     f.request = nextRequest++;
     f.change = std::move(c);
-    if (!SendFrame(hostEntry->peer, f)) return kNetGeneric;
-    enet_host_flush(host);
-    const std::uint64_t end = NowMs() + kChangeWaitMs;
-    while (NowMs() < end) {
+    std::uint32_t sentTo = 0;
+    std::uint64_t end = 0;
+    for (;;) {
+      if (!connected) return NotConnected();
+      if (isHost) return HostRequest(std::move(f.change), id);
+      if (sentTo != hostMachine) {
+        Machine* hostEntry = FindMachine(hostMachine);
+        if (hostEntry == nullptr || hostEntry->peer == nullptr) return kNetNoConnection;
+        if (!SendFrame(hostEntry->peer, f)) return kNetGeneric;
+        enet_host_flush(host);
+        sentTo = hostMachine;
+        end = NowMs() + kChangeWaitMs + timeoutMs;
+      }
+      if (NowMs() >= end) return kNetTimedOut;
       Service(10);
       auto it = results.find(f.request);
       if (it != results.end()) {
@@ -497,15 +592,136 @@ struct NetPlay::Impl {
         if (id != nullptr) *id = r.id;
         return r.code;
       }
-      if (!connected) return kNetSessionLost;
     }
-    return kNetTimedOut;
   }
 
-  // --- Handling what arrives -------------------------------------------------
+  // --- Finding games ---------------------------------------------------------
+
+  // Opens the socket that hears listing queries sent to the broadcast address's port.
+  // Every machine on the port hears a broadcast (address reuse); only the host answers.
+  void OpenDiscovery() {
+    const std::string text = NetPlay::BroadcastFromEnvironment();
+    const std::size_t colon = text.rfind(':');
+    ENetAddress a{};
+    if (enet_address_set_host_ip(&a, text.substr(0, colon).c_str()) != 0) {
+      Log("ERROR: Net: TARVEX_NET_BROADCAST \"" + text + "\" is not address:port.");
+      return;
+    }
+    a.port = std::uint16_t(std::stoul(text.substr(colon + 1)));
+    broadcast = a;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_ANY);
+    at.sin_port = htons(a.port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+      Log("Warning: Net: cannot listen for game queries on port " + std::to_string(a.port) +
+          "; this machine's games are found by address only.");
+      ::close(fd);
+      return;
+    }
+    discovery = fd;
+  }
+
+  void CloseDiscovery() {
+    if (discovery >= 0) ::close(discovery);
+    discovery = -1;
+  }
+
+  // A host answers a query for its application, at most so often per asking address.
+  // `reply` sends the answer back the way the query came.
+  template <class Reply>
+  void AnswerQuery(const NetGuid& application, std::uint32_t from, Reply reply) {
+    if (!connected || !isHost || application != desc.application) return;
+    const std::uint64_t now = NowMs();
+    if (answerRates.size() > 1024) {
+      std::erase_if(answerRates, [&](const auto& e) { return now - e.second.window >= 1000; });
+      if (answerRates.size() > 1024) answerRates.clear();
+    }
+    Rate& r = answerRates[from];
+    if (now - r.window >= 1000) r = Rate{now, 0};
+    if (r.count >= kAnswersPerSecond) {
+      ++stats.answersWithheld;
+      return;
+    }
+    ++r.count;
+    w::ListingAnswer answer;
+    answer.desc = desc;
+    answer.currentPlayers = std::uint32_t(players.size());
+    answer.port = host->address.port;
+    reply(w::WriteAnswer(answer));
+  }
+
+  void Junk(const std::string& where) {
+    ++stats.discoveryJunk;
+    Warn("a datagram that is no game query or answer on " + where + " dropped");
+  }
+
+  // What arrived on the listing port: queries are answered, the rest is dropped.
+  void PollDiscovery() {
+    if (discovery < 0) return;
+    std::uint8_t buffer[1024];
+    for (int i = 0; i < kMaxDiscoveryReads; ++i) {
+      sockaddr_in from{};
+      socklen_t fromSize = sizeof from;
+      const ssize_t n =
+          ::recvfrom(discovery, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromSize);
+      if (n < 0) return;
+      NetGuid application{};
+      if (std::size_t(n) > sizeof buffer || !w::ReadQuery(buffer, std::size_t(n), application)) {
+        Junk("the listing port");
+        continue;
+      }
+      AnswerQuery(application, from.sin_addr.s_addr, [&](const std::vector<std::uint8_t>& bytes) {
+        ::sendto(discovery, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+      });
+    }
+  }
+
+  // An answer heard on the game port: the game goes into the cache, heard now.
+  void TakeAnswer(const ENetAddress& from, const w::ListingAnswer& answer) {
+    if (!listing || answer.desc.application != listApplication) return;
+    ENetAddress game{from.host, answer.port};
+    for (Listed& l : listed) {
+      if (l.answer.desc.instance == answer.desc.instance) {
+        l.answer = answer;
+        l.game = game;
+        l.heard = NowMs();
+        return;
+      }
+    }
+    if (listed.size() >= kMaxListed) return;
+    listed.push_back(Listed{answer, game, NowMs()});
+  }
+
+  // Sends a query when the last one left long enough ago: to the TCP/IP address, or
+  // by broadcast. Queries leave from the game port, where the answers come back.
+  void SendQuery() {
+    const std::uint64_t now = NowMs();
+    if (lastQuery != 0 && now - lastQuery < kQuerySpacingMs) return;
+    lastQuery = now;
+    const std::vector<std::uint8_t> query = w::WriteQuery(listApplication);
+    ENetBuffer b{};
+    b.data = const_cast<std::uint8_t*>(query.data());
+    b.dataLength = query.size();
+    const ENetAddress& to = directed ? target : broadcast;
+    if (to.port != 0) enet_socket_send(host->socket, &to, &b, 1);
+  }
+
+  void ExpireListed() {
+    const std::uint64_t now = NowMs();
+    std::erase_if(listed, [&](const Listed& l) { return now - l.heard >= kListedForMs; });
+  }
+
 
   void Service(std::uint32_t firstWaitMs) {
     if (host == nullptr) return;
+    PollDiscovery();
+    if (listing) SendQuery();
     ENetEvent ev;
     std::uint32_t wait = firstWaitMs;
     for (int i = 0; i < kMaxEventsPerService; ++i) {
@@ -520,14 +736,21 @@ struct NetPlay::Impl {
       if (r == 0) break;
       HandleEvent(ev);
     }
+    ReleaseEarly();
+    RelinkDue();
     ExpirePending();
+    CheckSilence();
   }
 
   void HandleEvent(ENetEvent& ev) {
     ENetPeer* peer = ev.peer;
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
-        enet_peer_timeout(peer, 0, 3000, 8000);
+        // Liveness is the layer's own silence rule (CheckSilence); ENet's time-out, which
+        // counts from the oldest unacknowledged send and so fires after a few lost
+        // round trips on a lossy link, is only a far backstop.
+        enet_peer_timeout(peer, 0, std::max<std::uint32_t>(30000, 8 * timeoutMs),
+                          std::max<std::uint32_t>(30000, 8 * timeoutMs));
         auto it = peers.find(peer);
         if (it == peers.end()) {
           // Someone connected to us: it must show who it is soon.
@@ -574,13 +797,14 @@ struct NetPlay::Impl {
         peers.erase(it);
         if (closing) return;
         if (info.role == Role::kToHost) {
-          if (joining && joinResult == 0) joinResult = kNetNoConnection;
+          if (joining && joinResult == 0) joinResult = kNetSessionLost;
           return;
         }
         if (info.role == Role::kMeshOut && joining) {
           joinResult = kNetNoConnection;
           return;
         }
+        if (info.role == Role::kMeshOut) return Relink(info.machine);
         if (info.role != Role::kBound) return;
         Machine* m = FindMachine(info.machine);
         if (m != nullptr && m->peer == peer) m->peer = nullptr;
@@ -588,6 +812,10 @@ struct NetPlay::Impl {
           MachineLeft(info.machine);
         } else if (info.machine == hostMachine) {
           HostLost();
+        } else {
+          // Whether that machine is gone is the host's to say; until it does, the link
+          // between the two members is made again.
+          Relink(info.machine);
         }
         return;
       }
@@ -633,9 +861,20 @@ struct NetPlay::Impl {
         if (info.role != Role::kMeshOut) break;
         info.role = Role::kBound;
         if (Machine* m = FindMachine(info.machine)) m->peer = peer;
+        if (!joining) Log("Net: the link to machine " + std::to_string(info.machine) + " is made again.");
         return;
       case w::FrameKind::kChange:
-        if (!isHost || info.role != Role::kBound) break;
+        if (info.role != Role::kBound) break;
+        if (!isHost && (desc.flags & kNetSessionMigrateHost) != 0 && Successor() == self) {
+          // The asker saw the host go before this machine did: held until it does.
+          if (heldRequests.size() >= kMaxHeldChanges) {
+            Warn("too many change requests held for the next host; one dropped");
+            heldRequests.erase(heldRequests.begin());
+          }
+          heldRequests.emplace_back(info.machine, f);
+          return;
+        }
+        if (!isHost) break;
         return HostTakeChange(peer, info.machine, f);
       case w::FrameKind::kResult:
         if (!fromHost) break;
@@ -682,33 +921,71 @@ struct NetPlay::Impl {
     Apply(f.change, f.origin);
   }
 
-  // The machine that would take over from the host: the oldest other one.
-  std::uint32_t Successor() const {
+  // The machine that takes over from the host `old`: the machine of the oldest
+  // remaining player (players are held in creation order), else the oldest machine.
+  // Every machine holds the same state, so every machine picks the same one.
+  std::uint32_t ChooseHost(std::uint32_t old) const {
+    for (const Player& p : players) {
+      if (p.machine == old) continue;
+      for (const Machine& m : machines)
+        if (m.id == p.machine) return m.id;
+    }
     std::uint32_t next = 0;
     for (const Machine& m : machines)
-      if (m.id != hostMachine && (next == 0 || m.id < next)) next = m.id;
+      if (m.id != old && (next == 0 || m.id < next)) next = m.id;
     return next;
   }
+  std::uint32_t Successor() const { return ChooseHost(hostMachine); }
 
-  void TakeMessage(std::uint32_t machine, const w::Frame& f) {
+  // Whether a message from `machine` to `to` is for this machine's player now.
+  bool Deliverable(std::uint32_t machine, NetId to) {
     Player* sender = PlayerOf(machine);
     Player* own = PlayerOf(self);
-    if (sender == nullptr || own == nullptr) {
+    if (sender == nullptr || own == nullptr) return false;
+    if (to == 0 || to == own->id) return true;
+    Group* g = FindGroup(to);
+    return g != nullptr && std::find(g->members.begin(), g->members.end(), own->id) != g->members.end();
+  }
+
+  void Deliver(std::uint32_t machine, const w::Frame& f) {
+    Enqueue(Incoming{PlayerOf(machine)->id, PlayerOf(self)->id, f.payload, false});
+  }
+
+  // A message comes straight from its sender, the state changes by way of the host:
+  // a message can overtake the change that makes it deliverable here (its sender's
+  // player, this machine's own, a group membership). Such a message waits, behind it
+  // every later one from that sender, until the state catches up or the time-out.
+  void TakeMessage(std::uint32_t machine, const w::Frame& f) {
+    const bool behind = std::any_of(early.begin(), early.end(), [&](const Early& e) { return e.machine == machine; });
+    if (!behind && Deliverable(machine, f.to)) return Deliver(machine, f);
+    if (early.size() >= kMaxEarly) {
       ++stats.malformed;
-      Warn("a message from machine " + std::to_string(machine) + " without a player dropped");
+      Warn("too many messages ahead of the state; one from machine " + std::to_string(machine) + " dropped");
       return;
     }
-    bool forUs = f.to == 0 || f.to == own->id;
-    if (!forUs) {
-      if (Group* g = FindGroup(f.to))
-        forUs = std::find(g->members.begin(), g->members.end(), own->id) != g->members.end();
+    early.push_back(Early{NowMs() + timeoutMs, machine, f});
+  }
+
+  // Delivers the waiting messages the state now allows, in order per sender; drops
+  // the ones that waited past the time-out.
+  void ReleaseEarly() {
+    if (early.empty()) return;
+    const std::uint64_t now = NowMs();
+    std::vector<std::uint32_t> stuck;
+    std::deque<Early> left;
+    for (Early& e : early) {
+      const bool held = std::find(stuck.begin(), stuck.end(), e.machine) != stuck.end();
+      if (!held && Deliverable(e.machine, e.frame.to)) {
+        Deliver(e.machine, e.frame);
+      } else if (now > e.deadline) {
+        ++stats.malformed;
+        Warn("a message from machine " + std::to_string(e.machine) + " for no player here dropped");
+      } else {
+        if (!held) stuck.push_back(e.machine);
+        left.push_back(std::move(e));
+      }
     }
-    if (!forUs) {
-      ++stats.malformed;
-      Warn("a message for another player dropped");
-      return;
-    }
-    Enqueue(Incoming{sender->id, own->id, f.payload, false});
+    early = std::move(left);
   }
 
   // --- Host side -----------------------------------------------------------
@@ -832,12 +1109,13 @@ struct NetPlay::Impl {
   // over (every machine picks the same one); without it the session is lost.
   void HostLost() {
     const std::uint32_t old = hostMachine;
+    Log("Net: the host (machine " + std::to_string(old) + ") is gone.");
+    const std::uint32_t next = ChooseHost(old);
     std::erase_if(machines, [&](const Machine& m) { return m.id == old; });
-    if ((desc.flags & kNetSessionMigrateHost) == 0 || machines.empty()) return SessionLost();
-    std::uint32_t next = machines.front().id;
-    for (const Machine& m : machines) next = std::min(next, m.id);
+    if ((desc.flags & kNetSessionMigrateHost) == 0 || machines.empty() || next == 0) return SessionLost();
     hostMachine = next;
     if (next != self) {
+      heldRequests.clear();
       resync = true;
       std::vector<w::Frame> held = std::move(heldFromSuccessor);
       heldFromSuccessor.clear();
@@ -846,6 +1124,7 @@ struct NetPlay::Impl {
     }
     heldFromSuccessor.clear();
     isHost = true;
+    Log("Net: you are now the host.");
     identities.clear();
     for (const Player& p : players) {
       w::Guid identity;
@@ -864,9 +1143,18 @@ struct NetPlay::Impl {
       Commit(c, old, 0);
     }
     std::erase_if(identities, [&](const auto& entry) { return entry.second == old; });
+    // Requests that reached this machine before it saw the old host go.
+    std::vector<std::pair<std::uint32_t, w::Frame>> requests = std::move(heldRequests);
+    heldRequests.clear();
+    for (auto& [machine, f] : requests) {
+      Machine* m = FindMachine(machine);
+      if (m != nullptr && m->peer != nullptr) HostTakeChange(m->peer, machine, std::move(f));
+    }
   }
 
   void SessionLost() {
+    Log("Net: connection lost.");
+    lostUnread = true;
     closing = true;
     for (auto& [peer, info] : peers) enet_peer_disconnect_now(peer, 0);
     peers.clear();
@@ -937,6 +1225,42 @@ struct NetPlay::Impl {
     joinResult = kNetGeneric;
   }
 
+  // A link to another member was lost while the host still holds that machine: the
+  // later of the two (the one whose token the other knows) connects again, as it
+  // did when it joined, and goes on trying while the machine stays in the session.
+  // It waits a moment first: a machine that left on purpose is removed by the host
+  // meanwhile.
+  void Relink(std::uint32_t machine) {
+    if (machine == self || self < machine || FindMachine(machine) == nullptr) return;
+    relinkAt.emplace(machine, NowMs() + kRelinkDelayMs);
+  }
+
+  void RelinkDue() {
+    const std::uint64_t now = NowMs();
+    std::vector<std::uint32_t> due;
+    for (const auto& [machine, at] : relinkAt)
+      if (now >= at) due.push_back(machine);
+    for (std::uint32_t machine : due) {
+      relinkAt.erase(machine);
+      Connect(machine);
+    }
+  }
+
+  void Connect(std::uint32_t machine) {
+    Machine* m = FindMachine(machine);
+    if (m == nullptr || m->peer != nullptr || machine == hostMachine || isHost) return;
+    for (const auto& [peer, info] : peers)
+      if (info.role == Role::kMeshOut && info.machine == machine) return;
+    ENetAddress a{m->address.ipv4, m->address.port};
+    ENetPeer* p = enet_host_connect(host, &a, 2, 0);
+    if (p == nullptr) return;
+    Log("Net: the link to machine " + std::to_string(machine) + " was lost; connecting again.");
+    PeerInfo out;
+    out.role = Role::kMeshOut;
+    out.machine = machine;
+    peers[p] = out;
+  }
+
   bool MeshComplete() {
     for (const Machine& m : machines)
       if (m.id != self && m.peer == nullptr) return false;
@@ -949,12 +1273,18 @@ struct NetPlay::Impl {
     const w::Frame& f = info.hello;
     Machine* m = FindMachine(f.machine);
     if (m == nullptr || m->token == 0) return;  // not announced yet: wait
-    if (m->id == self || m->peer != nullptr || !SameAddress(peer->address, m->address) || f.token != m->token) {
+    if (m->id == self || !SameAddress(peer->address, m->address) || f.token != m->token) {
       ++stats.unknownSender;
       Warn("a connection from " + AddressText(peer->address) + " that the host did not announce refused");
       peers.erase(peer);
       enet_peer_disconnect_now(peer, 0);
       return;
+    }
+    if (m->peer != nullptr && m->peer != peer) {
+      // That machine connected again: the link it left is dead to it.
+      ENetPeer* old = m->peer;
+      peers.erase(old);
+      enet_peer_reset(old);
     }
     info.role = Role::kBound;
     info.machine = m->id;
@@ -973,6 +1303,33 @@ struct NetPlay::Impl {
     for (ENetPeer* peer : waiting) {
       auto it = peers.find(peer);
       if (it != peers.end()) TryBindMesh(peer, it->second);
+    }
+  }
+
+  // A bound machine from which nothing has come (ENet pings twice a second when idle)
+  // for the time-out is gone, whatever ENet's own retransmission back-off would wait.
+  // Anything heard counts, not only acknowledgements: on a lossy link a few lost
+  // acknowledgements in a row are no silence.
+  void CheckSilence() {
+    const enet_uint32 now = enet_time_get();
+    std::vector<ENetPeer*> silent;
+    for (auto& [peer, info] : peers) {
+      if (info.role != Role::kBound || peer->state != ENET_PEER_STATE_CONNECTED) continue;
+      enet_uint32 last = peer->lastReceiveTime;
+      const std::size_t slot = std::size_t(peer - host->peers);
+      if (slot < heard.size() && enet_uint32(heard[slot] - last) < 0x80000000u) last = heard[slot];
+      if (enet_uint32(now - last) < 0x80000000u && now - last > timeoutMs) silent.push_back(peer);
+    }
+    for (ENetPeer* peer : silent) {
+      auto it = peers.find(peer);
+      if (it == peers.end()) continue;
+      Log("Net: machine " + std::to_string(it->second.machine) + " silent for " + std::to_string(timeoutMs) +
+          " ms: gone.");
+      enet_peer_reset(peer);
+      ENetEvent ev{};
+      ev.type = ENET_EVENT_TYPE_DISCONNECT;
+      ev.peer = peer;
+      HandleEvent(ev);
     }
   }
 
@@ -1006,6 +1363,21 @@ struct NetPlay::Impl {
     closing = false;
   }
 
+  // Notes that the peer slot a datagram names (the header's peer number and session,
+  // as ENet checks them) was heard from.
+  void Heard(const ENetHost* h, const ENetAddress& from, const std::uint8_t* d, std::size_t n) {
+    if (n < 2) return;
+    const std::uint16_t word = std::uint16_t(d[0] << 8 | d[1]);
+    const std::size_t slot =
+        word & ~std::uint16_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    const std::uint8_t session = std::uint8_t((word & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT);
+    if (slot >= h->peerCount || slot >= heard.size()) return;
+    const ENetPeer& p = h->peers[slot];
+    if (p.state == ENET_PEER_STATE_DISCONNECTED || p.address.host != from.host || p.address.port != from.port) return;
+    if (p.outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID && session != p.incomingSessionID) return;
+    heard[slot] = enet_time_get();
+  }
+
   // Datagrams from no connected or connecting peer are dropped before ENet reads them;
   // only a connection request may come from a new address.
   static int Intercept(ENetHost* h, ENetEvent*) {
@@ -1017,13 +1389,32 @@ struct NetPlay::Impl {
       layer = it->second;
     }
     const ENetAddress& from = h->receivedAddress;
-    for (std::size_t i = 0; i < h->peerCount; ++i) {
-      const ENetPeer& p = h->peers[i];
-      if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from.host && p.address.port == from.port)
-        return 0;
+    if (w::IsListingDatagram(h->receivedData, h->receivedDataLength)) {
+      NetGuid application{};
+      w::ListingAnswer answer;
+      if (w::ReadQuery(h->receivedData, h->receivedDataLength, application)) {
+        layer->AnswerQuery(application, from.host, [&](const std::vector<std::uint8_t>& bytes) {
+          ENetBuffer b{};
+          b.data = const_cast<std::uint8_t*>(bytes.data());
+          b.dataLength = bytes.size();
+          enet_socket_send(h->socket, &from, &b, 1);
+        });
+      } else if (w::ReadAnswer(h->receivedData, h->receivedDataLength, answer)) {
+        layer->TakeAnswer(from, answer);
+      } else {
+        layer->Junk("the game port");
+      }
+      return 1;
     }
     const std::uint8_t* d = h->receivedData;
     const std::size_t n = h->receivedDataLength;
+    for (std::size_t i = 0; i < h->peerCount; ++i) {
+      const ENetPeer& p = h->peers[i];
+      if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from.host && p.address.port == from.port) {
+        layer->Heard(h, from, d, n);
+        return 0;
+      }
+    }
     if (n >= 2) {
       const std::uint16_t peerWord = std::uint16_t(d[0] << 8 | d[1]);
       const std::size_t header = (peerWord & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
@@ -1041,10 +1432,27 @@ struct NetPlay::Impl {
   }
 };
 
+std::vector<NetProvider> NetProviders() { return std::vector<NetProvider>(std::begin(kProviders), std::end(kProviders)); }
+
+std::uint32_t NetProviderAddress(std::uint32_t kind, std::string_view hostText, void* buffer, std::uint32_t& size) {
+  if (kind < kNetKindLocal || kind > kNetKindModem || hostText.size() > 128) return kNetInvalidParams;
+  // The kind, the text's length, the text.
+  std::vector<std::uint8_t> blob;
+  PutU32(blob, kind);
+  PutU32(blob, std::uint32_t(hostText.size()));
+  PutBytes(blob, hostText.data(), hostText.size());
+  const std::uint32_t room = buffer == nullptr ? 0 : size;
+  size = std::uint32_t(blob.size());
+  if (room < blob.size()) return kNetBufferTooSmall;
+  std::memcpy(buffer, blob.data(), blob.size());
+  return kNetOk;
+}
+
 NetPlay::NetPlay() : impl_(std::make_unique<Impl>()) {}
 
 NetPlay::~NetPlay() {
   Close();
+  impl_->CloseDiscovery();
   if (impl_->host != nullptr) {
     {
       std::lock_guard<std::mutex> lock(g_enetMutex);
@@ -1088,12 +1496,180 @@ std::uint32_t NetPlay::Start(std::uint16_t port) {
   host->maximumPacketSize = netwire::kMaxFrameBytes;
   host->maximumWaitingData = kMaxWaitingData;
   host->intercept = &Impl::Intercept;
+  impl_->heard.assign(host->peerCount, 0);
+  // Listing queries leave from the game port, by broadcast where no address is known.
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
+  impl_->timeoutMs = TimeoutFromEnvironment();
+  impl_->OpenDiscovery();
   {
     std::lock_guard<std::mutex> lock(g_enetMutex);
     g_owners[host] = impl_.get();
   }
   impl_->host = host;
   return kNetOk;
+}
+
+std::string NetPlay::BroadcastFromEnvironment() {
+  const std::string fallback = "255.255.255.255:" + std::to_string(kDefaultBroadcastPort);
+  const char* text = std::getenv("TARVEX_NET_BROADCAST");
+  if (text == nullptr || *text == 0) return fallback;
+  const std::string t(text);
+  const std::size_t colon = t.rfind(':');
+  ENetAddress a{};
+  if (colon == std::string::npos || enet_address_set_host_ip(&a, t.substr(0, colon).c_str()) != 0) {
+    Log("Warning: Net: TARVEX_NET_BROADCAST \"" + t + "\" is not address:port; using " + fallback + ".");
+    return fallback;
+  }
+  char* end = nullptr;
+  const long port = std::strtol(t.c_str() + colon + 1, &end, 10);
+  if (colon + 1 == t.size() || *end != 0 || port <= 0 || port > 65535) {
+    Log("Warning: Net: TARVEX_NET_BROADCAST \"" + t + "\" is not address:port; using " + fallback + ".");
+    return fallback;
+  }
+  return t;
+}
+
+std::uint32_t NetPlay::TimeoutFromEnvironment() {
+  const char* text = std::getenv("TARVEX_NET_TIMEOUT");
+  if (text == nullptr || *text == 0) return kDefaultTimeoutMs;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (*end != 0 || v < 200 || v > 600000) return kDefaultTimeoutMs;
+  return std::uint32_t(v);
+}
+
+std::uint32_t NetPlay::InitializeConnection(const void* address, std::uint32_t size) {
+  Impl& s = *impl_;
+  if (s.host == nullptr) return kNetUninitialized;
+  const auto* b = static_cast<const std::uint8_t*>(address);
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24);
+  };
+  if (b == nullptr || size < 8 || u32(4) > 128 || size != 8 + u32(4)) return kNetInvalidParams;
+  const std::uint32_t kind = u32(0);
+  std::string text(reinterpret_cast<const char*>(b + 8), u32(4));
+  if (kind == kNetKindSerial || kind == kNetKindModem) {
+    Log(std::string("ERROR: ") + (kind == kNetKindSerial ? "Serial cable" : "Modem") +
+        " connections are not available on this system: use the local network or TCP/IP.");
+    return kNetUnavailable;
+  }
+  if (kind != kNetKindLocal && kind != kNetKindTcpIp) return kNetInvalidParams;
+  if (text.find('\0') != std::string::npos) return kNetInvalidParams;
+  s.kind = kind;
+  s.directed = false;
+  s.listed.clear();
+  if (kind == kNetKindLocal) return kNetOk;
+  if (text.empty()) text = s.prompt ? s.prompt("Host address:") : std::string();
+  if (text.empty()) return kNetOk;  // TCP/IP without an address: by broadcast
+  ENetAddress to{};
+  std::string name = text;
+  to.port = s.broadcast.port;
+  const std::size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    name = text.substr(0, colon);
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str() + colon + 1, &end, 10);
+    if (colon + 1 == text.size() || *end != 0 || port <= 0 || port > 65535) {
+      Log("ERROR: Net: \"" + text + "\" has no port from 1 to 65535 after its \":\".");
+      return kNetInvalidParams;
+    }
+    to.port = std::uint16_t(port);
+  }
+  if (name.empty() || enet_address_set_host(&to, name.c_str()) != 0) {
+    Log("ERROR: Net: the host name \"" + name + "\" does not resolve.");
+    return kNetInvalidParams;
+  }
+  s.directed = true;
+  s.target = to;
+  return kNetOk;
+}
+
+void NetPlay::SetAddressPrompt(std::function<std::string(std::string_view)> prompt) { impl_->prompt = std::move(prompt); }
+
+std::uint32_t NetPlay::EnumSessions(const NetGuid& application, std::uint32_t flags, const NetListCallback& callback) {
+  Impl& s = *impl_;
+  if (s.host == nullptr) return kNetUninitialized;
+  if ((flags & kNetListStop) != 0) {
+    s.listing = false;
+    return kNetOk;
+  }
+  if (!s.listing || application != s.listApplication) {
+    s.listed.clear();
+    s.lastQuery = 0;
+  }
+  s.listing = true;
+  s.listApplication = application;
+  s.Service(0);
+  s.ExpireListed();
+  if (!callback) return kNetOk;
+  // A copy: the callback may call the layer, which changes the cache.
+  const std::vector<Impl::Listed> games = s.listed;
+  for (const Impl::Listed& l : games) {
+    NetSessionDesc d;
+    d.instance = l.answer.desc.instance;
+    d.application = l.answer.desc.application;
+    d.flags = l.answer.desc.flags;
+    d.maxPlayers = l.answer.desc.maxPlayers;
+    d.currentPlayers = l.answer.currentPlayers;
+    d.name = l.answer.desc.name;
+    if (!callback(&d, false)) return kNetOk;
+  }
+  callback(nullptr, true);
+  return kNetOk;
+}
+
+std::uint32_t NetPlay::JoinListed(const NetGuid& instance, std::uint32_t timeoutMs) {
+  Impl& s = *impl_;
+  for (const Impl::Listed& l : s.listed) {
+    if (l.answer.desc.instance != instance) continue;
+    char ip[64] = "";
+    if (enet_address_get_host_ip(&l.game, ip, sizeof ip) != 0) return kNetGeneric;
+    s.listing = false;  // joining ends the listing
+    return Join(std::string(ip) + ":" + std::to_string(l.game.port), instance, timeoutMs);
+  }
+  return kNetNoSessions;
+}
+
+std::uint32_t NetPlay::LobbyConnect(const NetLobbySettings& settings, std::uint32_t timeoutMs) {
+  Impl& s = *impl_;
+  if (s.host == nullptr) {
+    const std::uint32_t r = Start(PortFromEnvironment());
+    if (r != kNetOk) return r;
+  }
+  std::vector<std::uint8_t> blob(8 + settings.address.size());
+  std::uint32_t size = std::uint32_t(blob.size());
+  std::uint32_t r = NetProviderAddress(settings.kind, settings.address, blob.data(), size);
+  if (r == kNetOk) r = InitializeConnection(blob.data(), size);
+  if (r != kNetOk) return r;
+  if (settings.create) {
+    NetSessionDesc d;
+    d.application = settings.application;
+    d.flags = settings.flags;
+    d.maxPlayers = settings.maxPlayers;
+    d.name = settings.game;
+    return Host(d);
+  }
+  // The game named, found by listing.
+  const std::uint64_t end = NowMs() + timeoutMs;
+  while (NowMs() < end) {
+    NetGuid found{};
+    bool have = false;
+    EnumSessions(settings.application, kNetListAsync, [&](const NetSessionDesc* d, bool) {
+      if (d != nullptr && d->name == settings.game) {
+        found = d->instance;
+        have = true;
+        return false;
+      }
+      return true;
+    });
+    if (have) {
+      const std::uint64_t now = NowMs();
+      return JoinListed(found, std::uint32_t(std::max<std::uint64_t>(end - std::min(end, now), 1000)));
+    }
+    s.Service(20);
+  }
+  EnumSessions(settings.application, kNetListStop, nullptr);
+  return kNetNoSessions;
 }
 
 std::uint16_t NetPlay::Port() const { return impl_->host ? impl_->host->address.port : 0; }
@@ -1104,6 +1680,7 @@ std::uint32_t NetPlay::Host(NetSessionDesc& d) {
   if (s.connected) return kNetGeneric;
   if (d.name.size() > kNetMaxSessionNameBytes || d.maxPlayers > kNetMaxMachines) return kNetInvalidParams;
   s.ResetSession();
+  s.lostUnread = false;
   if (!SystemRandomBytes(d.instance.data(), d.instance.size())) return kNetGeneric;
   s.desc.instance = d.instance;
   s.desc.application = d.application;
@@ -1136,6 +1713,7 @@ std::uint32_t NetPlay::Join(std::string_view address, const NetGuid& instance, s
   to.port = std::uint16_t(port);
 
   s.ResetSession();
+  s.lostUnread = false;
   s.desc.instance = instance;
   s.joining = true;
   s.joinResult = kNetOk;
@@ -1200,10 +1778,16 @@ std::uint32_t NetPlay::SetSessionDesc(const NetSessionDesc& d) {
 }
 
 std::uint32_t NetPlay::GetCaps(bool guaranteed, NetCaps& out) const {
-  // Every send is one packet per machine (no group optimisation); the header is
-  // ENet's with UDP and IP; the line speed is not known.
+  // Every send is one packet per machine (no group optimisation). The header is what
+  // one message costs on the wire beyond its payload: IPv4 and UDP, ENet's datagram
+  // header with its sent time, ENet's send command (reliable or unreliable sequenced)
+  // and the layer's own message frame (kind and target). The line speed is unknown.
+  constexpr std::uint32_t kIpUdp = 20 + 8;
+  constexpr std::uint32_t kEnetHeader = sizeof(ENetProtocolHeader);
+  constexpr std::uint32_t kFrame = 1 + 4;
   out.flags = 0;
-  out.headerLength = guaranteed ? 44 : 40;
+  out.headerLength = kIpUdp + kEnetHeader + kFrame +
+                     std::uint32_t(guaranteed ? sizeof(ENetProtocolSendReliable) : sizeof(ENetProtocolSendUnreliable));
   out.hundredBaud = 0;
   return kNetOk;
 }
@@ -1369,7 +1953,7 @@ NetId NetPlay::LocalPlayer() const {
 
 std::uint32_t NetPlay::Send(NetId from, NetId to, std::uint32_t flags, const void* data, std::size_t size) {
   Impl& s = *impl_;
-  if (!s.connected) return kNetNoConnection;
+  if (!s.connected) return s.NotConnected();
   if (size > kNetMaxMessageBytes) return kNetSendTooBig;
   if (data == nullptr && size != 0) return kNetInvalidParams;
   if (from == 0 || !IsLocal(from)) return kNetInvalidPlayer;
@@ -1438,5 +2022,29 @@ std::uint32_t NetPlay::Receive(NetId& from, NetId& to, void* buffer, std::uint32
 void NetPlay::Poll() { impl_->Service(0); }
 
 const NetStats& NetPlay::Stats() const { return impl_->stats; }
+
+std::uint32_t NetPlay::SendFrameBytesForTests(NetId player, const void* bytes, std::size_t size, bool reliable) {
+  Impl& s = *impl_;
+  if (!s.connected) return kNetNoConnection;
+  std::uint32_t machine = s.hostMachine;
+  if (player != 0) {
+    Impl::Player* p = s.FindPlayer(player);
+    if (p == nullptr) return kNetInvalidPlayer;
+    machine = p->machine;
+  }
+  Impl::Machine* m = s.FindMachine(machine);
+  if (m == nullptr || m->peer == nullptr) return kNetInvalidPlayer;
+  ENetPacket* packet =
+      enet_packet_create(bytes, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+  if (packet == nullptr) return kNetGeneric;
+  if (enet_peer_send(m->peer, reliable ? kReliableChannel : kUnreliableChannel, packet) != 0) {
+    enet_packet_destroy(packet);
+    return kNetGeneric;
+  }
+  enet_host_flush(s.host);
+  return kNetOk;
+}
+
+std::uint32_t NetPlay::MachineForTests() const { return impl_->connected ? impl_->self : 0; }
 
 }  // namespace plat

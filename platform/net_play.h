@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,32 @@ inline constexpr std::uint32_t kNetUnavailable = 0x887700FA;
 inline constexpr std::uint32_t kNetSessionLost = 0x88770136;
 inline constexpr std::uint32_t kNetUninitialized = 0x88770140;
 inline constexpr std::uint32_t kNetNoNewPlayers = 0x8877014A;
+inline constexpr std::uint32_t kNetNotLobbied = 0x8877042E;
+
+// Connection kinds: how a machine finds and reaches the others.
+inline constexpr std::uint32_t kNetKindLocal = 1;   // the local network, by broadcast
+inline constexpr std::uint32_t kNetKindTcpIp = 2;   // a named or dotted address
+inline constexpr std::uint32_t kNetKindSerial = 3;  // listed, not available here
+inline constexpr std::uint32_t kNetKindModem = 4;   // listed, not available here
+
+struct NetProvider {
+  std::uint32_t kind = 0;
+  std::array<std::uint8_t, 16> id{};
+  std::string name;
+};
+// Every connection kind, in kind order, the ones not available here included.
+std::vector<NetProvider> NetProviders();
+// The address blob of a kind with its host text (TCP/IP: "name[:port]", else empty):
+// with a null or short buffer it answers kNetBufferTooSmall and the size needed.
+std::uint32_t NetProviderAddress(std::uint32_t kind, std::string_view hostText, void* buffer, std::uint32_t& size);
+
+// The listing callback: a game (desc) or, ending a pass, null with timedOut set.
+// Answer false to end the pass early.
+struct NetSessionDesc;
+struct NetLobbySettings;
+using NetListCallback = std::function<bool(const NetSessionDesc* desc, bool timedOut)>;
+inline constexpr std::uint32_t kNetListAsync = 0x10;
+inline constexpr std::uint32_t kNetListStop = 0x20;
 
 // Session flags.
 inline constexpr std::uint32_t kNetSessionMigrateHost = 0x4;
@@ -98,6 +125,8 @@ struct NetStats {
   std::uint64_t malformed = 0;      // frames that do not read, or out of place
   std::uint64_t refused = 0;        // changes the host refused
   std::uint64_t oversizedDropped = 0;  // messages dropped after a too-small retry
+  std::uint64_t discoveryJunk = 0;     // unreadable datagrams on the listing paths
+  std::uint64_t answersWithheld = 0;   // listing queries over an address's rate
 };
 
 class NetPlay {
@@ -107,8 +136,33 @@ class NetPlay {
   NetPlay(const NetPlay&) = delete;
   NetPlay& operator=(const NetPlay&) = delete;
 
-  // Opens this process's one ENet host on `port` (0: any free port).
+  // Opens this process's one ENet host on `port` (0: any free port), and the socket
+  // that hears listing queries on the broadcast address (TARVEX_NET_BROADCAST).
   std::uint32_t Start(std::uint16_t port);
+  // "address:port" of TARVEX_NET_BROADCAST, else 255.255.255.255 and the game's port.
+  static std::string BroadcastFromEnvironment();
+  // TARVEX_NET_TIMEOUT in ms (5000 when unset or not a number from 200 to 600000):
+  // a machine silent that long is gone.
+  static std::uint32_t TimeoutFromEnvironment();
+
+  // Chooses the connection kind from its address blob (NetProviderAddress). Kinds 3
+  // and 4 answer kNetUnavailable with an "ERROR: " line saying why; a TCP/IP name that
+  // does not resolve answers kNetInvalidParams with an "ERROR: " line; TCP/IP with an
+  // empty text finds games by broadcast, as the local network does.
+  std::uint32_t InitializeConnection(const void* address, std::uint32_t size);
+  // Asks for a TCP/IP host when its blob holds none; by default (no dialog with a text
+  // field here) the answer is empty, so games are found by broadcast.
+  void SetAddressPrompt(std::function<std::string(std::string_view question)> prompt);
+
+  // Lists the games of `application` from a cache filled by queries that leave at
+  // most every 500 ms: every game heard within 3 s reaches `callback`, then a call
+  // with timedOut set ends the pass. kNetListStop ends the listing.
+  std::uint32_t EnumSessions(const NetGuid& application, std::uint32_t flags, const NetListCallback& callback);
+  // Joins a listed game by its instance id (kNetNoSessions when it is not listed).
+  std::uint32_t JoinListed(const NetGuid& instance, std::uint32_t timeoutMs = 8000);
+  // Hosts or joins at once as lobby settings say (the player is the caller's to make):
+  // a joiner finds the game named by listing, within `timeoutMs`.
+  std::uint32_t LobbyConnect(const NetLobbySettings& settings, std::uint32_t timeoutMs = 10000);
   // TARVEX_NET_PORT, or 0 when unset or not a port.
   static std::uint16_t PortFromEnvironment();
   std::uint16_t Port() const;
@@ -164,6 +218,12 @@ class NetPlay {
   void Poll();
 
   const NetStats& Stats() const;
+
+  // For the soak tests: sends `bytes` as they are, as one frame, on the connection to
+  // the machine of `player` (0: the host's), reliably or as unreliable fragments.
+  std::uint32_t SendFrameBytesForTests(NetId player, const void* bytes, std::size_t size, bool reliable);
+  // For the soak tests: the machine id of this machine (0 outside a session).
+  std::uint32_t MachineForTests() const;
 
   struct Impl;
 

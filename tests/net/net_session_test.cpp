@@ -14,79 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/net/netpeer_lines.h"
 #include "tests/support/lossy_lan.h"
 #include "tests/support/process_group.h"
 
 namespace {
 
-using testsupport::ProcessGroup;
-
-const std::string kPeer = TARVEX_NETPEER;
-constexpr int kSeconds = 90;
-
-std::string Identity(int i) {
-  std::string id;
-  for (int b = 0; b < 16; ++b) {
-    char t[3];
-    std::snprintf(t, sizeof t, "%02x", (i * 37 + b * 11) & 0xFF);
-    id += t;
-  }
-  return id;
-}
-
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
-
-// The lines of a member's last state dump.
-std::vector<std::string> Dump(const std::vector<std::string>& lines) {
-  std::vector<std::string> dump;
-  bool in = false;
-  for (const std::string& l : lines) {
-    if (l == "dump begin") {
-      dump.clear();
-      in = true;
-    } else if (l == "dump end") {
-      in = false;
-    } else if (in) {
-      dump.push_back(l);
-    }
-  }
-  return dump;
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines)
-    if (l.rfind(prefix, 0) == 0) out.push_back(l);
-  return out;
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string Show(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
-// Starts the host (the group's first member) and answers the port it took, or an
-// empty text when it told none.
-std::string StartHost(ProcessGroup& group, const std::string& script, const std::vector<std::string>& prefix = {}) {
-  group.Start(kPeer, script, {}, prefix);
-  const std::string portLine = group.WaitForLine(0, "port ", 20);
-  EXPECT_FALSE(portLine.empty()) << group.Output(0);
-  return portLine.empty() ? std::string() : portLine.substr(5);
-}
+using namespace netpeer_lines;
 
 // Starts the host's script, then each joiner's script with "PORT" replaced by the
 // host's port; waits for all and answers their exit codes.
@@ -342,6 +283,9 @@ class LoopbackReplay {
   explicit LoopbackReplay(int port) : port_(port) {
     capture_ = socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));
     if (capture_ < 0) return;
+    // Room for what other tests send on loopback meanwhile, so nothing of ours is lost.
+    const int room = 16 << 20;
+    setsockopt(capture_, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
     sockaddr_ll at{};
     at.sll_family = AF_PACKET;
     at.sll_protocol = htons(ETH_P_IP);
@@ -355,10 +299,14 @@ class LoopbackReplay {
     if (capture_ >= 0) close(capture_);
   }
   bool ok() const { return capture_ >= 0; }
-  // Takes what has arrived, waiting up to `ms` for more.
+  // Takes what has arrived and what arrives within `ms` more (loopback is never quiet
+  // while other tests run, so the wait is bounded in all).
   void Record(int ms) {
     pollfd p{capture_, POLLIN, 0};
-    while (poll(&p, 1, ms) > 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) break;
       std::vector<std::uint8_t> packet(65536);
       sockaddr_ll from{};
       socklen_t length = sizeof from;
@@ -485,9 +433,9 @@ TEST(NetSession, TheOldestMachineTakesOverFromAHostThatIsGone) {
   ProcessGroup group;
   const std::string port = StartHost(group, host);
   ASSERT_FALSE(port.empty());
-  // A joins first, so it is the oldest machine after the host.
+  // A joins and makes its player first, so its player is the oldest after the host's.
   group.Start(kPeer, Replace(a, "PORT", port));
-  ASSERT_FALSE(group.WaitForLine(1, "> join", 30).empty()) << group.Output(1);
+  ASSERT_FALSE(group.WaitForLine(1, "> player", 30).empty()) << group.Output(1);
   group.Start(kPeer, Replace(b, "PORT", port));
   ASSERT_FALSE(group.WaitForLine(0, "ready", 60).empty()) << group.Output(0);
   group.Kill(0);
@@ -508,6 +456,56 @@ TEST(NetSession, TheOldestMachineTakesOverFromAHostThatIsGone) {
   EXPECT_NE(dump[3].find("\"SV\" data - members A"), std::string::npos) << dump[3];
 }
 
+// The link between two members is cut (C hears nothing from B) until C counts B's
+// silence; the host still hears both, so both stay: C connects to B again, B takes the
+// new link, and the two exchange messages as before.
+TEST(NetSession, ALostMemberLinkIsMadeAgain) {
+  testsupport::LossyLan lan(3);
+  if (!lan.Unavailable().empty()) GTEST_SKIP() << "no lossy LAN: " << lan.Unavailable();
+  std::string inC;
+  for (const std::string& word : lan.Prefix(2)) inC += word + " ";
+  auto run = [&](const std::string& what) { return std::system((inC + what + " >/dev/null 2>&1").c_str()) == 0; };
+  if (!run("nft add table inet txcut")) GTEST_SKIP() << "no nft here";
+  testsupport::TempFolder work;
+  const std::string go = (work.path() / "go").string();
+  const std::map<std::string, std::string> env = {{"TARVEX_NET_TIMEOUT", "2000"}};
+  const std::string tail = "barrier done 3\ndump\nbarrier end 3\n";
+  auto script = [&](const std::string& p, const std::string& other) {
+    std::string s = p == "A" ? "host Cut 3\n" : "join " + lan.Address(0) + ":PORT\n";
+    s += "player " + p + " " + Identity(p[0]) + "\n";
+    if (p == "A") s += "group Game -\n";
+    s += "wait groups 1\nadd Game " + p + "\nwait members Game 3\nbarrier ready 3\nprint cut me\nwaitfile " + go + "\n";
+    if (!other.empty()) s += "send " + other + " g from-" + p + " after\nwait text from-" + other + " after\n";
+    return s + tail + (p == "A" ? "wait players 1\n" : "");
+  };
+  ProcessGroup group;
+  const std::string port = StartHost(group, script("A", ""), lan.Prefix(0), env);
+  ASSERT_FALSE(port.empty());
+  group.Start(kPeer, Replace(script("B", "C"), "PORT", port), env, lan.Prefix(1));
+  ASSERT_FALSE(group.WaitForLine(1, "> player", 60).empty()) << group.Output(1);
+  group.Start(kPeer, Replace(script("C", "B"), "PORT", port), env, lan.Prefix(2));
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(group.WaitForLine(i, "cut me", 90).empty()) << group.Output(i);
+  ASSERT_TRUE(run("nft 'add chain inet txcut in { type filter hook input priority 0 ; }'"));
+  ASSERT_TRUE(run("nft add rule inet txcut in ip saddr " + lan.Address(1) + " drop"));
+  const std::string lost = group.WaitForLine(2, "Net: the link to machine 2 was lost", 30);
+  ASSERT_TRUE(run("nft delete table inet txcut"));
+  ASSERT_FALSE(lost.empty()) << group.Output(2);
+  // What was sent on the dead link is lost with it: the two send once the new one is up.
+  ASSERT_FALSE(group.WaitForLine(2, "Net: the link to machine 2 is made again", 60).empty()) << group.Output(2);
+  work.Write("go", "");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(group.Wait(i, 120), 0) << group.Output(i);
+  const auto la = group.Lines(0), lb = group.Lines(1), lc = group.Lines(2);
+  EXPECT_TRUE(Has(lb, "recv from C: from-C after")) << Show(lb);
+  EXPECT_TRUE(Has(lc, "recv from B: from-B after")) << Show(lc);
+  // Until the end the host lost nobody (B and C leave after the last barrier).
+  const std::vector<std::string> aBefore(la.begin(), std::find(la.begin(), la.end(), "dump begin"));
+  EXPECT_TRUE(Matching(aBefore, "sys destroy").empty()) << Show(la);
+  EXPECT_EQ(Dump(lb), Dump(la));
+  EXPECT_EQ(Dump(lc), Dump(la));
+  ASSERT_FALSE(Dump(la).empty()) << Show(la);
+  EXPECT_EQ(Dump(la)[0], "session \"Cut\" limit 3 flags 0x00000000 players 3");
+}
+
 // On a LAN of about 100 ± 30 ms and 5 % loss between machines, three machines get
 // every guaranteed message once and in order, and end with one state.
 TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {
@@ -522,6 +520,9 @@ TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {
     s += "wait groups 1\nadd Game " + p + "\nwait members Game 3\n";
     s += "sendn Game g " + std::to_string(kCount) + " from-" + p + "\n";
     s += "wait recv " + std::to_string(2 * kCount) + "\nbarrier done 3\ndump\nbarrier end 3\n";
+    // The host stays until the others have left: its going ends their session, and a
+    // member's last message to another may still be on its way then.
+    if (i == 0) s += "wait players 1\n";
     return s;
   };
   ProcessGroup group;

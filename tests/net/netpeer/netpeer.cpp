@@ -14,8 +14,24 @@
 //   wait players|groups|recv N     wait members GROUP N    wait text TEXT...
 //   barrier TAG N                  pump MS                 waitfile PATH
 //   dump                           print TEXT...
+//   providers                      provider KIND [TEXT]   (chooses the connection kind)
+//   application HEX                (the application id of later host and list lines)
+//   list NAME                      (lists until a game NAME is there)
+//   listgone NAME                  (lists until no game NAME is there)
+//   joinlisted NAME                lobby (hosts or joins as TARVEX_LOBBY says)
+//   listfor MS                     (lists for MS ms, then prints every game seen)
+//   wait sys WORDS...              (until a system message printed as "sys WORDS")
+//   chatter TARGET SECONDS PREFIX  (guaranteed "PREFIX 1", "PREFIX 2"... every 10 ms,
+//                                   then "PREFIX end")
+//   soak SECONDS                   (once joined: hostile frames, requests and junk)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +42,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net_frames.h"
+#include "platform/net_lobby.h"
 #include "platform/net_play.h"
 #include "platform/system.h"
 
@@ -38,6 +56,10 @@ std::FILE* g_trace = nullptr;
 std::vector<std::string> g_received;  // texts of the application messages, in order
 std::map<std::string, std::set<NetId>> g_barriers;
 int g_failures = 0;
+plat::NetGuid g_application{};
+// The games of the last listing pass, by name.
+std::map<std::string, plat::NetSessionDesc> g_listed;
+std::vector<std::string> g_system;  // the system messages as printed
 
 void Line(const std::string& text) {
   std::printf("%s\n", text.c_str());
@@ -88,35 +110,40 @@ NetId Find(const std::string& name) {
 
 std::uint32_t U32(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24); }
 
+void SystemLine(const std::string& text) {
+  g_system.push_back(text);
+  Line(text);
+}
+
 void PrintSystem(const std::uint8_t* m, std::uint32_t size) {
-  if (size < 4) return Line("sys short");
+  if (size < 4) return SystemLine("sys short");
   const std::uint32_t kind = U32(m);
   auto type = [&](std::uint32_t t) { return std::string(t == plat::kNetTypePlayer ? "player" : "group"); };
   switch (kind) {
     case plat::kNetSysCreatePlayerOrGroup: {
       const std::uint32_t n = U32(m + 12);
       const std::string name(reinterpret_cast<const char*>(m + 16 + n));
-      return Line("sys create " + type(U32(m + 4)) + " \"" + name + "\" data " + HexBytes(m + 16, n));
+      return SystemLine("sys create " + type(U32(m + 4)) + " \"" + name + "\" data " + HexBytes(m + 16, n));
     }
     case plat::kNetSysDestroyPlayerOrGroup:
-      return Line("sys destroy " + type(U32(m + 4)) + " " + Hex32(U32(m + 8)));
+      return SystemLine("sys destroy " + type(U32(m + 4)) + " " + Hex32(U32(m + 8)));
     case plat::kNetSysAddPlayerToGroup:
-      return Line("sys add " + NameOf(U32(m + 8)) + " to " + NameOf(U32(m + 4)));
+      return SystemLine("sys add " + NameOf(U32(m + 8)) + " to " + NameOf(U32(m + 4)));
     case plat::kNetSysDeletePlayerFromGroup:
-      return Line("sys delete " + Hex32(U32(m + 8)) + " from " + Hex32(U32(m + 4)));
+      return SystemLine("sys delete " + Hex32(U32(m + 8)) + " from " + Hex32(U32(m + 4)));
     case plat::kNetSysSetPlayerOrGroupData:
-      return Line("sys setdata " + NameOf(U32(m + 8)) + " " + HexBytes(m + 16, U32(m + 12)));
+      return SystemLine("sys setdata " + NameOf(U32(m + 8)) + " " + HexBytes(m + 16, U32(m + 12)));
     case plat::kNetSysSetPlayerOrGroupName:
-      return Line("sys setname " + Hex32(U32(m + 8)) + " \"" + std::string(reinterpret_cast<const char*>(m + 12)) + "\"");
+      return SystemLine("sys setname " + Hex32(U32(m + 8)) + " \"" + std::string(reinterpret_cast<const char*>(m + 12)) + "\"");
     case plat::kNetSysSetSessionDesc:
-      return Line("sys setdesc \"" + std::string(reinterpret_cast<const char*>(m + 48)) + "\" limit " +
-                  std::to_string(U32(m + 36)));
+      return SystemLine("sys setdesc \"" + std::string(reinterpret_cast<const char*>(m + 48)) + "\" limit " +
+                  std::to_string(U32(m + 40)));
     case plat::kNetSysHost:
-      return Line("sys host");
+      return SystemLine("sys host");
     case plat::kNetSysSessionLost:
-      return Line("sys sessionlost");
+      return SystemLine("sys sessionlost");
   }
-  Line("sys " + Hex32(kind));
+  SystemLine("sys " + Hex32(kind));
 }
 
 void Take(NetId from, NetId to, const std::vector<std::uint8_t>& buffer, std::uint32_t size) {
@@ -196,10 +223,132 @@ void Dump() {
 
 void Result(const std::string& command, std::uint32_t code) { Line("> " + command + " = " + Hex32(code)); }
 
+// One listing pass: the games heard, by name; ends with the timed-out call.
+void ListPass() {
+  std::map<std::string, plat::NetSessionDesc> games;
+  bool ended = false;
+  g_net.EnumSessions(g_application, plat::kNetListAsync, [&](const plat::NetSessionDesc* d, bool timedOut) {
+    if (d == nullptr) {
+      ended = timedOut;
+      return false;
+    }
+    games[d->name] = *d;
+    return true;
+  });
+  if (!ended) Line("list pass without its timed-out end");
+  g_listed = std::move(games);
+}
+
 std::uint32_t SendTo(const std::string& target, const std::string& mode, const void* data, std::size_t size) {
   const NetId to = target == "all" ? 0 : Find(target);
   if (target != "all" && to == 0) return plat::kNetInvalidPlayer;
   return g_net.Send(g_net.LocalPlayer(), to, mode == "g" ? plat::kNetSendGuaranteed : 0, data, size);
+}
+
+// Sends what a hostile or broken member would for `seconds`: unreadable, truncated,
+// oversized and forged frames, change requests it has no right to (and the same ones
+// again), handshake frames out of place, and junk to the listing port and the host's
+// game port. Answers how many it sent.
+int Soak(int seconds) {
+  namespace w = plat::netwire;
+  std::mt19937 random(12345);
+  auto below = [&](std::size_t n) { return n == 0 ? 0 : std::size_t(random() % n); };
+  auto bytes = [&](std::size_t n) {
+    std::vector<std::uint8_t> b(n);
+    for (auto& x : b) x = std::uint8_t(random());
+    return b;
+  };
+  const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const int on = 1;
+  ::setsockopt(raw, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  const std::string broadcast = plat::NetPlay::BroadcastFromEnvironment();
+  sockaddr_in listing{};
+  listing.sin_family = AF_INET;
+  listing.sin_port = htons(std::uint16_t(std::stoul(broadcast.substr(broadcast.rfind(':') + 1))));
+  ::inet_pton(AF_INET, broadcast.substr(0, broadcast.rfind(':')).c_str(), &listing.sin_addr);
+  const NetId own = g_net.LocalPlayer();
+  std::vector<NetId> others;
+  for (NetId id : g_net.Players())
+    if (id != own) others.push_back(id);
+  const std::vector<NetId> groups = g_net.Groups();
+  auto change = [&](std::uint32_t request) {
+    w::Frame f;
+    f.kind = w::FrameKind::kChange;
+    f.request = request;
+    const NetId victim = others.empty() ? 1 : others[below(others.size())];
+    switch (below(7)) {
+      case 0: f.change.op = w::ChangeOp::kCreateGroup; f.change.name = "Mine"; break;
+      case 1: f.change.op = w::ChangeOp::kSetData; f.change.id = victim; f.change.data = bytes(16); break;
+      case 2: f.change.op = w::ChangeOp::kDestroyPlayer; f.change.id = victim; break;
+      case 3: f.change.op = w::ChangeOp::kSetName; f.change.id = victim; f.change.name = "X"; break;
+      case 4:
+        f.change.op = w::ChangeOp::kAddToGroup;
+        f.change.id = groups.empty() ? 1 : groups[below(groups.size())];
+        f.change.other = victim;
+        break;
+      case 5: f.change.op = w::ChangeOp::kSetDesc; f.change.desc.name = "Taken"; break;
+      default: f.change.op = w::ChangeOp::kRemoveMachine; f.change.id = 1; break;
+    }
+    return w::WriteFrame(f);
+  };
+  std::vector<std::uint8_t> last = change(1);
+  int sent = 0;
+  const std::uint64_t end = NowMs() + std::uint64_t(seconds) * 1000;
+  for (std::uint32_t round = 0; NowMs() < end; ++round) {
+    const NetId to = others.empty() || below(2) == 0 ? 0 : others[below(others.size())];
+    std::vector<std::uint8_t> frame;
+    bool reliable = true;
+    switch (round % 9) {
+      case 0: frame = bytes(1 + below(300)); break;  // unreadable
+      case 1: frame = change(round); frame.resize(1 + below(frame.size() - 1)); break;  // truncated
+      case 2: {  // oversized: refused here, and as a raw frame over the receivers' limit
+        const std::vector<std::uint8_t> big(5000, 0x5A);
+        if (g_net.Send(own, 0, 0, big.data(), big.size()) != plat::kNetSendTooBig) Line("soak: a 5000-byte send went");
+        frame = bytes(w::kMaxFrameBytes + 1 + below(2000));
+        reliable = false;
+        break;
+      }
+      case 3: {  // a message to nobody, and one claiming another sender in its bytes
+        w::Frame f;
+        f.kind = w::FrameKind::kMessage;
+        f.to = 0x7FFF0000u + round;
+        f.payload = bytes(1 + below(64));
+        frame = w::WriteFrame(f);
+        break;
+      }
+      case 4: last = change(round); frame = last; break;  // out of right
+      case 5: frame = last; break;                        // the same again
+      case 6: {  // the host's ordered change, forged by a member
+        w::Frame f;
+        f.kind = w::FrameKind::kApply;
+        f.sequence = round;
+        f.origin = 1;
+        f.change.op = w::ChangeOp::kDestroyGroup;
+        f.change.id = groups.empty() ? 1 : groups[below(groups.size())];
+        frame = w::WriteFrame(f);
+        break;
+      }
+      case 7: {  // handshake frames out of place
+        w::Frame f;
+        f.kind = below(2) == 0 ? w::FrameKind::kHello : w::FrameKind::kStateEnd;
+        f.version = w::kVersion;
+        frame = w::WriteFrame(f);
+        break;
+      }
+      default: {  // junk and broken listing datagrams, to the listing port
+        std::vector<std::uint8_t> junk = bytes(below(200));
+        if (below(2) == 0 && junk.size() >= 4) std::copy_n(w::kAnswerMagic, 4, junk.begin());
+        ::sendto(raw, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&listing), sizeof listing);
+        break;
+      }
+    }
+    if (!frame.empty()) g_net.SendFrameBytesForTests(to, frame.data(), frame.size(), reliable);
+    ++sent;
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::close(raw);
+  return sent;
 }
 
 void Run(const std::vector<std::string>& w, const std::string& line) {
@@ -215,6 +364,7 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
     d.name = arg(1);
     d.maxPlayers = std::uint32_t(std::stoul(arg(2)));
     d.flags = arg(3) == "migrate" ? plat::kNetSessionMigrateHost : 0;
+    d.application = g_application;
     const std::uint32_t r = g_net.Host(d);
     Result(line, r);
     if (r == plat::kNetOk) Line("instance " + HexBytes(d.instance.data(), d.instance.size()));
@@ -302,6 +452,9 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
         std::vector<NetId> m;
         return g_net.GroupPlayers(Find(arg(2)), m) == 0 && m.size() == n;
       });
+    } else if (what == "sys") {
+      const std::string text = "sys " + rest(2);
+      ok = WaitFor([&] { return std::find(g_system.begin(), g_system.end(), text) != g_system.end(); });
     } else if (what == "text") {
       const std::string text = rest(2);
       ok = WaitFor([&] {
@@ -330,6 +483,72 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
   } else if (c == "pump") {
     const std::uint64_t end = NowMs() + std::stoul(arg(1));
     WaitFor([&] { return NowMs() >= end; });
+  } else if (c == "providers") {
+    for (const plat::NetProvider& p : plat::NetProviders())
+      Line("provider " + std::to_string(p.kind) + " " + HexBytes(p.id.data(), p.id.size()) + " \"" + p.name + "\"");
+  } else if (c == "provider") {
+    std::uint32_t size = 0;
+    std::uint32_t r = plat::NetProviderAddress(std::uint32_t(std::stoul(arg(1))), arg(2), nullptr, size);
+    std::vector<std::uint8_t> blob(size);
+    if (r == plat::kNetBufferTooSmall)
+      r = plat::NetProviderAddress(std::uint32_t(std::stoul(arg(1))), arg(2), blob.data(), size);
+    if (r == plat::kNetOk) r = g_net.InitializeConnection(blob.data(), size);
+    Result(line, r);
+  } else if (c == "application") {
+    const std::vector<std::uint8_t> id = ParseHex(arg(1));
+    g_application = {};
+    std::copy_n(id.begin(), std::min(id.size(), g_application.size()), g_application.begin());
+  } else if (c == "list" || c == "listgone") {
+    const std::uint64_t start = NowMs();
+    const bool gone = c == "listgone";
+    const bool ok = WaitFor([&] {
+      ListPass();
+      return (g_listed.count(rest(1)) != 0) != gone;
+    });
+    if (!ok) {
+      ++g_failures;
+      Line("timeout: " + line);
+    } else if (gone) {
+      Line("unlisted " + rest(1));
+    } else {
+      const plat::NetSessionDesc& d = g_listed[rest(1)];
+      Line("listed \"" + d.name + "\" limit " + std::to_string(d.maxPlayers) + " players " +
+           std::to_string(d.currentPlayers) + " flags " + Hex32(d.flags));
+    }
+    Line("listed in " + std::to_string(NowMs() - start) + " ms");
+  } else if (c == "chatter") {
+    const std::uint64_t end = NowMs() + std::stoul(arg(2)) * 1000;
+    std::uint32_t r = 0;
+    for (int i = 1; NowMs() < end && r == 0; ++i) {
+      const std::string text = arg(3) + " " + std::to_string(i);
+      r = SendTo(arg(1), "g", text.data(), text.size());
+      WaitFor([&, next = NowMs() + 10] { return NowMs() >= next; });
+    }
+    const std::string text = arg(3) + " end";
+    if (r == 0) r = SendTo(arg(1), "g", text.data(), text.size());
+    Result(line, r);
+  } else if (c == "soak") {
+    Line("soak sent " + std::to_string(Soak(std::stoi(arg(1)))));
+  } else if (c == "listfor") {
+    const std::uint64_t end = NowMs() + std::stoul(arg(1));
+    std::set<std::string> seen;
+    WaitFor([&] {
+      ListPass();
+      for (const auto& [name, d] : g_listed) seen.insert(name);
+      return NowMs() >= end;
+    });
+    for (const std::string& name : seen) Line("seen " + name);
+    Line("listfor done");
+  } else if (c == "joinlisted") {
+    auto it = g_listed.find(rest(1));
+    Result(line, it == g_listed.end() ? plat::kNetNoSessions : g_net.JoinListed(it->second.instance));
+  } else if (c == "lobby") {
+    plat::NetLobbySettings settings;
+    std::uint32_t r = plat::ReadLobbySettings(settings);
+    if (r == plat::kNetOk) r = g_net.LobbyConnect(settings);
+    NetId id = 0;
+    if (r == plat::kNetOk) r = g_net.CreatePlayer(settings.player, nullptr, 0, id);
+    Result(line, r);
   } else if (c == "dump") {
     Pump();
     Dump();
@@ -370,6 +589,12 @@ int main() {
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
     Run(w, line);
+    if (g_failures != 0) {
+      // What follows waits on what failed: the script ends here, with the state shown.
+      Line("script stopped after a failure");
+      Dump();
+      break;
+    }
   }
   const plat::NetStats& s = g_net.Stats();
   Line("stats unknown " + std::to_string(s.unknownSender) + " malformed " + std::to_string(s.malformed) + " refused " +
