@@ -673,16 +673,10 @@ TEST_F(PtBoatRecordTest, TurnAndGunBytesAndBadRecords) {
 }
 
 TEST_F(PtBoatTest, RunningDryDestroysItByItsOwnDoing) {
-  // Both marks: its fuel ran out, and it was lost by its own doing (the chase camera
-  // then stops at once).
   PtBoat* v = Afloat();
   v->fuel = 1e-7f;
   Tick(v);
-  EXPECT_LT(v->fuel, 0.0f);
-  EXPECT_EQ(v->outOfFuel, 1);
-  EXPECT_EQ(v->selfDestroyed, 1);
-  EXPECT_LE(v->hitPoints, 0);
-  EXPECT_GE(v->deathTime, 0);
+  vehicletest::ExpectRanDryByItsOwnDoing(*v);
 }
 
 }  // namespace

@@ -766,16 +766,10 @@ TEST_F(TankTest, TheReserveLookShowsAWreckWhenNoTankIsLeft) {
 }
 
 TEST_F(TankTest, RunningDryDestroysItByItsOwnDoing) {
-  // Both marks: its fuel ran out, and it was lost by its own doing (the chase camera
-  // then stops at once).
   Tank* v = InPlay();
   v->fuel = 1e-7f;
   Tick(v);
-  EXPECT_LT(v->fuel, 0.0f);
-  EXPECT_EQ(v->outOfFuel, 1);
-  EXPECT_EQ(v->selfDestroyed, 1);
-  EXPECT_LE(v->hitPoints, 0);
-  EXPECT_GE(v->deathTime, 0);
+  vehicletest::ExpectRanDryByItsOwnDoing(*v);
 }
 
 }  // namespace

@@ -171,4 +171,14 @@ class ReplayPair {
   bool failed = false;
 };
 
+// What a vehicle shows after the tick on which its fuel ran out: both marks, its fuel
+// ran out and it was lost by its own doing (the chase camera then stops at once).
+inline void ExpectRanDryByItsOwnDoing(const Vehicle& v) {
+  EXPECT_LT(v.fuel, 0.0f);
+  EXPECT_EQ(v.outOfFuel, 1);
+  EXPECT_EQ(v.selfDestroyed, 1);
+  EXPECT_LE(v.hitPoints, 0);
+  EXPECT_GE(v.deathTime, 0);
+}
+
 }  // namespace vehicletest
