@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "game/core/console_commands.h"
+#include "game/core/console/console_commands.h"
 
 namespace {
 

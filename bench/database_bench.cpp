@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/core/console_output.h"
-#include "game/core/database.h"
-#include "game/core/db_resources.h"
-#include "game/core/db_schema.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_resources.h"
+#include "game/core/data/db_schema.h"
 #include "platform/files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/random.h"
-#include "game/core/sound_manager.h"
+#include "game/core/sound/sound_manager.h"
 #include "platform/sound.h"
 #include "platform/wave_file.h"
 

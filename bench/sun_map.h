@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "game/core/console_output.h"
-#include "game/core/file_service.h"
-#include "game/core/model_boxes.h"
-#include "game/core/screen_binding.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/file_service.h"
+#include "game/core/ground/model_boxes.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/effects/core/pyro_list.h"

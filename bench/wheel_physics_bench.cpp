@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/building_field.h"
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/vehicles/physics/wheel_set.h"
 #include "game/vehicles/vehicle_services.h"
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/core/app.h"
-#include "game/core/program_args.h"
+#include "game/app/app.h"
+#include "game/app/program_args.h"
 #include "platform/window.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "game/core/app_state.h"
+#include "game/app/app_state.h"
 #include "interface/console_command.h"
 
 namespace plat {

@@ -1,4 +1,4 @@
-#include "game/core/frame_pacing.h"
+#include "game/app/frame_pacing.h"
 
 #include <thread>
 

@@ -2,7 +2,7 @@
 // state it needs (a game, a local player, the computer player, a network game),
 // calls the part of the game that owns the effect and reports in the console. Help
 // texts are the database's "help" entries, shown by executing "help <topic>".
-#include "game/core/game_commands.h"
+#include "game/app/game_commands.h"
 
 #include <cerrno>
 #include <cmath>
@@ -17,21 +17,21 @@
 #include "common/ascii.h"
 #include "common/registry.h"
 #include "common/terrain.h"
-#include "game/core/app.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_number.h"
-#include "game/core/console_output.h"
-#include "game/core/data_files.h"
-#include "game/core/db_schema.h"
-#include "game/core/file_service.h"
-#include "game/core/frame_meter.h"
-#include "game/core/key_bindings.h"
-#include "game/core/music.h"
-#include "game/core/screen_binding.h"
-#include "game/core/sound_manager.h"
+#include "game/app/app.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_number.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/data_files.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/file_service.h"
+#include "game/core/screen/frame_meter.h"
+#include "game/core/input/key_bindings.h"
+#include "game/core/sound/music.h"
+#include "game/core/screen/screen_binding.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/frontend/ui_data.h"
 #include "game/net/net_connection.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/world/objects.h"
 #include "interface/map_data.h"
 #include "platform/files.h"

@@ -1,8 +1,8 @@
-#include "game/core/program_args.h"
+#include "game/app/program_args.h"
 
 #include <cstring>
 
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 
 const char* ProgramUsage() {
   return "Usage: TarvexII [-setup] [+command [arguments]] ...\n"

@@ -1,7 +1,7 @@
-#include "game/core/screen_chooser.h"
+#include "game/app/screen_chooser.h"
 
 #include "common/registry.h"
-#include "game/core/console_output.h"
+#include "game/core/console/console_output.h"
 #include "platform/files.h"
 
 ListHead g_screenModuleList;

@@ -1,4 +1,4 @@
-#include "game/core/scripted_run.h"
+#include "game/app/scripted_run.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "common/ascii.h"
-#include "game/core/app_state.h"
-#include "game/core/console.h"
-#include "game/core/console_output.h"
-#include "game/core/file_service.h"
-#include "game/core/key_bindings.h"
-#include "game/core/screen_binding.h"
+#include "game/app/app_state.h"
+#include "game/core/console/console.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/file_service.h"
+#include "game/core/input/key_bindings.h"
+#include "game/core/screen/screen_binding.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/inject.h"

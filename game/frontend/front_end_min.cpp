@@ -4,8 +4,8 @@
 // backdrop until the player quits, with the menus' music playing.
 #include "game/frontend/front_end.h"
 
-#include "game/core/app.h"
-#include "game/core/console_commands.h"
+#include "game/app/app.h"
+#include "game/core/console/console_commands.h"
 #include "game/frontend/menu_music.h"
 
 const char* g_pMessageString = nullptr;

@@ -3,8 +3,8 @@
 // a disc with 1 to 98 tracks is in the drive.
 #include "game/frontend/menu_music.h"
 
-#include "game/core/cd_audio.h"
-#include "game/core/music.h"
+#include "game/core/sound/cd_audio.h"
+#include "game/core/sound/music.h"
 #include "platform/cd_audio.h"
 
 namespace {

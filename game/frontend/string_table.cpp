@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "game/core/console_print.h"
-#include "game/core/data_files.h"
+#include "game/core/console/console_print.h"
+#include "game/core/data/data_files.h"
 #include "platform/files.h"
 
 StringTable g_stringTable;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
 
 bool g_chatMessagesShown = false;
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "common/bytes.h"
-#include "game/core/console_print.h"
+#include "game/core/console/console_print.h"
 
 NetMessageBuffer g_SendBuffer;
 NetMessageBuffer g_GameBuffer;

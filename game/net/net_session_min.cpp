@@ -7,8 +7,8 @@
 #include <new>
 
 #include "game/net/net_connection.h"
-#include "game/players/game_session.h"
-#include "game/players/session.h"
+#include "game/players/session/game_session.h"
+#include "game/players/session/session.h"
 #include "interface/player.h"
 
 GameSession* g_netGame = nullptr;

@@ -6,7 +6,7 @@
 
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/objects/object_table.h"
 

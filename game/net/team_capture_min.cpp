@@ -5,7 +5,7 @@
 
 #include "game/net/net_session.h"
 #include "game/net/player_roster.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "interface/player.h"
 
 namespace {

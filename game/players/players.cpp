@@ -5,10 +5,10 @@
 
 #include "common/ascii.h"
 #include "common/registry.h"
-#include "game/core/app.h"
-#include "game/core/app_state.h"
-#include "game/players/game_session.h"
-#include "game/players/session.h"
+#include "game/app/app.h"
+#include "game/app/app_state.h"
+#include "game/players/session/game_session.h"
+#include "game/players/session/session.h"
 #include "platform/clock.h"
 #include "platform/system.h"
 

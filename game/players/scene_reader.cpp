@@ -18,8 +18,8 @@
 
 #include "common/math3d.h"
 #include "common/tokens.h"
-#include "game/core/console_print.h"
-#include "game/core/screen_binding.h"
+#include "game/core/console/console_print.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/players/scene.h"
 #include "game/players/scene_reader.h"
 #include "game/world/model_instance.h"

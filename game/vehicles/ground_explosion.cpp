@@ -1,7 +1,7 @@
 // The end of a tracked vehicle (the ASV and the tank): the burst that blows it apart,
 // its explosion when destroyed outright, and its sinking in a whirlpool.
-#include "game/core/db_schema.h"
-#include "game/core/sound_manager.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/effect_spawners.h"
 

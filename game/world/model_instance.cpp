@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/model_layout.h"
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "interface/screen_host.h"
 #include "interface/world_settings.h"
 #include "screen/core/colour_entries.h"

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "common/random.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "interface/screen_exports.h"
 #include "interface/world_settings.h"
 #include "screen/core/back_end.h"

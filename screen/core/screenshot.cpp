@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "interface/screen_exports.h"
 #include "screen/core/device.h"
 #include "screen/core/module_state.h"

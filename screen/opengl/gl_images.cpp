@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "platform/glide.h"
 #include "platform/texus.h"
 

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "game/core/app.h"
-#include "game/core/app_state.h"
-#include "game/core/console.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/frame_meter.h"
-#include "game/core/panels.h"
+#include "game/app/app.h"
+#include "game/app/app_state.h"
+#include "game/core/console/console.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/screen/frame_meter.h"
+#include "game/core/screen/panels.h"
 #include "game/frontend/front_end.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "interface/world_settings.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "tests/core/shell_fake_screen.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/cd_audio.h"
+#include "game/core/sound/cd_audio.h"
 #include "platform/window.h"
 #include "tests/core/cd_test_util.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/cd_audio.h"
+#include "game/core/sound/cd_audio.h"
 #include "platform/cd_audio.h"
 #include "platform/sound.h"
 #include "platform/wave_file.h"

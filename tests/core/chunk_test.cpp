@@ -1,4 +1,4 @@
-#include "game/core/chunk.h"
+#include "game/core/data/chunk.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "game/core/crc.h"
+#include "game/core/data/crc.h"
 
 namespace {
 

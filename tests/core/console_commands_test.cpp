@@ -1,4 +1,4 @@
-#include "game/core/console_commands.h"
+#include "game/core/console/console_commands.h"
 
 #include <gtest/gtest.h>
 

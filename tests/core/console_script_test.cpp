@@ -1,4 +1,4 @@
-#include "game/core/console_script.h"
+#include "game/core/console/console_script.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/console.h"
-#include "game/core/database.h"
-#include "game/core/file_service.h"
+#include "game/core/console/console.h"
+#include "game/core/data/database.h"
+#include "game/core/data/file_service.h"
 #include "platform/files.h"
 #include "tests/core/console_test_util.h"
 #include "tests/support/temp_folder.h"

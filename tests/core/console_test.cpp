@@ -1,4 +1,4 @@
-#include "game/core/console.h"
+#include "game/core/console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/line_editor.h"
+#include "game/core/console/line_editor.h"
 #include "platform/files.h"
 #include "tests/core/console_test_util.h"
 #include "tests/support/temp_folder.h"

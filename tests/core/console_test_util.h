@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/screen_binding.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/screen/screen_binding.h"
 
 namespace consoletest {
 

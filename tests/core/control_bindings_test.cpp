@@ -1,4 +1,4 @@
-#include "game/core/control_bindings.h"
+#include "game/core/input/control_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console_test_util.h"
-#include "game/core/app.h"
-#include "game/core/key_bindings.h"
+#include "game/app/app.h"
+#include "game/core/input/key_bindings.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/window.h"

@@ -1,4 +1,4 @@
-#include "game/core/crc.h"
+#include "game/core/data/crc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/core/data_files.h"
+#include "game/core/data/data_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/bytes.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "game/players/scene.h"
 #include "platform/files.h"
 #include "platform/system.h"

@@ -1,4 +1,4 @@
-#include "game/core/database.h"
+#include "game/core/data/database.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/db_schema.h"
-#include "game/core/file_service.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/file_service.h"
 #include "tests/core/db_test_util.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "platform/files.h"
 #include "tests/core/db_test_util.h"
 

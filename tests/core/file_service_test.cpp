@@ -1,4 +1,4 @@
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/core/force_feedback.h"
+#include "game/core/input/force_feedback.h"
 
 #include <gtest/gtest.h>
 

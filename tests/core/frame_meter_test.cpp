@@ -1,7 +1,7 @@
 // The frame meter's window of 30 frames and the automatic detail it drives.
 #include <gtest/gtest.h>
 
-#include "game/core/frame_meter.h"
+#include "game/core/screen/frame_meter.h"
 #include "game/frontend/ui_data.h"
 
 namespace {

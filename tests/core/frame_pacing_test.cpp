@@ -1,6 +1,6 @@
 // Frame pacing: the schedule of the frame cap on a clock of the test's own, and the
 // cap read from the settings.
-#include "game/core/frame_pacing.h"
+#include "game/app/frame_pacing.h"
 
 #include <gtest/gtest.h>
 

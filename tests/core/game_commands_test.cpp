@@ -1,7 +1,7 @@
 // The game's console commands, driven by scripted command lines against recording
 // stand-ins of the game, the players, the network, the screen module, the sound
 // device and the nature thinning: each case checks the printed lines and the calls.
-#include "game/core/game_commands.h"
+#include "game/app/game_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "common/registry.h"
-#include "game/core/app.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/file_service.h"
-#include "game/core/frame_meter.h"
-#include "game/core/key_bindings.h"
-#include "game/core/music.h"
-#include "game/core/screen_binding.h"
+#include "game/app/app.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/file_service.h"
+#include "game/core/screen/frame_meter.h"
+#include "game/core/input/key_bindings.h"
+#include "game/core/sound/music.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/net/net_connection.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/world/objects.h"
 #include "platform/files.h"
 #include "tests/core/sound_test_util.h"

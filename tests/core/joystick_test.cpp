@@ -1,11 +1,11 @@
-#include "game/core/joystick.h"
+#include "game/core/input/joystick.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "game/core/key_bindings.h"
+#include "game/core/input/key_bindings.h"
 #include "platform/window.h"
 #include "tests/core/joystick_test_util.h"
 

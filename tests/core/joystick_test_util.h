@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/joystick.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/joystick.h"
 #include "game/players/participant_input.h"
 #include "platform/haptic.h"
 #include "platform/joystick.h"

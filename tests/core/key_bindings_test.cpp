@@ -1,4 +1,4 @@
-#include "game/core/key_bindings.h"
+#include "game/core/input/key_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console_test_util.h"
-#include "game/core/app.h"
-#include "game/core/console.h"
+#include "game/app/app.h"
+#include "game/core/console/console.h"
 #include "game/net/chat.h"
 #include "platform/inject.h"
 #include "platform/keys.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/core/cd_audio.h"
-#include "game/core/db_schema.h"
-#include "game/core/music.h"
-#include "game/core/music_disc.h"
+#include "game/core/sound/cd_audio.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/sound/music.h"
+#include "game/core/sound/music_disc.h"
 #include "game/frontend/ui_data.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "platform/system.h"
 #include "tests/core/cd_test_util.h"
 

@@ -1,9 +1,9 @@
 // Panels, the progress bar, text boxes, prompts and their key listener, and the fade.
 #include <gtest/gtest.h>
 
-#include "game/core/console_commands.h"
-#include "game/core/key_bindings.h"
-#include "game/core/panels.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/input/key_bindings.h"
+#include "game/core/screen/panels.h"
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "tests/core/shell_fake_screen.h"

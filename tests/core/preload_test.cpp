@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/core/console_output.h"
-#include "game/core/file_service.h"
-#include "game/core/panels.h"
-#include "game/core/preload.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/file_service.h"
+#include "game/core/screen/panels.h"
+#include "game/core/data/preload.h"
 #include "tests/core/shell_fake_screen.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 
 namespace shelltest {
 

@@ -1,20 +1,20 @@
 // Sound start-up: wave files from "Sounds" through the file service (local data before
 // the CD), SoundInit and SoundShutdown with SDL's dummy audio driver, and the
 // "playsound" console command.
-#include "game/core/sound_startup.h"
+#include "game/core/sound/sound_startup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "game/core/cd_audio.h"
-#include "game/core/database.h"
-#include "game/core/db_resources.h"
-#include "game/core/db_schema.h"
-#include "game/core/console_commands.h"
-#include "game/core/file_service.h"
-#include "game/core/sound_manager.h"
+#include "game/core/sound/cd_audio.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_resources.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/data/file_service.h"
+#include "game/core/sound/sound_manager.h"
 #include "tests/core/sound_test_util.h"
 #include "tests/support/temp_folder.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/console_output.h"
-#include "game/core/sound_manager.h"
+#include "game/core/console/console_output.h"
+#include "game/core/sound/sound_manager.h"
 #include "platform/sound.h"
 #include "platform/wave_file.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "game/core/app.h"
-#include "game/core/db_schema.h"
+#include "game/app/app.h"
+#include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"
 #include "game/world/carriers/carrier.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "game/core/chunk.h"
+#include "game/core/data/chunk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A private copy of exactly `size` bytes, so that any over-read is caught.

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "game/core/console.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_script.h"
+#include "game/core/console/console.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_script.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 // script and binding must end.
 #include <cstdint>
 
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/console_script.h"
-#include "game/core/database.h"
-#include "game/core/file_service.h"
-#include "game/core/key_bindings.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/console/console_script.h"
+#include "game/core/data/database.h"
+#include "game/core/data/file_service.h"
+#include "game/core/input/key_bindings.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/core/console_commands.h"
-#include "game/core/control_bindings.h"
-#include "game/core/key_bindings.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/input/control_bindings.h"
+#include "game/core/input/key_bindings.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "game/core/console_output.h"
-#include "game/core/db_schema.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"

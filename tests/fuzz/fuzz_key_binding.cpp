@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/key_bindings.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/input/key_bindings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "game/core/data_files.h"
+#include "game/core/data/data_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

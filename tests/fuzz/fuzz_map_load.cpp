@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "common/bytes.h"
-#include "game/core/crc.h"
-#include "game/core/db_schema.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/crc.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/world/bases/men.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"

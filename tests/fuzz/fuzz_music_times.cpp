@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/core/music.h"
+#include "game/core/sound/music.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A private zero-terminated copy of exactly the input, so that any over-read is caught.

@@ -4,11 +4,11 @@
 // lengths and bytes.
 #include <cstdint>
 
-#include "game/core/console_output.h"
-#include "game/core/file_service.h"
-#include "game/core/panels.h"
-#include "game/core/preload.h"
-#include "game/core/screen_binding.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/file_service.h"
+#include "game/core/screen/panels.h"
+#include "game/core/data/preload.h"
+#include "game/core/screen/screen_binding.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/math_types.h"
 #include "common/view_camera.h"
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/players/scene.h"
 
 namespace {

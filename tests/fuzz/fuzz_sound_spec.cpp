@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/sound_manager.h"
+#include "game/core/sound/sound_manager.h"
 #include "platform/sound.h"
 #include "platform/wave_file.h"
 

@@ -16,7 +16,7 @@
 
 #include "common/math3d.h"
 #include "common/view_camera.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "interface/screen_exports.h"
 #include "interface/screen_host.h"
 #include "interface/world_settings.h"

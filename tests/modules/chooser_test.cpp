@@ -1,4 +1,4 @@
-#include "game/core/screen_chooser.h"
+#include "game/app/screen_chooser.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/registry.h"
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/registry.h"

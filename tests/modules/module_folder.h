@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "platform/files.h"
 #include "platform/module.h"
 #include "tests/modules/fixture_state.h"

@@ -1,4 +1,4 @@
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "common/version.h"
-#include "game/core/app_state.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/file_service.h"
-#include "game/core/key_bindings.h"
+#include "game/app/app_state.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/file_service.h"
+#include "game/core/input/key_bindings.h"
 #include "game/frontend/ui_data.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/world/objects.h"
 #include "tests/modules/module_folder.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/db_schema.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/world/objects/object_table.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/object_fakes.h"

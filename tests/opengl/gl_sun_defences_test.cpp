@@ -9,8 +9,8 @@
 #include <cmath>
 #include <set>
 
-#include "game/core/console_commands.h"
-#include "game/core/game_commands.h"
+#include "game/core/console/console_commands.h"
+#include "game/app/game_commands.h"
 #include "game/frontend/ui_data.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/complexes/complex_kinds.h"

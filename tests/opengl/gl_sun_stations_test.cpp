@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include "game/world/map/stations/gate_kind.h"
-#include "game/world/map/stations/station_kinds.h"
+#include "game/world/complexes/gate_kind.h"
+#include "game/world/complexes/station_kinds.h"
 #include "tests/opengl/gl_sun_game.h"
 #include "tests/support/screenshot_pixels.h"
 #include "tests/support/stub_vehicle.h"

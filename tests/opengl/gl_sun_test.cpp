@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "common/terrain.h"
 #include "game/world/map/complex.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/core/console_commands.h"
+#include "game/core/console/console_commands.h"
 #include "game/net/net_session.h"
 #include "platform/files.h"
 #include "tests/opengl/gl_sun_game.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "interface/screen_host.h"
 #include "interface/world_settings.h"
 #include "platform/window.h"

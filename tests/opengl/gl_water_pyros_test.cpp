@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/frame_meter.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/frame_meter.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/players.h"
 #include "game/players/scene.h"

@@ -11,7 +11,7 @@
 
 #include "common/terrain.h"
 #include "common/view_camera.h"
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/players/cameras/chase_camera.h"
 #include "game/world/effects/camera/skull_pyro.h"
 #include "game/world/effects/core/pyro_list.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "game/core/app.h"
-#include "game/core/console_commands.h"
-#include "game/core/control_bindings.h"
-#include "game/core/joystick.h"
+#include "game/app/app.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/input/control_bindings.h"
+#include "game/core/input/joystick.h"
 #include "game/players/cameras/chase_camera.h"
 #include "game/players/cameras/stage_camera.h"
 #include "game/players/local/split_screen.h"

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "common/random.h"
-#include "game/core/app.h"
-#include "game/core/db_schema.h"
+#include "game/app/app.h"
+#include "game/core/data/db_schema.h"
 #include "game/net/net_connection.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/participant.h"
 #include "game/players/players.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "interface/model.h"
 #include "interface/vehicle.h"
 #include "tests/support/console_capture.h"

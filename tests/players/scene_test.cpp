@@ -10,7 +10,7 @@
 
 #include "common/math3d.h"
 #include "common/view_camera.h"
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "platform/files.h"
 
 namespace {

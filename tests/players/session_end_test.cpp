@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/console_commands.h"
-#include "game/core/music.h"
-#include "game/core/panels.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/sound/music.h"
+#include "game/core/screen/panels.h"
 #include "game/frontend/ui_data.h"
 #include "game/net/chat.h"
 #include "tests/players/players_fixture.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/db_schema.h"
-#include "game/core/preload.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/preload.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/players/cameras/stage_camera.h"
 #include "game/players/players.h"
 #include "game/world/map/map_load.h"

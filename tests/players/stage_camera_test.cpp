@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/db_schema.h"
-#include "game/core/file_service.h"
-#include "game/core/preload.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/file_service.h"
+#include "game/core/data/preload.h"
 #include "game/players/players.h"
 #include "game/players/scene.h"
 #include "tests/players/camera_fixture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "game/core/crc.h"
+#include "game/core/data/crc.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/screenshot_pixels.h"
 

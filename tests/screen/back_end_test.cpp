@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "platform/files.h"
 #include "screen/core/back_end.h"
 #include "screen/core/device.h"

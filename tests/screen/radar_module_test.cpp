@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/app_state.h"
-#include "game/core/screen_binding.h"
+#include "game/app/app_state.h"
+#include "game/core/screen/screen_binding.h"
 #include "interface/camera.h"
 #include "interface/player.h"
 #include "interface/screen_host.h"

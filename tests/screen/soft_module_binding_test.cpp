@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/db_schema.h"
-#include "game/core/file_service.h"
-#include "game/core/screen_binding.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/file_service.h"
+#include "game/core/screen/screen_binding.h"
 #include "interface/module_info.h"
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"

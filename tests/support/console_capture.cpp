@@ -1,6 +1,6 @@
 #include "tests/support/console_capture.h"
 
-#include "game/core/console_output.h"
+#include "game/core/console/console_output.h"
 
 namespace testsupport {
 namespace {

@@ -4,7 +4,7 @@
 // keeps the flag's) and whose DropFlag is the vehicles' own.
 #pragma once
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/bases/flag.h"
 #include "tests/vehicles/test_vehicle.h"
 

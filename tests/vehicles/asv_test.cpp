@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/math3d.h"
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/munitions/mines.h"
 #include "game/world/munitions/munitions.h"

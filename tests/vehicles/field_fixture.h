@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/world/objects/hulk.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/math3d.h"
-#include "game/core/app.h"
-#include "game/players/session.h"
+#include "game/app/app.h"
+#include "game/players/session/session.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/flag.h"
 #include "tests/support/bunker_site.h"

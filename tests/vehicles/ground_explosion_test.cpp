@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/math3d.h"
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/effects/blasts/debris_pyro.h"
 #include "game/world/effects/blasts/explosion_pyros.h"

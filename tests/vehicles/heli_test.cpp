@@ -13,7 +13,7 @@
 
 #include "common/math3d.h"
 #include "common/vector_ops.h"
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/vehicles/core/body_frame.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/math3d.h"
-#include "game/core/app.h"
-#include "game/core/game_commands.h"
+#include "game/app/app.h"
+#include "game/app/game_commands.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
-#include "game/players/session.h"
+#include "game/players/session/game_session.h"
+#include "game/players/session/session.h"
 #include "game/world/bases/flag.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/hulk.h"

@@ -17,7 +17,7 @@
 #include "common/vector_ops.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/physics/tracked_body.h"
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/net/net_buffer.h"
 #include "game/players/scene.h"
 #include "game/world/bases/flag.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/math3d.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"
 #include "game/net/object_records.h"

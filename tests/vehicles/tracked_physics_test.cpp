@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "game/core/app.h"
-#include "game/core/joystick.h"
-#include "game/players/session.h"
+#include "game/app/app.h"
+#include "game/core/input/joystick.h"
+#include "game/players/session/session.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
 #include "tests/vehicles/test_vehicle.h"

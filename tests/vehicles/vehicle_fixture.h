@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/net/player_roster.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/players.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/players/strategy.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/game_object.h"

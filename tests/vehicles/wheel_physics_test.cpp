@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/frontend/ui_data.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/vehicles/physics/track_step_common.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/effects/water/water_pyros.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/complexes/terrain_kinds.h"

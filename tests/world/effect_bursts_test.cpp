@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "game/core/db_schema.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/effects/blasts/debris_pyro.h"
 #include "game/world/effects/blasts/explosion_pyros.h"

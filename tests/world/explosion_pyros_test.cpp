@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/math3d.h"
-#include "game/core/db_schema.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/blasts/explosion_pyros.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/core/sound_manager.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/world/effects/blasts/explosion_pyros.h"
 #include "game/world/effects/vehicle/tracer_pyro.h"
 #include "game/world/munitions/machine_gun_burst.h"

@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/file_service.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/file_service.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_defaults.h"
 #include "game/world/map/map_load.h"

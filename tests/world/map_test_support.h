@@ -12,9 +12,9 @@
 #include "common/bytes.h"
 #include "common/math_types.h"
 #include "common/map_writer.h"
-#include "game/core/chunk.h"
-#include "game/core/crc.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/chunk.h"
+#include "game/core/data/crc.h"
+#include "game/core/screen/screen_binding.h"
 #include "interface/map_data.h"
 
 namespace maptest {

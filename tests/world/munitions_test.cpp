@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/sound_manager.h"
-#include "game/players/game_session.h"
-#include "game/players/session.h"
+#include "game/core/sound/sound_manager.h"
+#include "game/players/session/game_session.h"
+#include "game/players/session/session.h"
 #include "game/world/effects/blasts/explosion_pyros.h"
 #include "game/world/effects/blasts/smoke_pyros.h"
 #include "game/world/effects/vehicle/engine_flame_pyro.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/math3d.h"
-#include "game/core/app.h"
-#include "game/core/db_schema.h"
-#include "game/core/segment_cast.h"
+#include "game/app/app.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/segment_cast.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/effects/core/pyro.h"
 #include "game/world/effects/core/pyro_list.h"

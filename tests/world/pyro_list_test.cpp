@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/effects/core/pyro.h"
 #include "game/world/effects/core/pyro_list.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/object_fakes.h"
 

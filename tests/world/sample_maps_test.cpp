@@ -15,7 +15,7 @@
 
 #include "common/ascii.h"
 #include "common/terrain.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"
 #include "game/world/effects/strings/effect_text.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/game_commands.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/db_schema.h"
+#include "game/app/game_commands.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/blasts/debris_pyro.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/vector_ops.h"
-#include "game/core/music.h"
+#include "game/core/sound/music.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"
 #include "game/net/net_session.h"

@@ -8,7 +8,7 @@
 
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "game/players/scene.h"
 #include "game/world/effects/vehicle/wash_pyros.h"
 #include "game/world/effects/water/splash_pyros.h"

@@ -12,8 +12,8 @@
 
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/players.h"
 #include "game/vehicles/effect_spawners.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {

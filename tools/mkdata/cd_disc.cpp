@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "common/bytes.h"
-#include "game/core/music_disc.h"
+#include "game/core/sound/music_disc.h"
 #include "platform/cd_audio.h"
 #include "tools/mkdata/generators.h"
 

@@ -42,7 +42,7 @@
 #include <sstream>
 
 #include "common/map_writer.h"
-#include "game/core/crc.h"
+#include "game/core/data/crc.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

@@ -1,15 +1,15 @@
-#include "game/core/console.h"
+#include "game/core/console/console.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
 
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/key_bindings.h"
-#include "game/core/line_editor.h"
-#include "game/core/screen_binding.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/input/key_bindings.h"
+#include "game/core/console/line_editor.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/net/chat.h"
 
 View* g_consoleView = nullptr;

@@ -1,4 +1,4 @@
-#include "game/core/console_commands.h"
+#include "game/core/console/console_commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 
 #include "common/ascii.h"
 #include "common/tokens.h"
-#include "game/core/console_output.h"
-#include "game/core/control_bindings.h"
+#include "game/core/console/console_output.h"
+#include "game/core/input/control_bindings.h"
 
 const char kCommandRegistryTag = 0;
 bool g_coreCommandsRegistered = false;

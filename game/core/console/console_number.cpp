@@ -1,4 +1,4 @@
-#include "game/core/console_number.h"
+#include "game/core/console/console_number.h"
 
 #include <charconv>
 #include <cmath>

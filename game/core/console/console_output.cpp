@@ -1,10 +1,10 @@
-#include "game/core/console_output.h"
+#include "game/core/console/console_output.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "game/core/console.h"
-#include "game/core/screen_binding.h"
+#include "game/core/console/console.h"
+#include "game/core/screen/screen_binding.h"
 #include "platform/files.h"
 
 std::uint32_t g_debugClassMask = 0;

@@ -1,4 +1,4 @@
-#include "game/core/console_script.h"
+#include "game/core/console/console_script.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include <strings.h>
 #include <vector>
 
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/database.h"
-#include "game/core/file_service.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/database.h"
+#include "game/core/data/file_service.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/core/line_editor.h"
+#include "game/core/console/line_editor.h"
 
 #include <cstring>
 

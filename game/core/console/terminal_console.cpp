@@ -1,8 +1,8 @@
-#include "game/core/terminal_console.h"
+#include "game/core/console/terminal_console.h"
 
 #include <string>
 
-#include "game/core/console_commands.h"
+#include "game/core/console/console_commands.h"
 #include "platform/terminal.h"
 #include "platform/window.h"
 

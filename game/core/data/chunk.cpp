@@ -1,10 +1,10 @@
-#include "game/core/chunk.h"
+#include "game/core/data/chunk.h"
 
 #include <cstdio>
 
 #include "common/bytes.h"
-#include "game/core/console_print.h"
-#include "game/core/crc.h"
+#include "game/core/console/console_print.h"
+#include "game/core/data/crc.h"
 
 void ChunkBlockInit(ChunkBlock* reader) { *reader = ChunkBlock{}; }
 

@@ -1,6 +1,6 @@
 // Data locations (the game CD, the configuration folder, CD fallback of data names)
 // and the loaders built on the file service's search folders.
-#include "game/core/data_files.h"
+#include "game/core/data/data_files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "common/bytes.h"
-#include "game/core/console_print.h"
-#include "game/core/file_service.h"
+#include "game/core/console/console_print.h"
+#include "game/core/data/file_service.h"
 #include "game/players/scene.h"
 #include "game/world/map/map_defaults.h"
 #include "platform/files.h"

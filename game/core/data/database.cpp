@@ -1,4 +1,4 @@
-#include "game/core/database.h"
+#include "game/core/data/database.h"
 
 #include <cfloat>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "common/tokens.h"
-#include "game/core/console_print.h"
-#include "game/core/db_resources.h"
-#include "game/core/db_schema.h"
-#include "game/core/file_service.h"
+#include "game/core/console/console_print.h"
+#include "game/core/data/db_resources.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/file_service.h"
 
 namespace {
 

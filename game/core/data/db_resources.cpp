@@ -1,7 +1,7 @@
-#include "game/core/db_resources.h"
+#include "game/core/data/db_resources.h"
 
-#include "game/core/screen_binding.h"
-#include "game/core/sound.h"
+#include "game/core/screen/screen_binding.h"
+#include "game/core/sound/sound.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 
 #include <cstring>
 
-#include "game/core/console_print.h"
-#include "game/core/db_resources.h"
+#include "game/core/console/console_print.h"
+#include "game/core/data/db_resources.h"
 
 #ifndef TARVEX_DATA_KEY
 #error "TARVEX_DATA_KEY (the 10-character key of scrambled data files) must be defined by the build"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/core/database.h"
+#include "game/core/data/database.h"
 #include "interface/world_settings.h"
 
 // One row: a section row (type kDbSection, no variable) opens a section; the rows up

@@ -1,5 +1,5 @@
 // The file service: search folders, loaded and created blocks, the folder stack.
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 
 #include <cstring>
 #include <list>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/console_print.h"
-#include "game/core/data_files.h"
+#include "game/core/console/console_print.h"
+#include "game/core/data/data_files.h"
 #include "platform/files.h"
 
 FileService* g_fileService = nullptr;

@@ -1,4 +1,4 @@
-#include "game/core/preload.h"
+#include "game/core/data/preload.h"
 
 #include <charconv>
 #include <chrono>
@@ -7,12 +7,12 @@
 #include <string>
 
 #include "common/random.h"
-#include "game/core/console_output.h"
-#include "game/core/data_files.h"
-#include "game/core/file_service.h"
-#include "game/core/panels.h"
-#include "game/core/screen_binding.h"
-#include "game/core/sound_manager.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/data_files.h"
+#include "game/core/data/file_service.h"
+#include "game/core/screen/panels.h"
+#include "game/core/screen/screen_binding.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/players/scene.h"
 #include "platform/clock.h"
 #include "platform/module.h"

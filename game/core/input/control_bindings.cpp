@@ -1,4 +1,4 @@
-#include "game/core/control_bindings.h"
+#include "game/core/input/control_bindings.h"
 
 #include <array>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "common/ascii.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_number.h"
-#include "game/core/console_output.h"
-#include "game/core/key_bindings.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_number.h"
+#include "game/core/console/console_output.h"
+#include "game/core/input/key_bindings.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "game/core/force_feedback.h"
+#include "game/core/input/force_feedback.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/joystick.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/joystick.h"
 
 namespace {
 

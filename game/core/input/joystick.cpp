@@ -1,14 +1,14 @@
-#include "game/core/joystick.h"
+#include "game/core/input/joystick.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/vector_ops.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/db_schema.h"
-#include "game/core/key_bindings.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/key_bindings.h"
 
 Joystick* g_joysticks[kJoystickSlots + 1];
 int g_joystickCount;

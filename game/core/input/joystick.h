@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "common/result.h"
-#include "game/core/force_feedback.h"
+#include "game/core/input/force_feedback.h"
 #include "platform/joystick.h"
 
 struct CommandList;

@@ -1,4 +1,4 @@
-#include "game/core/key_bindings.h"
+#include "game/core/input/key_bindings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 
 #include "common/ascii.h"
 #include "common/tokens.h"
-#include "game/core/app.h"
-#include "game/core/console.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/screen_binding.h"
+#include "game/app/app.h"
+#include "game/core/console/console.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/net/chat.h"
 #include "platform/keys.h"
 

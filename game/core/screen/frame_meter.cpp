@@ -1,4 +1,4 @@
-#include "game/core/frame_meter.h"
+#include "game/core/screen/frame_meter.h"
 
 
 #include "game/frontend/ui_data.h"

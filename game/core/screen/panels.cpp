@@ -1,9 +1,9 @@
-#include "game/core/panels.h"
+#include "game/core/screen/panels.h"
 
 #include <new>
 
-#include "game/core/key_bindings.h"
-#include "game/core/screen_binding.h"
+#include "game/core/input/key_bindings.h"
+#include "game/core/screen/screen_binding.h"
 
 LoadingPanel g_panel;
 FadeState g_fade;

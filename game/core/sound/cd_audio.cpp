@@ -1,4 +1,4 @@
-#include "game/core/cd_audio.h"
+#include "game/core/sound/cd_audio.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "game/core/music.h"
+#include "game/core/sound/music.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "game/core/cd_audio.h"
-#include "game/core/db_schema.h"
-#include "game/core/music_disc.h"
+#include "game/core/sound/cd_audio.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/sound/music_disc.h"
 #include "game/frontend/ui_data.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 
 MusicVariables g_music;
 int g_musicEnabled = 1;

@@ -1,4 +1,4 @@
-#include "game/core/sound_manager.h"
+#include "game/core/sound/sound_manager.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/tokens.h"
-#include "game/core/console_output.h"
+#include "game/core/console/console_output.h"
 #include "platform/files.h"
 #include "platform/wave_file.h"
 

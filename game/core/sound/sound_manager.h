@@ -35,7 +35,7 @@
 #include "common/list.h"
 #include "common/result.h"
 #include "common/view_camera.h"
-#include "game/core/sound.h"
+#include "game/core/sound/sound.h"
 #include "platform/sound.h"
 
 namespace plat {

@@ -1,13 +1,13 @@
-#include "game/core/sound_startup.h"
+#include "game/core/sound/sound_startup.h"
 
 #include <cstdio>
 
-#include "game/core/cd_audio.h"
-#include "game/core/console_commands.h"
-#include "game/core/console_output.h"
-#include "game/core/file_service.h"
-#include "game/core/app_state.h"
-#include "game/core/sound_manager.h"
+#include "game/core/sound/cd_audio.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/file_service.h"
+#include "game/app/app_state.h"
+#include "game/core/sound/sound_manager.h"
 
 namespace {
 

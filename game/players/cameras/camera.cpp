@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "common/view_camera.h"
-#include "game/core/screen_binding.h"
-#include "game/core/sound_manager.h"
+#include "game/core/screen/screen_binding.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/players/cameras/camera_list.h"
 #include "game/world/effects/camera/skull_pyro.h"
 #include "game/world/effects/core/pyro_list.h"

@@ -8,8 +8,8 @@
 
 #include "common/math3d.h"
 #include "common/view_camera.h"
-#include "game/core/ground.h"
-#include "game/core/screen_binding.h"
+#include "game/core/ground/ground.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/objects/object_table.h"
 #include "interface/world_settings.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "game/core/db_schema.h"
-#include "game/core/preload.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/data/preload.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/players/scene.h"
 #include "interface/player.h"
 

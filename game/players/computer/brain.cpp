@@ -9,7 +9,7 @@
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/orders.h"
 #include "game/players/computer/strategy/targets.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/players.h"
 #include "interface/vehicle.h"
 

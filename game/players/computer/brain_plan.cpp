@@ -9,7 +9,7 @@
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/flags.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "interface/vehicle.h"
 

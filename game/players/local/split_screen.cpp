@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/players.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 
 std::int32_t g_viewLayout = 0;
 std::uint8_t g_viewSize = 100;

@@ -3,9 +3,9 @@
 // joystick buttons 1 and 2 move the highlight), and its fire buttons.
 #include <cstdint>
 
-#include "game/core/db_schema.h"
-#include "game/core/joystick.h"
-#include "game/players/game_session.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/joystick.h"
+#include "game/players/session/game_session.h"
 #include "game/players/local/local_player.h"
 
 namespace {

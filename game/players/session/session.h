@@ -9,7 +9,7 @@
 #include "game/players/cameras/camera_list.h"
 #include "game/players/cameras/joy_cam.h"
 #include "game/players/computer/computer_player.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/local/local_player.h"
 #include "game/players/local/split_screen.h"
 #include "game/players/players.h"

@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <string>
 
-#include "game/core/app.h"
-#include "game/core/console_commands.h"
-#include "game/core/db_schema.h"
-#include "game/core/music.h"
-#include "game/core/panels.h"
-#include "game/core/screen_binding.h"
+#include "game/app/app.h"
+#include "game/core/console/console_commands.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/sound/music.h"
+#include "game/core/screen/panels.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/string_table.h"
 #include "game/frontend/ui_data.h"
 #include "game/net/chat.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/participant.h"
 #include "game/players/players.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 
 namespace {
 

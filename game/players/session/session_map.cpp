@@ -1,4 +1,4 @@
-#include "game/players/session_map.h"
+#include "game/players/session/session_map.h"
 
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"

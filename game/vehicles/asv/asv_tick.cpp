@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "common/vector_ops.h"
-#include "game/core/db_schema.h"
-#include "game/core/force_feedback.h"
-#include "game/core/model_boxes.h"
-#include "game/core/sound_manager.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/force_feedback.h"
+#include "game/core/ground/model_boxes.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/players.h"
 #include "game/vehicles/asv/asv.h"
 #include "game/vehicles/core/vehicle_roster.h"

@@ -1,7 +1,7 @@
 #include "game/vehicles/core/aircraft.h"
 
-#include "game/core/db_schema.h"
-#include "game/core/sound_manager.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/net/player_roster.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "interface/player.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/db_schema.h"
-#include "game/core/force_feedback.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/force_feedback.h"
 #include "game/players/players.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/players/strategy.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/world/units/units.h"

@@ -1,6 +1,6 @@
 #include "game/vehicles/core/vehicle_records.h"
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/world/objects/object_table.h"
 

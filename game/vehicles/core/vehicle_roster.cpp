@@ -5,7 +5,7 @@
 
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/participant.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/vehicle_services.h"

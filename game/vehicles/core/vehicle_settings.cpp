@@ -1,6 +1,6 @@
 #include "game/vehicles/core/vehicle_settings.h"
 
-#include "game/core/console_output.h"
+#include "game/core/console/console_output.h"
 
 const WorldSettings& BuiltInWorldSettings() {
   static const WorldSettings builtIn;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 
 // The settings as the definition table builds them, before the database is read.
 const WorldSettings& BuiltInWorldSettings();

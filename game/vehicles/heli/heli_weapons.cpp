@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "common/vector_ops.h"
-#include "game/core/db_schema.h"
-#include "game/core/force_feedback.h"
-#include "game/core/sound_manager.h"
-#include "game/players/game_session.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/force_feedback.h"
+#include "game/core/sound/sound_manager.h"
+#include "game/players/session/game_session.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/heli/heli.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "common/math3d.h"
-#include "game/core/db_schema.h"
-#include "game/core/force_feedback.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/force_feedback.h"
 #include "game/vehicles/physics/track_step_common.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/world/complexes/complex_kinds.h"

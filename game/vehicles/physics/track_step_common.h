@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "game/players/players.h"
-#include "game/core/db_schema.h"
-#include "game/core/ground.h"
-#include "game/players/session.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/ground.h"
+#include "game/players/session/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "interface/player.h"

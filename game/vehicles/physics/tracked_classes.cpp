@@ -2,7 +2,7 @@
 // the row rotations the step turns its predicted poses with.
 #include <cmath>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/vehicles/physics/track_step_common.h"
 #include "game/vehicles/physics/tracked_body.h"
 

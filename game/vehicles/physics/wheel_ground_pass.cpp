@@ -6,8 +6,8 @@
 
 #include "common/math3d.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/force_feedback.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/input/force_feedback.h"
 #include "game/vehicles/physics/track_step_common.h"
 #include "game/vehicles/physics/wheel_set.h"
 

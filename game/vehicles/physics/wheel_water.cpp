@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "common/math3d.h"
-#include "game/core/db_schema.h"
-#include "game/core/ground.h"
-#include "game/core/sound_manager.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/ground.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/physics/track_step_common.h"
 #include "game/vehicles/physics/wheel_set.h"

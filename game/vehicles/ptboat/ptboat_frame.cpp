@@ -6,8 +6,8 @@
 
 #include "common/math3d.h"
 #include "common/vector_ops.h"
-#include "game/core/db_schema.h"
-#include "game/core/sound_manager.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/ptboat/ptboat.h"

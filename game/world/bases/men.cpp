@@ -8,17 +8,17 @@
 #include "common/random.h"
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/ground.h"
-#include "game/core/model_boxes.h"
-#include "game/core/segment_cast.h"
-#include "game/core/sound_manager.h"
+#include "game/core/ground/ground.h"
+#include "game/core/ground/model_boxes.h"
+#include "game/core/ground/segment_cast.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/players/participant.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/game_object.h"
 #include "game/world/map/complex.h"
 #include "game/world/objects/object_table.h"
 #include "interface/player.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 
 ManManager g_men;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/world_hash.h"
-#include "game/core/app.h"
+#include "game/app/app.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"
 #include "game/net/object_records.h"

@@ -5,7 +5,7 @@
 
 #include "common/math_types.h"
 #include "game/world/defences/gun_mount.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "interface/world_settings.h"
 
 using CarrierFields = WorldFields_obj_carrier;

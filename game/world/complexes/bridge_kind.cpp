@@ -5,9 +5,9 @@
 
 #include "common/ascii.h"
 #include "common/terrain.h"
-#include "game/core/console_print.h"
-#include "game/core/db_schema.h"
-#include "game/players/game_session.h"
+#include "game/core/console/console_print.h"
+#include "game/core/data/db_schema.h"
+#include "game/players/session/game_session.h"
 #include "game/players/players.h"
 #include "game/players/strategy.h"
 #include "game/world/complexes/terrain_kinds.h"

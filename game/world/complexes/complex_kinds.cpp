@@ -3,9 +3,9 @@
 #include "common/ascii.h"
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/net/net_session.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/bases/flag_tower.h"
 #include "game/world/carriers/buoy_kind.h"
@@ -13,8 +13,8 @@
 #include "game/world/defences/defence_kinds.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
-#include "game/world/map/stations/gate_kind.h"
-#include "game/world/map/stations/station_kinds.h"
+#include "game/world/complexes/gate_kind.h"
+#include "game/world/complexes/station_kinds.h"
 
 namespace {
 

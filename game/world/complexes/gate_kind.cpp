@@ -1,5 +1,5 @@
 // The gate kind and its movers.
-#include "game/world/map/stations/gate_kind.h"
+#include "game/world/complexes/gate_kind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,14 +7,14 @@
 
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/db_schema.h"
-#include "game/core/model_boxes.h"
-#include "game/core/sound_manager.h"
-#include "game/players/game_session.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/model_boxes.h"
+#include "game/core/sound/sound_manager.h"
+#include "game/players/session/game_session.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
-#include "game/world/map/stations/station_kinds.h"
+#include "game/world/complexes/station_kinds.h"
 #include "game/world/objects/object_table.h"
 #include "game/world/objects/trigger_zones.h"
 

@@ -7,10 +7,10 @@
 
 #include "common/ascii.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
-#include "game/world/map/stations/station_kinds.h"
+#include "game/world/complexes/station_kinds.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The station kinds' common behaviour (subtypes, suppliers, pad zones, the cascade of
 // destruction) and the fuel, ammunition and power kinds.
-#include "game/world/map/stations/station_kinds.h"
+#include "game/world/complexes/station_kinds.h"
 
 #include <cmath>
 #include <string_view>
@@ -9,14 +9,14 @@
 #include "common/bytes.h"
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/console_output.h"
-#include "game/core/db_schema.h"
-#include "game/core/sound_manager.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/net/player_roster.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
-#include "game/world/map/stations/gate_kind.h"
+#include "game/world/complexes/gate_kind.h"
 #include "game/world/objects/trigger_zones.h"
 #include "interface/vehicle.h"
 

@@ -8,7 +8,7 @@
 #include "common/math3d.h"
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/map/complex.h"
 

@@ -6,7 +6,7 @@
 #include "common/math3d.h"
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/defences/emplacement.h"
 #include "game/world/munitions/munition_common.h"

@@ -6,9 +6,9 @@
 
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/console_output.h"
-#include "game/core/db_schema.h"
-#include "game/players/game_session.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/db_schema.h"
+#include "game/players/session/game_session.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/defences/defence_kinds.h"
 #include "game/world/defences/defences.h"

@@ -5,7 +5,7 @@
 
 #include "common/ascii.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/model_instance.h"
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/players.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/game_object.h"
-#include "game/world/map/stations/station_kinds.h"
+#include "game/world/complexes/station_kinds.h"
 #include "game/world/map/complex.h"
 #include "interface/vehicle.h"
 

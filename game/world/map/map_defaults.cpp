@@ -1,7 +1,7 @@
 #include "game/world/map/map_defaults.h"
 
 #include "common/bytes.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "interface/map_data.h"
 
 namespace {

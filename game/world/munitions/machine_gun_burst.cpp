@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/segment_cast.h"
-#include "game/core/sound_manager.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/segment_cast.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/vehicle/tracer_pyro.h"

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "common/terrain.h"
-#include "game/core/console_output.h"
-#include "game/core/model_boxes.h"
-#include "game/core/segment_cast.h"
+#include "game/core/console/console_output.h"
+#include "game/core/ground/model_boxes.h"
+#include "game/core/ground/segment_cast.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"

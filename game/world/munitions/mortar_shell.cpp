@@ -7,8 +7,8 @@
 
 #include "common/math3d.h"
 #include "common/terrain.h"
-#include "game/core/model_boxes.h"
-#include "game/core/sound_manager.h"
+#include "game/core/ground/model_boxes.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/map/complex.h"
 #include "game/world/munitions/munition_common.h"

@@ -4,9 +4,9 @@
 
 #include "common/terrain.h"
 #include "common/world_hash.h"
-#include "game/core/sound_manager.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/world/map/complex.h"
 #include "game/world/munitions/mines.h"
 #include "game/world/munitions/munitions.h"

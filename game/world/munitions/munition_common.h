@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "common/math_types.h"
-#include "game/core/db_schema.h"
-#include "game/core/segment_cast.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/segment_cast.h"
 
 class GameObject;
 struct Sound;

@@ -7,9 +7,9 @@
 
 #include "common/random.h"
 #include "common/vector_ops.h"
-#include "game/core/db_schema.h"
-#include "game/core/ground.h"
-#include "game/core/model_boxes.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/ground.h"
+#include "game/core/ground/model_boxes.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/game_object.h"
 #include "game/world/munitions/munitions.h"

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "game/core/console_output.h"
+#include "game/core/console/console_output.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/map/complex.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/game_object.h"
-#include "game/world/map/stations/gate_kind.h"
-#include "game/world/map/stations/station_kinds.h"
+#include "game/world/complexes/gate_kind.h"
+#include "game/world/complexes/station_kinds.h"
 #include "game/world/objects.h"
 #include "interface/model.h"
 

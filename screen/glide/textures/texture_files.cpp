@@ -12,7 +12,7 @@
 #include <new>
 
 #include "common/bytes.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "interface/world_settings.h"
 #include "platform/texus.h"
 #include "screen/core/module_state.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/checks/movement_checks.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/stub_vehicle.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/console_commands.h"
-#include "game/core/game_commands.h"
-#include "game/core/screen_binding.h"
+#include "game/core/console/console_commands.h"
+#include "game/app/game_commands.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/players/cameras/chase_camera.h"
 #include "tests/players/computer/computer_fixture.h"
 #include "tests/support/console_capture.h"

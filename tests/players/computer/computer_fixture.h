@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "game/core/console_output.h"
-#include "game/core/data_files.h"
+#include "game/core/console/console_output.h"
+#include "game/core/data/data_files.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/target_rules.h"
 #include "game/players/participant.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/world/objects/object_table.h"
 #include "platform/clock.h"
 #include "tests/players/paths/path_test_map.h"

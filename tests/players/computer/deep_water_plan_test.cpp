@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/paths/cost_grid.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/console_output.h"
+#include "game/core/console/console_output.h"
 #include "game/players/computer/strategy/targets.h"
 #include "game/players/strategy.h"
 #include "game/world/map/complex.h"

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "common/random.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "game/players/computer/strategy/target_rules.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/players.h"
 #include "game/world/bases/flag.h"
 #include "game/world/munitions/mines.h"

@@ -15,9 +15,9 @@
 
 #include "common/bmp_writer.h"
 #include "common/terrain.h"
-#include "game/core/database.h"
-#include "game/core/db_schema.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/players/computer/checks/area_scans.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/strategy/strategy_state.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/vehicle_choice.h"
 #include "game/vehicles/ptboat/ptboat.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/random.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/home_routes.h"
 #include "game/players/computer/paths/cost_grid.h"
@@ -16,7 +16,7 @@
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "game/players/computer/strategy/target_rules.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/players.h"
 #include "game/players/strategy.h"
 #include "tests/support/map_builder.h"

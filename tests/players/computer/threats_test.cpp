@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/players/computer/checks/area_scans.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/players.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/strategy.h"

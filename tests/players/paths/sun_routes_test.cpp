@@ -15,7 +15,7 @@
 
 #include "common/ascii.h"
 #include "common/terrain.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/paths/cost_grid_picture.h"
 #include "game/players/computer/paths/path_search.h"

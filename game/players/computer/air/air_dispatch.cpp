@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/movement_checks.h"

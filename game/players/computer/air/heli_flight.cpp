@@ -10,8 +10,8 @@
 
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/db_schema.h"
-#include "game/core/ground.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/ground.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/air/heli_flight.h"
 #include "game/players/computer/brain.h"

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/ground.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/ground.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/area_scans.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/ground.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/ground/ground.h"
 #include "game/players/computer/checks/movement_checks.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/participant.h"

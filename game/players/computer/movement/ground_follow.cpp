@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/home_routes.h"
 #include "game/players/computer/checks/movement_checks.h"

@@ -7,7 +7,7 @@
 
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/area_scans.h"
 #include "game/players/computer/checks/movement_checks.h"

@@ -7,7 +7,7 @@
 
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/players.h"
-#include "game/players/session.h"
+#include "game/players/session/session.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/map/complex.h"

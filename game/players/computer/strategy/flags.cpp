@@ -7,7 +7,7 @@
 
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/checks/checks.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/strategy/strategy_common.h"

@@ -3,12 +3,12 @@
 
 #include <new>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/checks/checks.h"
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/strategy_common.h"
 #include "game/players/computer/strategy/tactics.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/participant.h"
 #include "game/world/bases/flag.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/air/jet_flight.h"
 #include "game/players/computer/brain.h"
@@ -15,7 +15,7 @@
 #include "game/players/computer/movement/movement.h"
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/tactics.h"
-#include "game/players/game_session.h"
+#include "game/players/session/game_session.h"
 #include "game/players/participant.h"
 #include "game/world/bases/flag.h"
 #include "game/world/complexes/complex_kinds.h"

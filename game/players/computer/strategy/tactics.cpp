@@ -8,7 +8,7 @@
 
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/checks/checks.h"
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/orders.h"

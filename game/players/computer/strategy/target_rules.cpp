@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/checks/area_scans.h"
 #include "game/players/computer/checks/movement_checks.h"
 #include "game/players/participant.h"

@@ -9,7 +9,7 @@
 
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/computer/checks/area_scans.h"
@@ -22,7 +22,7 @@
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/defences/emplacement.h"
 #include "game/world/map/complex.h"
-#include "game/world/map/stations/station_kinds.h"
+#include "game/world/complexes/station_kinds.h"
 #include "game/world/objects/object_table.h"
 #include "interface/vehicle.h"
 

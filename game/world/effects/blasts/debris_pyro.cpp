@@ -7,9 +7,9 @@
 #include "common/math3d.h"
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/game_commands.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/db_schema.h"
+#include "game/app/game_commands.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/core/pyro_list.h"
 

@@ -5,7 +5,7 @@
 
 #include "common/math3d.h"
 #include "common/model_layout.h"
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/blasts/debris_pyro.h"
 #include "game/world/effects/blasts/explosion_pyros.h"

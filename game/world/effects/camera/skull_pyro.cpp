@@ -5,9 +5,9 @@
 #include <new>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
-#include "game/core/screen_binding.h"
-#include "game/core/sound_manager.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/screen_binding.h"
+#include "game/core/sound/sound_manager.h"
 #include "game/players/scene.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "interface/player.h"

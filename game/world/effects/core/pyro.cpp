@@ -4,9 +4,9 @@
 
 #include "common/math3d.h"
 #include "common/terrain.h"
-#include "game/core/screen_binding.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/world/objects/object_table.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 
 std::int32_t PyroNow() { return std::int32_t(g_worldSettings.gameTimeMs); }
 

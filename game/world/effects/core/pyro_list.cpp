@@ -5,13 +5,13 @@
 
 #include "common/random.h"
 #include "common/view_camera.h"
-#include "game/core/data_files.h"
-#include "game/core/frame_meter.h"
-#include "game/core/screen_binding.h"
+#include "game/core/data/data_files.h"
+#include "game/core/screen/frame_meter.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/scene.h"
 #include "game/world/effects/core/pyro.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 
 PyroList* g_pyroList = nullptr;
 float g_pyroEmitIntervalScale = 1.0f;

@@ -6,16 +6,16 @@
 #include <utility>
 
 #include "common/terrain.h"
-#include "game/core/console_output.h"
-#include "game/core/sound_manager.h"
-#include "game/players/game_session.h"
+#include "game/core/console/console_output.h"
+#include "game/core/sound/sound_manager.h"
+#include "game/players/session/game_session.h"
 #include "game/world/bases/men.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/effects/bursts/effect_bursts.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/complex.h"
 #include "game/world/objects/object_table.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 
 ListHead g_effectRunList;
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "common/model_layout.h"
-#include "game/core/database.h"
+#include "game/core/data/database.h"
 #include "game/world/effects/strings/effect_strings.h"
 
 namespace {

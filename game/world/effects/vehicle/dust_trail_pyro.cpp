@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/objects/object_table.h"

@@ -6,7 +6,7 @@
 #include "common/random.h"
 #include "game/world/objects/object_table.h"
 #include "interface/vehicle.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "common/math3d.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/effects/core/pyro_list.h"
 
 PyroTracer::PyroTracer(const Vec3& point, const Vec3& d, float distance, float s) : remaining(distance) {

@@ -7,7 +7,7 @@
 #include "common/math3d.h"
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/objects/object_table.h"
 #include "interface/player.h"

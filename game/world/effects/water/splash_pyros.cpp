@@ -6,7 +6,7 @@
 
 #include "common/math3d.h"
 #include "common/view_camera.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/effects/core/pyro_list.h"
 
 PyroSplash::PyroSplash(const Vec3& point, float size, int lifetime) {

@@ -6,7 +6,7 @@
 
 #include "common/math3d.h"
 #include "common/vector_ops.h"
-#include "game/core/db_schema.h"
+#include "game/core/data/db_schema.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/objects/object_table.h"
 
