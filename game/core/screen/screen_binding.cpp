@@ -11,7 +11,7 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
 #include "game/core/input/key_bindings.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/session/session.h"
 #include "game/world/objects.h"

@@ -7,12 +7,14 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/sound/music_disc.h"
 #include "game/frontend/ui_data.h"
-#include "game/players/session/game_session.h"
 
 MusicVariables g_music;
 int g_musicEnabled = 1;
 
 namespace {
+
+MusicGame (*s_gameQuery)() = nullptr;
+MusicGame CurrentGame() { return s_gameQuery ? s_gameQuery() : MusicGame::kNone; }
 
 // Real time in ms at the start of the frame.
 std::uint32_t FrameClock() { return g_worldSettings.frameRealTimeMs; }
@@ -193,18 +195,20 @@ void MusicStart() {
   m.vehicleIndex = -1;
   m.cueFlagCarried = 0;
   m.cueSub = 0;
-  if (GameIsJetOnly(g_currentGame)) {
+  if (CurrentGame() == MusicGame::kJetOnly) {
     PlayJetSegment();
   } else {
     PlayInto(m.bunker, kMusicBunker);
   }
 }
 
+void SetMusicGameQuery(MusicGame (*query)()) { s_gameQuery = query; }
+
 void MusicUpdate() {
   MusicVariables& m = g_music;
-  if (!g_currentGame || m.state == kMusicOff || FrameClock() < m.retryTime || m.paused) return;
+  if (CurrentGame() == MusicGame::kNone || m.state == kMusicOff || FrameClock() < m.retryTime || m.paused) return;
 
-  if (GameIsJetOnly(g_currentGame)) {
+  if (CurrentGame() == MusicGame::kJetOnly) {
     if (m.state < kMusicVehicle) PlayJetSegment();
     if (m.failed) m.state = kMusicOff;
     return;

@@ -75,6 +75,12 @@ extern int g_musicEnabled;
 // answers the position of the next blank, tab or end of the text.
 const char* ParseTmsfTime(const char* text, std::uint32_t* out);
 
+// What the music asks of the game: whether one is in play and whether it is for jets
+// only (then only the jet's segment plays). The game session fills the question in at
+// start-up; until then there is no game.
+enum class MusicGame { kNone, kMixed, kJetOnly };
+void SetMusicGameQuery(MusicGame (*query)());
+
 // Sets up the segments, finds the disc and starts the first segment. Called when a
 // game starts, by MusicRestart and by MusicBegin.
 void MusicStart();

@@ -8,7 +8,7 @@
 
 #include "common/math3d.h"
 #include "common/view_camera.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/objects/object_table.h"

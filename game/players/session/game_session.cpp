@@ -40,6 +40,15 @@
 #include "interface/map_data.h"
 
 GameSession* g_currentGame = nullptr;
+
+namespace {
+// The music follows the game in play through this question.
+MusicGame MusicGameNow() {
+  if (!g_currentGame) return MusicGame::kNone;
+  return g_currentGame->JetOnly() ? MusicGame::kJetOnly : MusicGame::kMixed;
+}
+[[maybe_unused]] const bool s_musicGameQuery = (SetMusicGameQuery(MusicGameNow), true);
+}  // namespace
 std::uint8_t g_winnerTeam = kNoTeam;
 std::uint8_t g_localTeamWon = 0;
 std::uint8_t g_gameDrawn = 0;

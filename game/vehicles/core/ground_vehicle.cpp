@@ -5,7 +5,7 @@
 #include "common/math3d.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/world/bases/bunker.h"
 #include "interface/player.h"
 #include "game/world/game_object.h"

@@ -14,7 +14,7 @@
 #include "common/world_hash.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"

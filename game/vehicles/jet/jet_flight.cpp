@@ -13,7 +13,7 @@
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/net_session.h"
 #include "game/players/computer/computer_player.h"

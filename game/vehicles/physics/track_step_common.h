@@ -9,7 +9,7 @@
 
 #include "game/players/players.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/players/session/session.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"

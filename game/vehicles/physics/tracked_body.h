@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "common/math_types.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 
 class GameObject;
 class GroundVehicle;

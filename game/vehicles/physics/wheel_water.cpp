@@ -7,7 +7,7 @@
 
 #include "common/math3d.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/physics/track_step_common.h"

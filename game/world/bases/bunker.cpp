@@ -10,7 +10,7 @@
 #include "common/terrain.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"

@@ -10,7 +10,7 @@
 #include "common/terrain.h"
 #include "common/vector_ops.h"
 #include "game/core/console/console_output.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/colour_machines.h"
 #include "game/net/object_records.h"

@@ -8,7 +8,7 @@
 
 #include "common/math3d.h"
 #include "common/vector_ops.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"

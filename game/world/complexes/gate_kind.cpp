@@ -8,7 +8,7 @@
 #include "common/terrain.h"
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/players/session/game_session.h"
 #include "game/world/complexes/terrain_kinds.h"

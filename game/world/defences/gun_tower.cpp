@@ -11,7 +11,7 @@
 #include "common/terrain.h"
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/segment_cast.h"
+#include "game/world/ground/segment_cast.h"
 #include "game/players/session/game_session.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/defences/defence_kinds.h"

@@ -12,7 +12,7 @@
 #include "common/terrain.h"
 #include "common/vector_ops.h"
 #include "common/world_hash.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/core/sound/music.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"

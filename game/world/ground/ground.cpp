@@ -1,10 +1,10 @@
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 
 #include "common/math3d.h"
 #include "common/model_layout.h"
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/world/map/complex.h"
 #include "game/world/game_object.h"
 

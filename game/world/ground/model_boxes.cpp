@@ -1,4 +1,4 @@
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 
 namespace {
 

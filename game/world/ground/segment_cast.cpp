@@ -1,4 +1,4 @@
-#include "game/core/ground/segment_cast.h"
+#include "game/world/ground/segment_cast.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include "common/model_layout.h"
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/ground/ground.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/ground.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/world/map/complex.h"
 #include "game/world/game_object.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/segment_cast.h"
+#include "game/world/ground/segment_cast.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/effect_spawners.h"

@@ -6,8 +6,8 @@
 
 #include "common/terrain.h"
 #include "game/core/console/console_output.h"
-#include "game/core/ground/model_boxes.h"
-#include "game/core/ground/segment_cast.h"
+#include "game/world/ground/model_boxes.h"
+#include "game/world/ground/segment_cast.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"

@@ -6,7 +6,7 @@
 
 #include "common/math_types.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/segment_cast.h"
+#include "game/world/ground/segment_cast.h"
 
 class GameObject;
 struct Sound;

@@ -7,7 +7,7 @@
 #include "common/math3d.h"
 #include "common/terrain.h"
 #include "common/vector_ops.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/effect_spawners.h"

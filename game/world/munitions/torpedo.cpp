@@ -8,7 +8,7 @@
 #include "common/vector_ops.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/data_files.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/players/scene.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/effect_spawners.h"

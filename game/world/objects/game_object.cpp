@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/net/colour_machines.h"
 #include "game/net/net_buffer.h"
 #include "game/world/objects/object_table.h"

@@ -11,7 +11,7 @@
 #include "common/terrain.h"
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/air/heli_flight.h"
 #include "game/players/computer/brain.h"

@@ -13,7 +13,7 @@
 
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/area_scans.h"

@@ -5,7 +5,7 @@
 
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/players/computer/checks/movement_checks.h"
 #include "game/players/computer/computer_player.h"
 #include "game/players/participant.h"

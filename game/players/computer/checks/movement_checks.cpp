@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/terrain.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "interface/vehicle.h"
 
 namespace {
