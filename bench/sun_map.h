@@ -8,7 +8,7 @@
 
 #include "game/core/console/console_output.h"
 #include "game/core/data/file_service.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/complexes/complex_kinds.h"

@@ -7,7 +7,7 @@
 
 #include "common/random.h"
 #include "common/terrain.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "tests/support/map_builder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Ground and surface queries over a small map with fake complexes, objects and model
 // boxes: building tops, bridges, crushable buildings, the fixed wall box, ship hulls
 // and object parts.
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Segment casts, blasts and ground placement through fake objects, managers and
 // complexes.
-#include "game/core/ground/segment_cast.h"
+#include "game/world/ground/segment_cast.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/math3d.h"
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
 

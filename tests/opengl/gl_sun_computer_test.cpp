@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/net/player_roster.h"
 #include "game/players/computer/checks/area_scans.h"
 #include "game/players/computer/computer_player.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "game/core/ground/model_boxes.h"
+#include "game/world/ground/model_boxes.h"
 #include "game/world/map/complex.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/game_object.h"

@@ -13,7 +13,7 @@
 #include "common/math3d.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/ground/segment_cast.h"
+#include "game/world/ground/segment_cast.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/effects/core/pyro.h"
 #include "game/world/effects/core/pyro_list.h"

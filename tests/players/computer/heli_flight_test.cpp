@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/ground/ground.h"
+#include "game/world/ground/ground.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/air/heli_flight.h"
 #include "game/players/computer/movement/movement.h"
