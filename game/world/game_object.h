@@ -14,5 +14,12 @@ extern ObjectManager* g_manManager;
 extern ObjectManager* g_carrierManager;
 extern ObjectManager* g_mineManager;
 
+// Where the object stands: its matrix's translation; the origin for no object or one
+// without a matrix.
+inline Vec3 PositionOf(GameObject* object) {
+  const Mat34* m = object ? object->GetMatrix() : nullptr;
+  return m ? m->Translation() : Vec3{};
+}
+
 // The colour (0..15) charged with damage dealt without an attacker; 16 when none.
 extern std::uint8_t g_lastAttackerColour;

@@ -59,6 +59,13 @@ StageCamera::StageCamera(Player* player, View* stageView) {
 
 StageCamera::~StageCamera() = default;
 
+void DeleteCamera(Camera* made) {
+  if (!made) return;
+  if (auto* stage = dynamic_cast<StageCamera*>(made); stage && stage->view && g_screenApi.ViewSetNULL)
+    g_screenApi.ViewSetNULL(stage->view);
+  delete made;
+}
+
 int StageCameraPlaySequence(StageCamera* camera, int sequence, int offsetMs) {
   if (!camera) return offsetMs;
   const bool lift = sequence > kSequenceIdle && sequence <= kSequenceLast;

@@ -37,6 +37,11 @@ class StageCamera : public Camera {
   Scene* scene = nullptr;       // the bunker scene played; not owned
 };
 
+// Deletes a camera a player made (null: nothing). A stage camera's view stops drawing
+// through it first: a stage's draw callback holds its camera, so no frame draws through
+// a deleted one.
+void DeleteCamera(Camera* made);
+
 // Starts a sequence offsetMs from now; answers the offset from now at which it reaches
 // its return frame.
 int StageCameraPlaySequence(StageCamera* camera, int sequence, int offsetMs);

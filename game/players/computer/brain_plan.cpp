@@ -11,16 +11,12 @@
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/session/game_session.h"
 #include "game/vehicles/core/ground_vehicle.h"
+#include "game/world/game_object.h"
 #include "interface/vehicle.h"
 
 namespace {
 
 bool IsGroundKind(std::uint32_t type) { return type == kObjectTank || type == kObjectJeep || type == kObjectAsv; }
-
-Vec3 PositionOf(GameObject* object) {
-  const Mat34* m = object ? object->GetMatrix() : nullptr;
-  return m ? m->Translation() : Vec3{};
-}
 
 int ClampCell(int v, int size) { return std::clamp(v, 0, std::max(size - 1, 0)); }
 

@@ -33,14 +33,11 @@ int ComputerTeam() {
 
 // The player's camera goes: the one it made is deleted (a stage camera's view stops
 // drawing through it first), a lent one only let go.
-void DeleteCamera(ComputerPlayer* cp) {
+void ReleaseCamera(ComputerPlayer* cp) {
   Camera* made = cp->madeCamera;
   cp->camera = nullptr;
   cp->madeCamera = nullptr;
-  if (!made) return;
-  if (auto* stage = dynamic_cast<StageCamera*>(made); stage && stage->view && g_screenApi.ViewSetNULL)
-    g_screenApi.ViewSetNULL(stage->view);
-  delete made;
+  DeleteCamera(made);
 }
 
 void SetBackdrop(View* view) {
@@ -80,7 +77,7 @@ ComputerPlayer::ComputerPlayer(int slotIndex) : LocalPlayer(slotIndex) { BuildPa
 
 ComputerPlayer::ComputerPlayer(int slot, int colourEntry, int team) : LocalPlayer(slot, colourEntry, team, true) {
   // It plays without a view of its own until "cpcam" makes one.
-  DeleteCamera(this);
+  ReleaseCamera(this);
   if (view && ownsView && g_screenApi.ViewRelease) g_screenApi.ViewRelease(view);
   view = nullptr;
   ownsView = 0;
@@ -97,7 +94,7 @@ ComputerPlayer::ComputerPlayer(int slot, int colourEntry, int team) : LocalPlaye
 }
 
 ComputerPlayer::~ComputerPlayer() {
-  DeleteCamera(this);
+  ReleaseCamera(this);
   SetBackdrop(view);
   if (g_computerPlayer == this) g_computerPlayer = nullptr;
   StrategyClearOrders(&strategy);
@@ -122,7 +119,7 @@ void ComputerPlayer::OnEnterVehicle(std::uint32_t vehicleHandle, int type) {
   // left over in it goes.
   if (resultView && g_screenApi.ViewRelease) g_screenApi.ViewRelease(resultView);
   resultView = nullptr;
-  DeleteCamera(this);
+  ReleaseCamera(this);
   SetBackdrop(view);
   AttachChaseCamera(this, vehicleHandle, type);
 }
@@ -151,7 +148,7 @@ Joystick* ComputerPlayer::InputDevice() { return LocalPlayer::InputDevice(); }
 void ComputerPlayerToggleView(ComputerPlayer* cp) {
   if (!cp) return;
   if (cp->viewShown) {
-    DeleteCamera(cp);
+    ReleaseCamera(cp);
     if (cp->view && g_screenApi.ViewRelease) g_screenApi.ViewRelease(cp->view);
     cp->view = nullptr;
     cp->ownsView = 0;

@@ -58,20 +58,18 @@ void ReleaseView(View*& view) {
 // The player lets its camera go, deleting it when it made it. A stage's draw callback
 // holds its camera: the view stops being a stage before the camera goes, so that no
 // frame draws through a deleted camera.
-void DeleteCamera(LocalPlayer* p) {
+void ReleaseCamera(LocalPlayer* p) {
   Camera* camera = p->camera;
   p->camera = nullptr;
   if (!camera || camera != p->madeCamera) return;
   p->madeCamera = nullptr;
-  if (auto* stage = dynamic_cast<StageCamera*>(camera); stage && stage->view && g_screenApi.ViewSetNULL)
-    g_screenApi.ViewSetNULL(stage->view);
-  delete camera;
+  DeleteCamera(camera);
 }
 
 // The result view, the camera and the view go (each released when the player made it).
 void ReleaseParts(LocalPlayer* p) {
   ReleaseView(p->resultView);
-  DeleteCamera(p);
+  ReleaseCamera(p);
   delete p->madeCamera;  // made, then swapped for a lent one
   p->madeCamera = nullptr;
   if (p->ownsView) ReleaseView(p->view);
@@ -83,7 +81,7 @@ void ReleaseParts(LocalPlayer* p) {
 // kind of camera is deleted first.
 StageCamera* EnsureStageCamera(LocalPlayer* p, bool* made) {
   *made = false;
-  if (p->camera && !dynamic_cast<StageCamera*>(p->camera)) DeleteCamera(p);
+  if (p->camera && !dynamic_cast<StageCamera*>(p->camera)) ReleaseCamera(p);
   if (!p->camera && p->view) {
     p->camera = p->madeCamera = new (std::nothrow) StageCamera(p, p->view);
     *made = p->camera != nullptr;
@@ -265,7 +263,7 @@ void LocalPlayer::Update() {
     vehicle = 0;
     vehicleType = 0;
     // The camera belonged to the game's views; the view becomes the text console.
-    DeleteCamera(this);
+    ReleaseCamera(this);
     ShowConsoleText(view, kWaitingText);
     timer = 0;
     state = kLocalWaitingForGame;
@@ -383,7 +381,7 @@ void LocalPlayerStartLaunch(LocalPlayer* p) {
 
 void LocalPlayerEnterDriving(LocalPlayer* p) {
   if (!p) return;
-  DeleteCamera(p);
+  ReleaseCamera(p);
   ChaseCamera* chase = nullptr;
   if (p->view) p->camera = p->madeCamera = chase = new (std::nothrow) ChaseCamera(p->view, p->vehicle, kChaseChase);
   if (ObjectByHandle(p->vehicle)) {

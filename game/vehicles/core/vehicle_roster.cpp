@@ -30,8 +30,6 @@ constexpr KindMaker kCreationOrder[] = {
 };
 constexpr KindMaker kJetOnly[] = {{kObjectJet, NewJet}};
 
-Vec3 PositionOf(GameObject* object) { return object->GetMatrix()->Translation(); }
-
 bool Candidate(Vehicle* v, std::uint8_t team, int aircraftOnly) {
   const ModelInstance* instance = v->GetInstance();
   if (!instance || instance->team == team) return false;

@@ -54,10 +54,6 @@ const float kSteepNose = std::sin(27.0f * 3.14159265f / 180.0f);
 // Cosine of the firing cone.
 constexpr float kFireCone = 0.995f;
 
-Vec3 PositionOf(GameObject* o) {
-  const Mat34* m = o ? o->GetMatrix() : nullptr;
-  return m ? m->Translation() : Vec3{};
-}
 Vec3 PointOf(const AttackPoint* a) { return {a->x, a->y, a->z}; }
 float DistanceXZ(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 Vec3 Horizontal(const Vec3& v) {

@@ -13,6 +13,7 @@
 
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
+#include "game/world/game_object.h"
 #include "game/world/ground/ground.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
@@ -49,10 +50,6 @@ constexpr float kBombReach = 30.0f;
 // The slowest flight keeps this much speed above the hover threshold.
 constexpr float kAboveHover = 2.0f;
 
-Vec3 PositionOf(GameObject* o) {
-  const Mat34* m = o ? o->GetMatrix() : nullptr;
-  return m ? m->Translation() : Vec3{};
-}
 float DistanceXZ(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // A difference as a whole number, held to the int range.

@@ -11,14 +11,13 @@
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/vehicles/physics/wheel_set.h"
+#include "game/world/game_object.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
 
 namespace cpmove {
 
 StrategyState* StrategyOf(Brain* brain) { return brain && brain->owner ? &brain->owner->strategy : nullptr; }
-
-Vec3 PositionOf(GameObject* object) { return object->GetMatrix()->Translation(); }
 
 Vec3 NodePoint(const PathNode* node, float y) {
   const float cs = g_costGrid.cellSize;

@@ -9,6 +9,7 @@
 #include "common/math_types.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/strategy/strategy_state.h"
+#include "game/world/game_object.h"
 
 class GameObject;
 class Vehicle;
@@ -18,7 +19,6 @@ namespace cpmove {
 
 // The strategy record of the brain's computer player (null without one).
 StrategyState* StrategyOf(Brain* brain);
-Vec3 PositionOf(GameObject* object);
 // The centre of the grid node's cell, at the height y.
 Vec3 NodePoint(const PathNode* node, float y);
 // The map cell that holds the point.

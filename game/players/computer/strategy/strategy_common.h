@@ -11,16 +11,12 @@
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "game/vehicles/vehicle_services.h"
+#include "game/world/game_object.h"
 #include "interface/game_object.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
 
 namespace cpstrategy {
-
-inline Vec3 PositionOf(GameObject* object) {
-  const Mat34* m = object ? object->GetMatrix() : nullptr;
-  return m ? m->Translation() : Vec3{};
-}
 
 inline float Distance3(const Vec3& a, const Vec3& b) { return Vec3Length(a - b); }
 inline float DistanceXZ(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }

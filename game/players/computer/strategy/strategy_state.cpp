@@ -15,10 +15,12 @@
 #include "game/players/computer/movement/movement.h"
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/tactics.h"
+#include "game/players/computer/strategy/targets.h"
 #include "game/players/session/game_session.h"
 #include "game/players/participant.h"
 #include "game/world/bases/flag.h"
 #include "game/world/complexes/complex_kinds.h"
+#include "game/world/game_object.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/complex_grid.h"
 #include "game/world/munitions/mines.h"
@@ -30,19 +32,12 @@ CpRunState g_cpRun;
 
 namespace {
 
-// The complex marks the strategy sets: recently attacked.
-constexpr std::uint8_t kComplexRecentlyAttacked = 0x10;
 // Offset of the jeeps each side gets in the map's MAP chunk (a signed byte).
 constexpr std::size_t kMapJeepCount = 0x38;
 // Nearness of an enemy vehicle to an own flag tower (condition 5).
 constexpr float kNearFlagTower = 500.0f;
 // Own turrets that keep the own flag covered (condition 4).
 constexpr int kFlagGuardTurrets = 5;
-
-Vec3 PositionOf(GameObject* object) {
-  const Mat34* m = object ? object->GetMatrix() : nullptr;
-  return m ? m->Translation() : Vec3{};
-}
 
 float Distance(const Vec3& a, const Vec3& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;

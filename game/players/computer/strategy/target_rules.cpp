@@ -8,6 +8,7 @@
 #include "game/players/participant.h"
 #include "game/players/strategy.h"
 #include "game/vehicles/core/vehicle_ammo.h"
+#include "game/world/game_object.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
 
@@ -27,8 +28,6 @@ int PercentLimit(float percent, float full) {
 
 bool IsSurfaceKind(std::uint32_t type) { return type >= kObjectPtBoat && type <= kObjectAsv; }
 bool IsVehicleKind(std::uint32_t type) { return type >= kObjectHeli && type <= kObjectAsv; }
-
-Vec3 PositionOf(Vehicle* v) { return v->GetMatrix()->Translation(); }
 
 }  // namespace
 

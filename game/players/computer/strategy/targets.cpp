@@ -21,14 +21,13 @@
 #include "game/players/strategy.h"
 #include "game/world/complexes/terrain_kinds.h"
 #include "game/world/defences/emplacement.h"
+#include "game/world/game_object.h"
 #include "game/world/map/complex.h"
 #include "game/world/complexes/station_kinds.h"
 #include "game/world/objects/object_table.h"
 #include "interface/vehicle.h"
 
 namespace {
-
-Vec3 PositionOf(GameObject* o) { return o->GetMatrix()->Translation(); }
 
 // Within the distance of its participant's bunker, in x and z.
 bool NearBunker(const StrategyState* s, float distance) {
