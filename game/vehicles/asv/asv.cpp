@@ -39,8 +39,7 @@ AsvClassData g_asvClass;
 namespace {
 
 const WorldSettings& Ws() { return g_worldSettings; }
-const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace asv_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 // The roster flag bit that an activation of an ASV clears.

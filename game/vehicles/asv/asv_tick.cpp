@@ -7,6 +7,7 @@
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/net_session.h"
@@ -27,8 +28,7 @@
 
 namespace {
 
-const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace asv_settings;
 
 
 // The tread offset's frame: its whole part, masked; 0 for an offset that is not a

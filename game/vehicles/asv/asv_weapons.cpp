@@ -17,6 +17,7 @@
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_roster.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/game_object.h"
 #include "game/world/munitions/mines.h"
@@ -26,8 +27,7 @@
 
 namespace {
 
-const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace asv_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 

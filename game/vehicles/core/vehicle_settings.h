@@ -29,3 +29,34 @@ bool VehicleSettingRange(float* min, float* max, float builtInMin, float builtIn
   VehicleSettingRange(&g_worldSettings.section.minKey, &g_worldSettings.section.maxKey,            \
                       BuiltInWorldSettings().section.minKey, BuiltInWorldSettings().section.maxKey, \
                       #section "." #minKey, #section "." #maxKey)
+
+// What a vehicle kind's files read of the world settings: K(), the kind's own section,
+// and Now(), the game clock in ms by which the vehicles time reloads, locks and delays.
+// A kind's file takes both with `using namespace tank_settings;` (or its own kind's).
+namespace vehicle_clock {
+inline std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+}  // namespace vehicle_clock
+namespace asv_settings {
+inline const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
+using vehicle_clock::Now;
+}  // namespace asv_settings
+namespace heli_settings {
+inline const WorldSection_obj_heli& K() { return g_worldSettings.obj_heli; }
+using vehicle_clock::Now;
+}  // namespace heli_settings
+namespace jeep_settings {
+inline const WorldSection_obj_jeep& K() { return g_worldSettings.obj_jeep; }
+using vehicle_clock::Now;
+}  // namespace jeep_settings
+namespace jet_settings {
+inline const WorldSection_obj_jet& K() { return g_worldSettings.obj_jet; }
+using vehicle_clock::Now;
+}  // namespace jet_settings
+namespace ptboat_settings {
+inline const WorldSection_obj_ptboat& K() { return g_worldSettings.obj_ptboat; }
+using vehicle_clock::Now;
+}  // namespace ptboat_settings
+namespace tank_settings {
+inline const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
+using vehicle_clock::Now;
+}  // namespace tank_settings

@@ -41,8 +41,7 @@ const Vec3 HeliContactPoints[kHeliContactPointCount] = {
 
 namespace {
 
-const WorldSection_obj_heli& K() { return g_worldSettings.obj_heli; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace heli_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 // The values this class divides by or maps records over: the speed, the strength, the

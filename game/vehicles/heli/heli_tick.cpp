@@ -11,6 +11,7 @@
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/net_session.h"
@@ -32,9 +33,8 @@
 
 namespace {
 
-const WorldSection_obj_heli& K() { return g_worldSettings.obj_heli; }
+using namespace heli_settings;
 const WorldSection_obj_jet& J() { return g_worldSettings.obj_jet; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 
 // The side-slip speed per unit of bank and speed, and the bank target's rate.
 constexpr float kSlipFactor = 2.3255813f;

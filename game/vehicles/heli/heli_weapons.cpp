@@ -10,6 +10,7 @@
 #include "game/core/sound/sound_manager.h"
 #include "game/players/session/game_session.h"
 #include "game/vehicles/core/body_frame.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/heli/heli.h"
 #include "game/world/game_object.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const WorldSection_obj_heli& K() { return g_worldSettings.obj_heli; }
+using namespace heli_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 Joystick* DeviceOf(const Vehicle& v) {

@@ -41,8 +41,7 @@ JeepClassData g_jeepClass;
 namespace {
 
 const WorldSettings& Ws() { return g_worldSettings; }
-const WorldSection_obj_jeep& K() { return g_worldSettings.obj_jeep; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace jeep_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 // The values this class divides by: the strength and the bullet count of the gauges.

@@ -16,6 +16,7 @@
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_roster.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/jeep/jeep.h"
 #include "game/vehicles/physics/tracked_body.h"
@@ -30,8 +31,7 @@
 
 namespace {
 
-const WorldSection_obj_jeep& K() { return g_worldSettings.obj_jeep; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace jeep_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 bool UnlimitedAmmo() { return g_currentGame && g_currentGame->unlimitedAmmo; }

@@ -45,8 +45,7 @@ const Vec3 JetContactPoints[kJetContactPointCount] = {
 
 namespace {
 
-const WorldSection_obj_jet& K() { return g_worldSettings.obj_jet; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace jet_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 // The ring of the air start: its radius, the candidates and the height above the

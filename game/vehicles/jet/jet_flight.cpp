@@ -13,6 +13,7 @@
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/net_session.h"
@@ -35,8 +36,7 @@
 
 namespace {
 
-const WorldSection_obj_jet& K() { return g_worldSettings.obj_jet; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace jet_settings;
 float Clamp(float v, float limit) { return std::clamp(v, -limit, limit); }
 float Asin(float v) { return std::asin(std::clamp(v, -1.0f, 1.0f)); }
 

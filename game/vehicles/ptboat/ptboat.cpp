@@ -40,8 +40,7 @@ PtBoatClassData g_ptBoatClass;
 namespace {
 
 const WorldSettings& Ws() { return g_worldSettings; }
-const WorldSection_obj_ptboat& K() { return g_worldSettings.obj_ptboat; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace ptboat_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 // The in-play layouts by torpedoes loaded (0, 1, 2): with the marker, and without it.

@@ -9,6 +9,7 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/vehicles/core/body_frame.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/world/bases/flag.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const WorldSection_obj_ptboat& K() { return g_worldSettings.obj_ptboat; }
+using namespace ptboat_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/world/ground/ground.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
@@ -33,8 +34,7 @@
 
 namespace {
 
-const WorldSection_obj_ptboat& K() { return g_worldSettings.obj_ptboat; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace ptboat_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 constexpr const char* kEffectSet = "objfxstr_ptboat";

@@ -12,6 +12,7 @@
 #include "game/players/session/game_session.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_base.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/world/munitions/munitions.h"
@@ -21,8 +22,7 @@
 
 namespace {
 
-const WorldSection_obj_ptboat& K() { return g_worldSettings.obj_ptboat; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace ptboat_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 

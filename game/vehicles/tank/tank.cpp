@@ -39,8 +39,7 @@ TankClassData g_tankClass;
 namespace {
 
 const WorldSettings& Ws() { return g_worldSettings; }
-const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace tank_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 // The roster flag bit that an activation of a tank clears.

@@ -8,6 +8,7 @@
 #include "common/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
+#include "game/vehicles/core/vehicle_settings.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/players/session/game_session.h"
@@ -27,8 +28,7 @@
 
 namespace {
 
-const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
-std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
+using namespace tank_settings;
 Vec3 V(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 
