@@ -1,3 +1,8 @@
+// game/app: the program on top of every subsystem (start-up, the main loop, the
+// screen chooser, frame pacing, the program's arguments, the scripted runs, the game's
+// console commands). The one folder that may call every other; nothing below calls it
+// but through the crossings listed in tools/dev/layer_crossings.txt.
+//
 // The application shell: start-up, main loop and shutdown, the "quit" command and its
 // prompt, and the program-wide state that the main loop, the menus, the game session
 // and the network code hand each other.

@@ -1,3 +1,7 @@
+// game/core/console: the console area of the engine (the registry of commands and
+// variables, console scripts, printed output, the line editor, the terminal console).
+// It calls the platform, common/ and the other core areas only.
+//
 // The console: its view (a text view of the screen module showing the printed lines
 // with the edit line under them), the line editor with its history, the commands
 // "echo", "con" and "version", and the console's start-up and shutdown.

@@ -1,3 +1,7 @@
+// game/core/data: the data area of the engine (the file service, data locations,
+// chunk files, checksums, the database and its schema, the preload of shared data).
+// It calls the platform, common/ and the other core areas only.
+//
 // The file service: every data file of the game is read through one object.
 //
 // It keeps an ordered list of search folders (the local "Data" folder ahead of the

@@ -1,3 +1,7 @@
+// game/core/input: the input area of the engine (keys and their bindings, vehicle
+// control bindings, joysticks, force feedback). It calls the platform, common/ and the
+// other core areas only.
+//
 // Key bindings, keyboard listeners and the mouse.
 //
 // The game window's keyboard and mouse messages become console commands here: every

@@ -1,3 +1,8 @@
+// game/core/screen: the screen area of the engine (the binding of the screen module,
+// the loading panels, prompts and fade, the frame-rate meter). It calls the platform,
+// common/ and the other core areas; what it still reads of the game is listed in
+// tools/dev/layer_crossings.txt.
+//
 // The game's side of the screen-module binding: loading the module and binding its
 // exports into the table through which every part of the game calls it, the host
 // block handed to ScreenInit, the four query callbacks of that block, and the

@@ -1,3 +1,7 @@
+// game/core/sound: the sound area of the engine (the sound engine and its start-up,
+// the music by game situation, the CD player). It calls the platform, common/ and the
+// other core areas only; the music asks the game through SetMusicGameQuery.
+//
 // The sound engine: short wave samples played on the sound device for everything in
 // the game and the menus.
 //
