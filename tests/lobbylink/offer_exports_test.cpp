@@ -164,6 +164,10 @@ TEST_F(LobbyTest, SecondOpenAnswers0AndTouchesNothing) {
   EXPECT_EQ(size, 7);
   EXPECT_STREQ(error, "untouched");
   EXPECT_EQ(close_(), 0);
+  // No window to open it in.
+  EXPECT_EQ(open_(nullptr, folder_.c_str(), &offer, &size, error, sizeof error), 1);
+  EXPECT_STREQ(error, "Cannot create the child window");
+  EXPECT_EQ(size, 24);
   EXPECT_EQ(close_(), 0) << "closing with none open";
   EXPECT_EQ(Change(MakeOffer(0, 1, 2, 0, true, "Sun")), 1) << "no offer open";
   EXPECT_EQ(modify_(nullptr, &offer), 0);
