@@ -165,8 +165,9 @@ TEST_F(LobbyTest, SecondOpenAnswers0AndTouchesNothing) {
   EXPECT_STREQ(error, "untouched");
   EXPECT_EQ(close_(), 0);
   // No window to open it in.
-  EXPECT_EQ(open_(nullptr, folder_.c_str(), &offer, &size, error, sizeof error), 1);
-  EXPECT_STREQ(error, "Cannot create the child window");
+  char why[64] = {};
+  EXPECT_EQ(open_(nullptr, folder_.c_str(), &offer, &size, why, sizeof why), 1);
+  EXPECT_STREQ(why, "Cannot create the child window");
   EXPECT_EQ(size, 24);
   EXPECT_EQ(close_(), 0) << "closing with none open";
   EXPECT_EQ(Change(MakeOffer(0, 1, 2, 0, true, "Sun")), 1) << "no offer open";
