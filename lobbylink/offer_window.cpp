@@ -78,7 +78,6 @@ std::unique_ptr<OfferWindow> OfferWindow::Init(plat::Window* parent, const Modul
     return w;
   }
   w->RenderMapPreview(w->offer_.mapName);
-  w->palette_.fill(0);
   w->hasPalette_ = true;
   w->Invalidate();
   return w;
