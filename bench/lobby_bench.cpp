@@ -23,7 +23,7 @@ struct Offer {
     plat::SetEnv("SDL_VIDEODRIVER", "offscreen");
     plat::WindowDesc desc;
     host = plat::WindowCreate(desc);
-    window = lobby::OfferWindow::Init(host, lobby::ModuleInstance{kGame}, kGame.c_str());
+    window = lobby::OfferWindow::OfferWindowInit(host, lobby::ModuleInstance{kGame}, kGame.c_str());
   }
   ~Offer() {
     window.reset();

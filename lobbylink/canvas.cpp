@@ -64,7 +64,7 @@ int Canvas::DrawText(Rect box, std::string_view text, const TextFont& font, std:
   return lines * font.lineHeight;
 }
 
-int Canvas::DrawRadio(int x, int y, bool checked) {
+int Canvas::DrawTeamRadio(int x, int y, bool checked) {
   // A white disc in a grey ring, a black dot when checked: centre at (x + 6.5, y + 6.5).
   for (int dy = 0; dy < 14; ++dy) {
     for (int dx = 0; dx < 14; ++dx) {

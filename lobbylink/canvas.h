@@ -40,7 +40,7 @@ class Canvas {
   int DrawText(Rect box, std::string_view text, const TextFont& font, std::uint32_t colour, int* right = nullptr);
 
   // A radio button in the square (x, y)-(x + 14, y + 14), checked or not; returns x + 16.
-  int DrawRadio(int x, int y, bool checked);
+  int DrawTeamRadio(int x, int y, bool checked);
 
  private:
   int width_ = 0;

@@ -80,7 +80,8 @@ LOBBY_EXPORT int MPOpenOffer(plat::Window* parent, const char* gameFolder, Offer
     CopyText(errorText, errorTextSize, lobby::kNoFolderText);
     return 1;
   }
-  std::unique_ptr<lobby::OfferWindow> window = lobby::OfferWindow::Init(parent, lobby::Instance(), gameFolder);
+  std::unique_ptr<lobby::OfferWindow> window =
+      lobby::OfferWindow::OfferWindowInit(parent, lobby::Instance(), gameFolder);
   if (offer) *offer = window->offer();
   if (offerSize) *offerSize = lobby::kOfferSize;
   if (window->window()) {

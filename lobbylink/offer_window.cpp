@@ -39,8 +39,8 @@ constexpr std::uint32_t kTextColour = 0xFFFFFF;
 
 }  // namespace
 
-std::unique_ptr<OfferWindow> OfferWindow::Init(plat::Window* parent, const ModuleInstance& instance,
-                                               const char* folder) {
+std::unique_ptr<OfferWindow> OfferWindow::OfferWindowInit(plat::Window* parent, const ModuleInstance& instance,
+                                                          const char* folder) {
   std::unique_ptr<OfferWindow> w(new OfferWindow);
   // 1. The default offer, the folder, no window yet.
   w->offer_ = DefaultOffer();
@@ -60,7 +60,7 @@ std::unique_ptr<OfferWindow> OfferWindow::Init(plat::Window* parent, const Modul
   // 5. The child window over the parent's whole client area, under its siblings.
   int width = 0, height = 0;
   if (plat::WindowExists(parent)) plat::WindowClientSize(parent, width, height);
-  w->window_ = plat::ChildWindowCreate(parent, 0, 0, width, height, &OfferWindow::WindowProc, w.get(), "MPWin");
+  w->window_ = plat::ChildWindowCreate(parent, 0, 0, width, height, &OfferWindow::OfferWndProc, w.get(), "MPWin");
   if (!w->window_) {
     w->status_ = kStatusNoWindow;
     return w;
@@ -197,14 +197,14 @@ void OfferWindow::PaintOffer(Canvas& dc) {
     const int rowLeft = box.left + 16;
     int right = 0;
     Rect text = box;
-    text.left = dc.DrawRadio(rowLeft, box.top, g_lobbyTeamChoice == 0);
+    text.left = dc.DrawTeamRadio(rowLeft, box.top, g_lobbyTeamChoice == 0);
     const int height = dc.DrawText(text, "Most Needed", kSmallFont, kTextColour, &right);
     teamRects_[0] = Rect{rowLeft, box.top, right, box.top + height};
     box.top += height;
     int x = rowLeft;
     for (int i = 1; i <= shown; ++i) {
       text.top = box.top;
-      text.left = dc.DrawRadio(x, box.top, g_lobbyTeamChoice == i);
+      text.left = dc.DrawTeamRadio(x, box.top, g_lobbyTeamChoice == i);
       char label[8];
       std::snprintf(label, sizeof label, "#%d", i);
       const int h = dc.DrawText(text, label, kSmallFont, kTextColour, &right);
@@ -216,7 +216,7 @@ void OfferWindow::PaintOffer(Canvas& dc) {
   // 8. Nothing to restore: the fonts are chosen per piece.
 }
 
-void OfferWindow::Click(int x, int y) {
+void OfferWindow::OfferWindowClick(int x, int y) {
   if (shownTeams_ == 0) return;
   for (int i = 0; i <= shownTeams_; ++i) {
     if (!teamRects_[i].Contains(x, y)) continue;
@@ -275,7 +275,7 @@ void OfferWindow::Paint() {
   plat::WindowPresent(window_, canvas_.pixels(), width, height, width * 4, plat::PixelFormat::kXrgb8888);
 }
 
-plat::LResult OfferWindow::WindowProc(plat::Window* window, std::uint32_t message, plat::WParam wParam,
+plat::LResult OfferWindow::OfferWndProc(plat::Window* window, std::uint32_t message, plat::WParam wParam,
                                       plat::LParam lParam) {
   auto* self = static_cast<OfferWindow*>(plat::WindowUserData(window));
   switch (message) {
@@ -293,7 +293,7 @@ plat::LResult OfferWindow::WindowProc(plat::Window* window, std::uint32_t messag
       }
       break;
     case plat::kMsgLButtonDown:
-      if (self) self->Click(std::int16_t(lParam & 0xFFFF), std::int16_t((lParam >> 16) & 0xFFFF));
+      if (self) self->OfferWindowClick(std::int16_t(lParam & 0xFFFF), std::int16_t((lParam >> 16) & 0xFFFF));
       return 0;
     case plat::kMsgDestroy:
       // Destroyed from outside (with the client's window): the object lets go of it.

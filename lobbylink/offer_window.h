@@ -46,7 +46,8 @@ class OfferWindow {
  public:
   // Builds the object and its window for the parent; the caller checks window() and
   // the status text.
-  static std::unique_ptr<OfferWindow> Init(plat::Window* parent, const ModuleInstance& instance, const char* folder);
+  static std::unique_ptr<OfferWindow> OfferWindowInit(plat::Window* parent, const ModuleInstance& instance,
+                                                      const char* folder);
   virtual ~OfferWindow();
   OfferWindow(const OfferWindow&) = delete;
   OfferWindow& operator=(const OfferWindow&) = delete;
@@ -60,7 +61,7 @@ class OfferWindow {
   // 1 rendered (or the same map as last time), 0 no picture of that map.
   int RenderMapPreview(const char* name);
   void PaintOffer(Canvas& dc);
-  void Click(int x, int y);
+  void OfferWindowClick(int x, int y);
   // The status text, at most size - 1 characters, always zero-terminated.
   void GetOfferError(char* text, int size) const;
 
@@ -72,7 +73,7 @@ class OfferWindow {
   std::unique_ptr<Dib> LoadResourceBitmap(const std::string& name) const;
 
   // What the window procedure hands over.
-  static plat::LResult WindowProc(plat::Window* window, std::uint32_t message, plat::WParam wParam,
+  static plat::LResult OfferWndProc(plat::Window* window, std::uint32_t message, plat::WParam wParam,
                                   plat::LParam lParam);
 
   // The preview as last rendered (the background's size), for tests and tools.

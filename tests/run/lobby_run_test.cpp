@@ -32,7 +32,9 @@ constexpr int kBoxLeft = 120, kBoxTop = 145;
 constexpr int kTeamRowTop = kBoxTop + 22 + 22 + 14 + 22 + 22 + 14 + 14;
 constexpr int kRadioCentre[] = {0, kBoxLeft + 16 + 7, kBoxLeft + 60 + 7, kBoxLeft + 104 + 7, kBoxLeft + 148 + 7};
 
-std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) { return px[std::size_t(y) * 640 + std::size_t(x)]; }
+std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) {
+  return px[std::size_t(y) * 640 + std::size_t(x)];
+}
 
 TEST(LobbyRun, OfferShownThenTheGameStartsFromTheLaunchFiles) {
   REQUIRE_SUN();
