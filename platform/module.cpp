@@ -173,6 +173,12 @@ void ModuleFree(Module* module) {
   if (module && module != ProgramModule()) ::dlclose(module);
 }
 
+std::string ModulePathOfAddress(const void* address) {
+  Dl_info info{};
+  if (!address || dladdr(address, &info) == 0 || !info.dli_fname) return {};
+  return info.dli_fname;
+}
+
 Module* ProgramModule() {
   static void* self = ::dlopen(nullptr, RTLD_NOW);
   return static_cast<Module*>(self);

@@ -31,6 +31,10 @@ Module* ProgramModule();
 // The host file name a game name loads ("Data/DLL/gfx_soft.so").
 std::string ModuleFileName(std::string_view name);
 
+// The host path of the loaded file (the program or a library) that holds `address`,
+// or "" when none does: a library finds the files that lie beside it.
+std::string ModulePathOfAddress(const void* address);
+
 // Why the last ModuleLoad failed ("" after a success).
 std::string ModuleLastError();
 

@@ -58,7 +58,18 @@ struct Window {
   // Rows of lastFrame not yet in the texture ([dirtyTop, dirtyBottom), empty when equal).
   int dirtyTop = 0;
   int dirtyBottom = 0;
+
+  // A child window: a rectangle of its parent (no SDL window of its own). A parent
+  // keeps its own frame here while it has children; lastFrame is the composition.
+  Window* parent = nullptr;
+  int childX = 0;
+  int childY = 0;
+  Frame base;
+  bool hasBase = false;
 };
+
+static void ComposeChildren(Window* parent);
+static Window* ChildAt(Window* parent, int x, int y);
 
 namespace {
 
@@ -832,8 +843,11 @@ void WindowDestroy(Window* window) {
   }
   if (s.active == window) s.active = nullptr;
   if (s.mouseWindow == window) s.mouseWindow = nullptr;
+  Window* parent = window->parent;
+  const bool shown = window->hasFrame;
   s.graveyard.push_back(window);
   FlushGraveyard();
+  if (shown && Live(parent) && !parent->destroying) ComposeChildren(parent);  // its pixels go
 }
 
 bool WindowExists(const Window* window) { return Live(window); }
@@ -1034,6 +1048,13 @@ bool PeekWindowMessage(Message& out) {
 
 LResult DispatchWindowMessage(const Message& message) {
   if (!message.window || !Live(message.window)) return 0;
+  if (message.message >= kMsgMouseMove && message.message <= kMsgMButtonDoubleClick) {
+    // A mouse message goes to the topmost child under its point, in the child's pixels.
+    const int x = std::int16_t(message.lParam & 0xFFFF), y = std::int16_t((message.lParam >> 16) & 0xFFFF);
+    if (Window* child = ChildAt(message.window, x, y))
+      return CallProc(child, message.message, message.wParam,
+                      LParam(MousePosition(x - child->childX, y - child->childY)));
+  }
   return CallProc(message.window, message.message, message.wParam, message.lParam);
 }
 
@@ -1181,13 +1202,100 @@ void ConvertRow(const std::uint8_t* row, int width, PixelFormat format, const st
 
 }  // namespace
 
-bool WindowPresent(Window* window, const void* pixels, int width, int height, int pitch, PixelFormat format,
-                   const std::uint32_t* palette) {
-  if (!Live(window) || (window->flags & (kWindowHidden | kWindowOpenGl))) return false;
+namespace {
+
+bool PresentArgumentsOk(const void* pixels, int width, int height, int pitch, PixelFormat format,
+                        const std::uint32_t* palette) {
   if (!pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
   const int bytesPerPixel = format == PixelFormat::kRgb565 ? 2 : format == PixelFormat::kXrgb8888 ? 4 : 1;
   if (pitch < width * bytesPerPixel) return false;
-  if (format == PixelFormat::kIndex8 && !palette) return false;
+  return format != PixelFormat::kIndex8 || palette;
+}
+
+void ConvertFrame(Frame& out, const void* pixels, int width, int height, int pitch, PixelFormat format,
+                  const std::uint32_t* palette) {
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(std::size_t(width) * std::size_t(height));
+  for (int y = 0; y < height; ++y)
+    ConvertRow(static_cast<const std::uint8_t*>(pixels) + std::size_t(y) * std::size_t(pitch), width, format, palette,
+               out.pixels.data() + std::size_t(y) * std::size_t(width));
+}
+
+bool HasChildren(const Window* window) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return std::any_of(s.windows.begin(), s.windows.end(), [window](const Window* w) { return w->parent == window; });
+}
+
+bool PresentOwn(Window* window, const void* pixels, int width, int height, int pitch, PixelFormat format,
+                const std::uint32_t* palette);
+
+}  // namespace
+
+// The parent's own pixels (black when it presented none), scaled to its client size,
+// with every child's frame over them in the children's order.
+void ComposeChildren(Window* parent) {
+  State& s = S();
+  const int w = parent->width, h = parent->height;
+  std::vector<std::uint32_t> picture(std::size_t(w) * std::size_t(h), 0);
+  if (parent->hasBase)
+    ScaleFrameRows(parent->base, 0, parent->base.height, PixelRect{0, 0, w, h}, picture.data(), w, h, std::size_t(w));
+  std::vector<Window*> children;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (Window* c : s.windows)
+      if (c->parent == parent && c->alive && c->hasFrame) children.push_back(c);
+  }
+  for (const Window* c : children) {
+    const Frame& f = c->lastFrame;
+    const int x0 = std::max(c->childX, 0), x1 = std::min(c->childX + f.width, w);
+    const int y0 = std::max(c->childY, 0), y1 = std::min(c->childY + f.height, h);
+    for (int y = y0; y < y1; ++y)
+      if (x1 > x0)
+        std::memcpy(picture.data() + std::size_t(y) * std::size_t(w) + std::size_t(x0),
+                    f.pixels.data() + std::size_t(y - c->childY) * std::size_t(f.width) + std::size_t(x0 - c->childX),
+                    std::size_t(x1 - x0) * sizeof(std::uint32_t));
+  }
+  PresentOwn(parent, picture.data(), w, h, w * 4, PixelFormat::kXrgb8888, nullptr);
+}
+
+Window* ChildAt(Window* parent, int x, int y) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
+    Window* c = *it;
+    if (c->parent == parent && c->alive && x >= c->childX && x < c->childX + c->width && y >= c->childY &&
+        y < c->childY + c->height)
+      return c;
+  }
+  return nullptr;
+}
+
+bool WindowPresent(Window* window, const void* pixels, int width, int height, int pitch, PixelFormat format,
+                   const std::uint32_t* palette) {
+  if (!Live(window) || (window->flags & (kWindowHidden | kWindowOpenGl))) return false;
+  if (!PresentArgumentsOk(pixels, width, height, pitch, format, palette)) return false;
+  if (window->parent) {
+    ConvertFrame(window->lastFrame, pixels, width, height, pitch, format, palette);
+    window->hasFrame = true;
+    if (Live(window->parent)) ComposeChildren(window->parent);
+    return true;
+  }
+  if (HasChildren(window)) {
+    ConvertFrame(window->base, pixels, width, height, pitch, format, palette);
+    window->hasBase = true;
+    ComposeChildren(window);
+    return true;
+  }
+  return PresentOwn(window, pixels, width, height, pitch, format, palette);
+}
+
+namespace {
+
+bool PresentOwn(Window* window, const void* pixels, int width, int height, int pitch, PixelFormat format,
+                const std::uint32_t* palette) {
+  const int bytesPerPixel = format == PixelFormat::kRgb565 ? 2 : format == PixelFormat::kXrgb8888 ? 4 : 1;
   Frame& f = window->lastFrame;
   const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel);
   // A frame like the last one in size, format and palette is compared row by row; any
@@ -1228,6 +1336,54 @@ bool WindowPresent(Window* window, const void* pixels, int width, int height, in
   window->hasFrame = true;
   ShowFrame(window, false);
   return true;
+}
+
+}  // namespace
+
+Window* ChildWindowCreate(Window* parent, int x, int y, int width, int height, WindowProc proc, void* createParam,
+                          std::string_view title) {
+  State& s = S();
+  if (!Live(parent) || parent->parent || (parent->flags & (kWindowHidden | kWindowOpenGl)) || width <= 0 ||
+      height <= 0 || width > 16384 || height > 16384)
+    return nullptr;
+  auto* w = new Window;
+  w->title = std::string(title);
+  w->width = width;
+  w->height = height;
+  w->proc = proc;
+  w->owner = parent;
+  w->parent = parent;
+  w->childX = x;
+  w->childY = y;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.windows.push_back(w);
+  }
+  if (CallProc(w, kMsgCreate, 0, LParam(createParam)) == -1) {
+    WindowDestroy(w);
+    return nullptr;
+  }
+  return w;
+}
+
+void ChildWindowToBottom(Window* child) {
+  State& s = S();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!LiveLocked(s, child) || !child->parent) return;
+    std::erase(s.windows, child);
+    s.windows.insert(s.windows.begin(), child);
+  }
+  if (child->hasFrame && Live(child->parent)) ComposeChildren(child->parent);
+}
+
+void WindowInvalidate(Window* window) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!LiveLocked(s, window)) return;
+  for (const Message& m : s.queue)
+    if (m.window == window && m.message == kMsgPaint) return;
+  s.queue.push_back(Message{window, kMsgPaint, 0, 0, TimeMs()});
 }
 
 RowRange ScaleFrameRows(const Frame& frame, int top, int bottom, PixelRect picture, std::uint32_t* target,

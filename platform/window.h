@@ -230,6 +230,20 @@ struct RowRange {
 RowRange ScaleFrameRows(const Frame& frame, int top, int bottom, PixelRect picture, std::uint32_t* target,
                         int targetWidth, int targetHeight, std::size_t pitch);
 
+// Child windows: a rectangle of a parent's client area (x, y, width x height in the
+// parent's pixels) with a procedure of its own; destroyed with its parent. A child has
+// no window of its own on the desktop: the frame it presents (WindowPresent, at its
+// own size) is composed into the parent's frame over the parent's own pixels, a
+// later child over an earlier one, so the parent shows it and WindowLastFrame of the
+// parent returns the composition. A mouse message dispatched to the parent goes to
+// the topmost child under its point instead, with the point in the child's pixels.
+Window* ChildWindowCreate(Window* parent, int x, int y, int width, int height, WindowProc proc,
+                          void* createParam, std::string_view title = {});
+// Puts a child under its siblings (composed first, hit last).
+void ChildWindowToBottom(Window* child);
+// Asks for a repaint: one kMsgPaint is posted to the window unless one is waiting.
+void WindowInvalidate(Window* window);
+
 // OpenGL windows.
 bool WindowHasGl(const Window* window);
 bool WindowGlMakeCurrent(Window* window);

@@ -19,6 +19,8 @@ const Generator kGenerators[] = {
     {"modeltex", GenerateModelTexture},
     {"map", GenerateMap},
     {"building", GenerateBuilding},
+    {"lobbybg", GenerateLobbyBackground},
+    {"mappicture", GenerateMapPicture},
 };
 
 }  // namespace

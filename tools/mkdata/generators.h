@@ -59,5 +59,7 @@ bool GenerateSprite(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMap(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateLobbyBackground(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateMapPicture(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

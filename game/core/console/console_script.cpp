@@ -160,8 +160,11 @@ Result ExecCommand(const char* name, const char* args, std::uintptr_t user, Cons
   }
 
   // The whole file runs, its last line too, from a copy ended by a zero byte: the
-  // loaded block may be shared with other readers.
+  // loaded block may be shared with other readers. A zero byte at the very end ends
+  // the script (the lobby plug-in writes its launch script with one); one anywhere
+  // else is refused.
   const char* bytes = static_cast<const char*>(data);
+  if (size > 0 && bytes[size - 1] == '\0') --size;
   if (std::memchr(bytes, '\0', size)) {
     g_fileService->FileServiceFree(data);
     ConsolePrintf("ERROR: \"%s\" is not a text script (it holds a zero byte).", file);

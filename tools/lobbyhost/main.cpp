@@ -1,0 +1,234 @@
+// lobbyhost <plug-in library> <steps file>
+//
+// The lobby client's part of a game offer, without the client: a 640 x 480 window
+// that the plug-in opens its offer in, and the plug-in's exports called as the steps
+// file says, one step a line at its time in milliseconds from the start:
+//
+//   t0    open <game folder>          MPOpenOffer in the window
+//   t100  offer <48 hex digits>       MPOnOfferChanged with those 24 bytes
+//   t200  click <x> <y>               a left click at the window's pixel
+//   t300  shot <file.bmp>             the window's last frame as a 24-bit picture
+//   t400  modify                      MPModifyOffer
+//   t500  prelaunch <folder> <text>   MPPrelaunchOffer with the offer last given
+//   t600  close                       MPCloseOffer
+//   t700  quit
+//
+// Every answer is printed ("MPOpenOffer: 0", the offer's bytes, error texts); lines
+// it cannot read give an "ERROR: " line. It runs with a display or without one.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/bmp_writer.h"
+#include "lobbylink/lobby_exports.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/module.h"
+#include "platform/window.h"
+
+namespace {
+
+struct Step {
+  std::uint32_t timeMs = 0;
+  std::string verb;
+  std::string rest;  // the arguments as written
+  int line = 0;
+};
+
+struct Exports {
+  lobby::OpenOfferFn open = nullptr;
+  lobby::CloseOfferFn close = nullptr;
+  lobby::OfferChangedFn changed = nullptr;
+  lobby::ModifyOfferFn modify = nullptr;
+  lobby::PrelaunchOfferFn prelaunch = nullptr;
+};
+
+std::string Hex(const lobby::OfferSettings& offer) {
+  std::uint8_t bytes[lobby::kOfferSize];
+  lobby::OfferToBytes(offer, bytes);
+  std::string text;
+  char two[3];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(two, sizeof two, "%02X", b);
+    text += two;
+  }
+  return text;
+}
+
+bool ParseHex(const std::string& text, std::uint8_t* out, std::size_t count) {
+  if (text.size() != 2 * count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned value = 0;
+    for (int k = 0; k < 2; ++k) {
+      const char c = char(std::toupper(static_cast<unsigned char>(text[2 * i + std::size_t(k)])));
+      if (c >= '0' && c <= '9') value = value * 16 + unsigned(c - '0');
+      else if (c >= 'A' && c <= 'F') value = value * 16 + unsigned(c - 'A' + 10);
+      else return false;
+    }
+    out[i] = std::uint8_t(value);
+  }
+  return true;
+}
+
+bool ReadSteps(const char* file, std::vector<Step>& steps) {
+  std::ifstream in(file);
+  if (!in) {
+    std::printf("ERROR: cannot read the steps file \"%s\".\n", file);
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::istringstream words(line.substr(start));
+    std::string time;
+    Step step;
+    step.line = number;
+    words >> time >> step.verb;
+    char* end = nullptr;
+    const unsigned long ms = time.size() > 1 && time[0] == 't' ? std::strtoul(time.c_str() + 1, &end, 10) : 0;
+    if (time.size() < 2 || time[0] != 't' || !end || *end || step.verb.empty() || ms > 0xFFFFFFFFul) {
+      std::printf("ERROR: %s line %d: a step is \"t<ms> <step> ...\".\n", file, number);
+      return false;
+    }
+    step.timeMs = std::uint32_t(ms);
+    std::getline(words >> std::ws, step.rest);
+    steps.push_back(step);
+  }
+  return true;
+}
+
+void Pump() {
+  plat::Message m;
+  while (plat::PeekWindowMessage(m))
+    if (m.message != plat::kMsgQuit) plat::DispatchWindowMessage(m);
+}
+
+bool WriteShot(plat::Window* window, const std::string& file) {
+  plat::Frame frame;
+  if (!plat::WindowLastFrame(window, frame)) return false;
+  BmpPicture picture;
+  picture.Resize(frame.width, frame.height, 24);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x)
+      picture.SetRgb(x, y, frame.pixels[std::size_t(y) * std::size_t(frame.width) + std::size_t(x)]);
+  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  return plat::WriteFileAtomic(file, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::printf("usage: lobbyhost <plug-in library> <steps file>\n");
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::vector<Step> steps;
+  if (!ReadSteps(argv[2], steps)) return 1;
+
+  plat::Module* module = plat::ModuleLoad(argv[1]);
+  if (!module) {
+    std::printf("ERROR: cannot load \"%s\": %s\n", argv[1], plat::ModuleLastError().c_str());
+    return 1;
+  }
+  Exports x;
+  x.open = reinterpret_cast<lobby::OpenOfferFn>(plat::ModuleSymbol(module, lobby::kOpenOfferName));
+  x.close = reinterpret_cast<lobby::CloseOfferFn>(plat::ModuleSymbol(module, lobby::kCloseOfferName));
+  x.changed = reinterpret_cast<lobby::OfferChangedFn>(plat::ModuleSymbol(module, lobby::kOfferChangedName));
+  x.modify = reinterpret_cast<lobby::ModifyOfferFn>(plat::ModuleSymbol(module, lobby::kModifyOfferName));
+  x.prelaunch = reinterpret_cast<lobby::PrelaunchOfferFn>(plat::ModuleSymbol(module, lobby::kPrelaunchOfferName));
+  if (!x.open || !x.close || !x.changed || !x.modify || !x.prelaunch) {
+    std::printf("ERROR: \"%s\" lacks an export of the lobby plug-in.\n", argv[1]);
+    return 1;
+  }
+
+  plat::WindowDesc desc;
+  desc.title = "Lobby";
+  desc.width = 640;
+  desc.height = 480;
+  plat::Window* window = plat::WindowCreate(desc);
+  if (!window) {
+    std::printf("ERROR: cannot open the lobby window.\n");
+    return 1;
+  }
+
+  lobby::OfferSettings offer = lobby::DefaultOffer();  // the offer the client holds
+  int status = 0;
+  const std::uint32_t start = plat::TimeMs();
+  for (const Step& step : steps) {
+    for (;;) {
+      Pump();
+      const auto waited = std::int32_t(plat::TimeMs() - start - step.timeMs);
+      if (waited >= 0) break;
+      plat::WaitWindowMessage(std::uint32_t(std::min<std::int32_t>(-waited, 50)));
+    }
+    std::istringstream args(step.rest);
+    if (step.verb == "open") {
+      char error[256] = "(untouched)";
+      int size = -1;
+      const int r = x.open(window, step.rest.empty() ? nullptr : step.rest.c_str(), &offer, &size, error, sizeof error);
+      std::printf("MPOpenOffer: %d size %d offer %s\n", r, size, Hex(offer).c_str());
+      if (r != 0) std::printf("error text: %s\n", error);
+    } else if (step.verb == "offer") {
+      std::uint8_t bytes[lobby::kOfferSize];
+      if (!ParseHex(step.rest, bytes, sizeof bytes)) {
+        std::printf("ERROR: line %d: an offer is 48 hex digits.\n", step.line);
+        status = 1;
+        continue;
+      }
+      lobby::OfferSettings changed = lobby::OfferFromBytes(bytes);
+      const int r = x.changed(nullptr, &changed, lobby::kOfferSize);
+      if (r == 0) offer = changed;
+      std::printf("MPOnOfferChanged: %d\n", r);
+    } else if (step.verb == "click") {
+      int px = 0, py = 0;
+      if (!(args >> px >> py)) {
+        std::printf("ERROR: line %d: click <x> <y>.\n", step.line);
+        status = 1;
+        continue;
+      }
+      const auto at = plat::LParam(plat::MousePosition(px, py));
+      plat::PostWindowMessage(window, plat::kMsgLButtonDown, 1, at);
+      plat::PostWindowMessage(window, plat::kMsgLButtonUp, 0, at);
+      std::printf("click %d %d\n", px, py);
+    } else if (step.verb == "shot") {
+      Pump();  // the repaints asked for so far
+      if (WriteShot(window, step.rest)) {
+        std::printf("shot %s\n", step.rest.c_str());
+      } else {
+        std::printf("ERROR: no picture of the window to write to \"%s\".\n", step.rest.c_str());
+        status = 1;
+      }
+    } else if (step.verb == "modify") {
+      const int r = x.modify(nullptr, &offer);
+      std::printf("MPModifyOffer: %d offer %s\n", r, Hex(offer).c_str());
+    } else if (step.verb == "prelaunch") {
+      std::string folder, text;
+      args >> folder;
+      std::getline(args >> std::ws, text);
+      char out[lobby::kPrelaunchTextMax + 1] = {};
+      const int r = x.prelaunch(nullptr, folder.c_str(), text.c_str(), out, nullptr, &offer);
+      std::printf("MPPrelaunchOffer: %d text \"%s\"\n", r, out);
+    } else if (step.verb == "close") {
+      std::printf("MPCloseOffer: %d\n", x.close());
+    } else if (step.verb == "quit") {
+      break;
+    } else {
+      std::printf("ERROR: line %d: unknown step \"%s\".\n", step.line, step.verb.c_str());
+      status = 1;
+    }
+  }
+  x.close();
+  plat::WindowDestroy(window);
+  plat::ModuleFree(module);
+  return status;
+}
