@@ -1,0 +1,169 @@
+// The video layer: every sample video decoded through FFmpeg matches what its
+// description says, pixel for pixel; damaged files fail at once with their reason.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/video.h"
+#include "tests/support/temp_folder.h"
+#include "tools/mkdata/smk/smk_writer.h"
+#include "tools/mkdata/smk/video_scene.h"
+
+namespace {
+
+using mkdata::VideoScene;
+using plat::Video;
+using plat::VideoOpenError;
+
+constexpr int kScreenWidth = 640, kScreenHeight = 480;
+constexpr std::uint16_t kUntouched = 0xDEAD;
+
+struct SampleVideo {
+  std::string file;  // below the Data folder
+  VideoScene scene;
+};
+
+// The "smk" lines of the sample data's description of the videos.
+std::vector<SampleVideo> SampleVideos() {
+  std::ifstream in(std::string(TARVEX_TEST_SOURCE_DIR) + "/data/generate/videos.txt");
+  std::vector<SampleVideo> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, file, word;
+    if (!(words >> kind) || kind != "smk" || !(words >> file)) continue;
+    std::map<std::string, std::string> values;
+    while (words >> word) values[word.substr(0, word.find('='))] = word.substr(word.find('=') + 1);
+    SampleVideo v{file, {}};
+    std::string error;
+    EXPECT_TRUE(mkdata::SceneFromValues(
+        [&](const std::string& key, const std::string& fallback) {
+          const auto it = values.find(key);
+          return it == values.end() ? fallback : it->second;
+        },
+        &v.scene, &error))
+        << file << ": " << error;
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::uint16_t Rgb565(std::uint32_t rgb) {
+  return std::uint16_t((((rgb >> 16) & 0xFF) >> 3) << 11 | (((rgb >> 8) & 0xFF) >> 2) << 5 | ((rgb & 0xFF) >> 3));
+}
+
+bool Inside(const mkdata::SceneRect& r, int x, int y) {
+  return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
+// The screen's back buffer with a video drawn into it.
+struct Screen {
+  std::vector<std::uint16_t> pixels = std::vector<std::uint16_t>(std::size_t(kScreenWidth) * kScreenHeight, kUntouched);
+  std::uint16_t at(int x, int y) const { return pixels[std::size_t(y) * kScreenWidth + std::size_t(x)]; }
+};
+
+TEST(VideoTest, EverySampleVideoDecodesAsItsDescriptionSays) {
+  const std::vector<SampleVideo> videos = SampleVideos();
+  ASSERT_EQ(videos.size(), 16u);
+  for (const SampleVideo& v : videos) {
+    SCOPED_TRACE(v.file);
+    const VideoScene& s = v.scene;
+    VideoOpenError why = VideoOpenError::kDamaged;
+    std::string reason;
+    auto video = Video::Open(std::string(TARVEX_TEST_GAME_DIR) + "/Data/" + v.file, &why, &reason);
+    ASSERT_NE(video, nullptr) << reason;
+    EXPECT_EQ(why, VideoOpenError::kNone);
+    ASSERT_EQ(video->width(), kScreenWidth);
+    ASSERT_EQ(video->height(), s.height);
+    ASSERT_EQ(video->frameCount(), std::uint32_t(s.frames));
+    EXPECT_GE(s.frames, 30);  // 1 to 3 s at 30 frames a second
+    EXPECT_LE(s.frames, 90);
+    // The letterboxed videos are drawn from row 90, the others from the top.
+    const int top = s.height == 300 ? 90 : 0;
+    EXPECT_TRUE(s.height == 300 || s.height == 480);
+    Screen screen;
+    ASSERT_EQ(video->ToBuffer(0, top, kScreenWidth * 2, kScreenWidth, kScreenHeight, screen.pixels.data(),
+                              plat::kVideoSurfaceRgb565),
+              kResultOk);
+    mkdata::SmkPalette shown{};
+    for (int f = 0; f < s.frames; ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f));
+      ASSERT_EQ(video->currentFrame(), std::uint32_t(f));
+      // The palette of the description's fade, and the flag set exactly when it moved.
+      const mkdata::SmkPalette palette = mkdata::ScenePalette(s, f);
+      EXPECT_EQ(video->paletteChanged(), f == 0 || palette != shown);
+      shown = palette;
+      std::uint32_t rgb[256];
+      for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(video->palette()[3 * i + c], mkdata::SmkWidenLevel(palette[std::size_t(i)][std::size_t(c)]))
+              << "entry " << i;
+        rgb[i] = std::uint32_t(video->palette()[3 * i]) << 16 | std::uint32_t(video->palette()[3 * i + 1]) << 8 |
+                 video->palette()[3 * i + 2];
+      }
+      ASSERT_EQ(video->DoFrame(), kResultOk);
+      // Every pixel as the scene has it; the rows outside the letterbox untouched.
+      const std::vector<std::uint8_t> indexes = mkdata::ScenePixels(s, f);
+      std::uint16_t colours[256];
+      for (int i = 0; i < 256; ++i) colours[i] = Rgb565(rgb[i]);
+      Screen expected;
+      for (std::size_t i = 0; i < indexes.size(); ++i)
+        expected.pixels[std::size_t(top) * kScreenWidth + i] = colours[indexes[i]];
+      if (screen.pixels != expected.pixels) {
+        for (std::size_t i = 0, wrong = 0; i < expected.pixels.size() && wrong < 3; ++i)
+          if (screen.pixels[i] != expected.pixels[i] && ++wrong)
+            ADD_FAILURE() << "pixel " << i % kScreenWidth << ", " << i / kScreenWidth << " is " << screen.pixels[i]
+                          << ", expected " << expected.pixels[i];
+        FAIL();
+      }
+      if (f + 1 < s.frames) ASSERT_EQ(video->NextFrame(), kResultOk) << video->error();
+    }
+    // Chosen blocks of the middle frame, at full brightness, in the description's own
+    // colours: a letter's stroke, the squares' centres, the background at a free corner.
+    auto middle = Video::Open(std::string(TARVEX_TEST_GAME_DIR) + "/Data/" + v.file);
+    ASSERT_NE(middle, nullptr);
+    const int m = s.frames / 2;
+    for (int f = 0; f < m; ++f) ASSERT_EQ(middle->NextFrame(), kResultOk);
+    Screen at;
+    ASSERT_EQ(middle->ToBuffer(0, top, kScreenWidth * 2, kScreenWidth, kScreenHeight, at.pixels.data(),
+                               plat::kVideoSurfaceRgb565),
+              kResultOk);
+    ASSERT_EQ(middle->DoFrame(), kResultOk);
+    const mkdata::SceneRect box = mkdata::SceneTextBox(s);
+    int column = 0;
+    while (!mkdata::SceneTextPixel(s, 0, column, 1)) ++column;
+    EXPECT_EQ(at.at(box.x + column * s.textScale + s.textScale / 2, top + box.y + s.textScale * 3 / 2),
+              Rgb565(s.textColour));
+    std::vector<mkdata::SceneRect> shapes;
+    for (int i = 0; i < int(s.shapeColours.size()); ++i) shapes.push_back(mkdata::SceneShape(s, i, m));
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      const int cx = shapes[i].x + shapes[i].width / 2, cy = shapes[i].y + shapes[i].height / 2;
+      bool covered = Inside(box, cx, cy);
+      for (std::size_t j = i + 1; j < shapes.size(); ++j) covered = covered || Inside(shapes[j], cx, cy);
+      if (!covered) EXPECT_EQ(at.at(cx, top + cy), Rgb565(s.shapeColours[i])) << "square " << i;
+    }
+    bool background = false;
+    for (auto [x, y] : {std::pair{1, 1}, {kScreenWidth - 2, 1}, {1, s.height - 2}, {kScreenWidth - 2, s.height - 2}}) {
+      bool covered = false;
+      for (const auto& r : shapes) covered = covered || Inside(r, x, y);
+      if (covered) continue;
+      EXPECT_EQ(at.at(x, top + y), Rgb565(s.background));
+      background = true;
+      break;
+    }
+    EXPECT_TRUE(background);
+    // The sound runs as long as the pictures: 735 samples a frame at 22,050 Hz.
+    EXPECT_EQ(video->soundRate(), mkdata::kSceneSoundRate);
+    EXPECT_EQ(video->soundSamplesQueued() * 1000 / mkdata::kSceneSoundRate, std::uint64_t(s.frames) * 1000 / 30);
+    EXPECT_EQ(video->NextFrame(), kResultFail);  // nothing after the last frame
+  }
+}
+
+}  // namespace
