@@ -433,9 +433,11 @@ Result Video::DoFrame() {
       for (int y = 0; y < s.height; ++y) {
         const std::uint8_t* in = src + std::ptrdiff_t(y) * srcPitch;
         std::uint8_t* row = dst + std::ptrdiff_t(y) * s.pitch + std::ptrdiff_t(s.left) * 2;
-        for (int x = 0; x < s.width; ++x) {
-          const std::uint16_t v = rgb565[in[x]];
-          std::memcpy(row + 2 * x, &v, 2);
+        if ((reinterpret_cast<std::uintptr_t>(row) & 1) == 0) {
+          auto* out = reinterpret_cast<std::uint16_t*>(row);
+          for (int x = 0; x < s.width; ++x) out[x] = rgb565[in[x]];
+        } else {
+          for (int x = 0; x < s.width; ++x) std::memcpy(row + 2 * x, &rgb565[in[x]], 2);
         }
       }
     }

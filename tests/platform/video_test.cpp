@@ -2,6 +2,7 @@
 // description says, pixel for pixel; damaged files fail at once with their reason.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -29,6 +30,8 @@ struct SampleVideo {
   std::string file;  // below the Data folder
   VideoScene scene;
 };
+
+void PrintTo(const SampleVideo& v, std::ostream* out) { *out << v.file; }
 
 // The "smk" lines of the sample data's description of the videos.
 std::vector<SampleVideo> SampleVideos() {
@@ -69,11 +72,13 @@ struct Screen {
   std::uint16_t at(int x, int y) const { return pixels[std::size_t(y) * kScreenWidth + std::size_t(x)]; }
 };
 
-TEST(VideoTest, EverySampleVideoDecodesAsItsDescriptionSays) {
-  const std::vector<SampleVideo> videos = SampleVideos();
-  ASSERT_EQ(videos.size(), 16u);
-  for (const SampleVideo& v : videos) {
-    SCOPED_TRACE(v.file);
+TEST(VideoTest, SixteenSampleVideosAreDescribed) { EXPECT_EQ(SampleVideos().size(), 16u); }
+
+class SampleVideoTest : public ::testing::TestWithParam<SampleVideo> {};
+
+TEST_P(SampleVideoTest, DecodesAsItsDescriptionSays) {
+  {
+    const SampleVideo& v = GetParam();
     const VideoScene& s = v.scene;
     VideoOpenError why = VideoOpenError::kDamaged;
     std::string reason;
@@ -93,6 +98,7 @@ TEST(VideoTest, EverySampleVideoDecodesAsItsDescriptionSays) {
                               plat::kVideoSurfaceRgb565),
               kResultOk);
     mkdata::SmkPalette shown{};
+    Screen expected;
     for (int f = 0; f < s.frames; ++f) {
       SCOPED_TRACE("frame " + std::to_string(f));
       ASSERT_EQ(video->currentFrame(), std::uint32_t(f));
@@ -100,22 +106,20 @@ TEST(VideoTest, EverySampleVideoDecodesAsItsDescriptionSays) {
       const mkdata::SmkPalette palette = mkdata::ScenePalette(s, f);
       EXPECT_EQ(video->paletteChanged(), f == 0 || palette != shown);
       shown = palette;
-      std::uint32_t rgb[256];
-      for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 3; ++c)
-          ASSERT_EQ(video->palette()[3 * i + c], mkdata::SmkWidenLevel(palette[std::size_t(i)][std::size_t(c)]))
-              << "entry " << i;
-        rgb[i] = std::uint32_t(video->palette()[3 * i]) << 16 | std::uint32_t(video->palette()[3 * i + 1]) << 8 |
-                 video->palette()[3 * i + 2];
-      }
+      std::vector<std::uint8_t> levels;
+      for (const auto& entry : palette)
+        for (std::uint8_t level : entry) levels.push_back(mkdata::SmkWidenLevel(level));
+      ASSERT_EQ(std::vector<std::uint8_t>(video->palette(), video->palette() + 768), levels);
+      std::uint16_t colours[256];
+      for (int i = 0; i < 256; ++i)
+        colours[i] = Rgb565(std::uint32_t(levels[3 * i]) << 16 | std::uint32_t(levels[3 * i + 1]) << 8 |
+                            levels[3 * i + 2]);
       ASSERT_EQ(video->DoFrame(), kResultOk);
       // Every pixel as the scene has it; the rows outside the letterbox untouched.
       const std::vector<std::uint8_t> indexes = mkdata::ScenePixels(s, f);
-      std::uint16_t colours[256];
-      for (int i = 0; i < 256; ++i) colours[i] = Rgb565(rgb[i]);
-      Screen expected;
-      for (std::size_t i = 0; i < indexes.size(); ++i)
-        expected.pixels[std::size_t(top) * kScreenWidth + i] = colours[indexes[i]];
+      std::uint16_t* out = expected.pixels.data() + std::size_t(top) * kScreenWidth;
+      const std::uint8_t* in = indexes.data();
+      for (std::size_t i = 0, n = indexes.size(); i < n; ++i) out[i] = colours[in[i]];
       if (screen.pixels != expected.pixels) {
         for (std::size_t i = 0, wrong = 0; i < expected.pixels.size() && wrong < 3; ++i)
           if (screen.pixels[i] != expected.pixels[i] && ++wrong)
@@ -165,5 +169,15 @@ TEST(VideoTest, EverySampleVideoDecodesAsItsDescriptionSays) {
     EXPECT_EQ(video->NextFrame(), kResultFail);  // nothing after the last frame
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleVideoTest, ::testing::ValuesIn(SampleVideos()),
+                         [](const ::testing::TestParamInfo<SampleVideo>& info) {
+                           std::string name;
+                           for (char c : info.param.file.substr(info.param.file.rfind('/') + 1)) {
+                             if (c == '.') break;
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
 
 }  // namespace

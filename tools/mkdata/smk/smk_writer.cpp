@@ -1,6 +1,7 @@
 #include "tools/mkdata/smk/smk_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 
@@ -149,28 +150,29 @@ std::vector<Symbol> FrameSymbols(const SmkMovie& m, const std::vector<std::uint8
     std::uint8_t colour;
     bool operator==(const BlockClass& o) const { return kind == o.kind && (kind != kSolid || colour == o.colour); }
   };
-  auto at = [&](const std::vector<std::uint8_t>& p, std::uint32_t b, int x, int y) {
-    return p[std::size_t((b / bw) * 4 + y) * m.width + (b % bw) * 4 + x];
-  };
-  auto classify = [&](std::uint32_t b) {
-    bool same = previous != nullptr, solid = true;
-    const std::uint8_t first = at(pixels, b, 0, 0);
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) {
-        const std::uint8_t c = at(pixels, b, x, y);
-        if (c != first) solid = false;
-        if (previous && at(*previous, b, x, y) != c) same = false;
-      }
-    if (same) return BlockClass{kSkip, 0};
-    if (solid) return BlockClass{kSolid, first};
-    return BlockClass{kFull, 0};
-  };
+  const std::uint8_t* now = pixels.data();
+  const std::uint8_t* before = previous ? previous->data() : nullptr;
+  auto corner = [&](std::uint32_t b) { return std::size_t((b / bw) * 4) * m.width + (b % bw) * 4; };
+  auto at = [&](std::uint32_t b, int x, int y) { return now[corner(b) + std::size_t(y) * m.width + std::size_t(x)]; };
+  // Each block's class, found once.
+  std::vector<BlockClass> classes(blocks);
+  for (std::uint32_t b = 0; b < blocks; ++b) {
+    const std::size_t base = corner(b);
+    bool same = before != nullptr, solid = true;
+    const std::uint8_t first = now[base];
+    for (int y = 0; y < 4; ++y) {
+      const std::uint8_t* row = now + base + std::size_t(y) * m.width;
+      if (row[0] != first || row[1] != first || row[2] != first || row[3] != first) solid = false;
+      if (same && std::memcmp(row, before + base + std::size_t(y) * m.width, 4) != 0) same = false;
+    }
+    classes[b] = same ? BlockClass{kSkip, 0} : solid ? BlockClass{kSolid, first} : BlockClass{kFull, 0};
+  }
   std::vector<Symbol> out;
   std::uint32_t b = 0;
   while (b < blocks) {
-    const BlockClass c = classify(b);
+    const BlockClass c = classes[b];
     std::uint32_t end = b + 1;
-    while (end < blocks && classify(end) == c) ++end;
+    while (end < blocks && classes[end] == c) ++end;
     while (b < end) {
       int run = 63;
       while (kRuns[run] > int(end - b)) --run;
@@ -179,8 +181,8 @@ std::vector<Symbol> FrameSymbols(const SmkMovie& m, const std::vector<std::uint8
       for (int i = 0; i < kRuns[run]; ++i, ++b) {
         if (c.kind != kFull) continue;
         for (int y = 0; y < 4; ++y) {
-          out.push_back({true, std::uint32_t(at(pixels, b, 2, y)) | (std::uint32_t(at(pixels, b, 3, y)) << 8)});
-          out.push_back({true, std::uint32_t(at(pixels, b, 0, y)) | (std::uint32_t(at(pixels, b, 1, y)) << 8)});
+          out.push_back({true, std::uint32_t(at(b, 2, y)) | (std::uint32_t(at(b, 3, y)) << 8)});
+          out.push_back({true, std::uint32_t(at(b, 0, y)) | (std::uint32_t(at(b, 1, y)) << 8)});
         }
       }
     }
