@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -168,6 +169,161 @@ TEST_P(SampleVideoTest, DecodesAsItsDescriptionSays) {
     EXPECT_EQ(video->soundSamplesQueued() * 1000 / mkdata::kSceneSoundRate, std::uint64_t(s.frames) * 1000 / 30);
     EXPECT_EQ(video->NextFrame(), kResultFail);  // nothing after the last frame
   }
+}
+
+std::vector<std::uint8_t> ReadSample(const std::string& file) {
+  std::ifstream in(std::string(TARVEX_TEST_GAME_DIR) + "/Data/UIArt/" + file, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+VideoScene SampleScene(const std::string& file) {
+  for (const SampleVideo& v : SampleVideos())
+    if (v.file == "UIArt/" + file) return v.scene;
+  ADD_FAILURE() << "no sample video " << file;
+  return {};
+}
+
+void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+
+// Damaged files: each fails at once, at Open or at the first ToBuffer, with its reason;
+// after a failure nothing more is written or decoded.
+TEST(VideoTest, DamagedFilesFailAtOnceWithTheirReason) {
+  const std::vector<std::uint8_t> win = ReadSample("Win.smk");
+  ASSERT_GT(win.size(), 1000u);
+  const std::uint32_t trees = std::uint32_t(win[52]) | std::uint32_t(win[53]) << 8;
+  const std::size_t treesAt = 104 + 60 * 5;
+
+  VideoScene big = SampleScene("Win.smk");
+  big.width = 1024;
+  big.height = 768;
+  big.frames = 2;
+  std::vector<std::uint8_t> bigBytes;
+  std::string error;
+  ASSERT_TRUE(mkdata::WriteSmk(mkdata::SceneMovie(big), &bigBytes, &error)) << error;
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int top;             // the row ToBuffer is given
+    bool opens;          // fails at ToBuffer rather than at Open
+    const char* reason;  // what error() or Open's reason says
+  };
+  std::vector<Case> cases;
+  cases.push_back({"truncated", {win.begin(), win.begin() + std::ptrdiff_t(win.size() / 2)}, 0, false,
+                   "it is truncated: its frames need"});
+  cases.push_back({"100000 frames", win, 0, false, "the header claims 100000 frames, more than the file's"});
+  PutU32(cases.back().bytes, 12, 100000);
+  cases.push_back({"no frames", win, 0, false, "it has no frames"});
+  PutU32(cases.back().bytes, 12, 0);
+  cases.push_back({"too wide", win, 0, false, "its frames are 5000 x 480, outside 1..2048 a side"});
+  PutU32(cases.back().bytes, 4, 5000);
+  cases.push_back({"not a video", std::vector<std::uint8_t>(200, 'R'), 0, false, "not a video file"});
+  cases.push_back({"header cut", {win.begin(), win.begin() + 50}, 0, false, "shorter than a video header"});
+  cases.push_back({"no code trees", win, 0, false, "its picture decoder does not start"});
+  std::fill_n(cases.back().bytes.begin() + std::ptrdiff_t(treesAt), trees, std::uint8_t(0));
+  cases.push_back({"1024 x 768 frame", bigBytes, 0, true, "a 1024 x 768 frame does not fit 640 x 480 from row 0"});
+  cases.push_back({"below the letterbox", ReadSample("All2.smk"), 200, true,
+                   "a 640 x 300 frame does not fit 640 x 480 from row 200"});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoOpenError why = VideoOpenError::kNone;
+    std::string reason;
+    auto video = Video::OpenMemory(c.bytes, &why, &reason);
+    if (!c.opens) {
+      EXPECT_EQ(video, nullptr);
+      EXPECT_EQ(why, VideoOpenError::kDamaged);
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+      continue;
+    }
+    ASSERT_NE(video, nullptr) << reason;
+    Screen screen;
+    EXPECT_EQ(video->ToBuffer(0, c.top, kScreenWidth * 2, kScreenWidth, kScreenHeight, screen.pixels.data(),
+                              plat::kVideoSurfaceRgb565),
+              kResultFail);
+    EXPECT_NE(video->error().find(c.reason), std::string::npos) << video->error();
+    EXPECT_EQ(video->DoFrame(), kResultFail);
+    EXPECT_EQ(video->NextFrame(), kResultFail);
+    EXPECT_EQ(screen.pixels, Screen().pixels);
+  }
+
+  VideoOpenError why = VideoOpenError::kNone;
+  EXPECT_EQ(Video::Open(std::string(TARVEX_TEST_GAME_DIR) + "/Data/UIArt/Missing.smk", &why), nullptr);
+  EXPECT_EQ(why, VideoOpenError::kMissing);
+}
+
+// An 8-bit buffer gets the frame's palette indexes.
+TEST(VideoTest, PalettisedBufferGetsTheIndexes) {
+  auto video = Video::OpenMemory(ReadSample("Win.smk"));
+  ASSERT_NE(video, nullptr);
+  std::vector<std::uint8_t> screen(std::size_t(kScreenWidth) * kScreenHeight + 16, 0xEE);
+  ASSERT_EQ(video->ToBuffer(0, 0, kScreenWidth, kScreenWidth, kScreenHeight, screen.data(),
+                            plat::kVideoSurfacePalettised),
+            kResultOk);
+  ASSERT_EQ(video->DoFrame(), kResultOk);
+  std::vector<std::uint8_t> expected = mkdata::ScenePixels(SampleScene("Win.smk"), 0);
+  expected.resize(screen.size(), 0xEE);
+  EXPECT_EQ(screen, expected);
+}
+
+// Frames are due at the rate set, on the program's clock; a video held up (its window
+// lost the keyboard) goes on from then instead of racing through what it missed.
+TEST(VideoTest, FramesAreDueAtTheRateSet) {
+  plat::SetFixedClock(10, 5000);
+  const std::vector<std::uint8_t> bytes = ReadSample("Win.smk");
+  for (std::uint32_t rate : {30u, 15u, 0u}) {  // 0: the file's own, 30 a second
+    SCOPED_TRACE(rate);
+    const std::uint32_t period = rate == 15 ? 66 : 33;
+    Video::SetFrameRate(rate);
+    auto video = Video::OpenMemory(bytes);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->Wait(), 0u);
+    ASSERT_EQ(video->NextFrame(), kResultOk);
+    EXPECT_EQ(video->Wait(), period);
+    for (int i = 0; i < 3; ++i) plat::StepFixedClock();
+    EXPECT_EQ(video->Wait(), period - 30);
+    for (std::uint32_t i = 0; i < period / 10 - 2; ++i) plat::StepFixedClock();
+    EXPECT_EQ(video->Wait(), 0u);
+    for (int i = 0; i < 100; ++i) plat::StepFixedClock();  // held up for a second
+    ASSERT_EQ(video->NextFrame(), kResultOk);
+    EXPECT_EQ(video->Wait(), 0u);
+    ASSERT_EQ(video->NextFrame(), kResultOk);
+    EXPECT_EQ(video->Wait(), period);
+  }
+  Video::SetFrameRate(0);
+  plat::SetFixedClock(0);
+}
+
+// The sound track plays through the device set, frame by frame, as one stream: the
+// tone at the start, silence after it.
+TEST(VideoTest, SoundPlaysThroughTheDeviceSet) {
+  auto device = plat::SoundDevice::OpenOffline(44100);
+  Video::UseSoundDevice(device.get());
+  const VideoScene scene = SampleScene("Win.smk");
+  std::vector<std::int16_t> mix;
+  {
+    auto video = Video::OpenMemory(ReadSample("Win.smk"));
+    ASSERT_NE(video, nullptr);
+    for (int f = 0; f < scene.frames; ++f) {
+      ASSERT_EQ(video->DoFrame(), kResultOk);
+      std::vector<std::int16_t> out(1470 * 2);
+      device->Render(out.data(), 1470);
+      mix.insert(mix.end(), out.begin(), out.end());
+      if (f + 1 < scene.frames) ASSERT_EQ(video->NextFrame(), kResultOk);
+    }
+  }
+  Video::UseSoundDevice(nullptr);
+  auto peak = [&](double from, double to) {
+    int p = 0;
+    for (std::size_t i = std::size_t(from * 44100) * 2; i < std::size_t(to * 44100) * 2; ++i)
+      p = std::max(p, std::abs(int(mix[i])));
+    return p;
+  };
+  ASSERT_EQ(mix.size(), std::size_t(scene.frames) * 1470 * 2);
+  EXPECT_GT(peak(0.05, scene.toneMs / 1000.0 - 0.05), 8000);
+  EXPECT_LT(peak(scene.toneMs / 1000.0 + 0.05, scene.frames / 30.0), 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleVideoTest, ::testing::ValuesIn(SampleVideos()),
