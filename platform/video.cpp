@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -269,8 +270,10 @@ int Video::SurfaceType(const Surface& primary) {
 }
 
 std::unique_ptr<Video> Video::Open(const std::string& path, VideoOpenError* why, std::string* reason) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
     if (why) *why = VideoOpenError::kMissing;
     if (reason) *reason = "cannot be opened";
     return nullptr;

@@ -252,6 +252,9 @@ TEST(VideoTest, DamagedFilesFailAtOnceWithTheirReason) {
   VideoOpenError why = VideoOpenError::kNone;
   EXPECT_EQ(Video::Open(std::string(TARVEX_TEST_GAME_DIR) + "/Data/UIArt/Missing.smk", &why), nullptr);
   EXPECT_EQ(why, VideoOpenError::kMissing);
+  why = VideoOpenError::kNone;
+  EXPECT_EQ(Video::Open(std::string(TARVEX_TEST_GAME_DIR) + "/Data/UIArt", &why), nullptr);  // a folder
+  EXPECT_EQ(why, VideoOpenError::kMissing);
 }
 
 // An 8-bit buffer gets the frame's palette indexes.
