@@ -2,7 +2,9 @@
 // description says, pixel for pixel; damaged files fail at once with their reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,7 +16,6 @@
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/video.h"
-#include "tests/support/temp_folder.h"
 #include "tools/mkdata/smk/smk_writer.h"
 #include "tools/mkdata/smk/video_scene.h"
 
@@ -73,7 +74,25 @@ struct Screen {
   std::uint16_t at(int x, int y) const { return pixels[std::size_t(y) * kScreenWidth + std::size_t(x)]; }
 };
 
-TEST(VideoTest, SixteenSampleVideosAreDescribed) { EXPECT_EQ(SampleVideos().size(), 16u); }
+// The files the menus start, each described once.
+TEST(VideoTest, EveryVideoOfTheMenusIsDescribed) {
+  std::vector<std::string> described;
+  for (const SampleVideo& v : SampleVideos()) described.push_back(v.file);
+  std::sort(described.begin(), described.end());
+  const std::vector<std::string> menus = {
+      "UIArt/All2.smk",      "UIArt/Draw.smk",      "UIArt/Dunmarsh.smk",  "UIArt/Kelvory.smk",
+      "UIArt/Lose.smk",      "UIArt/Morvaine.smk",  "UIArt/Orv.smk",       "UIArt/Quendral.smk",
+      "UIArt/Tarvex2.smk",   "UIArt/UI_LBox_W.smk", "UIArt/UI_MapT_W.smk", "UIArt/UI_Mon1_W.smk",
+      "UIArt/UI_Mon2_W.smk", "UIArt/UI_Mon3_W.smk", "UIArt/UI_SelM_W.smk", "UIArt/Win.smk"};
+  EXPECT_EQ(described, menus);
+  // The ones the menus draw letterboxed, from row 90, are 300 rows high.
+  std::vector<std::string> letterboxed;
+  for (const SampleVideo& v : SampleVideos())
+    if (v.scene.height == 300) letterboxed.push_back(v.file);
+  std::sort(letterboxed.begin(), letterboxed.end());
+  EXPECT_EQ(letterboxed, (std::vector<std::string>{"UIArt/All2.smk", "UIArt/Morvaine.smk", "UIArt/Quendral.smk",
+                                                   "UIArt/Tarvex2.smk"}));
+}
 
 class SampleVideoTest : public ::testing::TestWithParam<SampleVideo> {};
 
