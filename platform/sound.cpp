@@ -294,6 +294,29 @@ class StreamVoice final : public SoundStream {
     }
     return kResultOk;  // `old` (and the memory it kept) goes here, outside the lock
   }
+  Result Append(const SoundFormat& format, std::vector<Piece> pieces) override {
+    if (!format.Valid()) return kResultBadArgument;
+    for (const Piece& p : pieces)
+      if (p.frames > 0 && !p.pcm) return kResultBadArgument;
+    std::lock_guard lock(core_->mutex());
+    const bool queued = voice_.piece < voice_.pieces.size();
+    if (queued && !(format == voice_.format)) return kResultBadArgument;
+    if (pieces.empty()) return kResultOk;
+    if (!(format == voice_.format)) {
+      voice_.format = format;
+      voice_.frequency = format.rate;
+      mixer::UpdateStep(voice_, core_->rate());
+    }
+    if (voice_.finished) {
+      // Played to the end (or never started): the new pieces play from their start.
+      voice_.pos = 0;
+      voice_.piece = voice_.pieces.size();
+      voice_.finished = false;
+      voice_.playing = true;
+    }
+    for (Piece& p : pieces) voice_.pieces.push_back(std::move(p));
+    return kResultOk;
+  }
   void Pause() override {
     std::lock_guard lock(core_->mutex());
     voice_.playing = false;

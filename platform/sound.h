@@ -129,6 +129,11 @@ class SoundStream {
   virtual ~SoundStream() = default;
   // Replaces whatever was queued and starts playing the pieces from their start.
   virtual Result Start(const SoundFormat& format, std::vector<Piece> pieces) = 0;
+  // Queues the pieces after those still queued, keeping the position: a stream fed as
+  // it plays (a video's sound, frame by frame). A stream that had played to its end
+  // (or never started) goes on with them at once, a paused one stays paused. Pieces of
+  // another format than those still queued are refused.
+  virtual Result Append(const SoundFormat& format, std::vector<Piece> pieces) = 0;
   virtual void Pause() = 0;   // keeps the position
   virtual void Resume() = 0;  // goes on from it
   virtual void Clear() = 0;   // stops and forgets the pieces

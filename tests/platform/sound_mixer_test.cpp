@@ -382,6 +382,46 @@ TEST_F(MixerTest, StreamPlaysItsPiecesInTurnAndEnds) {
   EXPECT_EQ(stream->FramesPlayed(), 50u);
 }
 
+// A stream fed as it plays (a video's sound): Append keeps what is queued and the
+// position, and a stream that had run dry goes on with what comes after.
+TEST_F(MixerTest, AppendQueuesBehindWhatPlaysAndRestartsADryStream) {
+  auto stream = device_->CreateStream();
+  ASSERT_NE(stream, nullptr);
+  const SoundFormat format{kRate, 1, 16};
+  auto piece = [](std::size_t frames, std::int16_t level) {
+    auto pcm = std::make_shared<std::vector<std::int16_t>>(frames, level);
+    return plat::SoundStream::Piece{pcm, reinterpret_cast<const std::uint8_t*>(pcm->data()), frames};
+  };
+  // Never started: the first append starts it.
+  ASSERT_EQ(stream->Append(format, {piece(20, 1000)}), kResultOk);
+  EXPECT_TRUE(stream->Playing());
+  EXPECT_TRUE(Span(Render(10), 0, 10, 1000));
+  // Appended while playing: heard after the rest of the first piece, nothing restarts.
+  ASSERT_EQ(stream->Append(format, {piece(10, -500)}), kResultOk);
+  auto out = Render(30);
+  EXPECT_TRUE(Span(out, 0, 10, 1000));
+  EXPECT_TRUE(Span(out, 10, 20, -500));
+  EXPECT_TRUE(Span(out, 20, 30, 0));
+  EXPECT_TRUE(stream->Finished());
+  EXPECT_EQ(stream->FramesPlayed(), 30u);
+  // Run dry, then fed again: it plays the new piece from its start and counts on.
+  ASSERT_EQ(stream->Append(format, {piece(5, 2000)}), kResultOk);
+  EXPECT_FALSE(stream->Finished());
+  EXPECT_TRUE(Span(Render(8), 0, 5, 2000));
+  EXPECT_EQ(stream->FramesPlayed(), 35u);
+  // Paused streams stay paused; pieces of another format than those queued are refused.
+  ASSERT_EQ(stream->Append(format, {piece(10, 700)}), kResultOk);
+  stream->Pause();
+  ASSERT_EQ(stream->Append(format, {piece(10, 700)}), kResultOk);
+  EXPECT_FALSE(stream->Playing());
+  EXPECT_TRUE(Span(Render(5), 0, 5, 0));
+  EXPECT_EQ(stream->Append(SoundFormat{22050, 1, 8}, {piece(10, 0)}), kResultBadArgument);
+  EXPECT_EQ(stream->Append(SoundFormat{1, 1, 16}, {}), kResultBadArgument);
+  stream->Resume();
+  EXPECT_TRUE(Span(Render(25), 0, 20, 700));
+  EXPECT_EQ(stream->FramesPlayed(), 55u);
+}
+
 TEST(SoundDeviceTest, NoAudioDeviceMeansNoDevice) {
   const auto old = plat::GetEnv("SDL_AUDIODRIVER");
   plat::SetLogSink([](std::string_view) {});

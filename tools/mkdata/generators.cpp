@@ -21,6 +21,7 @@ const Generator kGenerators[] = {
     {"building", GenerateBuilding},
     {"lobbybg", GenerateLobbyBackground},
     {"mappicture", GenerateMapPicture},
+    {"smk", GenerateSmk},
 };
 
 }  // namespace

@@ -61,5 +61,6 @@ bool GenerateMap(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateLobbyBackground(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMapPicture(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateSmk(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

@@ -6,6 +6,7 @@
 tarvex_play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libenet-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
 )
 tarvex_check_packages=(
