@@ -101,15 +101,6 @@ int ThinStandIn(int percent) {
   Call("thin " + std::to_string(percent));
   return 0;
 }
-Result HostStandIn(const char* name, int kind) {
-  Call(std::string("host ") + (name ? name : "-") + " " + std::to_string(kind));
-  return kResultOk;
-}
-Result ConnectStandIn(const char* name, int mode, int kind) {
-  Call(std::string("connect ") + (name ? name : "-") + " " + std::to_string(mode) + " " + std::to_string(kind));
-  return name && std::string(name) == "nowhere" ? kResultFail : kResultOk;
-}
-void PingStandIn(int n) { Call("ping " + std::to_string(n)); }
 char g_viewHandle = 0;  // the address every stand-in view has
 int g_shotsToFail = 0;  // the screenshot number that the stand-in fails to write
 std::string g_shotFolder;  // the first search folder when the stand-in was called
@@ -205,14 +196,13 @@ class GameCommandsTest : public testsupport::TempHomeTest {
     g_easterBits = 0;
     g_worldSettings = WorldSettings{};
     g_gameSpeed = 1.0f;
-    g_netConnection.inPlay = g_netConnection.lobby = g_netConnection.host = 0;
+    g_netConnection.isConnected = g_netConnection.lobbyConnected = g_netConnection.isHost = 0;
     g_viewLayout = 0;
     g_viewSize = 100;
     *g_pUiData = UiData{};
     g_frameMeter = FrameMeter{};
     g_mapCommandLaunch = LaunchStandIn;
     g_natureThinHook = ThinStandIn;
-    g_netCommandHooks = {HostStandIn, ConnectStandIn, nullptr, PingStandIn};
     g_screenApi = ScreenApi{};
     g_screenApi.ScreenShot = ScreenShotStandIn;
     // A local player comes into being only with a view: views that are handles only.
@@ -257,9 +247,9 @@ TEST_F(GameCommandsTest, StartsListsAndShowsGames) {
        {"Game started.", "Game started.", "Game started."},
        {"launch Sun 0 z 4 5 2 64", "launch Sun 0 z 1 0 0 0", "launch Sun 0 z 1 0 0 0"}},
       {"a lobby launch keeps its kind and marks the lobby game",
-       [](World&) { g_netConnection.lobby = g_netConnection.host = 1; }, {"map Sun -1 -l"}, {"Game started."},
+       [](World&) { g_netConnection.lobbyConnected = g_netConnection.isHost = 1; }, {"map Sun -1 -l"}, {"Game started."},
        {"launch Sun 0 z 0 0 0 128"}},
-      {"only the lobby's host starts a game", [](World&) { g_netConnection.lobby = 1; }, {"map sun"},
+      {"only the lobby's host starts a game", [](World&) { g_netConnection.lobbyConnected = 1; }, {"map sun"},
        {"Only the host can start a game"}, {}},
       {"a failed launch, after the local players were removed", [](World& w) { w.Player(0); }, {"map broken"},
        {"Can't start game."}, {"launch broken 0 z 0 0 0 0"},
@@ -374,7 +364,7 @@ TEST_F(GameCommandsTest, RunsTheComputerPlayer) {
        }},
       {"refused while a client of a network game", [](World& w) {
          w.Game();
-         g_netConnection.inPlay = 1;
+         g_netConnection.isConnected = 1;
        },
        {"cpuplayer on"}, {"Can't start computer player"}, {}},
       {"camera size and mode", [](World& w) { w.Game(0), ExecuteCommandLine("cpuplayer on"); },
@@ -414,7 +404,7 @@ TEST_F(GameCommandsTest, SetsTestSwitchesWithTheAlteredMark) {
        {}},
       {"network game", [](World& w) {
          w.Game();
-         g_netConnection.inPlay = 1;
+         g_netConnection.isConnected = 1;
        },
        {"carrier! on", "god! on"},
        {"ERROR: Cannot set Impervious Carrier durring a network game",
@@ -456,7 +446,7 @@ TEST_F(GameCommandsTest, PausesTimesAndNetworks) {
       {"pause without a game, and by a client", nullptr, {"pause"}, {"Can only pause when game is going"}, {},
        [](World& w) {
          w.Game();
-         g_netConnection.inPlay = 1;
+         g_netConnection.isConnected = 1;
          ExecuteCommandLine("pause");
          EXPECT_EQ(g_printed.back(), "Only the host may pause the game.");
        }},
@@ -488,7 +478,7 @@ TEST_F(GameCommandsTest, PausesTimesAndNetworks) {
       {"ping only in a network game; disconnect", nullptr, {"ping", "disconnect"},
        {"disconnect: Currently out of order."}, {},
        [](World&) {
-         g_netConnection.inPlay = 1;
+         g_netConnection.isConnected = 1;
          ExecuteCommandLine("ping");
          EXPECT_EQ(g_calls, std::vector<std::string>{"ping 1"});
        }},
