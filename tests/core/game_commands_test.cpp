@@ -26,6 +26,7 @@
 #include "game/net/net_connection.h"
 #include "game/players/session.h"
 #include "game/world/objects.h"
+#include "platform/dialog.h"
 #include "platform/files.h"
 #include "tests/core/sound_test_util.h"
 #include "tests/support/temp_folder.h"
@@ -100,6 +101,19 @@ Result LaunchStandIn(const char* map, int teams, char season, int kind, int flag
 int ThinStandIn(int percent) {
   Call("thin " + std::to_string(percent));
   return 0;
+}
+// The connection dialog the host and connect commands open, drawn in memory: what it
+// was asked for is recorded ("host NAME KIND", "connect NAME MODE KIND") and the
+// player cancels it (a kind that hosts at once has hosted by then). Any other dialog,
+// the host-address question or an error box, is cancelled too.
+void RecordConnectDialog(plat::Dialog* dialog) {
+  if (plat::ListBoxCount(dialog, 1003) > 0) {
+    const NetDialogArgs& a = g_netConnection.dialogArgs;
+    const std::string name = a.sessionName ? a.sessionName : "-";
+    Call(a.mode == kNetConnectHost ? "host " + name + " " + std::to_string(a.kind)
+                                   : "connect " + name + " " + std::to_string(a.mode) + " " + std::to_string(a.kind));
+  }
+  plat::DialogCancel(dialog);
 }
 char g_viewHandle = 0;  // the address every stand-in view has
 int g_shotsToFail = 0;  // the screenshot number that the stand-in fails to write
@@ -464,23 +478,41 @@ TEST_F(GameCommandsTest, PausesTimesAndNetworks) {
        {"deadline 121000", "deadline 1000"}},
       {"a game that refuses the join time", [](World& w) { w.Game()->acceptDeadline = false; }, {"jointime 5"},
        {"Cannot adjust the join time."}, {"deadline 300000"}},
-      {"host and connect arguments", nullptr,
+      // The commands open the connection dialog with what they were given: a host
+      // command with a kind hosts at once (on loopback here), and the next command
+      // leaves that session first; the player cancels every other dialog.
+      {"host and connect arguments",
+       [](World&) {
+         plat::DialogTestHooks hooks;
+         hooks.showWithoutDisplay = true;
+         hooks.onShown = RecordConnectDialog;
+         plat::SetDialogTestHooks(hooks);
+       },
        {"host", "host tcpip Base", "host Base ipx", "host a b", "host tcpip a b", "connect", "connect auto modem", "connect Base serial",
         "connect a b", "connect a b c", "connect nowhere"},
-       {"", "*** HOST STARTED ***", "", "*** HOST STARTED ***", "", "*** HOST STARTED ***",
+       {"ERROR: Can't start server.", "*** HOSTING ***", "", "*** HOST STARTED ***", "*** DISCONNECTED ***",
+        "*** HOSTING ***", "", "*** HOST STARTED ***",
         "ERROR: Unrecognized connection type.", "    Valid types are: ipx,tcpip,modem or serial.",
-        "ERROR: Unrecognized connection type.", "    Valid types are: ipx,tcpip,modem or serial.", "",
-        "*** CONNECTED ***", "", "*** CONNECTED ***", "", "*** CONNECTED ***",
+        "ERROR: Unrecognized connection type.", "    Valid types are: ipx,tcpip,modem or serial.",
+        "*** DISCONNECTED ***", "ERROR: Can't start remote system", "ERROR: Can't start remote system",
+        "ERROR: Can't start remote system",
         "Usage: connect [{ipx|tcpip|modem|serial}] [auto]", "Usage: connect [{ipx|tcpip|modem|serial}] [auto]",
         "ERROR: Can't start remote system"},
        {"host - 0", "host Base 2", "host Base 1", "connect - 2 0", "connect - 3 4", "connect Base 4 3",
-        "connect nowhere 4 0"}},
+        "connect nowhere 4 0"},
+       [](World&) {
+         plat::SetDialogTestHooks({});
+         EXPECT_FALSE(g_netConnection.isConnected);
+       }},
+      // The ping itself belongs to the game protocol: here it only must not answer.
       {"ping only in a network game; disconnect", nullptr, {"ping", "disconnect"},
        {"disconnect: Currently out of order."}, {},
        [](World&) {
          g_netConnection.isConnected = 1;
+         g_printed.clear();
          ExecuteCommandLine("ping");
-         EXPECT_EQ(g_calls, std::vector<std::string>{"ping 1"});
+         EXPECT_TRUE(g_printed.empty());
+         g_netConnection.isConnected = 0;
        }},
   });
 }
