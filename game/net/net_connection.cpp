@@ -133,10 +133,13 @@ void NetConnection::NetBrowseSessions() {
 }
 
 std::uint32_t NetConnection::CreateLocalPlayer(const char* playerName) {
-  std::uint8_t identity[16];
-  MachineIdentity(identity);
+  std::uint8_t data[16];
+  if (identity == plat::NetGuid{})
+    MachineIdentity(data);
+  else
+    std::memcpy(data, identity.data(), sizeof data);
   plat::NetId id = 0;
-  const std::uint32_t r = directPlay->CreatePlayer(playerName ? playerName : "", identity, sizeof identity, id);
+  const std::uint32_t r = directPlay->CreatePlayer(playerName ? playerName : "", data, sizeof data, id);
   if (r == plat::kNetOk) localPlayer = id;
   return r;
 }
@@ -158,6 +161,7 @@ std::uint32_t NetConnection::NetHostSession(int kind, const char* sessionName, c
     NetDisconnect();
     return r;
   }
+  ReadCapsForNewConnection();
   sessionOpen = 0;
   isHost = isConnected = 1;
   ConsolePrintf("*** HOSTING ***");
@@ -181,6 +185,7 @@ std::uint32_t NetConnection::NetCreateLocalPlayer(const char* playerName) {
   if (!sessionOpen || !directPlay) return plat::kNetNoConnection;
   const std::uint32_t r = CreateLocalPlayer(playerName);
   if (r == plat::kNetOk) {
+    ReadCapsForNewConnection();
     sessionOpen = isHost = 0;
     isConnected = 1;
     ConsolePrintf("*** Connected ***");
@@ -239,6 +244,7 @@ std::uint32_t NetConnection::NetLobbyConnect() {
   if (r == plat::kNetOk) {
     r = CreateLocalPlayer(lobby->player.c_str());
     if (r == plat::kNetOk) {
+      ReadCapsForNewConnection();
       isConnected = 1;
       isHost = lobby->create ? 1 : 0;
       lobbyConnected = 1;
@@ -249,6 +255,15 @@ std::uint32_t NetConnection::NetLobbyConnect() {
 }
 
 // --- Sends and receives -----------------------------------------------------------
+
+// Every connection reads the provider's capabilities and starts with an empty line:
+// without them the send budget of a menu or lobby connection would stay 0, and a
+// backlog of an earlier connection would hold the new one back.
+void NetConnection::ReadCapsForNewConnection() {
+  NetReadCaps();
+  sendBacklog = 0.0f;
+  lastSendTime = clock ? clock() : plat::TimeMs();
+}
 
 void NetConnection::DecayBacklog() {
   const std::uint32_t now = clock ? clock() : plat::TimeMs();
@@ -285,8 +300,9 @@ std::int32_t NetConnection::NetSendBudget(std::int32_t timeMs, plat::NetId targe
   const float rate = guaranteed ? guaranteedSecondsPerByte : secondsPerByte;
   // Without capabilities (never read) there is no rate, and nothing may be sent.
   if (rate <= 0.0f) return 0;
-  const double budget = double(remaining) * 0.001 / double(rate) / double(count);
-  return budget >= 2147483647.0 ? 2147483647 : std::int32_t(budget);
+  // In single precision, as the rates are kept.
+  const float budget = float(remaining) * 0.001f / rate / float(count);
+  return budget >= 2147483520.0f ? 2147483520 : std::int32_t(budget);
 }
 
 std::uint32_t NetConnection::NetReadCaps() {

@@ -79,6 +79,9 @@ struct NetConnection {
   std::uint16_t defaultHundredBaud = kDefaultHundredBaud;
   // The clock of the send estimate (plat::TimeMs unless a test sets one).
   std::uint32_t (*clock)() = nullptr;
+  // The identity the local player carries as its data: the machine's (GetMachineId)
+  // while all zero; two connections of one process in a test set their own.
+  plat::NetGuid identity{};
 
   // --- Connection ---------------------------------------------------------------
   Result NetSetWindowAndApp(plat::Window* window, const std::uint8_t guid[16]);
@@ -132,6 +135,7 @@ struct NetConnection {
   void StopEnumeration();
   std::uint32_t StartEnumerationPass();
   void DecayBacklog();
+  void ReadCapsForNewConnection();
   std::uint32_t RemotePlayerCount(plat::NetId target) const;
   // A fresh, started session layer with the address prompt of the connection dialog.
   std::uint32_t CreateDirectPlay();
