@@ -9,8 +9,10 @@ namespace {
 
 char Symbol(unsigned value) { return kSessionSymbols[value & 0x3F]; }
 
+// The alphabet holds one symbol more than 6 bits need: the last ("*") is never
+// published, and read it stands for 64, as its place says.
 unsigned SymbolValue(char c) {
-  for (unsigned i = 0; i < 64; ++i)
+  for (unsigned i = 0; i + 1 < sizeof kSessionSymbols; ++i)
     if (kSessionSymbols[i] == c) return i;
   return 0;
 }

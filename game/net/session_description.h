@@ -29,7 +29,8 @@ struct SessionDescription {
   std::uint32_t startTime = 0;      // the host's game ms when the description was published
 };
 
-// The 64 symbols of the text's state part; a symbol stands for its index.
+// The symbols of the text's state part; a symbol stands for its index (0 to 63 are
+// published).
 inline constexpr char kSessionSymbols[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ%&*";
 // Times travel in steps of 30 s, at most 4095 of them (the two symbols' 12 bits).
 inline constexpr std::uint32_t kSessionTimeStepMs = 30000;
