@@ -31,6 +31,9 @@ constexpr std::uint32_t kHighlightText = 0xFFFFFF;
 
 DialogTestHooks s_hooks;
 DialogFrameHooks s_frameHooks;
+// The dialogs running, the innermost last: when a dialog opened from another one (a
+// question, a message box) goes, the one below gets the keyboard back.
+std::vector<Dialog*> s_running;
 
 // A dialog without a display that runs timers is cancelled after this much program time.
 constexpr std::uint32_t kHeadlessTimerLimitMs = 15000;
@@ -733,6 +736,7 @@ std::intptr_t DialogRun(const DialogTemplate& dialogTemplate, DialogProc proc, L
     return answer;
   }
 
+  s_running.push_back(d);
   WindowSetUserData(d->window, d);
   WindowShow(d->window, true);
   WindowActivate(d->window);
@@ -761,9 +765,11 @@ std::intptr_t DialogRun(const DialogTemplate& dialogTemplate, DialogProc proc, L
     if (s_hooks.onDrawn) s_hooks.onDrawn(d);
     WaitWindowMessage(UntilNextTimer(d, 50));
   }
+  s_running.pop_back();
   proc(d, kMsgDestroy, 0, 0);
   WindowSetUserData(d->window, nullptr);
   WindowDestroy(d->window);
+  if (!s_running.empty() && s_running.back()->window) WindowActivate(s_running.back()->window);
   return d->answer;
 }
 

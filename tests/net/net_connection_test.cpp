@@ -30,6 +30,7 @@ class NetConnectionTest : public ::testing::Test {
   void SetUp() override {
     testsupport::CaptureConsole();
     plat::SetEnv("TARVEX_NET_PORT", "0");
+    plat::SetEnv("TARVEX_NET_TIMEOUT", "2000");
     plat::UnsetEnv("TARVEX_LOBBY");
   }
   void TearDown() override {
@@ -174,6 +175,22 @@ TEST_F(NetConnectionTest, AJoinerFindsTheHostMakesOnePlayerAndBothListTheSession
   // is not 0 (it was, when only the dialog read them).
   EXPECT_GT(host.NetSendBudget(1000, 0, 0), 0);
   EXPECT_GT(client.NetSendBudget(1000, 0, 0), 0);
+
+  // The host leaves a game that migrates: the joiner's receive sees the layer's "you
+  // are the host" message (once the host is silent for the layer's timeout), answers
+  // it with sender 0 and makes this machine the host.
+  host.NetDisconnect();
+  bool sawHost = false;
+  for (int i = 0; i < 1000 && !sawHost; ++i) {
+    std::uint8_t buffer[256];
+    std::uint32_t size = sizeof buffer;
+    plat::NetId from = 99, to = 99;
+    const std::uint32_t r = client.NetReceive(&from, &to, buffer, &size, 0);
+    if (r == 0 && from == 0 && size >= 4 && buffer[0] == 0x01 && buffer[1] == 0x01) sawHost = true;
+    if (r == plat::kNetNoMessages) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(sawHost);
+  EXPECT_TRUE(client.isHost && client.isConnected);
 
   // Leaving: the line once, then nothing.
   testsupport::ClearConsoleLines();
