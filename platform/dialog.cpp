@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
+
 #include "platform/bitmap_font.h"
 #include "platform/keys.h"
 #include "platform/system.h"
@@ -28,6 +30,13 @@ constexpr std::uint32_t kHighlight = 0x000080;
 constexpr std::uint32_t kHighlightText = 0xFFFFFF;
 
 DialogTestHooks s_hooks;
+DialogFrameHooks s_frameHooks;
+// The dialogs running, the innermost last: when a dialog opened from another one (a
+// question, a message box) goes, the one below gets the keyboard back.
+std::vector<Dialog*> s_running;
+
+// A dialog without a display that runs timers is cancelled after this much program time.
+constexpr std::uint32_t kHeadlessTimerLimitMs = 15000;
 
 struct Control {
   DialogControl desc;
@@ -40,6 +49,15 @@ struct Control {
   int dropHeight = 0;
   bool open = false;
   int selectionWhenOpened = -1;
+  // Edit fields: the most characters (0: no limit) and the caret's place.
+  int limit = 0;
+  int caret = 0;
+};
+
+struct Timer {
+  std::uintptr_t id = 0;
+  std::uint32_t interval = 1;
+  std::uint32_t next = 0;  // program ms of the next tick
 };
 
 }  // namespace
@@ -54,6 +72,9 @@ struct Dialog {
   std::intptr_t answer = 0;
   Window* window = nullptr;
   std::vector<std::uint32_t> frame;
+  bool drawn = false;
+  std::vector<Timer> timers;
+  void* userData = nullptr;
 };
 
 namespace {
@@ -65,7 +86,8 @@ bool IsListBox(const Control& c) { return c.desc.kind == DialogControlKind::kLis
 bool IsDropList(const Control& c) { return c.desc.kind == DialogControlKind::kDropList; }
 // The controls with items (the list-box calls work on both).
 bool IsList(const Control& c) { return IsListBox(c) || IsDropList(c); }
-bool Focusable(const Control& c) { return IsButton(c) || IsList(c); }
+bool IsEdit(const Control& c) { return c.desc.kind == DialogControlKind::kEdit; }
+bool Focusable(const Control& c) { return (IsButton(c) || IsList(c) || IsEdit(c)) && !c.desc.disabled; }
 
 Control* Find(Dialog* d, int id) {
   if (!d) return nullptr;
@@ -115,7 +137,11 @@ void Send(Dialog* d, int id, std::uint32_t notification) {
   d->proc(d, kMsgCommand, WParam(std::uint32_t(id) & 0xFFFF) | (WParam(notification) << 16), 0);
 }
 
-void Press(Dialog* d, int id) { Send(d, id, 0); }
+// A press of a button; a disabled one takes none.
+void Press(Dialog* d, int id) {
+  if (const Control* c = Find(d, id); c && c->desc.disabled) return;
+  Send(d, id, 0);
+}
 
 int DefaultButton(const Dialog* d) {
   for (const Control& c : d->controls)
@@ -186,7 +212,8 @@ void DrawButton(Dialog* d, const Control& c, bool focused) {
   int shift = down ? 1 : 0;
   int tx = x + (w - FontTextWidth(c.desc.text, kScale)) / 2 + kScale / 2 + shift;
   int ty = y + (h - kFontGlyphHeight * kScale) / 2 + shift;
-  Text(d, tx, ty, c.desc.text, kText, x + 2, y + 2, x + w - 2, y + h - 2);
+  if (c.desc.disabled) Text(d, tx + 1, ty + 1, c.desc.text, kLight, x + 2, y + 2, x + w - 2, y + h - 2);
+  Text(d, tx, ty, c.desc.text, c.desc.disabled ? kShadow : kText, x + 2, y + 2, x + w - 2, y + h - 2);
   if (focused) DottedFrame(d, x + 4, y + 4, w - 8, h - 8);
 }
 
@@ -269,6 +296,19 @@ void DrawDroppedList(Dialog* d, const Control& c) {
   DrawItems(d, c, r, false);
 }
 
+// An edit field: a sunken white field with its text, scrolled so that the caret shows.
+void DrawEdit(Dialog* d, const Control& c, bool focused) {
+  Fill(d, c.x, c.y, c.w, c.h, c.desc.disabled ? kFace : kField);
+  Edge(d, c.x, c.y, c.w, c.h, false);
+  const int cell = kFontCellWidth * kScale;
+  const int room = std::max(1, (c.w - 8) / cell);
+  const int first = std::max(0, c.caret - room + 1);
+  const std::string shown = c.desc.text.substr(std::size_t(std::min<int>(first, int(c.desc.text.size()))));
+  const int tx = c.x + 4, ty = c.y + (c.h - kFontGlyphHeight * kScale) / 2;
+  Text(d, tx, ty, shown, c.desc.disabled ? kShadow : kText, c.x + 2, c.y + 2, c.x + c.w - 2, c.y + c.h - 2);
+  if (focused) Fill(d, tx + (c.caret - first) * cell, ty - 1, kScale, kFontGlyphHeight * kScale + 2, kText);
+}
+
 // Left-aligned text broken at blanks so that each line fits the control's width.
 void DrawStatic(Dialog* d, const Control& c) {
   const int perLine = std::max(1, c.w / (kFontCellWidth * kScale));
@@ -284,7 +324,9 @@ void DrawStatic(Dialog* d, const Control& c) {
       std::size_t blank = text.rfind(' ', end);
       if (blank != std::string::npos && blank > at) next = end = blank;
     }
-    Text(d, c.x, y, text.substr(at, end - at), kText, c.x, 0, c.x + c.w, d->height);
+    const std::string line = text.substr(at, end - at);
+    const int x = c.desc.centred ? c.x + std::max(0, (c.w - FontTextWidth(line, kScale)) / 2) : c.x;
+    Text(d, x, y, line, kText, c.x, 0, c.x + c.w, d->height);
     y += kFontCellHeight * kScale;
     at = next;
   }
@@ -310,10 +352,12 @@ void Draw(Dialog* d) {
       case DialogControlKind::kDropList: DrawDropField(d, c, focused); break;
       case DialogControlKind::kStatic: DrawStatic(d, c); break;
       case DialogControlKind::kPicture: DrawPicture(d, c); break;
+      case DialogControlKind::kEdit: DrawEdit(d, c, focused); break;
       default: DrawButton(d, c, focused); break;
     }
   }
   if (const Control* open = OpenDropList(d)) DrawDroppedList(d, *open);
+  d->drawn = true;
   WindowPresent(d->window, d->frame.data(), d->width, d->height, d->width * 4, PixelFormat::kXrgb8888);
 }
 
@@ -351,8 +395,49 @@ void CloseDrop(Dialog* d, Control& c, bool restore) {
   }
 }
 
+// Sets an edit field's text (cut at its limit), the caret at its end, and tells it.
+void EditChanged(Dialog* d, Control& c) { Send(d, c.desc.id, kEditChanged); }
+
+bool EditKey(Dialog* d, Control& c, WParam key) {
+  std::string& t = c.desc.text;
+  c.caret = std::clamp(c.caret, 0, int(t.size()));
+  switch (key) {
+    case kKeyLeft: c.caret = std::max(0, c.caret - 1); return true;
+    case kKeyRight: c.caret = std::min(int(t.size()), c.caret + 1); return true;
+    case kKeyHome: c.caret = 0; return true;
+    case kKeyEnd: c.caret = int(t.size()); return true;
+    case kKeyBackspace:
+      if (c.caret > 0) {
+        t.erase(std::size_t(c.caret - 1), 1);
+        --c.caret;
+        EditChanged(d, c);
+      }
+      return true;
+    case kKeyDelete:
+      if (c.caret < int(t.size())) {
+        t.erase(std::size_t(c.caret), 1);
+        EditChanged(d, c);
+      }
+      return true;
+    default: return false;
+  }
+}
+
+void CharTyped(Dialog* d, WParam ch) {
+  Control* focused = d->focus >= 0 && d->focus < int(d->controls.size()) ? &d->controls[std::size_t(d->focus)] : nullptr;
+  if (!focused || !IsEdit(*focused) || focused->desc.disabled) return;
+  if (ch < 0x20 || ch >= 0x7F) return;  // printable ASCII only: the font has no more
+  std::string& t = focused->desc.text;
+  if (focused->limit > 0 && int(t.size()) >= focused->limit) return;
+  focused->caret = std::clamp(focused->caret, 0, int(t.size()));
+  t.insert(t.begin() + focused->caret, char(ch));
+  ++focused->caret;
+  EditChanged(d, *focused);
+}
+
 void KeyDown(Dialog* d, WParam key) {
   Control* focused = d->focus < int(d->controls.size()) ? &d->controls[std::size_t(d->focus)] : nullptr;
+  if (focused && IsEdit(*focused) && EditKey(d, *focused, key)) return;
   if (focused && IsDropList(*focused)) {
     const bool toggle = key == kKeyF4 || ((key == kKeyDown || key == kKeyUp) && KeyIsDown(kKeyAlt));
     if (toggle) {
@@ -375,7 +460,7 @@ void KeyDown(Dialog* d, WParam key) {
     case kKeyTab: MoveFocus(d, KeyIsDown(kKeyShift) ? -1 : 1); return;
     case kKeyReturn: Press(d, focused && IsButton(*focused) ? focused->desc.id : DefaultButton(d)); return;
     case kKeyEscape:
-      if (Find(d, kDialogCancel)) Press(d, kDialogCancel);
+      Press(d, kDialogCancel);
       return;
     case kKeySpace:
       if (focused && IsButton(*focused)) Press(d, focused->desc.id);
@@ -445,6 +530,10 @@ void MouseDown(Dialog* d, int x, int y, bool doubleClick) {
     OpenDrop(c);
     return;
   }
+  if (IsEdit(c)) {
+    c.caret = std::clamp((x - c.x - 4) / (kFontCellWidth * kScale), 0, int(c.desc.text.size()));
+    return;
+  }
   ClickItems(d, c, {c.x, c.y, c.w, c.h}, x, y, doubleClick);
 }
 
@@ -482,6 +571,9 @@ LResult DialogWindowProc(Window* window, std::uint32_t message, WParam wParam, L
     case kMsgSysKeyDown:
       KeyDown(d, wParam);
       return 0;
+    case kMsgChar:
+      CharTyped(d, wParam);
+      return 0;
     case kMsgLButtonDown:
     case kMsgLButtonDoubleClick:
       MouseDown(d, MousePosX(std::uintptr_t(lParam)), MousePosY(std::uintptr_t(lParam)),
@@ -518,13 +610,14 @@ void Layout(Dialog* d, const DialogTemplate& t) {
       c.h = kItemHeight + 6;
       c.dropHeight = std::max(kItemHeight + 4, full - c.h);
     }
+    c.caret = int(c.desc.text.size());
     d->controls.push_back(std::move(c));
   }
   // The focus starts on the first list, else on the default button, else on the first
   // control that takes it.
   d->focus = -1;
   for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
-    if (IsList(d->controls[i])) d->focus = int(i);
+    if ((IsList(d->controls[i]) || IsEdit(d->controls[i])) && Focusable(d->controls[i])) d->focus = int(i);
   for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
     if (d->controls[i].desc.kind == DialogControlKind::kDefaultButton) d->focus = int(i);
   for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
@@ -532,10 +625,72 @@ void Layout(Dialog* d, const DialogTemplate& t) {
   if (d->focus < 0) d->focus = 0;
 }
 
-// Without a window: the default button answers, and the log tells what was taken.
+// Sends every timer whose time has come (each at most once per round).
+void RunTimers(Dialog* d) {
+  const std::uint32_t now = TimeMs();
+  for (std::size_t i = 0; i < d->timers.size() && !d->ended; ++i) {
+    if (std::int32_t(now - d->timers[i].next) < 0) continue;
+    d->timers[i].next = now + d->timers[i].interval;
+    const std::uintptr_t id = d->timers[i].id;
+    d->proc(d, kMsgTimer, WParam(id), 0);
+  }
+}
+
+// Milliseconds until the next timer is due (`fallback` without timers).
+std::uint32_t UntilNextTimer(const Dialog* d, std::uint32_t fallback) {
+  const std::uint32_t now = TimeMs();
+  std::uint32_t wait = fallback;
+  for (const Timer& t : d->timers) {
+    const std::int32_t left = std::int32_t(t.next - now);
+    wait = std::min(wait, std::uint32_t(std::max(left, 0)));
+  }
+  return wait;
+}
+
+// "Cancel" as Escape and the close button give it: sent even when the dialog has no
+// such button.
+void Cancel(Dialog* d) {
+  Press(d, kDialogCancel);
+  if (!d->ended) {
+    d->ended = true;
+    d->answer = 0;
+  }
+}
+
+// Without a window: a dialog with timers runs them until it ends or the time is up;
+// else the default button answers (a disabled one: "Cancel"), and the log tells what
+// was taken.
 std::intptr_t RunWithoutDisplay(Dialog* d, const DialogTemplate& t) {
+  if (d->ended) return d->answer;
+  if (!d->timers.empty()) {
+    const std::uint32_t start = TimeMs();
+    Log("\"" + t.title + "\": no display, waiting for it to end.");
+    while (!d->ended && !d->timers.empty()) {
+      if (s_frameHooks.onFrame) s_frameHooks.onFrame(d);
+      if (d->ended) break;
+      RunTimers(d);
+      if (d->ended) break;
+      if (TimeMs() - start >= kHeadlessTimerLimitMs) {
+        Log("\"" + t.title + "\": no display, cancelled after 15 s.");
+        Cancel(d);
+        break;
+      }
+      SleepMs(std::max<std::uint32_t>(1, UntilNextTimer(d, 50)));
+    }
+    if (d->ended) return d->answer;
+  }
   const int id = DefaultButton(d);
   const Control* button = Find(d, id);
+  if (!button) {
+    Log("\"" + t.title + "\": no display and no default button: cancelled.");
+    Cancel(d);
+    return d->answer;
+  }
+  if (button->desc.disabled) {
+    Log("\"" + t.title + "\": no display, \"" + button->desc.text + "\" is disabled: cancelled.");
+    Cancel(d);
+    return d->answer;
+  }
   std::string line = "\"" + t.title + "\": no display, taking \"" + (button ? button->desc.text : "OK") + "\"";
   for (const Control& c : d->controls)
     if (IsList(c) && c.selection >= 0 && c.selection < int(c.items.size()))
@@ -558,7 +713,7 @@ std::intptr_t DialogRun(const DialogTemplate& dialogTemplate, DialogProc proc, L
   d->proc = proc;
   Layout(d, dialogTemplate);
 
-  const bool show = HasDisplay() || s_hooks.showWithoutDisplay;
+  const bool show = HasDisplay() || s_hooks.showWithoutDisplay || s_frameHooks.drawWithoutDisplay;
   if (show) {
     WindowDesc desc;
     desc.title = dialogTemplate.title;
@@ -581,6 +736,7 @@ std::intptr_t DialogRun(const DialogTemplate& dialogTemplate, DialogProc proc, L
     return answer;
   }
 
+  s_running.push_back(d);
   WindowSetUserData(d->window, d);
   WindowShow(d->window, true);
   WindowActivate(d->window);
@@ -588,6 +744,10 @@ std::intptr_t DialogRun(const DialogTemplate& dialogTemplate, DialogProc proc, L
   if (s_hooks.onShown) s_hooks.onShown(d);
 
   while (!d->ended) {
+    if (s_frameHooks.onFrame) {
+      s_frameHooks.onFrame(d);
+      if (d->ended) break;
+    }
     if (!PumpWindowMessages()) {
       // The program is asked to end: the dialog goes as by "Cancel", and the request
       // stays for the program's own loop.
@@ -599,13 +759,17 @@ std::intptr_t DialogRun(const DialogTemplate& dialogTemplate, DialogProc proc, L
       break;
     }
     if (d->ended) break;
+    RunTimers(d);
+    if (d->ended) break;
     Draw(d);
     if (s_hooks.onDrawn) s_hooks.onDrawn(d);
-    WaitWindowMessage(50);
+    WaitWindowMessage(UntilNextTimer(d, 50));
   }
+  s_running.pop_back();
   proc(d, kMsgDestroy, 0, 0);
   WindowSetUserData(d->window, nullptr);
   WindowDestroy(d->window);
+  if (!s_running.empty() && s_running.back()->window) WindowActivate(s_running.back()->window);
   return d->answer;
 }
 
@@ -663,5 +827,129 @@ std::string ListBoxText(Dialog* dialog, int id, int index) {
 }
 
 void SetDialogTestHooks(DialogTestHooks hooks) { s_hooks = std::move(hooks); }
+void SetDialogFrameHooks(DialogFrameHooks hooks) { s_frameHooks = std::move(hooks); }
+
+bool ListBoxClear(Dialog* dialog, int id) {
+  Control* c = FindList(dialog, id);
+  if (!c) return false;
+  c->items.clear();
+  c->data.clear();
+  c->selection = -1;
+  c->top = 0;
+  c->open = false;
+  return true;
+}
+
+void DialogSetUserData(Dialog* dialog, void* data) {
+  if (dialog) dialog->userData = data;
+}
+void* DialogUserData(Dialog* dialog) { return dialog ? dialog->userData : nullptr; }
+void DialogCancel(Dialog* dialog) {
+  if (dialog && !dialog->ended) Cancel(dialog);
+}
+
+bool DialogFrame(Dialog* dialog, const std::uint32_t*& pixels, int& width, int& height) {
+  if (!dialog || !dialog->drawn || dialog->frame.empty()) return false;
+  pixels = dialog->frame.data();
+  width = dialog->width;
+  height = dialog->height;
+  return true;
+}
+
+bool DialogSetText(Dialog* dialog, int id, std::string_view text) {
+  Control* c = Find(dialog, id);
+  if (!c) return false;
+  c->desc.text = std::string(text);
+  if (IsEdit(*c)) {
+    if (c->limit > 0 && int(c->desc.text.size()) > c->limit) c->desc.text.resize(std::size_t(c->limit));
+    c->caret = int(c->desc.text.size());
+    EditChanged(dialog, *c);
+  }
+  return true;
+}
+
+std::string DialogText(Dialog* dialog, int id) {
+  const Control* c = Find(dialog, id);
+  return c ? c->desc.text : std::string();
+}
+
+bool DialogSetTextLimit(Dialog* dialog, int id, int limit) {
+  Control* c = Find(dialog, id);
+  if (!c || !IsEdit(*c) || limit < 0) return false;
+  c->limit = limit;
+  if (limit > 0 && int(c->desc.text.size()) > limit) {
+    c->desc.text.resize(std::size_t(limit));
+    c->caret = std::min(c->caret, limit);
+  }
+  return true;
+}
+
+bool DialogEnable(Dialog* dialog, int id, bool enabled) {
+  Control* c = Find(dialog, id);
+  if (!c) return false;
+  c->desc.disabled = !enabled;
+  if (!enabled && dialog->focus >= 0 && dialog->focus < int(dialog->controls.size()) &&
+      &dialog->controls[std::size_t(dialog->focus)] == c)
+    MoveFocus(dialog, 1);
+  if (!enabled && dialog->pressed >= 0 && &dialog->controls[std::size_t(dialog->pressed)] == c) dialog->pressed = -1;
+  return true;
+}
+
+bool DialogEnabled(Dialog* dialog, int id) {
+  const Control* c = Find(dialog, id);
+  return c && !c->desc.disabled;
+}
+
+bool DialogSetTimer(Dialog* dialog, std::uintptr_t id, std::uint32_t intervalMs) {
+  if (!dialog) return false;
+  intervalMs = std::max<std::uint32_t>(1, intervalMs);
+  for (Timer& t : dialog->timers)
+    if (t.id == id) {
+      t.interval = intervalMs;
+      t.next = TimeMs() + intervalMs;
+      return true;
+    }
+  dialog->timers.push_back({id, intervalMs, TimeMs() + intervalMs});
+  return true;
+}
+
+bool DialogKillTimer(Dialog* dialog, std::uintptr_t id) {
+  if (!dialog) return false;
+  const auto before = dialog->timers.size();
+  std::erase_if(dialog->timers, [id](const Timer& t) { return t.id == id; });
+  return dialog->timers.size() != before;
+}
+
+namespace {
+std::intptr_t MessageBoxProc(Dialog* dialog, std::uint32_t message, WParam wParam, LParam) {
+  if (message == kMsgCommand && (wParam & 0xFFFF) == kDialogOk) DialogEnd(dialog, kDialogOk);
+  if (message == kMsgCommand && (wParam & 0xFFFF) == kDialogCancel) DialogEnd(dialog, kDialogCancel);
+  return 0;
+}
+}  // namespace
+
+void DialogMessageBox(Dialog* owner, std::string_view text, std::string_view caption) {
+  Log(std::string(caption) + ": " + std::string(text));
+  if (owner && !owner->window) return;  // the owner runs without a display: the log line is all
+  if (!owner && !HasDisplay() && !s_frameHooks.drawWithoutDisplay) return;
+  DialogTemplate t;
+  t.title = std::string(caption);
+  const int textWidth = std::clamp(int(text.size()) * 4 + 16, 120, 280);
+  t.width = textWidth + 14;
+  t.height = 52;
+  DialogControl message;
+  message.id = 0xFFFF;
+  message.kind = DialogControlKind::kStatic;
+  message.text = std::string(text);
+  message.centred = true;
+  message.x = 7, message.y = 8, message.width = textWidth, message.height = 16;
+  DialogControl ok;
+  ok.id = kDialogOk;
+  ok.kind = DialogControlKind::kDefaultButton;
+  ok.text = "OK";
+  ok.x = (t.width - 50) / 2, ok.y = 30, ok.width = 50, ok.height = 14;
+  t.controls = {message, ok};
+  DialogRun(t, MessageBoxProc, 0);
+}
 
 }  // namespace plat

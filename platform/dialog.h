@@ -20,7 +20,15 @@
 // id) and list-box notification (wParam = id | notification << 16) and kMsgDestroy
 // when the dialog goes; it ends the dialog with DialogEnd. Without a display no window
 // is made: the dialog is initialised, its default button is pressed (the answer is
-// what the procedure then does) and a line on the log tells what was taken.
+// what the procedure then does; a disabled one counts as "Cancel") and a line on the
+// log tells what was taken. A dialog that set a timer runs its timers instead, until it
+// ends or 15 s of program time pass, and is then cancelled.
+//
+// An edit field takes typed characters up to its limit (Backspace, Delete, Home, End
+// and the arrows edit) and tells every change (kEditChanged). A disabled control is
+// drawn greyed and takes neither the focus nor presses. Timers send kMsgTimer (wParam:
+// the timer id). A message box owned by a dialog is a small dialog of its own with an
+// "OK" button; without a display its text goes to the log.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +44,7 @@ namespace plat {
 struct Dialog;  // opaque; valid while the dialog runs
 
 enum DialogMessage : std::uint32_t { kMsgInitDialog = 0x0110 };
+// kMsgTimer (window.h) reaches the procedure with wParam = the dialog timer's id.
 
 // Ids of the standard buttons.
 inline constexpr int kDialogOk = 1;
@@ -46,8 +55,10 @@ enum ListBoxNotification : std::uint32_t {
   kListBoxSelectionChanged = 1,
   kListBoxDoubleClick = 2,
 };
+// Edit-field notification: the text changed.
+inline constexpr std::uint32_t kEditChanged = 0x0300;
 
-enum class DialogControlKind { kButton, kDefaultButton, kListBox, kDropList, kStatic, kPicture };
+enum class DialogControlKind { kButton, kDefaultButton, kListBox, kDropList, kStatic, kPicture, kEdit };
 
 struct DialogControl {
   int id = 0;
@@ -61,6 +72,8 @@ struct DialogControl {
   // A picture's pixels (0x00RRGGBB, rows top down), valid while the dialog runs.
   const std::uint32_t* picture = nullptr;
   int pictureWidth = 0, pictureHeight = 0;
+  bool disabled = false;   // starts disabled
+  bool centred = false;    // a static text centred in its width
 };
 
 struct DialogTemplate {
@@ -90,6 +103,42 @@ int ListBoxCount(Dialog* dialog, int id);
 bool ListBoxSetSelection(Dialog* dialog, int id, int index);  // -1 clears it
 int ListBoxSelection(Dialog* dialog, int id);                 // -1: none
 std::string ListBoxText(Dialog* dialog, int id, int index);
+
+// Empties a list box or drop-down list (its item data is the caller's to free first).
+bool ListBoxClear(Dialog* dialog, int id);
+// A word of the procedure's own, kept with the dialog.
+void DialogSetUserData(Dialog* dialog, void* data);
+void* DialogUserData(Dialog* dialog);
+// Cancels the dialog as Escape does (the procedure sees "Cancel"; a dialog that does
+// not end on it ends with 0).
+void DialogCancel(Dialog* dialog);
+
+// Control texts (a button's caption, a static text, an edit field's contents).
+bool DialogSetText(Dialog* dialog, int id, std::string_view text);
+std::string DialogText(Dialog* dialog, int id);
+// The most characters an edit field takes (0: no limit); a longer text is cut.
+bool DialogSetTextLimit(Dialog* dialog, int id, int limit);
+// Enables or disables a control; a disabled one that has the focus gives it on.
+bool DialogEnable(Dialog* dialog, int id, bool enabled);
+bool DialogEnabled(Dialog* dialog, int id);
+// Timers of the dialog: kMsgTimer every `intervalMs` (at least 1); setting an id
+// again restarts it. They go with the dialog.
+bool DialogSetTimer(Dialog* dialog, std::uintptr_t id, std::uint32_t intervalMs);
+bool DialogKillTimer(Dialog* dialog, std::uintptr_t id);
+// A modal message box owned by the dialog (null: none), with one "OK" button.
+void DialogMessageBox(Dialog* owner, std::string_view text, std::string_view caption);
+
+// The program's own hook into every dialog's modal loop (a scripted run's steps):
+// `onFrame` runs at the start of every frame of a shown dialog (and once per timer
+// round of a dialog without a display); with `drawWithoutDisplay` dialogs are shown
+// even without a display, their frames kept in memory.
+struct DialogFrameHooks {
+  bool drawWithoutDisplay = false;
+  std::function<void(Dialog* dialog)> onFrame;
+};
+void SetDialogFrameHooks(DialogFrameHooks hooks);
+// The dialog's last drawn frame (0x00RRGGBB, rows top down); false before the first.
+bool DialogFrame(Dialog* dialog, const std::uint32_t*& pixels, int& width, int& height);
 
 // For tests: make the window even without a display (frames are then only kept in
 // memory, and synthetic messages drive it), a call once the dialog is shown, and a

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -163,7 +164,7 @@ std::string WriteLobbySettings(const NetLobbySettings& s) {
   return out;
 }
 
-std::uint32_t ReadLobbySettings(NetLobbySettings& out) {
+std::uint32_t GetLobbySettings(void* buffer, std::uint32_t& size) {
   const char* path = std::getenv("TARVEX_LOBBY");
   if (path == nullptr || *path == 0) return kNetNotLobbied;
   std::ifstream file(path, std::ios::binary);
@@ -177,11 +178,29 @@ std::uint32_t ReadLobbySettings(NetLobbySettings& out) {
     file.read(chunk, sizeof chunk);
     text.append(chunk, std::size_t(file.gcount()));
   }
+  NetLobbySettings settings;
   std::string error;
-  if (!ParseLobbySettings(text, out, error)) {
+  if (!ParseLobbySettings(text, settings, error)) {
     Log(std::string("ERROR: Lobby: the settings file \"") + path + "\" does not read: " + error + ".");
     return kNetNotLobbied;
   }
+  const std::uint32_t room = buffer == nullptr ? 0 : size;
+  size = std::uint32_t(text.size());
+  if (room < text.size()) return kNetBufferTooSmall;
+  std::memcpy(buffer, text.data(), text.size());
+  return kNetOk;
+}
+
+std::uint32_t ReadLobbySettings(NetLobbySettings& out) {
+  std::uint32_t size = 0;
+  std::uint32_t r = GetLobbySettings(nullptr, size);
+  if (r != kNetBufferTooSmall) return r == kNetOk ? kNetNotLobbied : r;
+  std::string block(size, '\0');
+  r = GetLobbySettings(block.data(), size);
+  if (r != kNetOk) return r;
+  std::string error;
+  // The file may have changed between the two reads: what it holds now is checked again.
+  if (!ParseLobbySettings(std::string_view(block.data(), size), out, error)) return kNetNotLobbied;
   return kNetOk;
 }
 

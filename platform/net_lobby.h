@@ -39,8 +39,12 @@ inline constexpr std::size_t kNetMaxLobbyFileBytes = 4096;
 bool ParseLobbySettings(std::string_view text, NetLobbySettings& out, std::string& error);
 // The file's text for `settings` (what the lobby host writes).
 std::string WriteLobbySettings(const NetLobbySettings& settings);
-// The settings of a lobby-started game: kNetNotLobbied unless TARVEX_LOBBY names a
-// readable file of good settings (a bad one also logs an "ERROR: " line).
+// The settings block of a lobby-started game, its size asked first: with a null or
+// short buffer kNetBufferTooSmall and the size needed in `size`, else the block (the
+// settings file's text, checked) and its size. kNetNotLobbied unless TARVEX_LOBBY
+// names a readable file of good settings (a bad one also logs an "ERROR: " line).
+std::uint32_t GetLobbySettings(void* buffer, std::uint32_t& size);
+// The settings of a lobby-started game, read through GetLobbySettings.
 std::uint32_t ReadLobbySettings(NetLobbySettings& out);
 
 }  // namespace plat

@@ -189,6 +189,10 @@ struct NetPlay::Impl {
   };
   std::unordered_map<std::uint32_t, Rate> answerRates;  // by the asking address
   std::function<std::string(std::string_view)> prompt;
+  bool askAddress = false;  // TCP/IP without a host address: ask at the first listing
+  // Lists and joins at the TCP/IP host `text` ("name[:port]"); an "ERROR: " line when it
+  // does not read or resolve.
+  std::uint32_t DirectTo(const std::string& text);
   struct Early {
     std::uint64_t deadline = 0;
     std::uint32_t machine = 0;
@@ -1558,12 +1562,20 @@ std::uint32_t NetPlay::InitializeConnection(const void* address, std::uint32_t s
   s.kind = kind;
   s.directed = false;
   s.listed.clear();
+  s.askAddress = false;
   if (kind == kNetKindLocal) return kNetOk;
-  if (text.empty()) text = s.prompt ? s.prompt("Host address:") : std::string();
-  if (text.empty()) return kNetOk;  // TCP/IP without an address: by broadcast
+  if (text.empty()) {
+    // Asked only when games are listed: hosting needs no host address.
+    s.askAddress = static_cast<bool>(s.prompt);
+    return kNetOk;  // TCP/IP without an address: by broadcast
+  }
+  return s.DirectTo(text);
+}
+
+std::uint32_t NetPlay::Impl::DirectTo(const std::string& text) {
   ENetAddress to{};
   std::string name = text;
-  to.port = s.broadcast.port;
+  to.port = broadcast.port;
   const std::size_t colon = text.rfind(':');
   if (colon != std::string::npos) {
     name = text.substr(0, colon);
@@ -1579,8 +1591,8 @@ std::uint32_t NetPlay::InitializeConnection(const void* address, std::uint32_t s
     Log("ERROR: Net: the host name \"" + name + "\" does not resolve.");
     return kNetInvalidParams;
   }
-  s.directed = true;
-  s.target = to;
+  directed = true;
+  target = to;
   return kNetOk;
 }
 
@@ -1592,6 +1604,17 @@ std::uint32_t NetPlay::EnumSessions(const NetGuid& application, std::uint32_t fl
   if ((flags & kNetListStop) != 0) {
     s.listing = false;
     return kNetOk;
+  }
+  if (s.askAddress) {
+    // TCP/IP without a host address: the player is asked once; no answer lists by
+    // broadcast.
+    s.askAddress = false;
+    const std::string text = s.prompt ? s.prompt("Host address:") : std::string();
+    if (text.size() > 128 || text.find('\0') != std::string::npos) return kNetInvalidParams;
+    if (!text.empty()) {
+      const std::uint32_t r = s.DirectTo(text);
+      if (r != kNetOk) return r;
+    }
   }
   if (!s.listing || application != s.listApplication) {
     s.listed.clear();
@@ -1944,6 +1967,11 @@ bool NetPlay::IsPlayer(NetId id) const { return impl_->FindPlayer(id) != nullptr
 bool NetPlay::IsLocal(NetId player) const {
   Impl::Player* p = impl_->FindPlayer(player);
   return p != nullptr && p->machine == impl_->self;
+}
+
+bool NetPlay::IsOnHost(NetId player) const {
+  Impl::Player* p = impl_->FindPlayer(player);
+  return p != nullptr && impl_->hostMachine != 0 && p->machine == impl_->hostMachine;
 }
 
 NetId NetPlay::LocalPlayer() const {

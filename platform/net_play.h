@@ -148,10 +148,12 @@ class NetPlay {
   // Chooses the connection kind from its address blob (NetProviderAddress). Kinds 3
   // and 4 answer kNetUnavailable with an "ERROR: " line saying why; a TCP/IP name that
   // does not resolve answers kNetInvalidParams with an "ERROR: " line; TCP/IP with an
-  // empty text finds games by broadcast, as the local network does.
+  // empty text asks the address prompt at the first listing, and without an answer
+  // finds games by broadcast, as the local network does.
   std::uint32_t InitializeConnection(const void* address, std::uint32_t size);
-  // Asks for a TCP/IP host when its blob holds none; by default (no dialog with a text
-  // field here) the answer is empty, so games are found by broadcast.
+  // Asks for a TCP/IP host ("Host address:") at the first listing after a TCP/IP blob
+  // that holds none; without a prompt, or with an empty answer, games are found by
+  // broadcast. The game asks in its "Input" dialog.
   void SetAddressPrompt(std::function<std::string(std::string_view question)> prompt);
 
   // Lists the games of `application` from a cache filled by queries that leave at
@@ -205,6 +207,8 @@ class NetPlay {
   std::uint32_t GroupPlayers(NetId group, std::vector<NetId>& out, bool remoteOnly = false) const;
   bool IsPlayer(NetId id) const;
   bool IsLocal(NetId player) const;
+  // True for a player of the host's machine (the session's server player).
+  bool IsOnHost(NetId player) const;
   NetId LocalPlayer() const;  // 0 when this machine has none
 
   // Sends to a player, a group (its members but the sender) or 0 (every player but

@@ -149,7 +149,7 @@ void PumpUntilEmpty(bool quitStops) {
 // session, no fade under way, no scripted run, and no message for a while. Such frames
 // are drawn at the cursor's steps only.
 bool LoopIsIdle() {
-  return !g_currentGame && !g_netConnection.lobby && g_fade.current == g_fade.target && g_skipFrameTime == 0 &&
+  return !g_currentGame && !g_netConnection.lobbyConnected && g_fade.current == g_fade.target && g_skipFrameTime == 0 &&
          !ScriptedRunActive() && plat::TimeMs() - s_lastMessageMs >= kIdleAfterMs;
 }
 
@@ -470,7 +470,7 @@ Result StartUp(const char* commandLine) {
   plat::SetEnv("FX_GLIDE_NO_SPLASH", "1");
 
   g_appState = kAppStateStart;
-  if (g_netConnection.lobby) {
+  if (g_netConnection.lobbyConnected) {
     g_pUiData->netComputerOpponent = 0;
     g_pUiData->computerOpponent = 0;
     g_pUiData->multiplayer = 1;
@@ -479,7 +479,7 @@ Result StartUp(const char* commandLine) {
       const char* player = NetGetPlayerName(0);
       std::snprintf(g_lobbyPlayerName, sizeof g_lobbyPlayerName, "%.4s", player ? player : "");
     }
-    if (g_netConnection.host) {
+    if (g_netConnection.isHost) {
       g_appState = kAppStateLobbyHostMenus;
       g_requestedScreen = 108;
       if (g_lobbyPrepared) ExecuteCommandLine("exec lobby.cfg");
@@ -580,14 +580,14 @@ void MainLoopFrame() {
   ChatAutoHide();
   if (g_currentGame) g_appState = kAppStateGameRuns;
   UpdateAllPlayers();
-  const bool lobbyBefore = g_netConnection.lobby != 0;
+  const bool lobbyBefore = g_netConnection.lobbyConnected != 0;
   if (g_currentGame) {
     g_currentGame->GameSessionFrame();
     if (g_appState != kAppStateGameRuns) GameSessionDelete();
-  } else if (lobbyBefore) {
+  } else if (lobbyBefore || g_netConnection.directPlay) {
     NetPoll();
   }
-  if (lobbyBefore && !g_netConnection.lobby) NetLeaveGame();
+  if (lobbyBefore && !g_netConnection.lobbyConnected) NetLeaveGame();
 
   if (g_gamePaused && g_panel.kind != kPanelPaused)
     PanelShow(&g_panel, kPanelPaused, 0, 1500);

@@ -66,9 +66,9 @@ std::uint32_t FrameClock() { return g_worldSettings.frameRealTimeMs; }
 // The game clock.
 std::uint32_t GameTime() { return g_worldSettings.gameTimeMs; }
 
-bool NetworkGame() { return g_netConnection.inPlay != 0; }
-bool LobbyLaunch() { return g_netConnection.lobby != 0; }
-bool HostHere() { return g_netConnection.host != 0; }
+bool NetworkGame() { return g_netConnection.isConnected != 0; }
+bool LobbyLaunch() { return g_netConnection.lobbyConnected != 0; }
+bool HostHere() { return g_netConnection.isHost != 0; }
 
 bool Is(const char* word, const char* what) { return word && EqualsIgnoringCase(word, what); }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/ascii.h"
+#include "common/bmp_writer.h"
 #include "game/app/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_output.h"
@@ -15,6 +16,7 @@
 #include "game/core/input/key_bindings.h"
 #include "game/core/screen/screen_binding.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/inject.h"
 #include "platform/joystick.h"
@@ -261,6 +263,61 @@ void RunStepNow(const RunStep& step) {
   }
 }
 
+// A screenshot of a dialog: its own frame, as the player sees the dialog's window.
+void TakeDialogShot(const RunStep& step, plat::Dialog* dialog) {
+  std::string path = step.text;
+  if (path.front() != '/') path = s_run.folder + path;
+  const std::uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+  bool written = false;
+  if (plat::DialogFrame(dialog, pixels, width, height)) {
+    BmpPicture picture;
+    picture.Resize(width, height, 24);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) picture.SetRgb(x, y, pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+    const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+    written = plat::WriteFileAtomic(path, bytes.data(), bytes.size());
+  }
+  if (!written) ScriptError(step.line, "the screenshot \"" + path + "\" could not be written");
+}
+
+void StartRun() {
+  if (s_run.started) return;
+  s_run.started = true;
+  s_run.loopStartMs = plat::TimeMs();
+  s_run.realStartUs = plat::RealTimeMicros();
+}
+
+// A frame of a dialog's modal loop: the steps a dialog can take (keys, typing, the
+// mouse, screenshots of the dialog, quit) run as in any frame; a console or joystick
+// step waits, and the steps behind it with it, until the dialog has ended.
+void ScriptedRunDialogFrame(plat::Dialog* dialog) {
+  StartRun();
+  for (std::uint8_t key : s_run.releases) plat::InjectKeyCode(key, false);
+  s_run.releases.clear();
+  const std::uint32_t elapsed = plat::TimeMs() - s_run.loopStartMs;
+  const std::vector<RunStep>& steps = s_run.script.steps;
+  while (s_run.next < steps.size()) {
+    const RunStep& step = steps[s_run.next];
+    if ((step.atFrame ? s_run.frames : elapsed) < step.when) break;
+    if (step.action == RunAction::kConsole || step.action == RunAction::kJoyAxis ||
+        step.action == RunAction::kJoyButton)
+      break;
+    ++s_run.next;
+    if (step.action == RunAction::kShot) {
+      TakeDialogShot(step, dialog);
+    } else if (step.action == RunAction::kQuit) {
+      g_quitFlag = 1;
+      plat::DialogCancel(dialog);
+      break;
+    } else {
+      RunStepNow(step);
+    }
+  }
+  plat::StepFixedClock();
+  ++s_run.frames;
+}
+
 }  // namespace
 
 RunScript ParseRunScript(std::string_view text) {
@@ -314,6 +371,8 @@ void ScriptedRunLoad() {
     return;
   }
   s_run.script = ParseRunScript(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  // Dialogs are drawn in memory even without a display, and the script drives them.
+  plat::SetDialogFrameHooks({true, ScriptedRunDialogFrame});
   for (const std::string& error : s_run.script.errors) ConsolePrintf("%s", error.c_str());
   // Joysticks n = 1 .. the highest the script names, after any real ones.
   int sticks = 0;
@@ -326,11 +385,7 @@ bool ScriptedRunActive() { return s_run.loaded || plat::FixedClockStep() != 0; }
 
 void ScriptedRunFrame() {
   if (!ScriptedRunActive()) return;
-  if (!s_run.started) {
-    s_run.started = true;
-    s_run.loopStartMs = plat::TimeMs();
-    s_run.realStartUs = plat::RealTimeMicros();
-  }
+  StartRun();
   for (std::uint8_t key : s_run.releases) plat::InjectKeyCode(key, false);
   s_run.releases.clear();
   const std::uint32_t elapsed = plat::TimeMs() - s_run.loopStartMs;
@@ -355,6 +410,7 @@ void ScriptedRunFinish() {
 }
 
 void ScriptedRunShutdown() {
+  plat::SetDialogFrameHooks({});
   for (auto& stick : s_run.joysticks) stick.reset();
   if (s_run.trace) std::fclose(s_run.trace);
   s_run = ScriptedRunState{};

@@ -11,7 +11,10 @@
 // k times the step). Frames are all frames the program presents: those of the main
 // loop and those of the loops that run inside one of its frames (the fades and the
 // menus). Steps run in file order, each at the start of the first frame at which its
-// time has come. Actions:
+// time has come. A dialog's modal loop runs them too, and its frames count, except
+// console and joystick steps: those wait (with the steps behind them) until the dialog
+// has ended; a dialog before the main loop starts the count. During a scripted run
+// dialogs are drawn in memory even without a display. Actions:
 //   con <console line>                     run as if typed at the console
 //   key <name> down|up|tap                 a key of the key-binding table; a tap
 //                                          releases it one frame later

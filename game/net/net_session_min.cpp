@@ -19,8 +19,8 @@ void NetQueueBuildingChange(Complex* complex, int building, int damageNumber) {
   g_netBuildingChanges.push_back({complex, building, damageNumber});
 }
 
-bool NetSessionConnected() { return g_netConnection.inPlay != 0; }
-bool NetSessionHost() { return g_netConnection.host != 0; }
+bool NetSessionConnected() { return g_netConnection.isConnected != 0; }
+bool NetSessionHost() { return g_netConnection.isHost != 0; }
 
 std::uint32_t FindServerPlayer() { return 1; }
 

@@ -26,6 +26,7 @@
 #include "game/net/net_connection.h"
 #include "game/players/session/session.h"
 #include "game/world/objects.h"
+#include "platform/dialog.h"
 #include "platform/files.h"
 #include "tests/core/sound_test_util.h"
 #include "tests/support/temp_folder.h"
@@ -101,15 +102,19 @@ int ThinStandIn(int percent) {
   Call("thin " + std::to_string(percent));
   return 0;
 }
-Result HostStandIn(const char* name, int kind) {
-  Call(std::string("host ") + (name ? name : "-") + " " + std::to_string(kind));
-  return kResultOk;
+// The connection dialog the host and connect commands open, drawn in memory: what it
+// was asked for is recorded ("host NAME KIND", "connect NAME MODE KIND") and the
+// player cancels it (a kind that hosts at once has hosted by then). Any other dialog,
+// the host-address question or an error box, is cancelled too.
+void RecordConnectDialog(plat::Dialog* dialog) {
+  if (plat::ListBoxCount(dialog, 1003) > 0) {
+    const NetDialogArgs& a = g_netConnection.dialogArgs;
+    const std::string name = a.sessionName ? a.sessionName : "-";
+    Call(a.mode == kNetConnectHost ? "host " + name + " " + std::to_string(a.kind)
+                                   : "connect " + name + " " + std::to_string(a.mode) + " " + std::to_string(a.kind));
+  }
+  plat::DialogCancel(dialog);
 }
-Result ConnectStandIn(const char* name, int mode, int kind) {
-  Call(std::string("connect ") + (name ? name : "-") + " " + std::to_string(mode) + " " + std::to_string(kind));
-  return name && std::string(name) == "nowhere" ? kResultFail : kResultOk;
-}
-void PingStandIn(int n) { Call("ping " + std::to_string(n)); }
 char g_viewHandle = 0;  // the address every stand-in view has
 int g_shotsToFail = 0;  // the screenshot number that the stand-in fails to write
 std::string g_shotFolder;  // the first search folder when the stand-in was called
@@ -205,14 +210,13 @@ class GameCommandsTest : public testsupport::TempHomeTest {
     g_easterBits = 0;
     g_worldSettings = WorldSettings{};
     g_gameSpeed = 1.0f;
-    g_netConnection.inPlay = g_netConnection.lobby = g_netConnection.host = 0;
+    g_netConnection.isConnected = g_netConnection.lobbyConnected = g_netConnection.isHost = 0;
     g_viewLayout = 0;
     g_viewSize = 100;
     *g_pUiData = UiData{};
     g_frameMeter = FrameMeter{};
     g_mapCommandLaunch = LaunchStandIn;
     g_natureThinHook = ThinStandIn;
-    g_netCommandHooks = {HostStandIn, ConnectStandIn, nullptr, PingStandIn};
     g_screenApi = ScreenApi{};
     g_screenApi.ScreenShot = ScreenShotStandIn;
     // A local player comes into being only with a view: views that are handles only.
@@ -257,9 +261,9 @@ TEST_F(GameCommandsTest, StartsListsAndShowsGames) {
        {"Game started.", "Game started.", "Game started."},
        {"launch Sun 0 z 4 5 2 64", "launch Sun 0 z 1 0 0 0", "launch Sun 0 z 1 0 0 0"}},
       {"a lobby launch keeps its kind and marks the lobby game",
-       [](World&) { g_netConnection.lobby = g_netConnection.host = 1; }, {"map Sun -1 -l"}, {"Game started."},
+       [](World&) { g_netConnection.lobbyConnected = g_netConnection.isHost = 1; }, {"map Sun -1 -l"}, {"Game started."},
        {"launch Sun 0 z 0 0 0 128"}},
-      {"only the lobby's host starts a game", [](World&) { g_netConnection.lobby = 1; }, {"map sun"},
+      {"only the lobby's host starts a game", [](World&) { g_netConnection.lobbyConnected = 1; }, {"map sun"},
        {"Only the host can start a game"}, {}},
       {"a failed launch, after the local players were removed", [](World& w) { w.Player(0); }, {"map broken"},
        {"Can't start game."}, {"launch broken 0 z 0 0 0 0"},
@@ -374,7 +378,7 @@ TEST_F(GameCommandsTest, RunsTheComputerPlayer) {
        }},
       {"refused while a client of a network game", [](World& w) {
          w.Game();
-         g_netConnection.inPlay = 1;
+         g_netConnection.isConnected = 1;
        },
        {"cpuplayer on"}, {"Can't start computer player"}, {}},
       {"camera size and mode", [](World& w) { w.Game(0), ExecuteCommandLine("cpuplayer on"); },
@@ -414,7 +418,7 @@ TEST_F(GameCommandsTest, SetsTestSwitchesWithTheAlteredMark) {
        {}},
       {"network game", [](World& w) {
          w.Game();
-         g_netConnection.inPlay = 1;
+         g_netConnection.isConnected = 1;
        },
        {"carrier! on", "god! on"},
        {"ERROR: Cannot set Impervious Carrier durring a network game",
@@ -456,7 +460,7 @@ TEST_F(GameCommandsTest, PausesTimesAndNetworks) {
       {"pause without a game, and by a client", nullptr, {"pause"}, {"Can only pause when game is going"}, {},
        [](World& w) {
          w.Game();
-         g_netConnection.inPlay = 1;
+         g_netConnection.isConnected = 1;
          ExecuteCommandLine("pause");
          EXPECT_EQ(g_printed.back(), "Only the host may pause the game.");
        }},
@@ -474,23 +478,41 @@ TEST_F(GameCommandsTest, PausesTimesAndNetworks) {
        {"deadline 121000", "deadline 1000"}},
       {"a game that refuses the join time", [](World& w) { w.Game()->acceptDeadline = false; }, {"jointime 5"},
        {"Cannot adjust the join time."}, {"deadline 300000"}},
-      {"host and connect arguments", nullptr,
+      // The commands open the connection dialog with what they were given: a host
+      // command with a kind hosts at once (on loopback here), and the next command
+      // leaves that session first; the player cancels every other dialog.
+      {"host and connect arguments",
+       [](World&) {
+         plat::DialogTestHooks hooks;
+         hooks.showWithoutDisplay = true;
+         hooks.onShown = RecordConnectDialog;
+         plat::SetDialogTestHooks(hooks);
+       },
        {"host", "host tcpip Base", "host Base ipx", "host a b", "host tcpip a b", "connect", "connect auto modem", "connect Base serial",
         "connect a b", "connect a b c", "connect nowhere"},
-       {"", "*** HOST STARTED ***", "", "*** HOST STARTED ***", "", "*** HOST STARTED ***",
+       {"ERROR: Can't start server.", "*** HOSTING ***", "", "*** HOST STARTED ***", "*** DISCONNECTED ***",
+        "*** HOSTING ***", "", "*** HOST STARTED ***",
         "ERROR: Unrecognized connection type.", "    Valid types are: ipx,tcpip,modem or serial.",
-        "ERROR: Unrecognized connection type.", "    Valid types are: ipx,tcpip,modem or serial.", "",
-        "*** CONNECTED ***", "", "*** CONNECTED ***", "", "*** CONNECTED ***",
+        "ERROR: Unrecognized connection type.", "    Valid types are: ipx,tcpip,modem or serial.",
+        "*** DISCONNECTED ***", "ERROR: Can't start remote system", "ERROR: Can't start remote system",
+        "ERROR: Can't start remote system",
         "Usage: connect [{ipx|tcpip|modem|serial}] [auto]", "Usage: connect [{ipx|tcpip|modem|serial}] [auto]",
         "ERROR: Can't start remote system"},
        {"host - 0", "host Base 2", "host Base 1", "connect - 2 0", "connect - 3 4", "connect Base 4 3",
-        "connect nowhere 4 0"}},
+        "connect nowhere 4 0"},
+       [](World&) {
+         plat::SetDialogTestHooks({});
+         EXPECT_FALSE(g_netConnection.isConnected);
+       }},
+      // The ping itself belongs to the game protocol: here it only must not answer.
       {"ping only in a network game; disconnect", nullptr, {"ping", "disconnect"},
        {"disconnect: Currently out of order."}, {},
        [](World&) {
-         g_netConnection.inPlay = 1;
+         g_netConnection.isConnected = 1;
+         g_printed.clear();
          ExecuteCommandLine("ping");
-         EXPECT_EQ(g_calls, std::vector<std::string>{"ping 1"});
+         EXPECT_TRUE(g_printed.empty());
+         g_netConnection.isConnected = 0;
        }},
   });
 }

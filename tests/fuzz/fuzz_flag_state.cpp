@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   Flag* flag = FlagOfTeam(data[0] & 1);
   if (!flag) __builtin_trap();
-  g_netConnection.host = (data[0] & 2) ? 1 : 0;
+  g_netConnection.isHost = (data[0] & 2) ? 1 : 0;
   if (data[0] & 4) FlagPlaceInPlay(flag, {10.0f, 0.0f, 20.0f});
   const Vec3 before = flag->Position();
   const std::uint8_t colourBefore = flag->carrierColour, awakeBefore = flag->awake;

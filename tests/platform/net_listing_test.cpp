@@ -173,7 +173,8 @@ TEST_F(Listing, AListerAsksAtMostEveryHalfSecondAndListsOnlyGoodAnswersOfItsAppl
   lister.EnumSessions(kApp, plat::kNetListStop, nullptr);
 }
 
-// TCP/IP without an address asks for one; the answer is where queries go.
+// TCP/IP without an address asks for one when games are listed (never when hosting),
+// once; the answer is where queries go.
 TEST_F(Listing, TcpIpWithoutAnAddressAsksForOne) {
   RawSocket fakeHost;
   NetPlay lister;
@@ -187,8 +188,12 @@ TEST_F(Listing, TcpIpWithoutAnAddressAsksForOne) {
   std::uint32_t size = sizeof blob;
   ASSERT_EQ(plat::NetProviderAddress(plat::kNetKindTcpIp, "", blob, size), plat::kNetOk);
   ASSERT_EQ(lister.InitializeConnection(blob, size), plat::kNetOk);
-  EXPECT_EQ(asked, "Host address:");
+  EXPECT_EQ(asked, "");
   lister.EnumSessions(kApp, plat::kNetListAsync, nullptr);
+  EXPECT_EQ(asked, "Host address:");
+  asked.clear();
+  lister.EnumSessions(kApp, plat::kNetListAsync, nullptr);
+  EXPECT_EQ(asked, "");
   ::usleep(20000);
   const auto queries = fakeHost.Take();
   ASSERT_EQ(queries.size(), 1u);

@@ -198,8 +198,8 @@ TEST_F(ParticipantTickTest, ASideWithoutJeepsAsksForADrawCheckAndTellsTheHostEve
       {"no network", false, false, {1, 0, 0, 0, 0, 0}, kParticipantNoJeep, 0, 0},
   };
   for (const Case& c : cases) {
-    g_netConnection.inPlay = c.network;
-    g_netConnection.host = c.host;
+    g_netConnection.isConnected = c.network;
+    g_netConnection.isHost = c.host;
     g_netSendLog.clear();
     std::memcpy(p->vehiclesLeft, c.counts.data(), 6);
     p->flags = 0;
@@ -228,8 +228,8 @@ TEST_F(ParticipantTickTest, ASideWithoutJeepsAsksForADrawCheckAndTellsTheHostEve
 TEST_F(ParticipantTickTest, ChangedCountsGoIntoTheTickMessageFor3000Ms) {
   Start();
   Participant* p = Join(0)->participant;
-  g_netConnection.inPlay = 1;
-  g_netConnection.host = 1;
+  g_netConnection.isConnected = 1;
+  g_netConnection.isHost = 1;
   const std::uint8_t counts[6] = {1, 2, 3, 4, 5, 6};
   std::memcpy(p->vehiclesLeft, counts, 6);
   p->countsChangeTime = 1000;
@@ -263,7 +263,7 @@ TEST_F(ParticipantTickTest, JoiningPublishesTheIdentityOnlyWhenItChangedAndOnlyA
   Start();
   Participant* p = &g_currentGame->participants[5];
   p->group = 40;
-  g_netConnection.host = 1;
+  g_netConnection.isHost = 1;
   ParticipantJoin(p, nullptr, 2, p->team, 7, "ABCDEF");
   ASSERT_EQ(g_netSendLog.size(), 1u);
   EXPECT_EQ(g_netSendLog[0].kind, "group");
@@ -271,7 +271,7 @@ TEST_F(ParticipantTickTest, JoiningPublishesTheIdentityOnlyWhenItChangedAndOnlyA
   EXPECT_EQ(g_netSendLog[0].bytes, (std::vector<std::uint8_t>{'A', 'B', 'C', 'D', 0, 5, p->team, 2, 7}));
   ParticipantJoin(p, nullptr, 2, p->team, 7, "ABCD");
   EXPECT_EQ(g_netSendLog.size(), 1u);
-  g_netConnection.host = 0;
+  g_netConnection.isHost = 0;
   ParticipantJoin(p, nullptr, 3, p->team, 7, "WXYZ");
   EXPECT_EQ(g_netSendLog.size(), 1u);
 }
@@ -306,7 +306,7 @@ TEST_F(ParticipantTickTest, AMemberGoneUnbindsTheSideAndOnTheHostEndsItsVehicle)
     p->memberId = p->lastMemberId = 77;
     p->godMode = c.godMode;
     p->currentVehicle = &v;
-    g_netConnection.host = c.host ? 1 : 0;
+    g_netConnection.isHost = c.host ? 1 : 0;
     ParticipantUpdateMember(p, 0xFFFFFFFFu);
     EXPECT_EQ(p->memberId, 0u) << c.name << ": no member is bound any more";
     EXPECT_EQ(p->lastMemberId, 77u) << c.name;
@@ -314,7 +314,7 @@ TEST_F(ParticipantTickTest, AMemberGoneUnbindsTheSideAndOnTheHostEndsItsVehicle)
     p->currentVehicle = nullptr;
     p->godMode = 0;
   }
-  g_netConnection.host = 0;
+  g_netConnection.isHost = 0;
 }
 
 TEST_F(ParticipantTickTest, WalksVisitTheRecordsInPlayAndFindJoinedOnes) {

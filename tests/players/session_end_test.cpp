@@ -187,7 +187,7 @@ TEST_F(SessionEndTest, AnAbandonedGameFadesFasterAndTheEndMusicHoldsTheGame) {
 }
 
 TEST_F(SessionEndTest, ANetworkGameFadesOnceTheChatIsClosed) {
-  g_netConnection.inPlay = 1;
+  g_netConnection.isConnected = 1;
   GameSession* game = Start(0, 2);
   Join(0);
   game->GameSessionEnd(kAppStateGameLost);

@@ -280,8 +280,8 @@ TEST_F(SessionJoinTest, TheHostAnnouncesKillsAndOwnLosses) {
   GameSession* game = Start();
   game->GameSessionScoreKill(1, 2);
   EXPECT_TRUE(g_netSendLog.empty());  // no network game
-  g_netConnection.inPlay = 1;
-  g_netConnection.host = 1;
+  g_netConnection.isConnected = 1;
+  g_netConnection.isHost = 1;
   game->GameSessionScoreKill(1, 2);
   game->GameSessionScoreKill(16, 3);
   ASSERT_EQ(g_netSendLog.size(), 2u);
@@ -315,7 +315,7 @@ TEST_F(SessionJoinTest, ClosingTheJoin) {
   GameSessionDelete();
 
   // Every colour joined: nothing to remove. A network game says so in the chat.
-  g_netConnection.inPlay = 1;
+  g_netConnection.isConnected = 1;
   steps_.bunkerColours = steps_.carrierColours = {0, 1, 2, 3};
   game = Start(0, 2);
   for (int slot = 0; slot < 4; ++slot) Ask(slot);

@@ -27,7 +27,8 @@ std::string ReadAll(const std::filesystem::path& path) {
 ProcessGroup::~ProcessGroup() { StopAll(); }
 
 int ProcessGroup::Start(const std::string& program, std::string_view script,
-                        const std::map<std::string, std::string>& env, const std::vector<std::string>& prefix) {
+                        const std::map<std::string, std::string>& env, const std::vector<std::string>& prefix,
+                        const std::vector<std::string>& args) {
   auto m = std::make_unique<Member>();
   const std::string scriptPath = m->work.Write("script.txt", script);
   const std::string out = (m->work.path() / "out.txt").string();
@@ -43,6 +44,7 @@ int ProcessGroup::Start(const std::string& program, std::string_view script,
   words.push_back("env");
   for (const auto& [k, v] : all) words.push_back(k + "=" + v);
   words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);

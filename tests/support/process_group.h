@@ -24,9 +24,10 @@ class ProcessGroup {
   ProcessGroup& operator=(const ProcessGroup&) = delete;
 
   // Starts `program` with `script` as its run script; `prefix` runs it through another
-  // program (such as "ip netns exec NAME"). Answers the member's index.
+  // program (such as "ip netns exec NAME"); `args` are the program's own words.
+  // Answers the member's index.
   int Start(const std::string& program, std::string_view script, const std::map<std::string, std::string>& env = {},
-            const std::vector<std::string>& prefix = {});
+            const std::vector<std::string>& prefix = {}, const std::vector<std::string>& args = {});
 
   // Waits up to `seconds` for a line of the member's output beginning with `prefix`
   // and answers it (empty when none came).

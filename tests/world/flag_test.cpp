@@ -63,7 +63,7 @@ class FlagTest : public ::testing::Test {
     ASSERT_EQ(NetMessageBuffersInit(), kResultOk);
     g_netSendLog.clear();
     g_netGame = nullptr;
-    g_netConnection.host = 0;
+    g_netConnection.isHost = 0;
     for (std::uint32_t& m : g_colourMachineTable) m = 0;
     for (RosterRecord& r : g_playerRoster) r = RosterRecord{};
     g_winnerTeam = kNoTeam;
@@ -82,7 +82,7 @@ class FlagTest : public ::testing::Test {
     delete game_;
     g_currentGame = nullptr;
     g_netGame = nullptr;
-    g_netConnection.host = 0;
+    g_netConnection.isHost = 0;
     g_vehicleRoster = g_carrierManager = nullptr;
     NetMessageBuffersFree();
     MapUnload(map_);
@@ -268,7 +268,7 @@ TEST_F(FlagTest, OnlyTheHostOfANetworkGameChoosesAndExposes) {
   Destroy(0);
   EXPECT_FALSE(F(0).awake);
   EXPECT_TRUE(tower_[0]->flags & kComplexDestroyed);
-  g_netConnection.host = 1;
+  g_netConnection.isHost = 1;
   FlagChooseHidingTower(1);
   EXPECT_EQ(g_flagTowerKind.hidingTower[1], tower_[1]);
   Destroy(1, 0);
@@ -485,7 +485,7 @@ class FlagNetTest : public FlagTest {
     FlagTest::SetUp();
     Load(10.0f, {1, 1}, 50);
     g_netGame = game_;
-    g_netConnection.host = 1;
+    g_netConnection.isHost = 1;
   }
   // The flag records of this tick's message: {c, position bytes...} per record.
   std::vector<std::vector<std::uint8_t>> Sent() {
@@ -549,7 +549,7 @@ TEST_F(FlagNetTest, ARecordRoundTripsAndForgedOrTruncatedOnesChangeNothing) {
   ASSERT_EQ(sent.size(), 1u);
 
   // Another machine's copy, out of play, reads it.
-  g_netConnection.host = 0;
+  g_netConnection.isHost = 0;
   Flag& copy = F(1);
   auto read = [&](std::vector<std::uint8_t> bytes) {
     NetMessageBuffer b;

@@ -151,13 +151,13 @@ void GameInfoWrite(const GameInfo& info, std::uint8_t out[kGameInfoBytes]) {
   out[2] = info.versionMinor;
   out[3] = info.mode;
   out[4] = info.flagsToWin;
-  std::memcpy(out + 5, info.mapName, sizeof info.mapName);
-  std::memcpy(out + 20, info.reserved20, sizeof info.reserved20);
+  // The map name: 15 characters at most and a 0; bytes 21 to 23 stay zero.
+  std::memcpy(out + 5, info.mapName, strnlen(info.mapName, sizeof info.mapName - 1));
   StoreU32(out + 24, info.mapCrc);
   out[28] = info.scheme;
   out[29] = info.teamCount;
   out[30] = info.playerCount;
-  out[31] = info.reserved31;
+  out[31] = info.participantsInPlay;
 }
 
 bool GameInfoRead(GameInfo* info, const std::uint8_t* data, std::size_t size) {
@@ -170,12 +170,13 @@ bool GameInfoRead(GameInfo* info, const std::uint8_t* data, std::size_t size) {
   g.mode = r.U8();
   g.flagsToWin = r.U8();
   r.Bytes(g.mapName, sizeof g.mapName);
-  r.Bytes(g.reserved20, sizeof g.reserved20);
+  g.mapName[sizeof g.mapName - 1] = 0;  // a name without its 0 is cut at 15
+  r.Bytes(g.reserved21, sizeof g.reserved21);
   g.mapCrc = r.U32();
   g.scheme = r.U8();
   g.teamCount = r.U8();
   g.playerCount = r.U8();
-  g.reserved31 = r.U8();
+  g.participantsInPlay = r.U8();
   if (!r.ok()) return false;
   *info = g;
   return true;
@@ -228,7 +229,7 @@ GameSession::~GameSession() {
 Result GameSession::GameSessionStart(const char* mapName, int teamCount, char scheme, int gameKind, int flagsToWin,
                                      int maxPlayers, std::uint32_t modeFlags) {
   std::memset(info.mapName, 0, sizeof info.mapName);
-  if (mapName) std::memcpy(info.mapName, mapName, strnlen(mapName, sizeof info.mapName));
+  if (mapName) std::memcpy(info.mapName, mapName, strnlen(mapName, sizeof info.mapName - 1));
   // The computer player's clocks run on this game's clock, which starts at 0 again.
   ComputerPlayerRunReset();
   info.mode = std::uint8_t((modeFlags & 0xC0) | (std::uint32_t(gameKind) & kGameKindMask));
@@ -299,6 +300,7 @@ Result GameSession::GameSessionStart(const char* mapName, int teamCount, char sc
       }
     }
     info.playerCount = std::uint8_t(inPlay);
+    info.participantsInPlay = std::uint8_t(inPlay);
 
     int t = teamCount;
     if (t == 0 || t > inPlay || t > 4) t = inPlay;

@@ -23,17 +23,17 @@ struct GameInfo {
   std::uint8_t versionMinor = 2;
   std::uint8_t mode = 0;        // game mode byte: kind in bits 0..2, kGameJoinClosed, ...
   std::uint8_t flagsToWin = 1;  // enemy flags a team must capture
-  char mapName[15] = {};        // at most 15 characters, zero padded
-  std::uint8_t reserved20[4] = {};
+  char mapName[16] = {};        // at most 15 characters and a 0
+  std::uint8_t reserved21[3] = {};  // zeros
   std::uint32_t mapCrc = 0;     // CRC-32 of the loaded map's chunk block
   std::uint8_t scheme = 0;      // the map's scheme letter as the load left it
   std::uint8_t teamCount = 0;
-  std::uint8_t playerCount = 0;  // records in play, lowered to the maximum players
-  std::uint8_t reserved31 = 0;
+  std::uint8_t playerCount = 0;  // the player limit: records in play, lowered to the maximum players
+  std::uint8_t participantsInPlay = 0;  // refreshed by the host while the game runs
 };
 static_assert(sizeof(GameInfo) == 32);
 static_assert(offsetof(GameInfo, mapName) == 5 && offsetof(GameInfo, mapCrc) == 24 &&
-              offsetof(GameInfo, playerCount) == 30);
+              offsetof(GameInfo, playerCount) == 30 && offsetof(GameInfo, participantsInPlay) == 31);
 inline constexpr std::size_t kGameInfoBytes = 32;
 // The 32 bytes of the record, little-endian.
 void GameInfoWrite(const GameInfo& info, std::uint8_t out[kGameInfoBytes]);
