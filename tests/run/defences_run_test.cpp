@@ -5,8 +5,10 @@
 // ("cpcamsize 1"). With the turrets on and off (every other defence off in both), the
 // two games trace the same world until the tank comes within a turret's acquisition
 // reach (200), where the turret rises; with them on, the tank stops short of the
-// turret's firing reach (100) and fights it with its gun: fire and smoke fill its view
-// where the other game, whose tank drives on, shows none.
+// turret's firing reach (100; the computer player holds its tanks back from a turret's
+// reach, at about 101 here) and fights it with its gun: fire and smoke fill its view
+// where the other game, whose tank drives on, shows none. (The runs below drive the
+// human's own vehicles into the reach of the enemy's turrets and SAM sites.)
 //
 // And SAM sites: in the same game (on frames of 1000 game ms) the computer player opens
 // with its jet's raid over the human's side; with the SAM sites on, a site takes the
@@ -226,9 +228,15 @@ TEST(DefencesRun, AHumansTankDrivenWithinATurretsReachIsHitAndDestroyed) {
   // still drives.
   EXPECT_EQ(testsupport::HighlightedRow(on.shots.back()), 0);
   EXPECT_EQ(testsupport::HighlightedRow(off.shots.back()), -1);
-  // The fight is the same fight when played again.
+}
+
+// The tank's fight is the same fight when played again (a test of its own: each run of
+// these games takes a while on a loaded machine).
+TEST(DefencesRun, TheTurretsFightWithTheHumansTankPlaysAlikeTwice) {
+  REQUIRE_SUN();
+  const DrivenGame first = PlayDrivenGame(TankScript(true), {kTankShots.back()}, "tank_turret_first_");
   const DrivenGame again = PlayDrivenGame(TankScript(true), {kTankShots.back()}, "tank_turret_again_");
-  EXPECT_TRUE(testsupport::SameWorlds(on.run, again.run, 500));
+  EXPECT_TRUE(testsupport::SameWorlds(first.run, again.run, 500));
 }
 
 // The human's helicopter rises on its carrier's lift in the sea north-east and takes off
@@ -275,9 +283,13 @@ TEST(DefencesRun, ASamSiteFiresAtAHumansHelicopterWithinItsReachAndBringsItDown)
   // The helicopter is lost: the player is back in the bunker.
   EXPECT_EQ(testsupport::HighlightedRow(on.shots.back()), 0);
   EXPECT_EQ(testsupport::HighlightedRow(off.shots.back()), -1);
-  // The fight is the same fight when played again.
+}
+
+TEST(DefencesRun, TheSamSitesFightWithTheHumansHelicopterPlaysAlikeTwice) {
+  REQUIRE_SUN();
+  const DrivenGame first = PlayDrivenGame(HeliScript(true), {kHeliShots.back()}, "heli_sam_first_");
   const DrivenGame again = PlayDrivenGame(HeliScript(true), {kHeliShots.back()}, "heli_sam_again_");
-  EXPECT_TRUE(testsupport::SameWorlds(on.run, again.run, 600));
+  EXPECT_TRUE(testsupport::SameWorlds(first.run, again.run, 600));
 }
 
 }  // namespace
