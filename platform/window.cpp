@@ -1181,9 +1181,13 @@ void ConvertRow(const std::uint8_t* row, int width, PixelFormat format, const st
 
 }  // namespace
 
+bool WindowCanPresent(const Window* window) {
+  return Live(window) && !(window->flags & (kWindowHidden | kWindowOpenGl));
+}
+
 bool WindowPresent(Window* window, const void* pixels, int width, int height, int pitch, PixelFormat format,
                    const std::uint32_t* palette) {
-  if (!Live(window) || (window->flags & (kWindowHidden | kWindowOpenGl))) return false;
+  if (!WindowCanPresent(window)) return false;
   if (!pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
   const int bytesPerPixel = format == PixelFormat::kRgb565 ? 2 : format == PixelFormat::kXrgb8888 ? 4 : 1;
   if (pitch < width * bytesPerPixel) return false;
