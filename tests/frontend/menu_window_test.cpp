@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/core/scripted_run.h"
 #include "game/frontend/menu/menu_cursor.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/menu_screen.h"
@@ -183,6 +184,27 @@ TEST_P(MenuWindowTest, ShowsBackgroundSpriteLightAndCursorWhereTheMouseIs) {
     std::FILE* out = std::fopen((std::string(folder) + (GetParam() ? "/menu_own_window.bmp" : "/menu_window.bmp")).c_str(), "wb");
     if (out) std::fwrite(bytes.data(), 1, bytes.size(), out), std::fclose(out);
   }
+}
+
+// A run script's "shot" while the menus show writes their window's last frame.
+TEST_P(MenuWindowTest, ARunScriptsShotIsTheMenusFrame) {
+  const std::string script = folder_.Write("run.txt", "f0 shot menus.bmp\n");
+  setenv("TARVEX_RUN_SCRIPT", script.c_str(), 1);
+  ScriptedRunLoad();
+  Frames(1);  // a frame presented
+  ScriptedRunFrame();
+  ScriptedRunShutdown();
+  unsetenv("TARVEX_RUN_SCRIPT");
+  std::string why;
+  const auto shot = plat::LoadBitmapFile(folder_.str() + "/menus.bmp", 0, 0, &why);
+  ASSERT_TRUE(shot) << why;
+  EXPECT_EQ(shot->bits, 24);
+  ASSERT_EQ(shot->width, 640);
+  ASSERT_EQ(shot->height, 480);
+  plat::Frame frame;
+  ASSERT_TRUE(plat::WindowLastFrame(MenuShownWindow(), frame));
+  EXPECT_EQ(shot->pixels, frame.pixels);
+  EXPECT_EQ(shot->pixels[10 * 640 + 100], Shown(kBackTop));
 }
 
 TEST_P(MenuWindowTest, ReleaseClosesTheOwnWindowAndGivesTheClientSizeBack) {
