@@ -295,6 +295,19 @@ Result Surface::BltFast(int x, int y, Surface* source, const SurfaceRect* source
     return kResultOk;
   }
   const ColorKey key = source->key_;
+  if (bpp == 2) {
+    // The menus' 16-bit pictures: a plain loop over the rows, which the compiler runs
+    // several pixels at a time.
+    for (int row = 0; row < s.height(); ++row) {
+      const std::uint8_t* in = source->storage_.data() + std::size_t(s.top + row) * source->pitch_ + std::size_t(s.left) * 2;
+      std::uint8_t* out = storage_.data() + std::size_t(y + row) * pitch_ + std::size_t(x) * 2;
+      for (int col = 0; col < s.width(); ++col) {
+        const std::uint16_t v = LoadU16(in + 2 * col);
+        if (v < key.low || v > key.high) StoreU16(out + 2 * col, v);
+      }
+    }
+    return kResultOk;
+  }
   for (int row = 0; row < s.height(); ++row)
     for (int col = 0; col < s.width(); ++col) {
       const std::uint32_t v = source->Read(s.left + col, s.top + row);
