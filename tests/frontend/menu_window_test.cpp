@@ -224,3 +224,77 @@ INSTANTIATE_TEST_SUITE_P(FrontEndWindow, MenuWindowTest, ::testing::Values(false
                          [](const auto& info) { return info.param ? "HiddenGameWindow" : "ShownGameWindow"; });
 
 }  // namespace
+
+namespace {
+
+// The sample data set's menu pictures on the display: the background keeps its
+// palette, the cursor and the parts picture key on cyan, and the indicator light's
+// cells are where the lights read them.
+TEST(MenuSampleArt, ThePicturesDrawAsTheMenusReadThem) {
+  const std::string art = std::string(TARVEX_TEST_GAME_DIR) + "/Data/UIArt/";
+  plat::SetFixedClock(10, 1000);
+  plat::WindowDesc desc;
+  plat::Window* window = plat::WindowCreate(desc);
+  ASSERT_NE(window, nullptr);
+  plat::WindowActivate(window);
+  auto display = MenuDisplayCreate(window);
+  ASSERT_EQ(MenuDisplaySetMode(display.get(), 640, 480, 16), kResultOk);
+  {
+    auto background = LoadUiBitmap(display->directDraw.get(), (art + "UIS4_A0.bmp").c_str(), 0, 0);
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->width(), 640);
+    std::string why;
+    const auto file = plat::LoadBitmapFile(art + "UIS4_A0.bmp", 0, 0, &why);
+    ASSERT_TRUE(file) << why;
+    EXPECT_EQ(file->bits, 8);
+    EXPECT_FALSE(file->colorTable.empty());
+    auto palette = LoadUiPalette(display->directDraw.get(), (art + "UIS4_A0.bmp").c_str());
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(palette->entries()[0].red, (file->colorTable[0] >> 16) & 255);
+
+    auto cursor = MenuCursorCreate(display.get(), (art + "cursjet16.bmp").c_str(), {0, 0, 16, 16}, 8);
+    ASSERT_TRUE(cursor->surface);
+    EXPECT_EQ(cursor->surface->colorKey()->low, 0x07FFu);
+    IndicatorLight light(display.get(), (art + "UIS2_DPRTS.bmp").c_str(), 560, 20, 0, 0, 0);
+    IndicatorLight dark(display.get(), (art + "UIS2_DPRTS.bmp").c_str(), 580, 20, 0, 0, 0);
+    dark.SetDark();
+    ASSERT_TRUE(light.animator().loaded());
+
+    plat::Frame frame;
+    std::vector<std::uint32_t> centres;
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_TRUE(plat::InjectMouseMove(320 + i, 240));
+      plat::PumpWindowMessages();
+      SurfaceBltFast(display->backBuffer, 0, 0, background.get(), nullptr);
+      light.Draw();
+      dark.Draw();
+      MenuCursorDraw(cursor.get());
+      display->primary->Flip();
+      ASSERT_TRUE(plat::WindowLastFrame(window, frame));
+      centres.push_back(frame.pixels[std::size_t(27) * 640 + 567]);
+      plat::SleepMs(80);
+    }
+    // The lit light pulses through its cells, none of them keyed away.
+    std::sort(centres.begin(), centres.end());
+    EXPECT_GE(std::unique(centres.begin(), centres.end()) - centres.begin(), 4);
+    // The dark light's cell and the cursor show (not the background's colours there).
+    auto background16 = [&](int x, int y) { return background->GetPixelRgb(x, y); };
+    EXPECT_NE(frame.pixels[std::size_t(27) * 640 + 587], background16(587, 27));
+    EXPECT_NE(frame.pixels[std::size_t(243) * 640 + 329], background16(329, 243));
+    if (const char* folder = std::getenv("TARVEX_TEST_SHOTS")) {
+      BmpPicture picture;
+      picture.Resize(frame.width, frame.height, 24);
+      for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, frame.pixels[std::size_t(y) * frame.width + x]);
+      const auto bytes = EncodeBmp(picture);
+      if (std::FILE* out = std::fopen((std::string(folder) + "/menu_sample_art.bmp").c_str(), "wb"))
+        std::fwrite(bytes.data(), 1, bytes.size(), out), std::fclose(out);
+    }
+    MenuCursorFree(std::move(cursor));
+  }
+  MenuDisplayRelease(display.get());
+  plat::WindowDestroy(window);
+  plat::SetFixedClock(0);
+}
+
+}  // namespace
