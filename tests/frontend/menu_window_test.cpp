@@ -89,13 +89,13 @@ class MenuWindowTest : public ::testing::TestWithParam<bool> {
     plat::SetFixedClock(10, 1000);
     plat::WindowDesc desc;
     desc.proc = FrontEndProc;
-    desc.width = 800;  // the menus make it 640 x 480
-    desc.height = 600;
     // The OpenGL module's game window is a hidden one that only carries messages.
     if (GetParam()) desc.flags = plat::kWindowHidden;
     frontEnd_ = plat::WindowCreate(desc);
     ASSERT_NE(frontEnd_, nullptr);
     plat::WindowActivate(frontEnd_);
+    // The game's size before the menus (they make it 640 x 480).
+    plat::WindowSetClientSize(frontEnd_, 800, 600);
     display_ = MenuDisplayCreate(frontEnd_);
     ASSERT_EQ(MenuDisplaySetMode(display_.get(), 640, 480, 16), kResultOk);
     screen_ = std::make_unique<TestScreen>(display_.get(), folder_);
@@ -132,6 +132,7 @@ class MenuWindowTest : public ::testing::TestWithParam<bool> {
 TEST_P(MenuWindowTest, ShowsBackgroundSpriteLightAndCursorWhereTheMouseIs) {
   plat::Window* shown = MenuShownWindow();
   ASSERT_NE(shown, nullptr);
+  Frames(2);  // the window comes up
   if (GetParam()) {
     EXPECT_NE(shown, frontEnd_);  // the menus' own window
     EXPECT_EQ(plat::ActiveWindow(), shown);
