@@ -53,7 +53,8 @@ struct MainMenu {
   void Frame(int n) {
     plat::Surface* back = display->backBuffer;
     SurfaceBltFast(back, 0, 0, background.get(), nullptr);
-    for (int i = 0; i < 25; ++i) SurfaceBltFast(back, 20 + (i % 5) * 120, 30 + (i / 5) * 80, pictures[i].get(), nullptr);
+    for (int i = 0; i < 25; ++i)
+      SurfaceBltFast(back, 20 + (i % 5) * 120, 30 + (i / 5) * 80, pictures[i].get(), nullptr);
     // The panels slide in from the right edge, one pixel step a frame, and wrap.
     for (int i = 0; i < 4; ++i) {
       plat::SurfaceRect source{0, 0, 220, 110};

@@ -11,7 +11,8 @@ namespace plat {
 namespace {
 
 void Put(const SurfaceDesc& desc, int x, int y, std::uint32_t value) {
-  std::uint8_t* p = desc.pixels + std::size_t(y) * std::size_t(desc.pitch) + std::size_t(x) * std::size_t(desc.bits / 8);
+  std::uint8_t* p =
+      desc.pixels + std::size_t(y) * std::size_t(desc.pitch) + std::size_t(x) * std::size_t(desc.bits / 8);
   if (desc.bits == 8) *p = std::uint8_t(value);
   else if (desc.bits == 16) StoreU16(p, std::uint16_t(value));
   else StoreU32(p, value);

@@ -299,7 +299,8 @@ Result Surface::BltFast(int x, int y, Surface* source, const SurfaceRect* source
     // The menus' 16-bit pictures: a plain loop over the rows, which the compiler runs
     // several pixels at a time.
     for (int row = 0; row < s.height(); ++row) {
-      const std::uint8_t* in = source->storage_.data() + std::size_t(s.top + row) * source->pitch_ + std::size_t(s.left) * 2;
+      const std::uint8_t* in =
+          source->storage_.data() + std::size_t(s.top + row) * source->pitch_ + std::size_t(s.left) * 2;
       std::uint8_t* out = storage_.data() + std::size_t(y + row) * pitch_ + std::size_t(x) * 2;
       for (int col = 0; col < s.width(); ++col) {
         const std::uint16_t v = LoadU16(in + 2 * col);
@@ -497,10 +498,7 @@ std::uint32_t MatchSurfaceColor(Surface* surface, std::uint32_t gdiColor) {
   if (gdiColor == kNoGdiColor) return gdiColor;
   if (!surface) return kNoGdiColor;
   auto lock = [surface](SurfaceDesc& desc) {
-    Result r;
-    do r = surface->Lock(&desc);
-    while (r == kSurfaceStillDrawing);
-    return r == kResultOk;
+    return RetryWhileDrawing([&] { return surface->Lock(&desc); }) == kResultOk;
   };
   auto read = [](const SurfaceDesc& desc) -> std::uint32_t {
     const std::uint8_t* p = desc.pixels;

@@ -35,6 +35,15 @@ inline constexpr Result kSurfaceInvalidRect = 0x80070057;   // an empty or inver
 inline constexpr Result kSurfaceNotLocked = 0x887600E1;     // Unlock without Lock
 inline constexpr Result kSurfaceNoPalette = 0x80004005;
 
+// Calls `call` again while it answers kSurfaceStillDrawing; its last answer.
+template <typename Call>
+Result RetryWhileDrawing(Call call) {
+  Result r;
+  do r = call();
+  while (r == kSurfaceStillDrawing);
+  return r;
+}
+
 struct PaletteEntry {
   std::uint8_t red = 0, green = 0, blue = 0, flags = 0;
 };

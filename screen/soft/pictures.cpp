@@ -6,20 +6,6 @@
 #include "platform/files.h"
 #include "screen/soft/rasteriser.h"
 
-namespace {
-
-// Memory surfaces never answer "still drawing"; the loop keeps the calls correct
-// for a surface that would.
-template <typename Call>
-Result Retry(Call call) {
-  Result r;
-  do r = call();
-  while (r == plat::kSurfaceStillDrawing);
-  return r;
-}
-
-}  // namespace
-
 std::unique_ptr<plat::Surface> LoadPictureGdi(plat::Display* directDraw, std::string_view name, int width,
                                               int height) {
   if (!directDraw) return nullptr;
@@ -52,7 +38,8 @@ void LockSurface() {
   if (g_surfaceLock.locked) UnlockSurface();
   g_surfaceLock.desc = plat::SurfaceDesc{};
   if (!g_display.drawing) return;
-  if (Retry([] { return g_display.drawing->Lock(&g_surfaceLock.desc); }) == kResultOk) g_surfaceLock.locked = true;
+  if (plat::RetryWhileDrawing([] { return g_display.drawing->Lock(&g_surfaceLock.desc); }) == kResultOk)
+    g_surfaceLock.locked = true;
 }
 
 void UnlockSurface() {
@@ -66,7 +53,9 @@ void UnlockSurface() {
 Result FillBackRect(int x, int y, int width, int height, std::uint8_t colorIndex) {
   if (!g_display.open || !g_display.backBuffer) return kBlitNotOpen;
   const plat::SurfaceRect rect{x, y, x + width, y + height};
-  return Retry([&] { return g_display.backBuffer->Blt(&rect, nullptr, nullptr, plat::kBltColorFill | plat::kBltWait, colorIndex); });
+  return plat::RetryWhileDrawing([&] {
+    return g_display.backBuffer->Blt(&rect, nullptr, nullptr, plat::kBltColorFill | plat::kBltWait, colorIndex);
+  });
 }
 
 Result StretchToBack(plat::Surface* picture, int x, int y, int drawnWidth, int drawnHeight, int sourceX, int sourceY,
@@ -74,7 +63,8 @@ Result StretchToBack(plat::Surface* picture, int x, int y, int drawnWidth, int d
   if (!g_display.open || !g_display.backBuffer || !picture) return kBlitNotOpen;
   const plat::SurfaceRect source{sourceX, sourceY, sourceX + width, sourceY + height};
   const plat::SurfaceRect dest{x, y, x + drawnWidth, y + drawnHeight};
-  return Retry([&] { return g_display.backBuffer->Blt(&dest, picture, &source, plat::kBltKeySrc | plat::kBltWait); });
+  return plat::RetryWhileDrawing(
+      [&] { return g_display.backBuffer->Blt(&dest, picture, &source, plat::kBltKeySrc | plat::kBltWait); });
 }
 
 Result BlitToBack(plat::Surface* picture, int x, int y, int sourceX, int sourceY, int width, int height) {
@@ -91,5 +81,6 @@ Result BlitToBack(plat::Surface* picture, int x, int y, int sourceX, int sourceY
   if (x + (right - left) > screenW) right = left + (screenW - x);
   if (y + (bottom - top) > screenH) bottom = top + (screenH - y);
   const plat::SurfaceRect source{left, top, right, bottom};
-  return Retry([&] { return g_display.backBuffer->BltFast(x, y, picture, &source, plat::kBltKeySrc | plat::kBltWait); });
+  return plat::RetryWhileDrawing(
+      [&] { return g_display.backBuffer->BltFast(x, y, picture, &source, plat::kBltKeySrc | plat::kBltWait); });
 }

@@ -43,7 +43,8 @@ inline std::string Sprite(const testsupport::TempFolder& f) {
 }
 // Two cells of 16 x 16, solid but for a keyed top-right corner.
 inline std::string Cursor(const testsupport::TempFolder& f) {
-  return WritePicture(f, "cursor.bmp", Rgb(32, 16, [](int x, int y) { return (x % 16) > 12 && y < 3 ? kCyan : kCursor; }));
+  return WritePicture(f, "cursor.bmp",
+                      Rgb(32, 16, [](int x, int y) { return (x % 16) > 12 && y < 3 ? kCyan : kCursor; }));
 }
 inline std::string Parts(const testsupport::TempFolder& f) {
   BmpPicture p;

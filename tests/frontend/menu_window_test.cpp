@@ -70,6 +70,22 @@ class TestScreen : public MenuScreen {
 
 TestScreen* g_screen = nullptr;
 
+// With TARVEX_TEST_SHOTS set to a folder, a frame is kept there as a 24-bit picture to
+// look at.
+void KeepShot(const plat::Frame& frame, const char* name) {
+  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
+  if (!folder) return;
+  BmpPicture picture;
+  picture.Resize(frame.width, frame.height, 24);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, frame.pixels[std::size_t(y) * frame.width + x]);
+  const auto bytes = EncodeBmp(picture);
+  if (std::FILE* out = std::fopen((std::string(folder) + "/" + name).c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+}
+
 // The shell's part: each message of the front-end window becomes a call of the screen.
 plat::LResult FrontEndProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
   if (g_screen) {
@@ -176,15 +192,7 @@ TEST_P(MenuWindowTest, ShowsBackgroundSpriteLightAndCursorWhereTheMouseIs) {
   EXPECT_GE(distinct, 4) << "the light does not pulse";
   EXPECT_EQ(std::count(lightSeen.begin(), lightSeen.end(), Shown(kDark)), 0);
 
-  if (const char* folder = std::getenv("TARVEX_TEST_SHOTS")) {
-    BmpPicture picture;
-    picture.Resize(frame.width, frame.height, 24);
-    for (int y = 0; y < frame.height; ++y)
-      for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, Pixel(frame, x, y));
-    const auto bytes = EncodeBmp(picture);
-    std::FILE* out = std::fopen((std::string(folder) + (GetParam() ? "/menu_own_window.bmp" : "/menu_window.bmp")).c_str(), "wb");
-    if (out) std::fwrite(bytes.data(), 1, bytes.size(), out), std::fclose(out);
-  }
+  KeepShot(frame, GetParam() ? "menu_own_window.bmp" : "menu_window.bmp");
 }
 
 // A run script's "shot" while the menus show writes their window's last frame.
@@ -282,15 +290,7 @@ TEST(MenuSampleArt, ThePicturesDrawAsTheMenusReadThem) {
     auto background16 = [&](int x, int y) { return background->GetPixelRgb(x, y); };
     EXPECT_NE(frame.pixels[std::size_t(27) * 640 + 587], background16(587, 27));
     EXPECT_NE(frame.pixels[std::size_t(243) * 640 + 329], background16(329, 243));
-    if (const char* folder = std::getenv("TARVEX_TEST_SHOTS")) {
-      BmpPicture picture;
-      picture.Resize(frame.width, frame.height, 24);
-      for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, frame.pixels[std::size_t(y) * frame.width + x]);
-      const auto bytes = EncodeBmp(picture);
-      if (std::FILE* out = std::fopen((std::string(folder) + "/menu_sample_art.bmp").c_str(), "wb"))
-        std::fwrite(bytes.data(), 1, bytes.size(), out), std::fclose(out);
-    }
+    KeepShot(frame, "menu_sample_art.bmp");
     MenuCursorFree(std::move(cursor));
   }
   MenuDisplayRelease(display.get());

@@ -86,7 +86,8 @@ bool Step(Canvas& canvas, int& bits, std::istringstream& in, const std::string& 
   int v[8];
   std::uint32_t c[3];
   if (op == "size") {
-    if (!ints(2, v) || v[0] < 1 || v[1] < 1 || v[0] > 4096 || v[1] > 4096) return error = "size needs 1..4096 x 1..4096", false;
+    if (!ints(2, v) || v[0] < 1 || v[1] < 1 || v[0] > 4096 || v[1] > 4096)
+      return error = "size needs 1..4096 x 1..4096", false;
     canvas.width = v[0], canvas.height = v[1];
     canvas.pixels.assign(std::size_t(v[0]) * v[1], 0);
     return true;
@@ -106,7 +107,8 @@ bool Step(Canvas& canvas, int& bits, std::istringstream& in, const std::string& 
       canvas.Fill(v[0], v[1] + row, v[2], 1, Mix(c[0], c[1], v[4] > 1 ? double(band) / (v[4] - 1) : 0.0));
     }
   } else if (op == "bevel") {
-    if (!ints(4, v) || !colours(3, c) || !ints(1, v + 4) || v[4] < 1) return error = "bevel x y w h face light dark edge", false;
+    if (!ints(4, v) || !colours(3, c) || !ints(1, v + 4) || v[4] < 1)
+      return error = "bevel x y w h face light dark edge", false;
     canvas.Fill(v[0], v[1], v[2], v[3], c[0]);
     for (int e = 0; e < v[4]; ++e) {
       canvas.Fill(v[0] + e, v[1] + e, v[2] - 2 * e, 1, c[1]);               // top
@@ -121,7 +123,8 @@ bool Step(Canvas& canvas, int& bits, std::istringstream& in, const std::string& 
     if (!ints(4, v)) return error = "key x y w h", false;
     canvas.Fill(v[0], v[1], v[2], v[3], kKey);
   } else if (op == "label") {
-    if (!ints(3, v) || v[2] < 1 || v[2] > 16 || !colours(1, c)) return error = "label x y scale(1..16) colour text", false;
+    if (!ints(3, v) || v[2] < 1 || v[2] > 16 || !colours(1, c))
+      return error = "label x y scale(1..16) colour text", false;
     std::string text;
     std::getline(in, text);
     const std::size_t first = text.find_first_not_of(' ');

@@ -61,14 +61,6 @@ bool ReadUiBitmap(const char* name, int width, int height, plat::Bitmap& out) {
   return true;
 }
 
-template <typename Call>
-Result WhileDrawing(Call call) {
-  Result r;
-  do r = call();
-  while (r == plat::kSurfaceStillDrawing);
-  return r;
-}
-
 }  // namespace
 
 std::unique_ptr<MenuDisplay> MenuDisplayCreate(plat::Window* window) {
@@ -173,7 +165,7 @@ Result BlitBitmap(plat::Surface* surface, const plat::Bitmap* bitmap, int source
   if (sourceHeight == 0) sourceHeight = bitmap->height;
   if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return kResultOk;
   plat::SurfaceDesc desc;
-  if (WhileDrawing([&] { return surface->Lock(&desc); }) != kResultOk) return kResultFail;
+  if (plat::RetryWhileDrawing([&] { return surface->Lock(&desc); }) != kResultOk) return kResultFail;
   surface->Unlock();
   // Each target pixel takes the bitmap pixel under it (nearest), as StretchBlt in
   // its plain copy mode; what falls outside the surface or the bitmap is left out.
@@ -224,7 +216,7 @@ std::unique_ptr<plat::Surface> SurfaceCreateOffscreen(int width, int height, Men
 Result SurfaceFill(plat::Surface* surface, std::uint32_t gdiColor, const plat::SurfaceRect* rect, unsigned flags) {
   if (!surface) return kResultFail;
   const std::uint32_t value = SurfaceColorMatch(surface, gdiColor);
-  const Result r = WhileDrawing(
+  const Result r = plat::RetryWhileDrawing(
       [&] { return surface->Blt(rect, nullptr, nullptr, flags | plat::kBltColorFill | plat::kBltWait, value); });
   if (r == plat::kSurfaceLost) return surface->Restore();
   return r;
@@ -232,7 +224,8 @@ Result SurfaceFill(plat::Surface* surface, std::uint32_t gdiColor, const plat::S
 
 Result SurfaceBltFast(plat::Surface* target, int x, int y, plat::Surface* source, const plat::SurfaceRect* rect) {
   if (!target || !source) return kResultFail;
-  const Result r = WhileDrawing([&] { return target->BltFast(x, y, source, rect, plat::kBltKeySrc | plat::kBltWait); });
+  const Result r =
+      plat::RetryWhileDrawing([&] { return target->BltFast(x, y, source, rect, plat::kBltKeySrc | plat::kBltWait); });
   if (r != plat::kSurfaceLost) return r;
   if (const Result restored = target->Restore(); restored != kResultOk) return restored;
   return source->Restore();
