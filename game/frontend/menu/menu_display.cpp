@@ -99,11 +99,14 @@ Result MenuDisplaySetMode(MenuDisplay* display, int width, int height, int bitsP
       desc.proc = OwnWindowProc;
       display->ownWindow = plat::WindowCreate(desc);
       shown = display->ownWindow;
-      if (shown) {
-        plat::WindowSetUserData(shown, display);
-        plat::WindowShow(shown, true);
-        plat::WindowActivate(shown);
+      if (!shown) {
+        // Without a window to show them the menus cannot be seen.
+        MenuDisplayRelease(display);
+        return kResultFail;
       }
+      plat::WindowSetUserData(shown, display);
+      plat::WindowShow(shown, true);
+      plat::WindowActivate(shown);
     }
     plat::WindowSetClientSize(display->window, width, height);
   }
