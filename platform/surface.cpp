@@ -99,7 +99,34 @@ SurfaceDesc Surface::Describe() const {
   return {width_, height_, bits_, pitch_, const_cast<std::uint8_t*>(storage_.data())};
 }
 
+void Surface::InjectFaults(int stillDrawing, bool lost, Result restoreError) {
+  stillDrawing_ = std::max(stillDrawing, 0);
+  loseAfter_ = lost;
+  restoreError_ = restoreError;
+  if (stillDrawing_ == 0 && loseAfter_) lost_ = true;
+}
+
+Result Surface::TakeFault() {
+  if (stillDrawing_ > 0) {
+    if (--stillDrawing_ == 0 && loseAfter_) lost_ = true;
+    return kSurfaceStillDrawing;
+  }
+  return lost_ ? kSurfaceLost : kResultOk;
+}
+
+Result Surface::Restore() {
+  if (!lost_) return kResultOk;
+  if (restoreError_ != kResultOk) {
+    const Result r = restoreError_;
+    restoreError_ = kResultOk;
+    return r;
+  }
+  lost_ = loseAfter_ = false;
+  return kResultOk;
+}
+
 Result Surface::Lock(SurfaceDesc* desc) {
+  if (const Result fault = TakeFault(); fault != kResultOk) return fault;
   locked_ = true;
   if (desc) *desc = Describe();
   return kResultOk;
@@ -207,6 +234,7 @@ std::vector<std::uint32_t> Surface::ToRgb() const {
 
 Result Surface::Blt(const SurfaceRect* dest, Surface* source, const SurfaceRect* sourceRect, unsigned flags,
                     std::uint32_t fill) {
+  if (const Result fault = TakeFault(); fault != kResultOk) return fault;
   const SurfaceRect d = dest ? *dest : SurfaceRect{0, 0, width_, height_};
   if (d.width() <= 0 || d.height() <= 0) return kSurfaceInvalidRect;
   if (flags & kBltColorFill) {
@@ -216,6 +244,7 @@ Result Surface::Blt(const SurfaceRect* dest, Surface* source, const SurfaceRect*
       for (int x = left; x < right; ++x) Write(x, y, fill);
     return kResultOk;
   }
+  if (source && source != this && source->lost_) return kSurfaceLost;
   if (!source || source->bits_ != bits_) return kResultBadArgument;
   const SurfaceRect s = sourceRect ? *sourceRect : SurfaceRect{0, 0, source->width_, source->height_};
   if (s.width() <= 0 || s.height() <= 0) return kSurfaceInvalidRect;
@@ -249,6 +278,8 @@ Result Surface::Blt(const SurfaceRect* dest, Surface* source, const SurfaceRect*
 }
 
 Result Surface::BltFast(int x, int y, Surface* source, const SurfaceRect* sourceRect, unsigned flags) {
+  if (const Result fault = TakeFault(); fault != kResultOk) return fault;
+  if (source && source != this && source->lost_) return kSurfaceLost;
   if (!source || source->bits_ != bits_) return kResultBadArgument;
   SurfaceRect s = sourceRect ? *sourceRect : SurfaceRect{0, 0, source->width_, source->height_};
   if (s.width() <= 0 || s.height() <= 0) return kSurfaceInvalidRect;
@@ -264,6 +295,20 @@ Result Surface::BltFast(int x, int y, Surface* source, const SurfaceRect* source
     return kResultOk;
   }
   const ColorKey key = source->key_;
+  if (bpp == 2) {
+    // The menus' 16-bit pictures: a plain loop over the rows, which the compiler runs
+    // several pixels at a time.
+    for (int row = 0; row < s.height(); ++row) {
+      const std::uint8_t* in =
+          source->storage_.data() + std::size_t(s.top + row) * source->pitch_ + std::size_t(s.left) * 2;
+      std::uint8_t* out = storage_.data() + std::size_t(y + row) * pitch_ + std::size_t(x) * 2;
+      for (int col = 0; col < s.width(); ++col) {
+        const std::uint16_t v = LoadU16(in + 2 * col);
+        if (v < key.low || v > key.high) StoreU16(out + 2 * col, v);
+      }
+    }
+    return kResultOk;
+  }
   for (int row = 0; row < s.height(); ++row)
     for (int col = 0; col < s.width(); ++col) {
       const std::uint32_t v = source->Read(s.left + col, s.top + row);
@@ -326,9 +371,13 @@ std::shared_ptr<Palette> Display::CreatePalette(const PaletteEntries& entries) {
 }
 
 // Decoding of BMP pictures for the GDI stand-in.
-std::optional<Bitmap> DecodeBitmap(const std::uint8_t* data, std::size_t size) {
+std::optional<Bitmap> DecodeBitmap(const std::uint8_t* data, std::size_t size, std::string* why) {
+  auto refuse = [why](const char* reason) -> std::optional<Bitmap> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
   ByteReader in(data, size);
-  if (in.U8() != 'B' || in.U8() != 'M') return std::nullopt;
+  if (in.U8() != 'B' || in.U8() != 'M') return refuse("is not a BMP picture");
   in.Skip(8);
   const std::uint32_t pixelOffset = in.U32();
   const std::uint32_t headerSize = in.U32();
@@ -339,29 +388,39 @@ std::optional<Bitmap> DecodeBitmap(const std::uint8_t* data, std::size_t size) {
   const std::uint32_t compression = in.U32();
   in.Skip(12);
   std::uint32_t colorsUsed = in.U32();
-  if (!in.ok() || headerSize < 40 || headerSize > size) return std::nullopt;
+  if (!in.ok()) return refuse("is cut short inside its header");
+  if (headerSize < 40 || headerSize > size) return refuse("has a damaged header");
   if (width < 1 || width > kMaxSurfaceSide || rawHeight == 0 || rawHeight < -kMaxSurfaceSide ||
       rawHeight > kMaxSurfaceSide)
-    return std::nullopt;
-  if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) return std::nullopt;
+    return refuse("has a size outside 1..16384");
+  if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+    return refuse("is compressed or of a depth other than 1, 4, 8, 24 or 32 bits");
   const int height = rawHeight < 0 ? -rawHeight : rawHeight;
-  std::array<std::uint32_t, 256> colours{};
+  std::vector<std::uint32_t> table;
   if (bits <= 8) {
+    // A table of more than 256 colours belongs to no picture of 8 bits or fewer.
+    if (colorsUsed > 256) return refuse("claims more than 256 colours");
     const std::uint32_t maxColours = 1u << bits;
     if (colorsUsed == 0 || colorsUsed > maxColours) colorsUsed = maxColours;
-    if (!in.Seek(14 + headerSize)) return std::nullopt;
+    if (!in.Seek(14 + headerSize)) return refuse("is cut short before its colour table");
+    table.resize(colorsUsed);
     for (std::uint32_t i = 0; i < colorsUsed; ++i) {
       const int b = in.U8(), g = in.U8(), r = in.U8();
       in.U8();
-      colours[i] = Pack(r, g, b);
+      table[i] = Pack(r, g, b);
     }
-    if (!in.ok()) return std::nullopt;
+    if (!in.ok()) return refuse("is cut short inside its colour table");
   }
+  // Indexes beyond a short table read black, as GDI shows them.
+  std::array<std::uint32_t, 256> colours{};
+  std::copy(table.begin(), table.end(), colours.begin());
   const std::size_t rowBytes = ((std::size_t(width) * bits + 31) / 32) * 4;
-  if (!InRange(size, pixelOffset, rowBytes * height)) return std::nullopt;
+  if (!InRange(size, pixelOffset, rowBytes * height)) return refuse("holds fewer pixels than its size needs");
   Bitmap bitmap;
   bitmap.width = width;
   bitmap.height = height;
+  bitmap.bits = bits;
+  bitmap.colorTable = std::move(table);
   bitmap.pixels.resize(std::size_t(width) * height);
   for (int i = 0; i < height; ++i) {
     const std::uint8_t* row = data + pixelOffset + rowBytes * i;
@@ -380,15 +439,20 @@ std::optional<Bitmap> DecodeBitmap(const std::uint8_t* data, std::size_t size) {
   return bitmap;
 }
 
-std::optional<Bitmap> LoadBitmapFile(std::string_view name, int width, int height) {
+std::optional<Bitmap> LoadBitmapFile(std::string_view name, int width, int height, std::string* why) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes)) return std::nullopt;
-  auto bitmap = DecodeBitmap(bytes.data(), bytes.size());
+  if (!ReadWholeFile(name, bytes)) {
+    if (why) *why = "cannot be read";
+    return std::nullopt;
+  }
+  auto bitmap = DecodeBitmap(bytes.data(), bytes.size(), why);
   if (!bitmap || width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return bitmap;
   if (width == bitmap->width && height == bitmap->height) return bitmap;
   Bitmap scaled;
   scaled.width = width;
   scaled.height = height;
+  scaled.bits = bitmap->bits;
+  scaled.colorTable = bitmap->colorTable;
   scaled.pixels.resize(std::size_t(width) * height);
   for (int y = 0; y < height; ++y) {
     const int sy = int(std::int64_t(y) * bitmap->height / height);
@@ -397,6 +461,85 @@ std::optional<Bitmap> LoadBitmapFile(std::string_view name, int width, int heigh
           bitmap->pixels[std::size_t(sy) * bitmap->width + int(std::int64_t(x) * bitmap->width / width)];
   }
   return scaled;
+}
+
+bool ReadBitmapPalette(const std::uint8_t* data, std::size_t size, PaletteEntries& entries) {
+  for (int i = 0; i < 256; ++i) entries[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+  return ReadBitmapColorTable(data, size, entries) >= 0;
+}
+
+int ReadBitmapColorTable(const std::uint8_t* data, std::size_t size, PaletteEntries& entries) {
+  ByteReader in(data, size);
+  in.Skip(14);
+  const std::uint32_t headerSize = in.U32();
+  in.Skip(10);
+  const int bits = in.U16();
+  in.Skip(16);
+  const std::uint32_t colorsUsed = in.U32();
+  in.Skip(4);
+  if (!in.ok()) return -1;
+  if (headerSize != 40) return 0;  // another header layout: no table is taken
+  std::uint32_t count = colorsUsed;
+  if (count == 0 && bits <= 8) count = 1u << bits;
+  // The colours-used field comes from the file: never more than the table holds
+  // nor more than the file has.
+  if (count > 256) count = 256;
+  const std::size_t present = in.remaining() / 4;
+  if (count > present) count = std::uint32_t(present);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t blue = in.U8(), green = in.U8(), red = in.U8();
+    in.U8();
+    entries[i] = {red, green, blue, 0};
+  }
+  return int(count);
+}
+
+std::uint32_t MatchSurfaceColor(Surface* surface, std::uint32_t gdiColor) {
+  if (gdiColor == kNoGdiColor) return gdiColor;
+  if (!surface) return kNoGdiColor;
+  auto lock = [surface](SurfaceDesc& desc) {
+    return RetryWhileDrawing([&] { return surface->Lock(&desc); }) == kResultOk;
+  };
+  auto read = [](const SurfaceDesc& desc) -> std::uint32_t {
+    const std::uint8_t* p = desc.pixels;
+    return desc.bits == 8 ? p[0] : desc.bits == 16 ? LoadU16(p) : LoadU32(p);
+  };
+  auto write = [](const SurfaceDesc& desc, std::uint32_t v) {
+    std::uint8_t* p = desc.pixels;
+    if (desc.bits == 8) p[0] = std::uint8_t(v);
+    else if (desc.bits == 16) StoreU16(p, std::uint16_t(v));
+    else StoreU32(p, v);
+  };
+  // Let the surface's GDI colour match decide, through its first pixel, which is
+  // put back as it was afterwards.
+  SurfaceDesc desc;
+  if (!lock(desc)) return kNoGdiColor;
+  const std::uint32_t saved = read(desc);
+  surface->Unlock();
+  const std::uint32_t rgb = ((gdiColor & 0xFF) << 16) | (gdiColor & 0xFF00) | ((gdiColor >> 16) & 0xFF);
+  surface->SetPixelRgb(0, 0, rgb);
+  if (!lock(desc)) return kNoGdiColor;
+  std::uint32_t value = read(desc);
+  if (desc.bits < 32) value &= (1u << desc.bits) - 1;
+  write(desc, saved);
+  surface->Unlock();
+  return value;
+}
+
+Result CopyBitmapToSurface(Surface* surface, const Bitmap* bitmap, int x, int y, int width, int height) {
+  if (!surface || !bitmap) return kResultFail;
+  surface->Restore();
+  if (width == 0) width = bitmap->width;
+  if (height == 0) height = bitmap->height;
+  surface->StretchFromBitmap(*bitmap, x, y, width, height);
+  return kResultOk;
+}
+
+Result SetSurfaceColorKey(Surface* surface, std::uint32_t gdiColor) {
+  if (!surface) return kResultBadArgument;
+  const std::uint32_t value = MatchSurfaceColor(surface, gdiColor);
+  surface->SetColorKey({value, value});
+  return kResultOk;
 }
 
 }  // namespace plat

@@ -4,7 +4,8 @@
 //
 // A surface is a block of pixels of 8 (palette indexes), 16 (RGB 5:6:5) or 32
 // (0x00RRGGBB) bits. Surfaces live in memory and are never lost, so Restore always
-// succeeds. Rectangles are {left, top, right, bottom} with the right and bottom
+// succeeds, unless a test has asked a surface to behave like a video-memory one that
+// is still drawing or was lost (InjectFaults). Rectangles are {left, top, right, bottom} with the right and bottom
 // edges excluded, as DirectDraw counts them. Every blit is clipped to both surfaces:
 // a blit never reads or writes outside a surface, whatever rectangles it is given.
 //
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +29,20 @@
 namespace plat {
 
 // Result codes of surface calls, in the form the surface callers test for.
-inline constexpr Result kSurfaceStillDrawing = 0x8876021C;  // try again (never answered by memory surfaces)
-inline constexpr Result kSurfaceLost = 0x887601C2;          // restore, then redraw (never answered either)
+inline constexpr Result kSurfaceStillDrawing = 0x8876021C;  // try again (memory surfaces: only when injected)
+inline constexpr Result kSurfaceLost = 0x887601C2;          // restore, then redraw (likewise)
 inline constexpr Result kSurfaceInvalidRect = 0x80070057;   // an empty or inverted rectangle
 inline constexpr Result kSurfaceNotLocked = 0x887600E1;     // Unlock without Lock
 inline constexpr Result kSurfaceNoPalette = 0x80004005;
+
+// Calls `call` again while it answers kSurfaceStillDrawing; its last answer.
+template <typename Call>
+Result RetryWhileDrawing(Call call) {
+  Result r;
+  do r = call();
+  while (r == kSurfaceStillDrawing);
+  return r;
+}
 
 struct PaletteEntry {
   std::uint8_t red = 0, green = 0, blue = 0, flags = 0;
@@ -73,10 +84,14 @@ inline constexpr unsigned kBltColorFill = 1;  // fill the destination rectangle 
 inline constexpr unsigned kBltKeySrc = 2;     // skip source pixels inside the source's colour key
 inline constexpr unsigned kBltWait = 4;       // accepted; memory blits never have to wait
 
-// A decoded picture: 0x00RRGGBB pixels, row 0 at the top.
+// A decoded picture: 0x00RRGGBB pixels, row 0 at the top. A picture of 8 bits or
+// fewer per pixel also keeps its colour table (0x00RRGGBB): the header's used-colour
+// count of entries, else 2 to the power of the bit count, never more than 256.
 struct Bitmap {
   int width = 0, height = 0;
+  int bits = 0;  // bits per pixel of the file
   std::vector<std::uint32_t> pixels;
+  std::vector<std::uint32_t> colorTable;
 };
 
 class Display;
@@ -98,9 +113,17 @@ class Surface {
 
   Result Lock(SurfaceDesc* desc);
   Result Unlock();
-  Result Restore() { return kResultOk; }  // memory surfaces are never lost
-  bool IsLost() const { return false; }
+  // Restore succeeds (memory keeps its pixels) unless a failure was injected.
+  Result Restore();
+  bool IsLost() const { return lost_; }
   SurfaceDesc Describe() const;
+  // A flip chain in memory never has a flip pending.
+  Result GetFlipStatus() const { return kResultOk; }
+
+  // Test switch: the next `stillDrawing` calls of Lock, Blt and BltFast answer
+  // kSurfaceStillDrawing and do nothing; after them, when `lost`, those calls answer
+  // kSurfaceLost until Restore, which then answers `restoreError` once (0: it works).
+  void InjectFaults(int stillDrawing, bool lost, Result restoreError = kResultOk);
 
   // A palette given to a display's primary surface becomes the display palette.
   void SetPalette(std::shared_ptr<Palette> palette);
@@ -146,9 +169,14 @@ class Surface {
   std::uint32_t Read(int x, int y) const;
   void Write(int x, int y, std::uint32_t value);
 
+  Result TakeFault();
+
   int width_, height_, bits_, pitch_;
   std::vector<std::uint8_t> storage_;
   bool locked_ = false;
+  int stillDrawing_ = 0;
+  bool lost_ = false, loseAfter_ = false;
+  Result restoreError_ = kResultOk;
   std::shared_ptr<Palette> palette_;
   ColorKey key_{};
   bool hasKey_ = false;
@@ -193,9 +221,33 @@ class Display {
 
 // GDI picture loading (LoadImage from a file): decodes a BMP file (1, 4, 8, 24 or
 // 32 bits, uncompressed) and, when width and height are not 0, scales it to that
-// size. Nothing when the file is missing or is not such a picture.
-std::optional<Bitmap> LoadBitmapFile(std::string_view name, int width = 0, int height = 0);
-std::optional<Bitmap> DecodeBitmap(const std::uint8_t* data, std::size_t size);
+// size. Nothing when the file is missing or is not such a picture; `why` (when given)
+// then says what is wrong with it.
+std::optional<Bitmap> LoadBitmapFile(std::string_view name, int width = 0, int height = 0, std::string* why = nullptr);
+std::optional<Bitmap> DecodeBitmap(const std::uint8_t* data, std::size_t size, std::string* why = nullptr);
+
+// The colour table of a BMP file's bytes as a palette: entries start grey, then take
+// the table of a 40-byte information header (the used-colour count, else 2 to the
+// power of the bit count, at most 256 and at most what the file holds). False when
+// the bytes are too short for the headers.
+bool ReadBitmapPalette(const std::uint8_t* data, std::size_t size, PaletteEntries& entries);
+// The same table over the entries as they are: answers how many it replaced, -1 when
+// the bytes are too short for the headers.
+int ReadBitmapColorTable(const std::uint8_t* data, std::size_t size, PaletteEntries& entries);
+
+// The GDI colour match: the pixel value a surface gets for a colour 0x00BBGGRR (GDI's
+// byte order). The pixel at 0, 0 is set to the colour through GDI, read back under a
+// lock (retried while the surface is still drawing), masked to the surface's depth and
+// put back as it was. kNoGdiColor (all bits set) is answered as it is; a null surface
+// or a failing lock answers kNoGdiColor too.
+inline constexpr std::uint32_t kNoGdiColor = 0xFFFFFFFF;
+std::uint32_t MatchSurfaceColor(Surface* surface, std::uint32_t gdiColor);
+// Restores the surface and copies the bitmap part at x, y of the given size (0: the
+// bitmap's width or height) onto the whole surface, stretched (StretchBlt, SRCCOPY).
+// 0, or kResultFail without surface or bitmap.
+Result CopyBitmapToSurface(Surface* surface, const Bitmap* bitmap, int x, int y, int width, int height);
+// Sets the source colour key (both ends) to the matched value of a GDI colour.
+Result SetSurfaceColorKey(Surface* surface, std::uint32_t gdiColor);
 
 // Nearest palette entry to a colour (squared distance, first of equals), the colour
 // match GDI makes on palettised surfaces.

@@ -1202,6 +1202,10 @@ void ConvertRow(const std::uint8_t* row, int width, PixelFormat format, const st
 
 }  // namespace
 
+bool WindowCanPresent(const Window* window) {
+  return Live(window) && !(window->flags & (kWindowHidden | kWindowOpenGl));
+}
+
 namespace {
 
 bool PresentArgumentsOk(const void* pixels, int width, int height, int pitch, PixelFormat format,
@@ -1274,7 +1278,7 @@ Window* ChildAt(Window* parent, int x, int y) {
 
 bool WindowPresent(Window* window, const void* pixels, int width, int height, int pitch, PixelFormat format,
                    const std::uint32_t* palette) {
-  if (!Live(window) || (window->flags & (kWindowHidden | kWindowOpenGl))) return false;
+  if (!WindowCanPresent(window)) return false;
   if (!PresentArgumentsOk(pixels, width, height, pitch, format, palette)) return false;
   if (window->parent) {
     ConvertFrame(window->lastFrame, pixels, width, height, pitch, format, palette);

@@ -206,6 +206,9 @@ enum class PixelFormat { kRgb565, kXrgb8888, kIndex8 };
 // shown) for bad arguments or a window that cannot show frames.
 bool WindowPresent(Window* window, const void* pixels, int width, int height, int pitch, PixelFormat format,
                    const std::uint32_t* palette = nullptr);
+// Whether WindowPresent takes frames for the window (a live window that is neither
+// hidden nor an OpenGL one).
+bool WindowCanPresent(const Window* window);
 
 struct Frame {
   int width = 0;

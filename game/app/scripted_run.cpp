@@ -15,6 +15,7 @@
 #include "game/core/data/file_service.h"
 #include "game/core/input/key_bindings.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/frontend/menu/menu_display.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -208,9 +209,25 @@ void TypeText(std::string_view text) {
   }
 }
 
+// While the menus show, no screen device draws: their window's last frame is the shot.
+bool TakeMenuShot(const std::string& path, int line) {
+  plat::Window* window = MenuShownWindow();
+  plat::Frame frame;
+  if (!window || !plat::WindowLastFrame(window, frame)) return false;
+  BmpPicture picture;
+  picture.Resize(frame.width, frame.height, 24);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, frame.pixels[std::size_t(y) * frame.width + x]);
+  const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+  if (!plat::WriteFileAtomic(path, bytes.data(), bytes.size()))
+    ScriptError(line, "the screenshot \"" + path + "\" could not be written");
+  return true;
+}
+
 void TakeShot(const RunStep& step) {
   std::string path = step.text;
   if (path.front() != '/') path = s_run.folder + path;
+  if (TakeMenuShot(path, step.line)) return;
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = path.substr(0, slash + 1);
   const std::string name = path.substr(slash + 1);

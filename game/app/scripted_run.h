@@ -25,7 +25,9 @@
 //   joy <n> axis <x|y|z|r|u|v> <value>     a virtual joystick n (1..4) that the game
 //   joy <n> button <1..32> down|up         enumerates like a real one
 //   shot <file.bmp>                        the screen module's screenshot into that
-//                                          host path (relative: to the script's folder)
+//                                          host path (relative: to the script's folder);
+//                                          while the menus show, their window's frame
+//                                          as a 24-bit picture
 //   quit                                   end the program after this frame
 #pragma once
 

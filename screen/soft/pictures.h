@@ -20,15 +20,15 @@ inline constexpr std::uint32_t kNoColor = 0xFFFFFFFF;
 inline constexpr Result kBlitNotOpen = 0xFFFFFFFF;
 
 std::unique_ptr<plat::Surface> LoadPictureGdi(plat::Display* directDraw, std::string_view name, int width, int height);
-Result CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int x, int y, int width, int height);
+using plat::CopyBitmapToSurface;
 // The palette of a picture file's colour table; null when the file cannot be read
 // as a BMP picture.
 std::shared_ptr<plat::Palette> LoadBitmapPalette(plat::Display* directDraw, std::string_view name);
-// The same from the file's bytes (entries start grey; at most 256 and at most what
-// the file holds are taken).
-bool ReadBitmapPalette(const std::uint8_t* data, std::size_t size, plat::PaletteEntries& entries);
-std::uint32_t MatchSurfaceColor(plat::Surface* surface, GdiColor color);
-Result SetSurfaceColorKey(plat::Surface* surface, GdiColor color);
+// The same from the file's bytes, the GDI colour match and the colour key of a GDI
+// colour: the platform layer's.
+using plat::MatchSurfaceColor;
+using plat::ReadBitmapPalette;
+using plat::SetSurfaceColorKey;
 std::unique_ptr<plat::Surface> LoadKeyedPicture(std::string_view path);
 
 void LockSurface();

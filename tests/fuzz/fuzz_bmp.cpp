@@ -26,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   plat::PaletteEntries palette;
   ReadBitmapPalette(bytes.data(), bytes.size(), palette);
-  if (auto bitmap = plat::DecodeBitmap(bytes.data(), bytes.size()))
+  plat::ReadBitmapColorTable(bytes.data(), bytes.size(), palette);
+  if (auto bitmap = plat::DecodeBitmap(bytes.data(), bytes.size())) {
     if (bitmap->pixels.size() != std::size_t(bitmap->width) * bitmap->height) __builtin_trap();
+    // The colour table: at most 256 entries, and only pictures of 8 bits or fewer have one.
+    if (bitmap->colorTable.size() > 256 || (bitmap->bits > 8 && !bitmap->colorTable.empty())) __builtin_trap();
+  }
   return 0;
 }

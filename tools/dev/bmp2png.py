@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Converts the game's screenshots (uncompressed 16-, 24- or 32-bit BMP) to PNG.
+"""Converts the game's screenshots and pictures (uncompressed 8-, 16-, 24- or 32-bit BMP) to PNG.
 
 Usage: bmp2png.py IN.bmp [OUT.png]   (OUT defaults to IN with .png)
 """
@@ -14,13 +14,20 @@ def read_bmp(path):
         raise SystemExit(f"ERROR: {path}: not a BMP file")
     offset = struct.unpack_from("<I", data, 10)[0]
     width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
-    if compression not in (0, 3) or bits not in (16, 24, 32):
+    if compression not in (0, 3) or bits not in (8, 16, 24, 32) or (bits == 8 and compression):
         raise SystemExit(f"ERROR: {path}: {bits}-bit BMP compression {compression} not read here")
     bottom_up = height > 0
     height = abs(height)
     stride = (width * bits // 8 + 3) & ~3
     if offset + stride * height > len(data):
         raise SystemExit(f"ERROR: {path}: pixel data cut short")
+    palette = []
+    if bits == 8:
+        header, used = struct.unpack_from("<I", data, 14)[0], struct.unpack_from("<I", data, 46)[0]
+        for i in range(min(used or 256, 256)):
+            b, g, r = data[14 + header + 4 * i: 14 + header + 4 * i + 3]
+            palette.append(bytes((r, g, b)))
+        palette += [b"\0\0\0"] * (256 - len(palette))
     masks = (0xF800, 0x07E0, 0x001F)
     if bits == 16 and compression == 3:
         masks = struct.unpack_from("<III", data, 54)
@@ -29,7 +36,9 @@ def read_bmp(path):
         src = offset + stride * (height - 1 - y if bottom_up else y)
         row = bytearray()
         for x in range(width):
-            if bits == 16:
+            if bits == 8:
+                row += palette[data[src + x]]
+            elif bits == 16:
                 v = struct.unpack_from("<H", data, src + 2 * x)[0]
                 px = []
                 for m in masks:

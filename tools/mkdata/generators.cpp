@@ -22,6 +22,7 @@ const Generator kGenerators[] = {
     {"lobbybg", GenerateLobbyBackground},
     {"mappicture", GenerateMapPicture},
     {"smk", GenerateSmk},
+    {"uiart", GenerateUiArt},
 };
 
 }  // namespace

@@ -62,5 +62,6 @@ bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateLobbyBackground(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMapPicture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSmk(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateUiArt(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata
