@@ -130,6 +130,15 @@ void MmgAddBox(MmgDetail& d, const Vec3& a, const Vec3& b, std::uint8_t kind) {
   AddFace(d, {p[0], p[1], p[5], p[4]}, {0, -1, 0}, kind);  // bottom
 }
 
+void MmgAddHood(MmgDetail& d, const Vec3& a, const Vec3& b, std::uint8_t kind) {
+  MmgAddBox(d, a, b, kind);
+  // The bottom face is the box's last: its group, its four corners (the sides hold
+  // the same points) and their texture coordinates go.
+  d.groups.pop_back();
+  d.vertices.resize(d.vertices.size() - 4);
+  d.texCoords.resize(d.texCoords.size() - 8);
+}
+
 void MmgAddWedge(MmgDetail& d, const Vec3& a, const Vec3& b, std::uint8_t kind) {
   const Vec3 fl{a.x, a.y, a.z}, fr{b.x, a.y, a.z}, bl{a.x, a.y, b.z}, br{b.x, a.y, b.z};
   const Vec3 tl{a.x, b.y, b.z}, tr{b.x, b.y, b.z};

@@ -48,6 +48,10 @@ std::vector<std::uint8_t> WriteMmg(const MmgModel& model);
 // triangles), the face's texture square mapped over s, t 0..256, every polygon with
 // the given kind byte.
 void MmgAddBox(MmgDetail& detail, const Vec3& min, const Vec3& max, std::uint8_t kind);
+// A box open underneath: its four sides and its top, for a shape that stands on
+// another (a turret on its hull) and is never seen from below but from within the
+// other, where an eye inside the one looks out through both.
+void MmgAddHood(MmgDetail& detail, const Vec3& min, const Vec3& max, std::uint8_t kind);
 // A wedge: the box's bottom, its back (z = max) and both sides, with a sloped face
 // rising from the front bottom edge to the back top edge.
 void MmgAddWedge(MmgDetail& detail, const Vec3& min, const Vec3& max, std::uint8_t kind);

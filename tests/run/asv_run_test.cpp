@@ -6,6 +6,7 @@
 // until the first press of the fire button.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +23,22 @@ namespace {
 using testsupport::Pixels;
 using testsupport::Shot;
 using testsupport::SunGame;
+
+// The share of the pixels around the ASV in the chase view (the middle of the
+// picture's lower part, where its launcher rises) that differ clearly between two shots.
+double ChangeAroundTheAsv(const Pixels& a, const Pixels& b) {
+  int changed = 0;
+  for (int y = 260; y < 400; ++y)
+    for (int x = 240; x < 400; ++x) {
+      const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
+      for (int sh : {0, 8, 16})
+        if (std::abs(int((p >> sh) & 0xFF) - int((q >> sh) & 0xFF)) > 24) {
+          ++changed;
+          break;
+        }
+    }
+  return double(changed) / (160.0 * 140.0);
+}
 
 // The ASV's life: chosen at 2 s, let go by the lift at about 10.3 s, driving from
 // 10.5 s; fire held from 14 s raises the launcher (up by 14.6 s); each release fires a
@@ -60,9 +77,10 @@ TEST(AsvRun, TheAsvRisesDrivesFiresASalvoLaysMinesAndBurnsOut) {
   const Pixels salvo = Shot(program, "salvo.bmp", "asv_salvo");
   const Pixels wreck = Shot(program, "wreck.bmp", "asv_wreck");
   for (const Pixels* px : {&drive, &raised, &salvo, &wreck}) ASSERT_EQ(px->size(), 640u * 480u);
-  // The raised launcher (and the reticle that now shows) changes the view behind the
-  // ASV; the wreck burns under its smoke.
-  EXPECT_GT(testsupport::ChangedShare(drive, raised, 24), 0.01);
+  // The raised launcher changes the view around the ASV (the ground passing by changes
+  // the rest of the picture as much with the launcher down); the wreck burns under its
+  // smoke.
+  EXPECT_GT(ChangeAroundTheAsv(drive, raised), 0.01);
   const testsupport::FireLook driving = testsupport::FireLookOf(drive), burning = testsupport::FireLookOf(wreck);
   EXPECT_LT(driving.fiery, 5);
   EXPECT_GT(burning.fiery, 20);

@@ -200,7 +200,9 @@ namespace {
 // polygons of surface sub-index 0 and 1 for the effects to scatter over.
 TEST(MmgReader, SampleBuildingModelsHaveFourStatesWithBothSubIndices) {
   for (const char* name : {"buxtlC1a", "buxtlC1b", "buxtlC1s", "deftwA1a", "dewlaA1a", "amstaSCb", "rarbcA1a",
-                           "brtopA1a", "narokA1a", "natreA1a", "BldErr"}) {
+                           "brtopA1a", "narokA1a", "natreA1a", "BldErr", "fustaSC1a", "furefAC1a", "fudepAC2a",
+                           "amfacAC3a", "amdepAC2a", "pwpltAC2a", "pwstaA1a", "pwswbAC1a", "degatA1a", "degatA1b",
+                           "rardsA1a"}) {
     const std::string path = std::string(TARVEX_TEST_GAME_DIR) + "/Data/Models/" + name + ".mmg";
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;

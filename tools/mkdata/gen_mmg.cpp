@@ -2,7 +2,8 @@
 //   mmg Models/tank.mmg name=tank part0=box:-2,0,-3,2,1,3:8+wedge:-2,1,-3,2,1.5,-1:8 tex0=TankSkin
 //       lods0=3 boxes0=1 part1=box:-1,0,-1,1,0.8,1:8 ...
 // partN: shapes joined by '+', each kind:x0,y0,z0,x1,y1,z1:polygon-kind-byte, with
-//   kind box, wedge (sloping up from the front, -z, to the back), plate (a square
+//   kind box, hood (a box open underneath, standing on another shape), wedge
+//   (sloping up from the front, -z, to the back), plate (a square
 //   facing up at the box's top) or quad (a square facing -z at the box's centre, its
 //   width and height from the box);
 // sprite: one effect frame, a textured square of size x size facing both ways along z
@@ -51,6 +52,7 @@ bool ParseShape(const std::string& text, MmgDetail& detail, std::uint8_t* firstK
   }
   const Vec3 lo{v[0], v[1], v[2]}, hi{v[3], v[4], v[5]};
   if (kind == "box") MmgAddBox(detail, lo, hi, std::uint8_t(k));
+  else if (kind == "hood") MmgAddHood(detail, lo, hi, std::uint8_t(k));
   else if (kind == "wedge") MmgAddWedge(detail, lo, hi, std::uint8_t(k));
   else if (kind == "plate") MmgAddPlate(detail, lo, hi, std::uint8_t(k));
   else if (kind == "quad") MmgAddQuad(detail, (lo + hi) * 0.5f, hi.x - lo.x, hi.y - lo.y, std::uint8_t(k));
