@@ -29,7 +29,7 @@
 
 #include "common/bmp_writer.h"
 #include "common/terrain.h"
-#include "game/core/file_service.h"
+#include "game/core/data/file_service.h"
 #include "game/world/map/map_load.h"
 #include "interface/map_data.h"
 #include "tests/support/console_capture.h"
