@@ -1,0 +1,97 @@
+// Control presets (".vfg" files) and the controls script "CONTROLS.CFG".
+//
+// A preset lists which physical control (a key, a mouse axis or button, a joystick
+// axis direction or button) drives which function of which vehicle for which of the
+// four local players. The console reads no presets: applying or saving one writes
+// the console script "CONTROLS.CFG" of vehicle binding lines, which the engine runs
+// ("exec controls.cfg") before the next game while g_controlsPending is set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/frontend/node_tree.h"
+
+// The vocabulary.
+inline constexpr int kPresetPlayers = 4;
+inline constexpr int kPresetVehicles = 6;    // TANK ASV JEEP JET HELI BOAT
+inline constexpr int kPresetFunctions = 17;  // 0..9 five direction pairs, 10..16 single
+inline constexpr int kPresetFirstSlot = 20;  // slot = 20 + vehicle * 17 + function
+inline constexpr int kPresetLastSlot = kPresetFirstSlot + kPresetVehicles * kPresetFunctions - 1;
+inline constexpr int kPresetDevices = 6;  // 0 keyboard, 1 mouse, 2..5 the joysticks of players 1..4
+inline constexpr int kFirstKeyCode = 123, kLastKeyCode = 223;
+inline constexpr int kFirstMouseCode = 225, kLastMouseCode = 230;
+inline constexpr int kFirstJoyCode = 232, kLastJoyCode = 259;
+// Pair flags: bit 0 the first half of a control pair (partner code + 1), bit 1 the
+// second half (partner code - 1).
+inline constexpr int kPairFirstHalf = 1, kPairSecondHalf = 2;
+
+const char* PresetVehicleName(int vehicle);  // null outside 0..5
+const char* PresetActionName(int action);    // "BADCODE" outside 0..27
+// The action of a vehicle's function ("BADCODE" when the vehicle lacks it).
+const char* PresetFunctionAction(int vehicle, int function);
+// The script name of a control code; null for no code.
+const char* PresetControlName(int code);
+// The Windows virtual-key code the controls screen matches for a key code: 0 none,
+// -1 looked up from the name's character, otherwise the code.
+int PresetControlVirtualKey(int code);
+// True for a code the table holds.
+bool PresetCodeIsValid(int code);
+
+struct PresetBinding : TreeNode {
+  PresetBinding(std::int32_t player, std::int32_t slot, std::int32_t device, std::int32_t code,
+                std::int32_t pairFlags);
+  ~PresetBinding() override = default;
+
+  TreeNode link;  // its place in the set's list 1 (data: the binding)
+  std::int32_t player;
+  std::int32_t slot;
+  std::int32_t vehicle;  // from the slot
+  std::int32_t device;
+  std::int32_t code;
+  std::int32_t pairFlags;
+};
+
+// The bindings of one preset, owner of each. List 0 (the set itself) holds the
+// bindings in ascending (device, code, vehicle) order, never two equal in these;
+// list 1 their link nodes in ascending (player, slot, device, code, vehicle) order.
+// The selector names the list the cursor operations work on.
+struct PresetBindingSet : NodeList {
+  PresetBindingSet() = default;
+  ~PresetBindingSet() override;
+
+  NodeList list1;
+  std::int32_t selector = 0;
+  NodeList* selected = this;
+};
+
+void PresetBindingSetSelect(PresetBindingSet* set, int selector);
+// The signed comparison of list `selector`'s order.
+int PresetBindingCompare(const PresetBinding& a, const PresetBinding& b, int selector);
+// Seeks the place of `binding` in the selected list from its cursor: 0 with the cursor
+// on an equal binding, negative to insert before the cursor, positive after it.
+int PresetBindingSetSeek(PresetBindingSet* set, const PresetBinding* binding);
+// Takes ownership and inserts into both lists; a binding equal in list 0's order takes
+// the old one's place (the old one is deleted).
+void PresetBindingSetAdd(PresetBindingSet* set, PresetBinding* binding);
+// Deletes the binding equal to the probe in list 0's order, when there is one.
+void PresetBindingSetRemoveEqual(PresetBindingSet* set, const PresetBinding* probe);
+
+// Reads a ".vfg" file into the set. 1 on success (a header with nothing behind it
+// too), 0 when the file cannot be opened or read or its header has another version
+// (with an "ERROR: " line). Rows outside the vocabulary are skipped with one
+// "Warning: " line naming the file. `headerOnly` (may be null) says that the file
+// held a header and no line behind it.
+int PresetRead(const std::string& path, PresetBindingSet* set, bool* headerOnly);
+// The ".vfg" text of a set: "VFG= 001", its rows in list-0 order, the end row.
+std::string PresetText(const PresetBindingSet& set);
+// The controls script of a set.
+std::string ControlsScriptText(const PresetBindingSet& set);
+// Writes the script into the configuration folder's "CONTROLS.CFG". 1, or 0 with an
+// "ERROR: " line when it cannot be written.
+int WriteControlsScript(const PresetBindingSet& set);
+// Reads the preset `name` (the configuration folder's "<name>.vfg") and writes the
+// controls script from it, setting g_controlsPending. 1; 0 when the preset cannot be
+// read or the script cannot be written (the flag then stays). A preset with a header
+// and nothing behind it answers 1 and writes nothing.
+int ControlsApplyPreset(const char* name);
