@@ -19,6 +19,7 @@ const Generator kGenerators[] = {
     {"modeltex", GenerateModelTexture},
     {"map", GenerateMap},
     {"building", GenerateBuilding},
+    {"vfg", GenerateVfg},
 };
 
 }  // namespace

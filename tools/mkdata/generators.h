@@ -59,5 +59,6 @@ bool GenerateSprite(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMap(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateVfg(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata
