@@ -148,7 +148,8 @@ bool ProfileWriteString(std::string_view file, std::string_view section, std::st
     for (std::size_t i = span->header + 1; i < span->end; ++i) {
       const auto name = KeyOf(lines[i], nullptr);
       if (name && SameName(*name, key)) {
-        lines[i] = entry;
+        // The key keeps its spelling and its place; only the value changes.
+        lines[i] = std::string(*name) + "=" + std::string(value);
         replaced = true;
         break;
       }

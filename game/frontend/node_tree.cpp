@@ -284,36 +284,26 @@ int ListSeek(NodeList* list, std::int32_t index) {
   }
   const std::int32_t lastAt = list->count - 1;
   std::int32_t at = list->cursor ? list->cursorIndex - 1 : -1;
-  if (index < at) {
-    // Toward the front: from the cursor only when the target is strictly nearer to it.
-    if (!(at - index < index)) {
+  if (at < 0) {
+    // No cursor: from the nearer end.
+    if (index <= lastAt - index) {
       ListFirstCursor(list);
       at = 0;
+    } else {
+      ListLastCursor(list);
+      at = lastAt;
     }
-    while (at > index) {
-      ListPrevious(list);
-      --at;
-    }
-  } else if (index > at) {
-    // Toward the back: from the cursor when the target is at least as near to it.
-    if (at < 0 || !(index - at <= lastAt - index)) {
-      if (index <= lastAt - index) {
-        ListFirstCursor(list);
-        at = 0;
-      } else {
-        ListLastCursor(list);
-        at = lastAt;
-      }
-    }
-    while (at < index) {
-      ListNext(list);
-      ++at;
-    }
-    while (at > index) {
-      ListPrevious(list);
-      --at;
-    }
+  } else if (index < at && !(at - index < index)) {
+    // Toward the front, from the cursor only when the target is strictly nearer to it.
+    ListFirstCursor(list);
+    at = 0;
+  } else if (index > at && !(index - at <= lastAt - index)) {
+    // Toward the back, from the cursor when the target is at least as near to it.
+    ListLastCursor(list);
+    at = lastAt;
   }
+  for (; at < index; ++at) ListNext(list);
+  for (; at > index; --at) ListPrevious(list);
   return 1;
 }
 
