@@ -1,9 +1,11 @@
 #include "game/frontend/control_presets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "game/core/app.h"
@@ -65,13 +67,70 @@ int PresetBindingSetSeek(PresetBindingSet* set, const PresetBinding* binding) {
   return c;
 }
 
+namespace {
+
+// The (player, slot) group of a binding in list 1, or -1 outside the vocabulary.
+int GroupOf(const PresetBinding& b) {
+  if (b.player < 1 || b.player > kPresetPlayers || b.slot < kPresetFirstSlot || b.slot > kPresetLastSlot) return -1;
+  return (b.player - 1) * (kPresetLastSlot - kPresetFirstSlot + 1) + (b.slot - kPresetFirstSlot);
+}
+
+void CountInGroup(PresetBindingSet* set, int group, int delta) {
+  for (int i = group + 1; i <= PresetBindingSet::kGroups; i += i & -i) set->groupCounts[i] += delta;
+}
+
+// The number of link nodes in the groups up to `group` (with it).
+std::int32_t CountUpTo(const PresetBindingSet* set, int group) {
+  std::int32_t n = 0;
+  for (int i = group + 1; i > 0; i -= i & -i) n += set->groupCounts[i];
+  return n;
+}
+
+// Puts list 1's cursor where the seek of a binding of `group` has only its own group
+// to walk: on the last node of that group or of the nearest group before it. The
+// index follows from the groups' counts. Without either the cursor stays.
+void CursorNearGroup(PresetBindingSet* set, int group) {
+  for (int g = group; g >= 0; --g)
+    if (TreeNode* last = set->groupLast[g]) {
+      set->list1.cursor = last;
+      set->list1.cursorIndex = CountUpTo(set, g);
+      return;
+    }
+  ListFirstCursor(&set->list1);
+}
+
+// Takes a binding's link node off list 1, keeping the groups' last nodes and counts.
+void RemoveLink(PresetBindingSet* set, PresetBinding* binding) {
+  const int group = GroupOf(*binding);
+  TreeNode* previous = binding->link.previous;
+  if (!ListRemove(&set->list1, &binding->link)) return;
+  if (group < 0) {
+    --set->strays;
+    return;
+  }
+  CountInGroup(set, group, -1);
+  if (set->groupLast[group] == &binding->link)
+    set->groupLast[group] =
+        previous && GroupOf(*static_cast<const PresetBinding*>(previous->data)) == group ? previous : nullptr;
+}
+
+}  // namespace
+
 void PresetBindingSetAdd(PresetBindingSet* set, PresetBinding* binding) {
   const int saved = set->selector;
+  const int group = GroupOf(*binding);
   PresetBindingSetSelect(set, 1);
+  if (group >= 0 && set->strays == 0) CursorNearGroup(set, group);
+  if (group < 0) ++set->strays;
   if (PresetBindingSetSeek(set, binding) < 0)
     ListInsertBeforeCursor(&set->list1, &binding->link);
   else
     ListInsertAfterCursor(&set->list1, &binding->link);  // after an equal one: the older stays first
+  if (group >= 0) {
+    CountInGroup(set, group, 1);
+    const TreeNode* next = binding->link.next;
+    if (!next || GroupOf(*static_cast<const PresetBinding*>(next->data)) != group) set->groupLast[group] = &binding->link;
+  }
   PresetBindingSetSelect(set, 0);
   const int place = PresetBindingSetSeek(set, binding);
   if (place < 0) {
@@ -81,7 +140,7 @@ void PresetBindingSetAdd(PresetBindingSet* set, PresetBinding* binding) {
   } else {
     auto* old = static_cast<PresetBinding*>(ListReplaceCursor(set, binding));
     if (old) {
-      ListRemove(&set->list1, &old->link);
+      RemoveLink(set, old);
       delete old;
     }
   }
@@ -92,50 +151,56 @@ void PresetBindingSetRemoveEqual(PresetBindingSet* set, const PresetBinding* pro
   PresetBindingSetSelect(set, 0);
   if (PresetBindingSetSeek(set, probe) != 0 || !ListCursor(set)) return;
   auto* found = static_cast<PresetBinding*>(ListRemoveCursor(set));
-  ListRemove(&set->list1, &found->link);
+  RemoveLink(set, found);
   delete found;
 }
 
 namespace {
 
-// The decimal fields of a line: runs of anything but blanks, commas, tabs and line
-// ends, each read as a decimal integer (0 when it is not one).
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::string field;
-  for (char c : line) {
-    if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
-      if (!field.empty()) fields.push_back(std::move(field));
-      field.clear();
-    } else {
-      field += c;
+// A line's fields: runs of anything but blanks, commas, tabs and line ends, each read
+// as a decimal integer (0 when it is not one). Up to six are kept; `first` tells
+// whether the first field is the header's "VFG=".
+struct LineFields {
+  long value[6] = {};
+  int count = 0;
+  bool header = false;
+};
+
+bool IsFieldSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+
+LineFields ParseLine(const char* line, std::size_t length) {
+  LineFields f;
+  std::size_t i = 0;
+  while (i < length) {
+    while (i < length && IsFieldSeparator(line[i])) ++i;
+    if (i >= length) break;
+    const std::size_t start = i;
+    while (i < length && !IsFieldSeparator(line[i])) ++i;
+    const std::size_t size = i - start;
+    if (f.count == 0 && size == 4 && std::memcmp(line + start, "VFG=", 4) == 0) f.header = true;
+    if (f.count < 6) {
+      // strtol's reading of the field: an optional sign and the digits at its start.
+      char text[24];
+      const std::size_t n = size < sizeof text - 1 ? size : sizeof text - 1;
+      std::memcpy(text, line + start, n);
+      text[n] = '\0';
+      f.value[f.count] = std::strtol(text, nullptr, 10);
     }
+    ++f.count;
   }
-  if (!field.empty()) fields.push_back(std::move(field));
-  return fields;
+  return f;
 }
 
-long FieldNumber(const std::vector<std::string>& fields, std::size_t i) {
-  if (i >= fields.size()) return 0;
-  char* end = nullptr;
-  const long v = std::strtol(fields[i].c_str(), &end, 10);
-  return v;
-}
-
-// The lines of the text, each cut at 254 characters as the reader's line buffer does.
-std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = char(bytes[i]);
-    if (c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-    } else if (line.size() < 254) {
-      line += c;
-    }
+// The lines of the text, each cut at 254 characters as the reader's line buffer does:
+// where each starts and how long it is.
+std::vector<std::pair<std::size_t, std::size_t>> Lines(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] != '\n') continue;
+    if (i > start || i < bytes.size()) lines.emplace_back(start, std::min<std::size_t>(i - start, 254));
+    start = i + 1;
   }
-  if (!line.empty()) lines.push_back(std::move(line));
   return lines;
 }
 
@@ -160,13 +225,16 @@ int PresetRead(const std::string& path, PresetBindingSet* set, bool* headerOnly)
     return 0;
   }
   if (!plat::ReadWholeFile(path, bytes)) return 0;
-  const std::vector<std::string> lines = Lines(bytes);
+  const auto lines = Lines(bytes);
   if (lines.empty()) return 0;
+  const auto fieldsOf = [&](std::size_t i) {
+    return ParseLine(reinterpret_cast<const char*>(bytes.data()) + lines[i].first, lines[i].second);
+  };
   std::size_t at = 0;
   {
-    const auto header = Fields(lines[0]);
-    if (!header.empty() && header[0] == "VFG=") {
-      const long version = FieldNumber(header, 1);
+    const LineFields header = fieldsOf(0);
+    if (header.header) {
+      const long version = header.count >= 2 ? header.value[1] : 0;
       if (version != 1) {
         ConsolePrintf("ERROR: The control preset \"%s\" is of version %ld, not 1: nothing was applied.",
                       path.c_str(), version);
@@ -181,14 +249,13 @@ int PresetRead(const std::string& path, PresetBindingSet* set, bool* headerOnly)
   }
   int skipped = 0;
   for (; at < lines.size(); ++at) {
-    const auto f = Fields(lines[at]);
-    const long player = FieldNumber(f, 0);
+    const LineFields f = fieldsOf(at);
+    const long player = f.value[0];
     if (player == 0) break;
-    const long vehicle = FieldNumber(f, 1), function = FieldNumber(f, 2), device = FieldNumber(f, 3),
-               code = FieldNumber(f, 4);
+    const long vehicle = f.value[1], function = f.value[2], device = f.value[3], code = f.value[4];
     // The pair flags are the sixth field when the row has one (the controls screen writes
     // them), so that the script carries the inversions the preset was saved with.
-    const long flags = f.size() >= 6 ? FieldNumber(f, 5) : 0;
+    const long flags = f.count >= 6 ? f.value[5] : 0;
     if (!RowInVocabulary(player, vehicle, function, device, code, flags)) {
       ++skipped;
       continue;

@@ -31,13 +31,23 @@ struct PresetBinding : TreeNode {
 // bindings in ascending (device, code, vehicle) order, never two equal in these;
 // list 1 their link nodes in ascending (player, slot, device, code, vehicle) order.
 // The selector names the list the cursor operations work on.
+//
+// So that list 1 is not walked from afar for every binding added, the set keeps the
+// last link node of every (player, slot) group of list 1 and the groups' counts (the
+// cursor's index of a jump to a group follows from them). Change the lists only
+// through the functions below.
 struct PresetBindingSet : NodeList {
   PresetBindingSet() = default;
   ~PresetBindingSet() override;
 
+  static constexpr int kGroups = kPresetPlayers * (kPresetLastSlot - kPresetFirstSlot + 1);
+
   NodeList list1;
   std::int32_t selector = 0;
   NodeList* selected = this;
+  TreeNode* groupLast[kGroups] = {};
+  std::int32_t groupCounts[kGroups + 1] = {};  // a Fenwick tree of the groups' counts
+  std::int32_t strays = 0;  // bindings outside the groups: while there are any, no jumps
 };
 
 void PresetBindingSetSelect(PresetBindingSet* set, int selector);

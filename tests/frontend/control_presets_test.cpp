@@ -158,4 +158,36 @@ TEST_F(ControlPresetsTest, TheWriterWritesTheFormatTheReaderTakesBack) {
   EXPECT_EQ(ListCount(&back.list1), 2);
 }
 
+// Bindings added in any order, replacing each other and removed again: both lists stay
+// in their orders, with list 1's cursor index at its place after every step.
+TEST(PresetBindingSetTest, BothListsKeepTheirOrdersWhateverTheOrderOfAdding) {
+  PresetBindingSet set;
+  std::uint32_t seed = 4711;
+  const auto draw = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % std::uint32_t(n));
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int device = draw(3), code = kFirstKeyCode + draw(20), vehicle = draw(kPresetVehicles);
+    auto* b = new PresetBinding(1 + draw(4), kPresetFirstSlot + vehicle * kPresetFunctions + draw(3), device, code, 0);
+    if (step % 7 == 3) {
+      PresetBindingSetRemoveEqual(&set, b);
+      delete b;
+    } else {
+      PresetBindingSetAdd(&set, b);
+      ASSERT_EQ(ListCursor(&set.list1), ListNodeAt(&set.list1, ListCursorIndex(&set.list1) - 1)) << step;
+    }
+    ASSERT_EQ(ListCount(&set), ListCount(&set.list1));
+  }
+  for (int list = 0; list < 2; ++list) {
+    const NodeList& l = list ? set.list1 : static_cast<const NodeList&>(set);
+    int n = 0;
+    for (const TreeNode* node = ListFirst(&l); node && node->next; node = node->next, ++n)
+      ASSERT_LT(PresetBindingCompare(*static_cast<const PresetBinding*>(node->data),
+                                     *static_cast<const PresetBinding*>(node->next->data), list),
+                0)
+          << "list " << list << " at " << n;
+  }
+}
+
 }  // namespace
