@@ -1,7 +1,6 @@
 // The record of menu choices and options (1188 bytes) that the menus fill and the
-// game and the screen module read. Until the front end is built, only the fields the
-// engine and the game's launch read are named, with the menus' defaults; the rest of
-// the record is kept as reserved words.
+// game and the screen module read, and its file (ui_data.cpp). The members' initial
+// values are those of UiDataDefaults where it has one; start-up runs it in any case.
 #pragma once
 
 #include <cstddef>

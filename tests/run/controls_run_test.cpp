@@ -61,7 +61,7 @@ TEST(ControlsRun, AFreshHomeGetsTheDefaultPresetsScriptAndItsKeysDriveTheTank) {
   EXPECT_NE(text.find("P1 = JOY1\r\n"), std::string::npos);
   EXPECT_NE(text.find("TANK.FORWARD = KEY.UPARROW\r\n"), std::string::npos);
   EXPECT_NE(text.find("JET.THRUST = JOY.THROTTLE\r\n"), std::string::npos);
-  EXPECT_NE(text.find("HELI.THRUST = JOY.THROTTLE -1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("HELI.PITCHDOWN = JOY.VAXIS -1\r\n"), std::string::npos);
   const std::string echo = "ECHO \"**Controls.cfg executed**\" \r\n";
   ASSERT_GT(text.size(), echo.size());
   EXPECT_EQ(text.substr(text.size() - echo.size()), echo);
