@@ -19,9 +19,9 @@
 #include "game/core/data_files.h"
 #include "game/frontend/control_presets.h"
 #include "game/frontend/front_end.h"
+#include "game/frontend/profile_file.h"
 #include "game/players/players.h"
 #include "platform/files.h"
-#include "platform/profile.h"
 
 namespace {
 
@@ -211,15 +211,16 @@ std::string PlayerFileName(const char* name) {
 // One DATA value: into `scratch` when it reads; otherwise `scratch` becomes a copy of
 // the current record (so the fields then copied keep their values) and false. A
 // value that is there but damaged is said once, naming the file and the section.
-bool ReadData(const std::string& path, const char* section, UiData& scratch) {
+bool ReadData(ProfileFile& file, const char* section, UiData& scratch) {
+  file.SetSection(section);
   std::uint8_t bytes[kUiDataSize];
-  if (plat::ProfileGetStruct(path, section, "DATA", bytes, sizeof bytes)) {
+  if (file.ReadStruct("DATA", bytes, sizeof bytes)) {
     UiDataFromBytes(bytes, scratch);
     return true;
   }
-  if (!plat::ProfileGetString(path, section, "DATA", "").empty())
+  if (!file.ReadString("DATA").empty())
     ConsolePrintf("Warning: The settings file \"%s\" has a damaged DATA in [%s]; its fields keep their values.",
-                  path.c_str(), section);
+                  file.Path().c_str(), section);
   scratch = s_uiData;
   return false;
 }
@@ -309,20 +310,27 @@ int SaveUiConfig() {
     ConsolePrintf("ERROR: Can't make the configuration folder \"%s\"; the settings were not saved.", folder.c_str());
     return 0;
   }
-  const std::string path = folder + file;
+  ProfileFile profile;
+  profile.Open(file.c_str(), true);
   d.multiplayer = d.localPlayerCountLess1 != 0 || d.connectionKind != kConnectionKindSingle ? 1 : 0;
   if (!d.multiplayer) d.localPlayerCountLess1 = 0;
   std::uint8_t bytes[kUiDataSize];
   UiDataToBytes(d, bytes);
-  const char* game = d.multiplayer ? "MULTIPLAYER" : "SINGLEPLAYER";
-  const bool ok = plat::ProfileWriteInt(path, "TARVEXII", "CONFIGVERSION", kConfigVersion) &&
-                  plat::ProfileWriteInt(path, "TARVEXII", "SIZEOFUIDATA", long(kUiDataSize)) &&
-                  plat::ProfileWriteInt(path, "COMMON", "LAST_MULTI_MODE", d.multiplayer ? 2 : 1) &&
-                  plat::ProfileWriteStruct(path, "COMMON", "DATA", bytes, sizeof bytes) &&
+  // Each step stops the save at its first failure; the sections written before stay.
+  const auto section = [&profile](const char* name) {
+    profile.SetSection(name);
+    return true;
+  };
+  const bool ok = section("TARVEXII") && profile.WriteInt("CONFIGVERSION", kConfigVersion) &&
+                  profile.WriteInt("SIZEOFUIDATA", long(kUiDataSize)) && section("COMMON") &&
+                  profile.WriteInt("LAST_MULTI_MODE", d.multiplayer ? 2 : 1) &&
+                  profile.WriteStruct("DATA", bytes, sizeof bytes) &&
                   (!*g_screenModuleName ||
-                   plat::ProfileWriteStruct(path, g_screenModuleName, "DATA", bytes, sizeof bytes)) &&
-                  plat::ProfileWriteStruct(path, game, "DATA", bytes, sizeof bytes);
-  if (!ok) ConsolePrintf("ERROR: The settings file \"%s\" could not be written.", path.c_str());
+                   (section(g_screenModuleName) && profile.WriteStruct("DATA", bytes, sizeof bytes))) &&
+                  section(d.multiplayer ? "MULTIPLAYER" : "SINGLEPLAYER") &&
+                  profile.WriteStruct("DATA", bytes, sizeof bytes);
+  if (!ok) ConsolePrintf("ERROR: The settings file \"%s\" could not be written.", profile.Path().c_str());
+  profile.Close();
   return ok ? 1 : 0;
 }
 
@@ -336,29 +344,32 @@ int LoadUiConfig(const char* name, int mode) {
     const char* last = RegGetString(kLastGameValue, kDefaultFile);
     file = last && SafeFileName(last) ? last : kDefaultFile;
   }
-  const std::string path = FindConfigFile(file.c_str());
-  if (plat::FileExists(path)) {
-    const long version = plat::ProfileGetInt(path, "TARVEXII", "CONFIGVERSION", -1);
-    const long size = plat::ProfileGetInt(path, "TARVEXII", "SIZEOFUIDATA", -1);
+  ProfileFile profile;
+  profile.Open(file.c_str(), false);
+  if (plat::FileExists(profile.Path())) {
+    profile.SetSection("TARVEXII");
+    const long version = profile.ReadInt("CONFIGVERSION", -1);
+    const long size = profile.ReadInt("SIZEOFUIDATA", -1);
     if (version != kConfigVersion || size != long(kUiDataSize)) {
       ConsolePrintf("Warning: The settings file \"%s\" is of another kind ([TARVEXII] CONFIGVERSION %ld, "
                     "SIZEOFUIDATA %ld); it was not read.",
-                    path.c_str(), version, size);
+                    profile.Path().c_str(), version, size);
     } else {
       answer = 1;
       UiData scratch;
-      if (!ReadData(path, "COMMON", scratch)) answer = 0;
+      if (!ReadData(profile, "COMMON", scratch)) answer = 0;
       CopyCommon(d, scratch);
-      if (!*g_screenModuleName || !ReadData(path, g_screenModuleName, scratch)) {
+      if (!*g_screenModuleName || !ReadData(profile, g_screenModuleName, scratch)) {
         answer = 0;
         scratch = d;
       }
       CopyModule(d, scratch);
-      if (mode == 0) mode = int(plat::ProfileGetInt(path, "COMMON", "LAST_MULTI_MODE", 1));
+      profile.SetSection("COMMON");
+      if (mode == 0) mode = int(profile.ReadInt("LAST_MULTI_MODE", 1));
       if (mode == 2) {
-        if (!ReadData(path, "MULTIPLAYER", scratch)) answer = 0;
+        if (!ReadData(profile, "MULTIPLAYER", scratch)) answer = 0;
       } else if (mode == 1) {
-        if (!ReadData(path, "SINGLEPLAYER", scratch)) answer = 0;
+        if (!ReadData(profile, "SINGLEPLAYER", scratch)) answer = 0;
       }
       CopyGame(d, scratch);
       if (mode == 1) {
@@ -369,6 +380,7 @@ int LoadUiConfig(const char* name, int mode) {
       }
     }
   }
+  profile.Close();
   ControlsApplyPreset(d.controlPresetName);
   return answer;
 }
