@@ -60,7 +60,8 @@ void BM_PresetReadFile(benchmark::State& state) {
   const auto file = std::filesystem::temp_directory_path() / "tarvex_presets_bench.vfg";
   {
     PresetBindingSet set;
-    for (const Row& r : ListZeroRows()) PresetBindingSetAdd(&set, new PresetBinding(r.player, r.slot, r.device, r.code, 0));
+    for (const Row& r : ListZeroRows())
+      PresetBindingSetAdd(&set, new PresetBinding(r.player, r.slot, r.device, r.code, 0));
     const std::string text = PresetText(set);
     std::FILE* f = std::fopen(file.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);

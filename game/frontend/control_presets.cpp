@@ -129,7 +129,8 @@ void PresetBindingSetAdd(PresetBindingSet* set, PresetBinding* binding) {
   if (group >= 0) {
     CountInGroup(set, group, 1);
     const TreeNode* next = binding->link.next;
-    if (!next || GroupOf(*static_cast<const PresetBinding*>(next->data)) != group) set->groupLast[group] = &binding->link;
+    if (!next || GroupOf(*static_cast<const PresetBinding*>(next->data)) != group)
+      set->groupLast[group] = &binding->link;
   }
   PresetBindingSetSelect(set, 0);
   const int place = PresetBindingSetSeek(set, binding);

@@ -296,7 +296,8 @@ int UiDataDefaults() {
   d.noLSwitch = 1;
   // The map: the first map file there is, without its extension.
   const std::vector<std::string> maps = plat::ListFolder("Data\\Maps", "*.map");
-  if (!maps.empty() && maps.front().size() > 4) SetText(d.mapName, maps.front().substr(0, maps.front().size() - 4).c_str());
+  if (!maps.empty() && maps.front().size() > 4)
+    SetText(d.mapName, maps.front().substr(0, maps.front().size() - 4).c_str());
   ControlsApplyPreset(d.controlPresetName);
   return 1;
 }

@@ -141,7 +141,8 @@ TEST_F(ControlPresetsTest, TheWriterWritesTheFormatTheReaderTakesBack) {
   PresetBindingSetAdd(&set, new PresetBinding(1, 20 + 3 * 17 + 12, 0, 202, 0));
   PresetBindingSetAdd(&set, new PresetBinding(1, 20, 0, 209, 0));
   const std::string text = PresetText(set);
-  EXPECT_EQ(text, "VFG= 001\r\n1, 3, 12, 0, 202, 0\r\n1, 0, 0, 0, 209, 0\r\n2, 4, 0, 3, 251, 2\r\n0, 0, 0, 0, 0, 0 \r\n");
+  EXPECT_EQ(text,
+            "VFG= 001\r\n1, 3, 12, 0, 202, 0\r\n1, 0, 0, 0, 209, 0\r\n2, 4, 0, 3, 251, 2\r\n0, 0, 0, 0, 0, 0 \r\n");
   WritePreset("again", text);
   PresetBindingSet back;
   ASSERT_EQ(PresetRead(FindConfigFile("again.vfg"), &back, nullptr), 1);

@@ -97,7 +97,8 @@ bool ParseRow(Params& params, const std::string& where, const std::string& line,
   if (!ParseInt(player, row.player) || row.player < 1 || row.player > kPresetPlayers)
     return Fail(params, where, "the player \"" + player + "\" is not 1..4");
   const auto dot = function.find('.');
-  const std::string vehicle = function.substr(0, dot), action = dot == std::string::npos ? "" : function.substr(dot + 1);
+  const std::string vehicle = function.substr(0, dot);
+  const std::string action = dot == std::string::npos ? "" : function.substr(dot + 1);
   row.vehicle = -1;
   for (int v = 0; v < kPresetVehicles; ++v)
     if (vehicle == PresetVehicleName(v)) row.vehicle = v;
