@@ -50,7 +50,7 @@ struct Five : ::testing::Test {
   NodeList list;
 };
 
-TEST_F(Five, RemovalMovesTheCursorAsThePartSays) {
+TEST_F(Five, RemovalLeavesTheCursorOnTheNeighbourWithItsIndex) {
   // The third of five, as the cursor: the fourth (now third) is the cursor, index 3.
   ASSERT_EQ(ListSeek(&list, 2), 1);
   delete ListRemoveCursor(&list);
