@@ -457,6 +457,9 @@ Result StartUp(const char* commandLine) {
   if (g_screenApi.ViewSetBackdrop && g_screenHost.baseView)
     g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 1);
 
+  // The menus' record starts from its defaults before any script or the command line
+  // sets a part of it; the player's file is read over it below (InitUiData).
+  UiDataDefaults();
   ExecuteCommandLine("exec AutoExec.cfg");
   ExecuteCommandLine("exec Local.cfg noerror");
   RunCommandLineCommands(commandLine);

@@ -22,11 +22,8 @@ int FrontEndTick();
 void LeaveFrontEnd();
 // Deletes the current screen and the display; safe when the menus never started.
 void FrontEndStop();
-// Writes the UI record to the player's configuration file.
-void SaveUiConfig();
-// The UI record's defaults, the player's configuration, and "exec controls.cfg" when
-// g_controlsPending is set (then cleared).
-void InitUiData();
+// The UI record's file (SaveUiConfig, InitUiData) is declared with the record.
+#include "game/frontend/ui_data.h"
 // Runs the console lines that start the chosen game.
 void LaunchGameCommands();
 

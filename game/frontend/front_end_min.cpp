@@ -28,13 +28,5 @@ int FrontEndTick() {
 
 void LeaveFrontEnd() {}
 void FrontEndStop() {}
-void SaveUiConfig() {}
-
-void InitUiData() {
-  if (g_controlsPending) {
-    g_controlsPending = 0;
-    ExecuteCommandLine("exec controls.cfg");
-  }
-}
 
 void LaunchGameCommands() {}

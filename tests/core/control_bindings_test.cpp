@@ -10,6 +10,7 @@
 #include "console_test_util.h"
 #include "game/app/app.h"
 #include "game/core/input/key_bindings.h"
+#include "game/frontend/control_presets.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/window.h"
@@ -231,16 +232,16 @@ TEST_F(ControlBindingTest, ApplySetsUpTheAxes) {
 }
 
 
-// The shipped "controls.cfg" (the script of the default preset): every line but its
+// The script the game writes from the shipped default preset: every line but its
 // closing ECHO is a binding line, and for player 1 every function of every vehicle has
 // a key (the ground vehicles' BRAKE is no function of a preset: their BACKWARD brakes).
 // No key drives two functions of one vehicle, and none of the keys the program binds
 // itself or that scripts and run tests bind (ESC, TAB, F1, F5, F6, RETURN, the console
 // key) is taken.
 TEST_F(ControlBindingTest, TheShippedControlsBindEveryFunctionOfEveryVehicle) {
-  std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(plat::ReadWholeFile(std::string(TARVEX_TEST_GAME_DIR) + "/Data/CONFIG/controls.cfg", bytes));
-  const std::string text(bytes.begin(), bytes.end());
+  PresetBindingSet preset;
+  ASSERT_EQ(PresetRead(std::string(TARVEX_TEST_GAME_DIR) + "/Data/CONFIG/default.vfg", &preset, nullptr), 1);
+  const std::string text = ControlsScriptText(preset);
   std::size_t lines = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
@@ -278,8 +279,9 @@ TEST_F(ControlBindingTest, TheShippedControlsBindEveryFunctionOfEveryVehicle) {
   // shell on the space bar, the jet's thrust on the joystick's throttle.
   for (const ControlBinding& b : Recorded()) EXPECT_EQ(b.player, 1);
   const std::string start = text.substr(0, text.find('\n'));
-  EXPECT_EQ(start, "P1 = JOY1");
-  for (const char* line : {"\nTANK.FORWARD = KEY.UPARROW\n", "\nTANK.SHELL = KEY.SPACE\n", "\nJET.THRUST = JOY.THROTTLE\n"})
+  EXPECT_EQ(start, "P1 = JOY1\r");
+  for (const char* line :
+       {"\nTANK.FORWARD = KEY.UPARROW\r\n", "\nTANK.SHELL = KEY.SPACE\r\n", "\nJET.THRUST = JOY.THROTTLE\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

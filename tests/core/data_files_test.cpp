@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "game/core/data/file_service.h"
@@ -81,18 +83,31 @@ TEST_F(DataFilesTest, ResolveDataPathFallsBackToTheCd) {
   EXPECT_EQ(ResolveDataPath(missing), missing);
 }
 
-TEST_F(DataFilesTest, ConfigFolderIsBesideTheProgramUnlessItRunsFromTheCd) {
+// The configuration folder the game writes is the user's "CONFIG"; a configuration
+// file is read from there first, then from the program's "DATA\CONFIG", then the CD's.
+TEST_F(DataFilesTest, ConfigFilesAreWrittenToTheUserAndReadFromUserProgramAndCd) {
+  const std::optional<std::string> savedHome = plat::GetEnv("TARVEX_HOME");
+  plat::SetEnv("TARVEX_HOME", root_.str() + "/home");
   InitConfigFolder();
-  EXPECT_EQ(std::string(GetConfigFolder()), plat::ProgramFolder() + "/DATA\\CONFIG\\");
-  // A CD whose root holds the program folder: the relative folder is used.
-  const std::string marker = plat::ProgramFolder() + "/../TARVEXII.EXE";
-  const bool made = !plat::FileExists(marker);
-  if (made) ASSERT_TRUE(plat::WriteFileAtomic(marker, "x", 1));
-  plat::SetEnv("TARVEX_CD", plat::ProgramFolder() + "/..");
-  EXPECT_EQ(FindGameCd(), kGameCdDriveLetter);
+  EXPECT_EQ(std::string(GetConfigFolder()), plat::UserDataFolder() + "/CONFIG/");
+  const auto text = [](const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(path, bytes);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  // None holds it: the user's path, for writing.
+  EXPECT_EQ(FindConfigFile("x.vfg"), std::string(GetConfigFolder()) + "x.vfg");
+  const std::string cd = MakeCd();
   InitConfigFolder();
-  if (made) plat::DeleteFile(marker);
-  EXPECT_STREQ(GetConfigFolder(), "DATA\\CONFIG\\");
+  root_.Write("cd/DATA/CONFIG/x.vfg", "cd");
+  EXPECT_EQ(text(FindConfigFile("x.vfg")), "cd");
+  root_.Write("home/CONFIG/x.vfg", "user");
+  EXPECT_EQ(FindConfigFile("x.vfg"), std::string(GetConfigFolder()) + "x.vfg");
+  EXPECT_EQ(text(FindConfigFile("x.vfg")), "user");
+  if (savedHome)
+    plat::SetEnv("TARVEX_HOME", *savedHome);
+  else
+    plat::UnsetEnv("TARVEX_HOME");
 }
 
 TEST_F(DataFilesTest, OpenInSearchFoldersTakesTheFirstFolderThatOpens) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "game/frontend/control_presets.h"
 #include "platform/files.h"
 
 namespace {
@@ -30,7 +31,8 @@ std::string ReadText(const std::string& name) {
 TEST(SampleData, TextFilesAreThereAndEndWithALineBreak) {
   for (const char* name : {"Data\\TarvexII.dat", "Data\\objfxstr.dat", "Data\\preload.dat", "data\\vxnotice.txt",
                            "data\\help.txt", "DATA\\CONFIG\\AutoExec.cfg", "DATA\\CONFIG\\Local.cfg",
-                           "DATA\\CONFIG\\controls.cfg"}) {
+                           "DATA\\CONFIG\\default.vfg", "DATA\\CONFIG\\default2.vfg", "DATA\\CONFIG\\4joypads.vfg",
+                           "DATA\\CONFIG\\blank.vfg"}) {
     const std::string text = ReadText(name);
     // The game's readers replace the last byte by the end of the text.
     ASSERT_FALSE(text.empty()) << name;
@@ -233,11 +235,12 @@ std::vector<PresetRow> PresetRows(const std::string& name) {
   return rows;
 }
 
-// The built-in presets "default" (player 1 on the keyboard and the mouse's buttons)
-// and "default2" (the same, and player 2 on the numeric keypad) hold only controls of
-// the vocabulary, in the order their writer keeps (device, control, vehicle) with no
-// control twice for one vehicle, which the reader would drop; and "controls.cfg" binds
-// what "default" holds, vehicle by vehicle.
+// The built-in presets "default" (player 1 on the keyboard, the mouse's buttons and
+// the joystick) and "default2" (the same keys and buttons, and player 2 on the numeric
+// keypad) hold only controls of the vocabulary, in the order their writer keeps
+// (device, control, vehicle) with no control twice for one vehicle, which the reader
+// would drop; the script the game writes from "default" binds what it holds, vehicle
+// by vehicle.
 TEST(SampleData, TheDefaultPresetsBindEveryFunctionAndAgreeWithTheControlsScript) {
   const std::vector<PresetRow> one = PresetRows("DATA\\CONFIG\\default.vfg");
   const std::vector<PresetRow> two = PresetRows("DATA\\CONFIG\\default2.vfg");
@@ -254,22 +257,34 @@ TEST(SampleData, TheDefaultPresetsBindEveryFunctionAndAgreeWithTheControlsScript
       }
     }
   }
-  // "default2" is "default" and a second player with a key for each of the first
-  // player's keyboard functions.
-  std::vector<PresetRow> first;
+  // "default2" is the keys and buttons of "default" and a second player with a key for
+  // each of the first player's keyboard functions.
+  std::vector<PresetRow> first, oneOnKeysAndMouse;
   std::set<std::array<int, 2>> keyed1, keyed2;
   for (const PresetRow& r : two) {
     if (r[0] == 1) first.push_back(r);
     if (r[3] == 0) (r[0] == 1 ? keyed1 : keyed2).insert({r[1], r[2]});
   }
-  EXPECT_EQ(first, one);
+  for (const PresetRow& r : one)
+    if (r[3] <= 1) oneOnKeysAndMouse.push_back(r);
+  EXPECT_EQ(first, oneOnKeysAndMouse);
   EXPECT_EQ(keyed1, keyed2);
   EXPECT_GE(keyed1.size(), 64u) << "the functions of the six vehicles";
+  // Every vehicle is on the stick too, its axes with the pair flags of their halves.
+  std::set<int> onTheStick;
+  for (const PresetRow& r : one)
+    if (r[3] == 2 && r[4] >= 248) {
+      onTheStick.insert(r[1]);
+      EXPECT_EQ(r[5], (r[4] - 248) % 2 == 0 ? 1 : 2) << "control " << r[4];
+    }
+  EXPECT_EQ(onTheStick.size(), 6u);
 
   // The script has one binding line per row, under the vehicle's name.
   const char* const vehicles[] = {"TANK", "ASV", "JEEP", "JET", "HELI", "BOAT"};
   std::map<std::string, int> inScript, inPreset;
-  std::istringstream script(ReadText("DATA\\CONFIG\\controls.cfg"));
+  PresetBindingSet set;
+  ASSERT_EQ(PresetRead(kGame + "/DATA\\CONFIG\\default.vfg", &set, nullptr), 1);
+  std::istringstream script(ControlsScriptText(set));
   for (std::string line; std::getline(script, line);)
     if (line.find('.') != std::string::npos && line.rfind("ECHO", 0) != 0) ++inScript[line.substr(0, line.find('.'))];
   for (const PresetRow& r : one) ++inPreset[vehicles[r[1]]];

@@ -63,5 +63,6 @@ bool GenerateLobbyBackground(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMapPicture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSmk(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateUiArt(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateVfg(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

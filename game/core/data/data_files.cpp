@@ -25,7 +25,8 @@ constexpr std::uint8_t kMapOffsetsStored = 0x04;   // header byte 48: the offset
 
 char g_cdDriveLetter = 0;
 std::string g_cdRoot;        // with a trailing '/', empty without a CD
-std::string g_configFolder;  // empty: the relative "DATA\CONFIG\"
+std::string g_configFolder;  // the user's "CONFIG" folder; empty: the relative "DATA\CONFIG\"
+std::string g_installedConfigFolder;  // the program's "DATA\CONFIG\"; empty: the relative one
 std::string g_resolvedPath;
 std::string g_mapPath;
 
@@ -102,12 +103,25 @@ const char* CdRootPath() { return g_cdDriveLetter ? g_cdRoot.c_str() : nullptr; 
 
 void InitConfigFolder() {
   g_configFolder.clear();
+  g_installedConfigFolder.clear();
+  const std::string user = plat::UserDataFolder();
+  if (!user.empty()) g_configFolder = user + "/CONFIG/";
   const std::string& program = plat::ProgramFolder();
-  if (program.empty() || IsOnCd(program)) return;
-  g_configFolder = program + "/DATA\\CONFIG\\";
+  if (!program.empty() && !IsOnCd(program)) g_installedConfigFolder = program + "/DATA\\CONFIG\\";
 }
 
 const char* GetConfigFolder() { return g_configFolder.empty() ? "DATA\\CONFIG\\" : g_configFolder.c_str(); }
+
+std::string FindConfigFile(const char* name) {
+  const std::string own = std::string(GetConfigFolder()) + name;
+  if (plat::FileExists(own)) return own;
+  const std::string installed =
+      (g_installedConfigFolder.empty() ? std::string("DATA\\CONFIG\\") : g_installedConfigFolder) + name;
+  if (plat::FileExists(installed)) return installed;
+  const char* onCd = ResolveDataPath(installed.c_str());
+  if (onCd && plat::FileExists(onCd)) return onCd;
+  return own;
+}
 
 const char* ResolveDataPath(const char* name) {
   if (!name) return nullptr;

@@ -24,11 +24,17 @@ char CdDriveLetter();
 // The CD's root folder followed by a separator, or null without a CD.
 const char* CdRootPath();
 
-// Sets the folder of the writable configuration files: the program folder followed
-// by "DATA\CONFIG\", or none when the program runs from the CD.
+// Sets the folder of the writable configuration files: the user's data folder's
+// "CONFIG" (made on the first write), and the installed one the program brings: the
+// program folder followed by "DATA\CONFIG\", or the relative one when the program runs
+// from the CD.
 void InitConfigFolder();
-// That folder, or the relative "DATA\CONFIG\" when none was set; never null.
+// The user's configuration folder, followed by a separator; the relative
+// "DATA\CONFIG\" when none was set. Never null.
 const char* GetConfigFolder();
+// Where the configuration file `name` is read from: the user's configuration folder,
+// else the program's, else the CD's; the user's path when none holds it.
+std::string FindConfigFile(const char* name);
 
 // The name itself when it opens as named, when there is no CD or when the program
 // runs from it; otherwise the same path on the CD (in a static buffer that the next
