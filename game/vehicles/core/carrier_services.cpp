@@ -1,14 +1,14 @@
-// The helicopter's requests go to the carrier's own operations.
-#include "game/vehicles/heli/heli_carrier.h"
+// The aircraft's requests go to the carrier's own operations.
+#include "game/vehicles/core/carrier_services.h"
 
 #include "game/world/carriers/carrier.h"
 
 namespace {
 
-constexpr HeliCarrierServices kDefaults = {CarrierRequestLaunch, CarrierRequestLanding, CarrierLiftFrame,
-                                           CarrierVelocity};
+constexpr CarrierServices kDefaults = {CarrierRequestLaunch, CarrierRequestLanding, CarrierLiftFrame,
+                                       CarrierVelocity};
 
 }  // namespace
 
-const HeliCarrierServices& HeliCarrierDefaults() { return kDefaults; }
-HeliCarrierServices g_heliCarrier = kDefaults;
+const CarrierServices& CarrierServicesDefaults() { return kDefaults; }
+CarrierServices g_carrierServices = kDefaults;
