@@ -41,6 +41,7 @@
 #include "game/players/cameras/joy_cam.h"
 #include "game/players/session/game_session.h"
 #include "game/players/players.h"
+#include "game/players/scene.h"
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/map_load.h"
 #include "interface/module_info.h"
@@ -52,10 +53,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 
-std::int32_t g_quitFlag = 0;
-std::int32_t g_frontEndFlag = 1;
-plat::Window* g_mainWindow = nullptr;
-
+// g_quitFlag, g_frontEndFlag and g_mainWindow are the engine's (game/core/screen/app_state.h).
 std::int32_t g_appState = 0;
 std::int32_t g_requestedScreen = 0;
 std::int32_t g_returnScreen = 0;

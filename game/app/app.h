@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "interface/console_command.h"
 
 namespace plat {

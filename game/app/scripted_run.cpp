@@ -9,7 +9,7 @@
 
 #include "common/ascii.h"
 #include "common/bmp_writer.h"
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/file_service.h"

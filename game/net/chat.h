@@ -13,7 +13,7 @@ View* ChatFullScreenView();
 // The chat's two message views (0 and 1); null until the chat created its views.
 View* ChatMessageView(int which);
 
-// Set while the chat's message views are shown.
+// Set while the chat's message views are shown (the engine's, game/core/input/chat_hooks.h).
 extern bool g_chatMessagesShown;
 
 // What the game session prints into the chat and asks of it: a line for everyone's

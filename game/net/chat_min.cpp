@@ -9,14 +9,17 @@
 
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"
-
-bool g_chatMessagesShown = false;
+#include "game/core/input/chat_hooks.h"
 
 View* ChatInputView() { return nullptr; }
 View* ChatFullScreenView() { return nullptr; }
 View* ChatMessageView(int) { return nullptr; }
 
 void ChatKeyInput(std::uint32_t) {}
+
+// The engine asks the chat for its views and hands it the input line's keys.
+[[maybe_unused]] const bool s_chatHooks =
+    (SetChatHooks({ChatInputView, ChatFullScreenView, ChatMessageView, ChatKeyInput}), true);
 
 void ChatPrintf(const char* format, ...) {
   char line[256];

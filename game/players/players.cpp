@@ -6,7 +6,7 @@
 #include "common/ascii.h"
 #include "common/registry.h"
 #include "game/app/app.h"
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"
 #include "platform/clock.h"

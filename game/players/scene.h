@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "common/list.h"
+#include "common/result.h"
 #include "common/math_types.h"
 #include "interface/model.h"
 
@@ -169,3 +170,13 @@ std::uint32_t SceneLightColour(const Scene* scene);
 float SceneLightIntensity(const Scene* scene);
 std::uint32_t SceneAmbientColour(const Scene* scene);
 float SceneAmbientIntensity(const Scene* scene);
+
+// Loads "Scenes\<name>.lws" and parses it; null (and a message) when either fails.
+Scene* LoadScene(const char* name);
+
+// Loads the scenes "Bunker" and "AccBunk". 0; kResultFail when either is missing.
+Result LoadBunkerScenes();
+// Destroys both scenes.
+void FreeBunkerScenes();
+// The loaded scenes: 0 "Bunker", 1 "AccBunk"; null when not loaded.
+Scene* BunkerScene(int which);

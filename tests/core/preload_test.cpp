@@ -10,6 +10,7 @@
 #include "game/core/data/file_service.h"
 #include "game/core/screen/panels.h"
 #include "game/core/data/preload.h"
+#include "game/players/scene.h"
 #include "tests/core/shell_fake_screen.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,4 +1,5 @@
 #include "game/core/screen/screen_binding.h"
+#include "game/players/screen_host.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 #include <cstring>
 
 #include "common/version.h"
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/database.h"

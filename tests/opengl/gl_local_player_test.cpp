@@ -22,6 +22,7 @@
 #include "game/players/session/game_session.h"
 #include "game/players/local/local_player.h"
 #include "game/players/players.h"
+#include "game/players/scene.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/map/map_load.h"
 #include "interface/model.h"

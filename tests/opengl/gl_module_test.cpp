@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"

@@ -9,6 +9,7 @@
 
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/players/screen_host.h"
 #include "game/world/objects/object_table.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/object_fakes.h"

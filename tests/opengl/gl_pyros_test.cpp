@@ -13,6 +13,7 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/frame_meter.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/players/screen_host.h"
 #include "game/frontend/ui_data.h"
 #include "common/terrain.h"
 #include "game/vehicles/effect_spawners.h"

@@ -14,6 +14,7 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/frame_meter.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/players/screen_host.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/players.h"
 #include "game/players/scene.h"

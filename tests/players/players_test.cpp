@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/registry.h"
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "platform/system.h"
 #include "tests/players/players_fixture.h"
 

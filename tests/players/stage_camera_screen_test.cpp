@@ -12,6 +12,7 @@
 #include "game/core/screen/screen_binding.h"
 #include "game/players/cameras/stage_camera.h"
 #include "game/players/players.h"
+#include "game/players/scene.h"
 #include "game/world/map/map_load.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"

@@ -19,6 +19,7 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/players/screen_host.h"
 #include "interface/model.h"
 #include "platform/glide.h"
 #include "tests/support/console_capture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/screen/screen_binding.h"
 #include "interface/camera.h"
 #include "interface/player.h"

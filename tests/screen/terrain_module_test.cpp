@@ -20,6 +20,7 @@
 #include "interface/world_settings.h"
 #include "game/core/data/file_service.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/players/screen_host.h"
 #include "game/frontend/ui_data.h"
 #include "interface/map_data.h"
 #include "interface/model.h"

@@ -1,7 +1,7 @@
 #include "tests/support/screen_module_fixture.h"
 
 #include "common/view_camera.h"
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"

@@ -76,10 +76,10 @@ class HeliTest : public VehicleFieldTest<Heli> {
     world_->carriers.objects.push_back(carrier_);
     for (int c : {0, 2}) P(c).carrier = carrier_;
     s_carrier = &standIn_;
-    g_heliCarrier = {StandInLaunch, StandInLanding, StandInLift, StandInVelocity};
+    g_carrierServices = {StandInLaunch, StandInLanding, StandInLift, StandInVelocity};
   }
   void TearDown() override {
-    g_heliCarrier = HeliCarrierDefaults();
+    g_carrierServices = CarrierServicesDefaults();
     s_carrier = nullptr;
     VehicleFieldTest::TearDown();
   }
@@ -163,7 +163,7 @@ TEST_F(HeliTest, ConstructionLaysOutTheModelAndTheFuelRateHasNoIdleTerm) {
   // PlaceAt ignores the height it is given: on the terrain.
   h->PlaceAt(100.0f, 500.0f, 120.0f);
   EXPECT_FLOAT_EQ(h->body->Translation().y, kFlat);
-  EXPECT_FLOAT_EQ(HeliHeightAboveGround(h), 0.0f);
+  EXPECT_FLOAT_EQ(HeightAboveGround(h), 0.0f);
   game_->info.mode |= kGameNoTeams;
   Heli* plain = Add(new Heli(&P(1), 1));
   EXPECT_STREQ(plain->GetInstance()->layout, "*tt");
@@ -405,7 +405,7 @@ TEST_F(HeliTest, GaugesAnswerTheirShares) {
   EXPECT_EQ(h->GaugeValue(9), kNoGauge);
   h->body->SetTranslation({200.0f, 3500.0f, 150.0f});
   EXPECT_EQ(h->GaugeValue(2), 1.0f);
-  EXPECT_FLOAT_EQ(HeliHeightAboveGround(h), 3500.0f - kFlat);
+  EXPECT_FLOAT_EQ(HeightAboveGround(h), 3500.0f - kFlat);
 }
 
 TEST_F(HeliTest, TheRocketPodFiresPairsAndCountsThem) {

@@ -18,7 +18,7 @@
 #include "game/net/net_session.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/heli/heli.h"
-#include "game/vehicles/heli/heli_carrier.h"
+#include "game/vehicles/core/carrier_services.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/munitions/projectiles.h"
@@ -80,10 +80,10 @@ class JetTest : public VehicleFieldTest<Jet> {
     world_->carriers.objects.push_back(carrier_);
     for (int c : {0, 2}) P(c).carrier = carrier_;
     s_carrier = &standIn_;
-    g_heliCarrier = {StandInLaunch, StandInLanding, StandInLift, StandInVelocity};
+    g_carrierServices = {StandInLaunch, StandInLanding, StandInLift, StandInVelocity};
   }
   void TearDown() override {
-    g_heliCarrier = HeliCarrierDefaults();
+    g_carrierServices = CarrierServicesDefaults();
     s_carrier = nullptr;
     VehicleFieldTest::TearDown();
   }

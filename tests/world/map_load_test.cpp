@@ -14,7 +14,7 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
 #include "game/world/map/complex.h"
-#include "game/world/map/map_defaults.h"
+#include "game/core/data/map_defaults.h"
 #include "game/world/map/map_load.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"

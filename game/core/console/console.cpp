@@ -7,10 +7,10 @@
 
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"
+#include "game/core/input/chat_hooks.h"
 #include "game/core/input/key_bindings.h"
 #include "game/core/console/line_editor.h"
 #include "game/core/screen/screen_binding.h"
-#include "game/net/chat.h"
 
 View* g_consoleView = nullptr;
 int g_textEntryMode = 0;
@@ -217,8 +217,8 @@ Result ConCommand(const char* name, const char* args, std::uintptr_t user, Conso
   }
   g_textEntryMode = show ? 1 : 0;
   g_screenApi.ViewOn(g_consoleView, show ? 1 : 0);
-  if (View* v = ChatInputView()) g_screenApi.ViewOn(v, 0);
-  if (View* v = ChatFullScreenView()) g_screenApi.ViewOn(v, 0);
+  if (View* v = ChatHookInputView()) g_screenApi.ViewOn(v, 0);
+  if (View* v = ChatHookFullScreenView()) g_screenApi.ViewOn(v, 0);
   if (show) {
     const ConsoleSettings& s = g_consoleSettings;
     const int rect[4] = {s.x, s.y, s.x + s.width - 1, s.y + s.height - 1};

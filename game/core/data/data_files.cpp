@@ -11,8 +11,7 @@
 #include "common/bytes.h"
 #include "game/core/console/console_print.h"
 #include "game/core/data/file_service.h"
-#include "game/players/scene.h"
-#include "game/world/map/map_defaults.h"
+#include "game/core/data/map_defaults.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
@@ -277,29 +276,4 @@ std::uint32_t MapHeaderSize(const std::uint8_t* block) { return block ? LoadU32(
 
 const char* MapHeaderName(const std::uint8_t* block) {
   return block ? reinterpret_cast<const char*>(block + LoadU32(block + kMapHeaderNameField)) : nullptr;
-}
-
-Scene* LoadScene(const char* name) {
-  if (!name) return nullptr;
-  const std::string path = std::string("Scenes\\") + name + ".lws";
-  void* data = nullptr;
-  std::uint32_t size = 0;
-  if (path.size() >= std::size_t(kFilePathMax) || !g_fileService ||
-      Failed(g_fileService->FileServiceLoad(path.c_str(), kFileRead, &data, &size))) {
-    ConsolePrintf("Err: Can't load scene \"%s\"\n", name);
-    return nullptr;
-  }
-  // The loaded text has no end of its own: the scene reads a terminated copy.
-  std::string text(static_cast<const char*>(data), size);
-  g_fileService->FileServiceFree(data);
-  auto* scene = new (std::nothrow) Scene;
-  if (!scene) return nullptr;
-  SceneCreate(scene, text.c_str());
-  if (!SceneIsValid(scene)) {
-    ConsolePrintf("Err: Parse error in scene \"%s\"\n", name);
-    SceneDestroy(scene);
-    delete scene;
-    return nullptr;
-  }
-  return scene;
 }

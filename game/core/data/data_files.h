@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <string>
 
-struct Scene;
-
 // The letter the game CD stands under once found (the CD itself is the folder that
 // CdRootPath gives).
 inline constexpr char kGameCdDriveLetter = 'D';
@@ -73,9 +71,6 @@ inline constexpr std::size_t kMapHeaderSizeField = 4;
 inline constexpr std::size_t kMapHeaderNameField = 12;
 inline constexpr std::size_t kMapHeaderFlags = 48;
 inline constexpr std::size_t kMapHeaderMinSize = 140;
-
-// Loads "Scenes\<name>.lws" and parses it; null (and a message) when either fails.
-Scene* LoadScene(const char* name);
 
 // True when a relative data name stays inside the folder it is put behind: no
 // absolute path, no drive letter and no ".." component.

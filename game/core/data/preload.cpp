@@ -13,14 +13,11 @@
 #include "game/core/screen/panels.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/core/sound/sound_manager.h"
-#include "game/players/scene.h"
 #include "platform/clock.h"
 #include "platform/module.h"
 #include "platform/system.h"
 
 namespace {
-
-Scene* s_bunkerScenes[2] = {};
 
 void Update() {
   if (g_screenApi.ScreenUpdate) g_screenApi.ScreenUpdate();
@@ -137,23 +134,3 @@ Result PreloadResources() {
   PanelHide(&g_panel);
   return kResultOk;
 }
-
-Result LoadBunkerScenes() {
-  static const char* const kNames[2] = {"Bunker", "AccBunk"};
-  for (int i = 0; i < 2; ++i) {
-    if (!s_bunkerScenes[i]) s_bunkerScenes[i] = LoadScene(kNames[i]);
-    if (!s_bunkerScenes[i]) return kResultFail;
-  }
-  return kResultOk;
-}
-
-void FreeBunkerScenes() {
-  for (Scene*& scene : s_bunkerScenes) {
-    if (!scene) continue;
-    SceneDestroy(scene);
-    delete scene;
-    scene = nullptr;
-  }
-}
-
-Scene* BunkerScene(int which) { return which == 0 || which == 1 ? s_bunkerScenes[which] : nullptr; }

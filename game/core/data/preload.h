@@ -1,11 +1,8 @@
 // Resources loaded once at start-up: what "preload.dat" lists (render models, sounds
-// and textures, kept for the whole run) and the two bunker scenes the bunker cameras
-// play.
+// and textures, kept for the whole run).
 #pragma once
 
 #include "common/result.h"
-
-struct Scene;
 
 // Loads every line of "preload.dat" ("m <model>", "s <sound>", "t <texture>") under
 // the loading panel and seeds the program's random generator. The file service's
@@ -16,9 +13,3 @@ Result PreloadResources();
 // The preload lines worth a step of the loading bar: those whose kind is m, s or t.
 int PreloadCountLines(const char* text);
 
-// Loads the scenes "Bunker" and "AccBunk". 0; kResultFail when either is missing.
-Result LoadBunkerScenes();
-// Destroys both scenes.
-void FreeBunkerScenes();
-// The loaded scenes: 0 "Bunker", 1 "AccBunk"; null when not loaded.
-Scene* BunkerScene(int which);

@@ -6,12 +6,12 @@
 
 #include "common/ascii.h"
 #include "common/tokens.h"
-#include "game/app/app.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"
+#include "game/core/input/chat_hooks.h"
 #include "game/core/screen/screen_binding.h"
-#include "game/net/chat.h"
 #include "platform/keys.h"
 
 CommandList* g_keyBindings[256] = {};
@@ -127,7 +127,7 @@ void ToLineEditor(KeyEventCode code) {
   if (g_textEntryMode == 1)
     ConsoleEditKey(std::uint16_t(code));
   else if (g_textEntryMode == 2)
-    ChatKeyInput(code);
+    ChatHookKeyInput(code);
 }
 
 // Asks the listeners in order; true when one took the code. The next listener is
@@ -160,7 +160,7 @@ void AdvanceTrigger(std::uint8_t key) {
 
 void HideChat() {
   if (g_screenApi.ViewOn) {
-    View* views[4] = {ChatInputView(), ChatMessageView(0), ChatMessageView(1), ChatFullScreenView()};
+    View* views[4] = {ChatHookInputView(), ChatHookMessageView(0), ChatHookMessageView(1), ChatHookFullScreenView()};
     for (View* v : views)
       if (v) g_screenApi.ViewOn(v, 0);
   }

@@ -4,17 +4,14 @@
 #include <cstdlib>
 
 #include "common/version.h"
-#include "game/app/app_state.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/database.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
 #include "game/core/input/key_bindings.h"
-#include "game/world/ground/model_boxes.h"
+#include "game/core/screen/app_state.h"
 #include "game/frontend/ui_data.h"
-#include "game/players/session/session.h"
-#include "game/world/objects.h"
 #include "interface/module_info.h"
 #include "platform/module.h"
 
@@ -26,19 +23,8 @@ namespace {
 
 char s_versionText[256];
 
-// The collision queries' model boxes and radii, from the bound module (none once it
-// is gone).
-const ModelBox* ModuleModelBox(ModelHandle handle) {
-  return g_screenApi.RModelMVBOX ? g_screenApi.RModelMVBOX(handle) : nullptr;
-}
-const ModelBox* ModuleModelBoxList(ModelHandle handle, int* count) {
-  if (g_screenApi.RModelMultiMVBOX) return g_screenApi.RModelMultiMVBOX(handle, count);
-  *count = 0;
-  return nullptr;
-}
-float ModuleModelRadius(ModelHandle handle) {
-  return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(handle) : 0.0f;
-}
+void (*s_bound)() = nullptr;
+void (*s_fillGameFields)(ScreenHost* host) = nullptr;
 
 }  // namespace
 
@@ -64,8 +50,7 @@ Result BindScreenModule(const char* path) {
     UnloadScreenModule();
     return kResultNotImplemented;
   }
-  static const ModelBoxServices services = {ModuleModelBox, ModuleModelBoxList, ModuleModelRadius};
-  SetModelBoxServices(&services);
+  if (s_bound) s_bound();
   return kResultOk;
 }
 
@@ -89,30 +74,14 @@ Result StartScreenModule(const char* path) {
   h.registerCommand = RegisterCommand;
   h.registerCommandTable = RegisterCommandTable;
   h.unregisterCommands = UnregisterCommands;
-  h.getDrawList = GetDrawList;
-  h.playerOfView = PlayerOfView;
-  h.firstListEntry = FirstObjectManager;
-  h.objectByHandle = ObjectByHandle;
-  h.currentGameRef = &g_currentGame;
   h.dbFindNode = DbFindNode;
   h.dbGetValue = DbGetValue;
   h.dbSetValue = DbSetValue;
-  h.firstComplexOfKind = ComplexFirstOfKind;
-  h.nextComplex = ComplexNextOfKind;
-  h.firstObjectOfType = ObjectFirstOfType;
-  h.nextObjectOfType = ObjectNextOfType;
-  h.complexVisibleToTeam = ComplexVisibleToTeam;
-  h.objectVisibleToTeam = ObjectVisibleToTeam;
-  h.participantName = HostParticipantName;
-  h.scoreMatrix = g_scoreTable;
   h.windowHook = GameWindowProc;
   h.frontEndFlag = g_frontEndFlag;
-  h.participantByIndex = HostTeamByIndex;
   h.debugPrint = ConsoleDebugPrintf;
   h.detailSettings = g_pUiData;
-  h.firstParticipant = HostFirstTeam;
-  h.nextParticipant = HostNextTeam;
-  h.gameQuery = HostGameQuery;
+  if (s_fillGameFields) s_fillGameFields(&h);
 
   r = g_screenApi.ScreenInit(&g_screenHost);
   if (r != kResultOk) {
@@ -162,18 +131,6 @@ const char* ScreenModuleVersionText() {
   return s_versionText;
 }
 
-ModelInstance* GetDrawList(View* view, int kind, const ModelBox* area) {
-  if (kind != kDrawListWorldView || !g_currentGame) return nullptr;
-  ModelInstance* chain = reinterpret_cast<ModelInstance*>(ComplexGridQueryBox(nullptr, area));
-  chain = ObjectDrawChain(chain);
-  return PyroListDraw(g_pyroList, chain, area, view);
-}
+void SetScreenBoundHook(void (*bound)()) { s_bound = bound; }
 
-LocalPlayer* PlayerOfView(View* view) {
-  if (!view) return nullptr;
-  for (int slot = 0; slot < kLocalPlayerSlots; ++slot) {
-    LocalPlayer* player = LocalPlayerSlot(slot);
-    if (player && player->view == view) return player;
-  }
-  return nullptr;
-}
+void SetScreenHostGameFill(void (*fill)(ScreenHost* host)) { s_fillGameFields = fill; }

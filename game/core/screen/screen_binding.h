@@ -5,7 +5,7 @@
 //
 // The game's side of the screen-module binding: loading the module and binding its
 // exports into the table through which every part of the game calls it, the host
-// block handed to ScreenInit, the four query callbacks of that block, and the
+// block handed to ScreenInit (its game fields through the game's hook), and the
 // version texts.
 #pragma once
 
@@ -13,7 +13,6 @@
 
 #include "common/result.h"
 #include "interface/screen_api.h"
-#include "game/world/objects/object_table.h"  // FirstObjectManager, ObjectByHandle
 #include "interface/screen_host.h"
 
 namespace plat {
@@ -33,7 +32,7 @@ extern ScreenHost g_screenHost;
 // export is missing.
 Result BindScreenModule(const char* path);
 
-// Binds, fills the host block's game fields and calls ScreenInit with it; on a failure
+// Binds, fills the host block (the game's fields through its hook) and calls ScreenInit with it; on a failure
 // the module is unloaded and the failure returned. Afterwards g_mainWindow is the
 // window the module made.
 Result StartScreenModule(const char* path);
@@ -54,10 +53,10 @@ const char* VersionLabel();
 // a sound record), in a static buffer of 256 characters that the next call overwrites.
 const char* ScreenModuleVersionText();
 
-// The host block's callbacks (FirstObjectManager and ObjectByHandle come with the
-// object table).
-// The draw chain of a world view (kind 2) while a game runs: pyros, then objects,
-// then complexes; null otherwise.
-ModelInstance* GetDrawList(View* view, int kind, const ModelBox* area);
-// The local player whose view it is (slots 0..3 in order), or null.
-LocalPlayer* PlayerOfView(View* view);
+// What the game above the engine adds to the binding, set by the game at start-up:
+// `bound` runs after every module bound (the collision queries take the module's
+// model boxes); `fill` fills the host block's game fields (the draw list, the object,
+// complex, player and participant queries, the score table, the current game) before
+// ScreenInit.
+void SetScreenBoundHook(void (*bound)());
+void SetScreenHostGameFill(void (*fill)(ScreenHost* host));

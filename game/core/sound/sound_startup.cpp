@@ -6,7 +6,7 @@
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/file_service.h"
-#include "game/app/app_state.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/sound/sound_manager.h"
 
 namespace {

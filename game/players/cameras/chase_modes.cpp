@@ -8,6 +8,7 @@
 #include "common/math3d.h"
 #include "common/view_camera.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/players/screen_host.h"
 #include "game/players/cameras/camera_list.h"
 #include "game/players/cameras/chase_camera.h"
 #include "game/players/session/game_session.h"

@@ -144,7 +144,7 @@ Vehicle* Heli::Activate() {
   // would never enter play.
   if (!participant || participant->currentVehicle) return nullptr;
   GameObject* carrier = participant->carrier;
-  if (!carrier || !g_heliCarrier.requestLaunch(carrier, this)) return nullptr;
+  if (!carrier || !g_carrierServices.requestLaunch(carrier, this)) return nullptr;
   return Launch(carrier);
 }
 
@@ -152,7 +152,7 @@ Vehicle* Heli::Launch(GameObject* carrier) {
   if (!participant || participant->currentVehicle) return nullptr;
   sitsOn = carrier ? carrier->handle : 0;
   selfDestroyed = 0;
-  if (carrier) g_heliCarrier.liftFrame(carrier, body);
+  if (carrier) g_carrierServices.liftFrame(carrier, body);
   Vec3 at = body->Translation();
   at.y += BottomOffset();
   body->SetTranslation(at);

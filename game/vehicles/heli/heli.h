@@ -17,8 +17,8 @@
 #include "game/vehicles/core/aircraft.h"
 #include "game/vehicles/core/marked_instance.h"
 #include "game/vehicles/core/vehicle_records.h"
-#include "game/vehicles/heli/heli_carrier.h"
-#include "game/vehicles/heli/heli_height.h"
+#include "game/vehicles/core/carrier_services.h"
+#include "game/vehicles/core/height_above_ground.h"
 #include "game/world/munitions/machine_gun_burst.h"
 #include "interface/model.h"
 

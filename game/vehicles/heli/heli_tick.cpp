@@ -347,7 +347,7 @@ void Heli::LandingStep() {
   }
   climbVelocity = slipVelocity = Vec3{};
   flare = speed = twistRate = climbSpeed = slipSpeed = 0.0f;
-  travelVelocity = g_heliCarrier.velocity(carrier);
+  travelVelocity = g_carrierServices.velocity(carrier);
 
   const Vec3 lift{g_worldSettings.obj_carrier.lift_loc[0], g_worldSettings.obj_carrier.lift_loc[1] + BottomOffset(),
                   g_worldSettings.obj_carrier.lift_loc[2]};
@@ -356,7 +356,7 @@ void Heli::LandingStep() {
   if (Vec3Dot(cf, forward) > kApproachAligned) travelVelocity += d * std::min(distance * inv, k.landing_accel);
   if (distance < k.landing_target_dist) {
     travelVelocity = d * inv;
-    if (g_heliCarrier.requestLanding(carrier, this)) {
+    if (g_carrierServices.requestLanding(carrier, this)) {
       sitsOn = carrier->handle;
       rotorSpinTarget = 0.0f;
       if (g_computerPlayer && g_computerPlayer->participant == participant) {
@@ -435,7 +435,7 @@ void Heli::FrameUpdate() {
   }
   if (on->type == kObjectCarrier) {
     takeoffCountdown = K().takeoff_interval;
-    g_heliCarrier.liftFrame(on, body);
+    g_carrierServices.liftFrame(on, body);
     Vec3 at = body->Translation();
     at.y += BottomOffset();
     body->SetTranslation(at);

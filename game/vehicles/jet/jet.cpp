@@ -25,7 +25,7 @@
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/vehicles/heli/heli_carrier.h"
+#include "game/vehicles/core/carrier_services.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/world/game_object.h"
 #include "game/world/map/complex_grid.h"
@@ -195,7 +195,7 @@ Vehicle* Jet::Activate() {
   GameObject* carrier = nullptr;
   if (IsLocal()) {
     carrier = participant->carrier;
-    if (!carrier || !g_heliCarrier.requestLaunch(carrier, this)) return nullptr;
+    if (!carrier || !g_carrierServices.requestLaunch(carrier, this)) return nullptr;
   }
   return Launch(carrier);
 }
@@ -204,7 +204,7 @@ Vehicle* Jet::Launch(GameObject* carrier) {
   if (!participant || participant->currentVehicle) return nullptr;
   if (carrier) {
     sitsOn = carrier->handle;
-    g_heliCarrier.liftFrame(carrier, body);
+    g_carrierServices.liftFrame(carrier, body);
   }
   selfDestroyed = 0;
   Vec3 at = body->Translation();

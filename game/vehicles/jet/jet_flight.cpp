@@ -26,7 +26,7 @@
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/vehicles/heli/heli_carrier.h"
+#include "game/vehicles/core/carrier_services.h"
 #include "game/vehicles/jet/jet.h"
 #include "game/world/game_object.h"
 #include "game/world/map/complex_grid.h"
@@ -357,7 +357,7 @@ void Jet::FinalApproachStep() {
     return;
   }
   const Vec3 cf = carrier->GetMatrix()->Row(2);
-  velocity = g_heliCarrier.velocity(carrier);
+  velocity = g_carrierServices.velocity(carrier);
   LandingAttitude(cf);
   const Vec3 d = LiftTarget(carrier) - body->Translation();
   const float distance = Vec3Length(d);
@@ -386,7 +386,7 @@ void Jet::DeckStep() {
   // than the landing distance for as long as the carrier turns).
   // A lift point that jumped (the carrier put right by the network) counts as sailing.
   const Vec3 lift = LiftTarget(carrier);
-  velocity = g_heliCarrier.velocity(carrier);
+  velocity = g_carrierServices.velocity(carrier);
   if (deckCarrier != 0 && deckCarrier == carrier->handle) {
     const Vec3 measured = (lift - deckLiftBefore) * inv;
     if (Vec3Length(measured - velocity) < kDeckLiftSwingMax) velocity = measured;
@@ -406,7 +406,7 @@ void Jet::DeckStep() {
   if (Vec3Dot(cf, forward) > kDeckAligned) velocity += d * std::min(distance * inv, K().landing_accel);
   if (distance < K().landing_target_dist) {
     velocity = d * inv;
-    if (g_heliCarrier.requestLanding(carrier, this)) {
+    if (g_carrierServices.requestLanding(carrier, this)) {
       sitsOn = carrier->handle;
       if (ComputersVehicle(*this)) {
         BrainReset();

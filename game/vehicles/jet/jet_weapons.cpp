@@ -20,8 +20,8 @@
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
-#include "game/vehicles/heli/heli_carrier.h"
-#include "game/vehicles/heli/heli_height.h"
+#include "game/vehicles/core/carrier_services.h"
+#include "game/vehicles/core/height_above_ground.h"
 #include "game/vehicles/jet/jet.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/world/game_object.h"
@@ -114,7 +114,7 @@ void Jet::LockOnStep() {
     LockOnRefSetObject(&lock.ref, nullptr);
   } else if (t != current) {
     // A helicopter low over the ground cannot be locked.
-    if (t->type == kObjectHeli && HeliHeightAboveGround(t) < K().lockon_heli_altitude) t = nullptr;
+    if (t->type == kObjectHeli && HeightAboveGround(t) < K().lockon_heli_altitude) t = nullptr;
     lock.ref.lockTime = now + K().lockon_time;
     LockOnRefSetObject(&lock.ref, t);
   } else if (now <= lock.ref.lockTime && lock.ref.lockTime < now + std::int32_t(g_worldSettings.stepMs)) {
@@ -200,7 +200,7 @@ void Jet::FrameUpdate() {
     return;
   }
   if (on->type == kObjectCarrier) {
-    g_heliCarrier.liftFrame(on, body);
+    g_carrierServices.liftFrame(on, body);
     Vec3 at = body->Translation();
     at.y += BottomOffset();
     body->SetTranslation(at);

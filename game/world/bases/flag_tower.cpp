@@ -9,7 +9,7 @@
 #include "game/net/player_roster.h"
 #include "game/players/session/game_session.h"
 #include "game/world/bases/flag.h"
-#include "game/world/map/map_defaults.h"
+#include "game/core/data/map_defaults.h"
 #include "interface/complex_head.h"
 #include "interface/player.h"
 

@@ -1,5 +1,7 @@
 #include "game/world/ground/model_boxes.h"
 
+#include "game/core/screen/screen_binding.h"
+
 namespace {
 
 const ModelBox kEmptyBox = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
@@ -30,3 +32,28 @@ const ModelBox* ModelBoxListOf(ModelHandle handle, int* count) {
 float ModelRadiusOf(ModelHandle handle) {
   return g_services.radius ? g_services.radius(handle) : 0.0f;
 }
+
+namespace {
+
+// Once a screen module is bound, the models' boxes and radii are the module's (none
+// once it is gone).
+const ModelBox* ModuleModelBox(ModelHandle handle) {
+  return g_screenApi.RModelMVBOX ? g_screenApi.RModelMVBOX(handle) : nullptr;
+}
+const ModelBox* ModuleModelBoxList(ModelHandle handle, int* count) {
+  if (g_screenApi.RModelMultiMVBOX) return g_screenApi.RModelMultiMVBOX(handle, count);
+  *count = 0;
+  return nullptr;
+}
+float ModuleModelRadius(ModelHandle handle) {
+  return g_screenApi.RModelRadius ? g_screenApi.RModelRadius(handle) : 0.0f;
+}
+
+void UseModuleModelBoxes() {
+  static const ModelBoxServices services = {ModuleModelBox, ModuleModelBoxList, ModuleModelRadius};
+  SetModelBoxServices(&services);
+}
+
+[[maybe_unused]] const bool s_screenBoundHook = (SetScreenBoundHook(UseModuleModelBoxes), true);
+
+}  // namespace

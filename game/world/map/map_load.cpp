@@ -23,7 +23,7 @@
 #include "game/world/map/complex.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/effects/strings/effect_strings.h"
-#include "game/world/map/map_defaults.h"
+#include "game/core/data/map_defaults.h"
 #include "game/world/objects/trigger_zones.h"
 
 MapData g_map;

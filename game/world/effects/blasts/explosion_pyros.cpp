@@ -10,6 +10,7 @@
 #include "game/core/screen/screen_binding.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/core/pyro_list.h"
+#include "game/world/objects/object_table.h"
 
 namespace {
 

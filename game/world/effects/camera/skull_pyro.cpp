@@ -7,6 +7,7 @@
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/players/screen_host.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/players/scene.h"
 #include "game/world/effects/core/pyro_list.h"

@@ -1,5 +1,6 @@
-// Program-wide state of the application shell that the screen binding hands to the
-// module. Until the shell is built these hold their start values.
+// Program-wide state of the engine that the screen binding hands to the module and the
+// engine's areas read: the main loop's end, the menus' flag and the game window. The
+// application shell (game/app) sets them.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "game/world/map/map_defaults.h"
+#include "game/core/data/map_defaults.h"
 
 #include "common/bytes.h"
 #include "game/core/data/db_schema.h"

@@ -1,14 +1,14 @@
-// What the helicopter asks of its carrier: to be raised on the lift, to be taken down
-// after a landing, the lift's world frame and how the carrier sails. The
-// helicopter reaches the carrier only through these, so that its flight can be
-// exercised against any carrier (the tests put a stand-in here).
+// What an aircraft (the helicopter, the jet) asks of its carrier: to be raised on the
+// lift, to be taken down after a landing, the lift's world frame and how the carrier
+// sails. The aircraft reach the carrier only through these, so that their flight can
+// be exercised against any carrier (the tests put a stand-in here).
 #pragma once
 
 #include "common/math_types.h"
 
 class GameObject;
 
-struct HeliCarrierServices {
+struct CarrierServices {
   // Nonzero when the carrier takes the aircraft onto its lift (it refuses while busy).
   int (*requestLaunch)(GameObject* carrier, GameObject* aircraft);
   // Nonzero when the carrier takes the landed aircraft down.
@@ -20,6 +20,6 @@ struct HeliCarrierServices {
 };
 
 // The carrier's own services.
-const HeliCarrierServices& HeliCarrierDefaults();
+const CarrierServices& CarrierServicesDefaults();
 // The services in use (the defaults unless replaced).
-extern HeliCarrierServices g_heliCarrier;
+extern CarrierServices g_carrierServices;
