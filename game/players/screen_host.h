@@ -4,7 +4,7 @@
 // game), filled into the host block at every module start.
 #pragma once
 
-struct LocalPlayer;
+class LocalPlayer;
 struct ModelBox;
 struct ModelInstance;
 struct ScreenHost;
