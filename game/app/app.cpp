@@ -53,19 +53,18 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 
-// g_quitFlag, g_frontEndFlag and g_mainWindow are the engine's (game/core/screen/app_state.h).
+// g_quitFlag, g_frontEndFlag, g_mainWindow, g_controlsPending and g_screenModuleName are the
+// engine's (game/core/screen/app_state.h).
 std::int32_t g_appState = 0;
 std::int32_t g_requestedScreen = 0;
 std::int32_t g_returnScreen = 0;
 std::int32_t g_menusActive = 0;
-std::int32_t g_controlsPending = 1;
 std::int32_t g_skipFrameTime = 0;
 float g_gameSpeed = 1.0f;
 std::int32_t g_exitLaunch = 0;
 std::int32_t g_lobbyPrepared = 0;
 std::int32_t g_setupSwitch = 0;
 char g_screenModulePath[260] = {};
-char g_screenModuleName[260] = {};
 char g_lobbyPlayerName[5] = {};
 Prompt* g_quitPrompt = nullptr;
 

@@ -51,14 +51,12 @@ extern std::int32_t g_appState;
 extern std::int32_t g_requestedScreen;  // screen the next menu run opens; 0 none
 extern std::int32_t g_returnScreen;     // second screen code handed with it (0 or 112)
 extern std::int32_t g_menusActive;      // the menus' modal loop goes on while set
-extern std::int32_t g_controlsPending;  // "exec controls.cfg" before the next game; 1 at start
 extern std::int32_t g_skipFrameTime;    // coming frames whose duration is dropped
 extern float g_gameSpeed;               // real to game milliseconds; 1.0 at start
 extern std::int32_t g_exitLaunch;       // 0 nothing, 1 "AUTORUN.EXE 1", 2 "MPlayNow.exe"; exit code
 extern std::int32_t g_lobbyPrepared;    // the registry value "Lobby" as read at start
 extern std::int32_t g_setupSwitch;      // the command line holds "-setup" (any case)
 extern char g_screenModulePath[260];
-extern char g_screenModuleName[260];
 extern char g_lobbyPlayerName[5];
 extern Prompt* g_quitPrompt;
 

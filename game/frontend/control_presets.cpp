@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/app/app.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/console/console_print.h"
 #include "game/core/data/data_files.h"
 #include "platform/files.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/registry.h"
-#include "game/app/app.h"
+#include "game/core/screen/app_state.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_print.h"
 #include "game/core/data/data_files.h"

@@ -15,3 +15,8 @@ extern std::int32_t g_quitFlag;
 extern std::int32_t g_frontEndFlag;
 // The game window, taken from the host block after ScreenInit.
 extern plat::Window* g_mainWindow;
+// The controls script is run ("exec controls.cfg") before the next game; 1 at start.
+// The control presets set it when they write the script anew.
+extern std::int32_t g_controlsPending;
+// The screen module's file name as the start-up chose it (e.g. "gfx_soft.so").
+extern char g_screenModuleName[260];
