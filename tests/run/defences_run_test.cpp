@@ -190,8 +190,11 @@ testsupport::FireLook MostFire(const DrivenGame& g, std::size_t from, std::size_
 // turrets by its west end (64 off the road): a turret rises at about 52 s, fires from
 // about 56 s; the first hit (57.9 s) shows on the damage gauge, the second (58.5 s)
 // destroys the tank, which burns; the player is back in the bunker at about 67 s.
+// Object detail 0 thins the nature away (at the default 100 the trees by the bridge
+// hide the burning tank from the chase camera).
 std::string TankScript(bool turrets) {
-  std::string s = "t300 con guns! off\n"
+  std::string s = "t300 con detail object 0\n"
+                  "t300 con guns! off\n"
                   "t300 con sams! off\n";
   if (!turrets) s += "t300 con turrets! off\n";
   s += "t2250 con vehicle 1 tank\n"
@@ -246,7 +249,8 @@ TEST(DefencesRun, TheTurretsFightWithTheHumansTankPlaysAlikeTwice) {
 // about 73.4 s and 78.4 s, once the helicopter is within 200, and the second hit (80.5
 // s) brings it down; the player is back in the bunker at about 88 s.
 std::string HeliScript(bool sams) {
-  std::string s = "t300 con guns! off\n"
+  std::string s = "t300 con detail object 0\n"
+                  "t300 con guns! off\n"
                   "t300 con turrets! off\n";
   if (!sams) s += "t300 con sams! off\n";
   s += "t2000 con carrier! on\n"
