@@ -247,7 +247,7 @@ void DownArrow(Dialog* d, int x, int y, int w, int h) {
 
 // The field of a drop-down list: the selected item and the button that opens it.
 void DrawDropField(Dialog* d, const Control& c, bool focused) {
-  Fill(d, c.x, c.y, c.w, c.h, kField);
+  Fill(d, c.x, c.y, c.w, c.h, c.desc.disabled ? kFace : kField);
   Edge(d, c.x, c.y, c.w, c.h, false);
   const int bw = kScrollBarWidth, bx = c.x + c.w - 2 - bw, by = c.y + 2, bh = c.h - 4;
   Fill(d, bx, by, bw, bh, kFace);
