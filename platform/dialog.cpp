@@ -659,7 +659,7 @@ void Wheel(Dialog* d, int delta) {
     return;
   }
   for (Control& c : d->controls) {
-    if (!IsListBox(c)) continue;
+    if (!IsListBox(c) || !Usable(c)) continue;
     int visible = VisibleItems(c);
     c.top = std::clamp(c.top - delta / 120 * 3, 0, std::max(0, int(c.items.size()) - visible));
     return;
