@@ -1246,12 +1246,12 @@ bool DialogChooseItem(Dialog* dialog, int id, int index) {
 }
 
 bool DialogTypeText(Dialog* dialog, int id, std::string_view text) {
-  Control* c = FindList(dialog, id);
-  if (!c || !Usable(*c) || !IsDropList(*c) || !c->desc.editable) return false;
+  Control* c = Find(dialog, id);
+  if (!c || !Usable(*c) || !(IsEdit(*c) || (IsDropList(*c) && c->desc.editable))) return false;
   CommitEdits(dialog);
   dialog->focus = int(c - dialog->controls.data());
   for (char ch : text) TypeChar(dialog, static_cast<unsigned char>(ch));
-  CommitEdit(dialog, *c);
+  CommitEdit(dialog, *c);  // a drop-down list's Return; an edit field has nothing to commit
   return true;
 }
 

@@ -192,7 +192,8 @@ void SetDialogTestHooks(DialogTestHooks hooks);
 bool DialogClickControl(Dialog* dialog, int id);
 // An item taken from a list (a drop-down list's opened list): index in range.
 bool DialogChooseItem(Dialog* dialog, int id, int index);
-// Text typed into an editable drop-down list's field, then Return.
+// Text typed into an edit field (at its caret, as the keys type it), or into an
+// editable drop-down list's field, then Return.
 bool DialogTypeText(Dialog* dialog, int id, std::string_view text);
 
 }  // namespace plat

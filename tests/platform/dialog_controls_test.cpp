@@ -1,6 +1,7 @@
 // Dialog controls beyond buttons and lists: radio groups, check boxes, group boxes,
 // hidden and disabled controls, sorted and editable drop-down lists, pictures changed
-// while the dialog runs, and the hooks that click, choose and type as a player does.
+// while the dialog runs, and the hooks that click, choose and type as a player does
+// (into an editable drop-down list and into an edit field alike).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ enum : int {
   kSorted = 50,
   kEditable = 51,
   kPicture = 60,
+  kField = 70,
 };
 
 // What the procedure heard: every command's wParam (id | notification << 16).
@@ -71,6 +73,7 @@ plat::DialogTemplate Fixture() {
   t.controls.push_back(Control(kEditable, DialogControlKind::kDropList, "", 120, 50, 60, 40));
   t.controls.back().editable = true;
   t.controls.push_back(Control(kPicture, DialogControlKind::kPicture, "", 150, 90, 10, 10));
+  t.controls.push_back(Control(kField, DialogControlKind::kEdit, "", 6, 90, 60, 12));
   return t;
 }
 
@@ -266,6 +269,46 @@ TEST(DialogControlsTest, TypedTextSelectsTheItemItNamesOrKeepsTheSelection) {
          Key(d, plat::kKeyReturn);
        },
        [](plat::Dialog* d) { EXPECT_EQ(plat::ListBoxSelection(d, kEditable), 1); }});
+}
+
+int EditNotices() {
+  int n = 0;
+  for (plat::WParam w : g_commands) n += w == (plat::WParam(kField) | (plat::WParam(plat::kEditChanged) << 16));
+  return n;
+}
+
+// The typing hook and the keyboard reach an edit field through one path: text at the
+// caret up to the limit, a change notice for each character taken, and Backspace
+// (which the window sends both as a key and as a character) taking one, not two.
+TEST(DialogControlsTest, TextTypedIntoAnEditFieldGoesAtItsCaretUpToItsLimit) {
+  RunFixture({[](plat::Dialog* d) {
+         EXPECT_TRUE(plat::DialogSetTextLimit(d, kField, 6));
+         EXPECT_TRUE(plat::DialogSetText(d, kField, "ab"));
+         g_commands.clear();
+         EXPECT_TRUE(plat::DialogTypeText(d, kField, "cd"));
+         EXPECT_EQ(plat::DialogText(d, kField), "abcd");
+         EXPECT_EQ(EditNotices(), 2);
+         Key(d, plat::kKeyHome);
+         Chars(d, "xyz");  // only two fit
+       },
+       [](plat::Dialog* d) {
+         EXPECT_EQ(plat::DialogText(d, kField), "xyabcd");
+         EXPECT_EQ(EditNotices(), 4);
+         Key(d, plat::kKeyEnd);
+         Key(d, plat::kKeyBackspace);
+         Chars(d, "\b");
+       },
+       [](plat::Dialog* d) {
+         EXPECT_EQ(plat::DialogText(d, kField), "xyabc");
+         // A disabled field takes no typing, from the hook or the keys.
+         EXPECT_TRUE(plat::DialogEnableControl(d, kField, false));
+         EXPECT_FALSE(plat::DialogTypeText(d, kField, "q"));
+         Chars(d, "q");
+       },
+       [](plat::Dialog* d) {
+         EXPECT_EQ(plat::DialogText(d, kField), "xyabc");
+         EXPECT_FALSE(plat::DialogControlEnabled(d, kField));
+       }});
 }
 
 TEST(DialogControlsTest, APictureChangedWhileRunningShowsFromTheNextFrame) {
