@@ -10,6 +10,7 @@
 #include "lobbylink/lobby_exports.h"
 #include "lobbylink/lobbylink_state.h"
 #include "lobbylink/offer_window.h"
+#include "lobbylink/settings_dialog.h"
 #include "platform/files.h"
 #include "platform/module.h"
 #include "platform/registry.h"
@@ -52,14 +53,6 @@ void CopyText(char* out, int size, const char* text) {
   if (n) std::memcpy(out, text, n);
   out[n] = '\0';
 }
-
-namespace {
-
-// The settings dialog belongs to the editing of offers, which is not built yet: it
-// answers Cancel, so the caller's offer stays as it was.
-bool RunOfferDialog(OfferWindow& /*window*/, OfferSettings& /*result*/) { return false; }
-
-}  // namespace
 
 void SetModuleFolder(const std::string& folder) { Instance().folder = folder; }
 
@@ -109,11 +102,8 @@ LOBBY_EXPORT int MPOnOfferChanged(void*, const OfferSettings* offer, int size) {
 
 LOBBY_EXPORT int MPModifyOffer(void*, OfferSettings* offer) {
   if (!g_offerWindow) return 0;
-  OfferSettings result = g_offerWindow->offer();
-  if (lobby::RunOfferDialog(*g_offerWindow, result)) {
-    g_offerWindow->SetOffer(result);
-    if (offer) *offer = result;
-  }
+  // The settings dialog edits a working copy; only its OK hands it to the caller.
+  if (lobby::RunSettingsDialog(*g_offerWindow) == 0 && offer) *offer = g_offerWindow->offer();
   return 0;
 }
 

@@ -81,6 +81,11 @@ class OfferWindow {
   int backgroundWidth() const { return background_ ? background_->width : 0; }
   int backgroundHeight() const { return background_ ? background_->height : 0; }
 
+  // The settings dialog's copy of the offer, which becomes the offer on its OK.
+  OfferSettings& working() { return working_; }
+  // The next RenderMapPreview renders even the map last shown.
+  void ForgetPreview() { lastRendered_[0] = '\0'; }
+
  private:
   OfferWindow() = default;
   void Invalidate();

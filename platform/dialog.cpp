@@ -1,6 +1,7 @@
 #include "platform/dialog.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/clock.h"
 
@@ -49,9 +50,14 @@ struct Control {
   int dropHeight = 0;
   bool open = false;
   int selectionWhenOpened = -1;
+  // Radio buttons and check boxes.
+  bool checked = false;
   // Edit fields: the most characters (0: no limit) and the caret's place.
   int limit = 0;
   int caret = 0;
+  // Editable drop-down lists: the text typed since the field was last committed.
+  bool editing = false;
+  std::string edit;
 };
 
 struct Timer {
@@ -87,7 +93,10 @@ bool IsDropList(const Control& c) { return c.desc.kind == DialogControlKind::kDr
 // The controls with items (the list-box calls work on both).
 bool IsList(const Control& c) { return IsListBox(c) || IsDropList(c); }
 bool IsEdit(const Control& c) { return c.desc.kind == DialogControlKind::kEdit; }
-bool Focusable(const Control& c) { return (IsButton(c) || IsList(c) || IsEdit(c)) && !c.desc.disabled; }
+bool IsRadio(const Control& c) { return c.desc.kind == DialogControlKind::kRadio; }
+bool IsToggle(const Control& c) { return IsRadio(c) || c.desc.kind == DialogControlKind::kCheckBox; }
+bool Usable(const Control& c) { return !c.desc.hidden && !c.desc.disabled; }
+bool Focusable(const Control& c) { return (IsButton(c) || IsList(c) || IsEdit(c) || IsToggle(c)) && Usable(c); }
 
 Control* Find(Dialog* d, int id) {
   if (!d) return nullptr;
@@ -189,6 +198,9 @@ void Text(Dialog* d, int x, int y, const std::string& text, std::uint32_t colour
   FontDrawText(d->frame.data(), d->width, d->height, x, y, text, kScale, colour, cx0, cy0, cx1, cy1);
 }
 
+// Disabled controls show their text grey.
+std::uint32_t TextColour(const Control& c) { return c.desc.disabled ? kShadow : kText; }
+
 void DrawButton(Dialog* d, const Control& c, bool focused) {
   int x = c.x, y = c.y, w = c.w, h = c.h;
   bool isDefault = c.desc.kind == DialogControlKind::kDefaultButton || focused;
@@ -213,7 +225,7 @@ void DrawButton(Dialog* d, const Control& c, bool focused) {
   int tx = x + (w - FontTextWidth(c.desc.text, kScale)) / 2 + kScale / 2 + shift;
   int ty = y + (h - kFontGlyphHeight * kScale) / 2 + shift;
   if (c.desc.disabled) Text(d, tx + 1, ty + 1, c.desc.text, kLight, x + 2, y + 2, x + w - 2, y + h - 2);
-  Text(d, tx, ty, c.desc.text, c.desc.disabled ? kShadow : kText, x + 2, y + 2, x + w - 2, y + h - 2);
+  Text(d, tx, ty, c.desc.text, TextColour(c), x + 2, y + 2, x + w - 2, y + h - 2);
   if (focused) DottedFrame(d, x + 4, y + 4, w - 8, h - 8);
 }
 
@@ -261,7 +273,7 @@ void DownArrow(Dialog* d, int x, int y, int w, int h) {
 
 // The field of a drop-down list: the selected item and the button that opens it.
 void DrawDropField(Dialog* d, const Control& c, bool focused) {
-  Fill(d, c.x, c.y, c.w, c.h, kField);
+  Fill(d, c.x, c.y, c.w, c.h, c.desc.disabled ? kFace : kField);
   Edge(d, c.x, c.y, c.w, c.h, false);
   const int bw = kScrollBarWidth, bx = c.x + c.w - 2 - bw, by = c.y + 2, bh = c.h - 4;
   Fill(d, bx, by, bw, bh, kFace);
@@ -275,14 +287,21 @@ void DrawDropField(Dialog* d, const Control& c, bool focused) {
   }
   DownArrow(d, bx + (c.open ? 1 : 0), by + (c.open ? 1 : 0), bw, bh);
   const int tx = c.x + 3, ty = c.y + 3, tw = bx - tx - 1, th = c.h - 6;
-  const bool shown = c.selection >= 0 && c.selection < int(c.items.size());
-  if (focused && !c.open) {
+  const bool shown = c.editing || (c.selection >= 0 && c.selection < int(c.items.size()));
+  const bool highlighted = focused && !c.open && !c.editing;
+  if (highlighted) {
     Fill(d, tx, ty, tw, th, kHighlight);
     DottedFrame(d, tx, ty, tw, th);
   }
-  if (shown)
-    Text(d, tx + 2, ty + (th - kFontGlyphHeight * kScale) / 2 + 1, c.items[std::size_t(c.selection)],
-         focused && !c.open ? kHighlightText : kText, tx, ty, tx + tw, ty + th);
+  if (shown) {
+    const std::string& text = c.editing ? c.edit : c.items[std::size_t(c.selection)];
+    int textX = tx + 2;
+    if (c.desc.rightAligned) textX = std::max(tx + 2, tx + tw - 2 - FontTextWidth(text, kScale));
+    const int textY = ty + (th - kFontGlyphHeight * kScale) / 2 + 1;
+    Text(d, textX, textY, text, highlighted ? kHighlightText : TextColour(c), tx, ty, tx + tw, ty + th);
+    if (c.editing && focused)  // the caret after the typed text
+      Fill(d, std::min(textX + FontTextWidth(text, kScale), tx + tw - 1), ty + 1, 1, th - 2, kText);
+  }
 }
 
 // The opened list: a plain black frame over whatever lies below the field.
@@ -326,7 +345,7 @@ void DrawStatic(Dialog* d, const Control& c) {
     }
     const std::string line = text.substr(at, end - at);
     const int x = c.desc.centred ? c.x + std::max(0, (c.w - FontTextWidth(line, kScale)) / 2) : c.x;
-    Text(d, x, y, line, kText, c.x, 0, c.x + c.w, d->height);
+    Text(d, x, y, line, TextColour(c), c.x, 0, c.x + c.w, d->height);
     y += kFontCellHeight * kScale;
     at = next;
   }
@@ -336,16 +355,68 @@ void DrawStatic(Dialog* d, const Control& c) {
 void DrawPicture(Dialog* d, const Control& c) {
   const std::uint32_t* pixels = c.desc.picture;
   if (!pixels || c.desc.pictureWidth <= 0 || c.desc.pictureHeight <= 0) return;
+  const int scale = c.desc.pictureScale > 0 ? c.desc.pictureScale : kScale;
   for (int py = 0; py < c.desc.pictureHeight; ++py)
     for (int px = 0; px < c.desc.pictureWidth; ++px)
-      Fill(d, c.x + px * kScale, c.y + py * kScale, kScale, kScale,
+      Fill(d, c.x + px * scale, c.y + py * scale, scale, scale,
            pixels[std::size_t(py) * std::size_t(c.desc.pictureWidth) + std::size_t(px)] & 0xFFFFFF);
+}
+
+// A radio button (a round mark, filled when checked) or a check box (a sunken box with
+// a tick), with its text at the right of the mark; the focus frames the text.
+void DrawToggle(Dialog* d, const Control& c, bool focused) {
+  const int mark = 12, mx = c.x, my = c.y + (c.h - mark) / 2;
+  const std::uint32_t field = c.desc.disabled ? kFace : kField;
+  if (IsRadio(c)) {
+    // Rows of a circle 12 pixels across: the half-width of each row.
+    static constexpr int kHalf[12] = {2, 4, 5, 5, 6, 6, 6, 6, 5, 5, 4, 2};
+    for (int r = 0; r < mark; ++r) {
+      const int half = kHalf[r];
+      Fill(d, mx + 6 - half, my + r, 2 * half, 1, r < mark / 2 ? kShadow : kLight);
+      if (r > 0 && r < mark - 1) Fill(d, mx + 6 - half + 1, my + r, 2 * half - 2, 1, field);
+    }
+    if (c.checked) Fill(d, mx + 4, my + 4, 4, 4, TextColour(c));
+  } else {
+    Fill(d, mx, my, mark, mark, field);
+    Edge(d, mx, my, mark, mark, false);
+    if (c.checked)
+      for (int i = 0; i < 6; ++i) {
+        // A tick: down from the left, then up to the right.
+        const int x = mx + 3 + i, y = i < 2 ? my + 5 + i : my + 7 - (i - 2);
+        Fill(d, x, y, 1, 2, TextColour(c));
+      }
+  }
+  const int tx = mx + mark + 5, ty = c.y + (c.h - kFontGlyphHeight * kScale) / 2;
+  Text(d, tx, ty, c.desc.text, TextColour(c), c.x, c.y, c.x + c.w, c.y + c.h);
+  if (focused)
+    DottedFrame(d, tx - 2, ty - 1, std::min(FontTextWidth(c.desc.text, kScale) + 2, c.x + c.w - tx + 2),
+                kFontGlyphHeight * kScale + 3);
+}
+
+// An etched frame with its caption breaking the top line.
+void DrawGroupBox(Dialog* d, const Control& c) {
+  const int top = c.y + kFontGlyphHeight * kScale / 2;
+  const int h = c.h - (top - c.y);
+  Fill(d, c.x, top, c.w - 1, 1, kShadow);
+  Fill(d, c.x, top, 1, h - 1, kShadow);
+  Fill(d, c.x, top + h - 2, c.w - 1, 1, kShadow);
+  Fill(d, c.x + c.w - 2, top, 1, h - 1, kShadow);
+  Fill(d, c.x + 1, top + 1, c.w - 3, 1, kLight);
+  Fill(d, c.x + 1, top + 1, 1, h - 3, kLight);
+  Fill(d, c.x, top + h - 1, c.w, 1, kLight);
+  Fill(d, c.x + c.w - 1, top, 1, h, kLight);
+  if (!c.desc.text.empty()) {
+    const int tw = FontTextWidth(c.desc.text, kScale);
+    Fill(d, c.x + 6, c.y, tw + 4, kFontGlyphHeight * kScale + 2, kFace);
+    Text(d, c.x + 8, c.y, c.desc.text, TextColour(c), c.x, c.y, c.x + c.w, c.y + c.h);
+  }
 }
 
 void Draw(Dialog* d) {
   std::fill(d->frame.begin(), d->frame.end(), kFace);
   for (std::size_t i = 0; i < d->controls.size(); ++i) {
     const Control& c = d->controls[i];
+    if (c.desc.hidden) continue;
     bool focused = int(i) == d->focus;
     switch (c.desc.kind) {
       case DialogControlKind::kListBox: DrawList(d, c, focused); break;
@@ -353,6 +424,9 @@ void Draw(Dialog* d) {
       case DialogControlKind::kStatic: DrawStatic(d, c); break;
       case DialogControlKind::kPicture: DrawPicture(d, c); break;
       case DialogControlKind::kEdit: DrawEdit(d, c, focused); break;
+      case DialogControlKind::kRadio:
+      case DialogControlKind::kCheckBox: DrawToggle(d, c, focused); break;
+      case DialogControlKind::kGroupBox: DrawGroupBox(d, c); break;
       default: DrawButton(d, c, focused); break;
     }
   }
@@ -372,7 +446,81 @@ void MoveSelection(Dialog* d, Control& c, int to) {
   Send(d, c.desc.id, kListBoxSelectionChanged);
 }
 
+// Radio buttons and check boxes. The group of the radio button at index i: the
+// indices [first, last] of the run of radio buttons from its group start.
+void RadioGroup(const Dialog* d, int i, int& first, int& last) {
+  first = last = i;
+  while (first > 0 && !d->controls[std::size_t(first)].desc.groupStart &&
+         IsRadio(d->controls[std::size_t(first) - 1]))
+    --first;
+  while (last + 1 < int(d->controls.size()) && IsRadio(d->controls[std::size_t(last) + 1]) &&
+         !d->controls[std::size_t(last) + 1].desc.groupStart)
+    ++last;
+}
+
+void CheckRadio(Dialog* d, int i) {
+  int first, last;
+  RadioGroup(d, i, first, last);
+  for (int k = first; k <= last; ++k) d->controls[std::size_t(k)].checked = k == i;
+}
+
+// A click on the control at index i: a check box toggles, a radio button is checked,
+// and the procedure hears of it as of any button.
+void Activate(Dialog* d, int i) {
+  Control& c = d->controls[std::size_t(i)];
+  if (IsRadio(c))
+    CheckRadio(d, i);
+  else if (IsToggle(c))
+    c.checked = !c.checked;
+  Press(d, c.desc.id);
+}
+
+// The arrow keys move the check through a radio group, skipping what is not usable.
+void StepRadio(Dialog* d, int step) {
+  int first, last;
+  RadioGroup(d, d->focus, first, last);
+  const int n = last - first + 1;
+  for (int k = 1; k < n; ++k) {
+    const int i = first + ((d->focus - first + step * k) % n + n) % n;
+    if (!Usable(d->controls[std::size_t(i)])) continue;
+    d->focus = i;
+    Activate(d, i);
+    return;
+  }
+}
+
+// Editable drop-down lists: the typed text selects the item of that text, else the
+// first item beginning with it (ASCII case ignored); text matching none leaves the
+// selection. Either way the field shows the selection again.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+void CommitEdit(Dialog* d, Control& c) {
+  if (!c.editing) return;
+  c.editing = false;
+  const std::string typed = std::move(c.edit);
+  c.edit.clear();
+  if (typed.empty()) return;
+  int match = -1;
+  for (std::size_t i = 0; i < c.items.size() && match < 0; ++i)
+    if (SameTextIgnoringCase(c.items[i], typed)) match = int(i);
+  for (std::size_t i = 0; i < c.items.size() && match < 0; ++i)
+    if (c.items[i].size() >= typed.size() && SameTextIgnoringCase(std::string_view(c.items[i]).substr(0, typed.size()), typed))
+      match = int(i);
+  if (match >= 0) MoveSelection(d, c, match);
+}
+
+void CommitEdits(Dialog* d) {
+  for (Control& c : d->controls) CommitEdit(d, c);
+}
+
 void MoveFocus(Dialog* d, int step) {
+  CommitEdits(d);
   int n = int(d->controls.size());
   for (int tries = 0; tries < n; ++tries) {
     d->focus = ((d->focus + step) % n + n) % n;
@@ -423,21 +571,64 @@ bool EditKey(Dialog* d, Control& c, WParam key) {
   }
 }
 
-void CharTyped(Dialog* d, WParam ch) {
-  Control* focused = d->focus >= 0 && d->focus < int(d->controls.size()) ? &d->controls[std::size_t(d->focus)] : nullptr;
-  if (!focused || !IsEdit(*focused) || focused->desc.disabled) return;
-  if (ch < 0x20 || ch >= 0x7F) return;  // printable ASCII only: the font has no more
-  std::string& t = focused->desc.text;
-  if (focused->limit > 0 && int(t.size()) >= focused->limit) return;
-  focused->caret = std::clamp(focused->caret, 0, int(t.size()));
-  t.insert(t.begin() + focused->caret, char(ch));
-  ++focused->caret;
-  EditChanged(d, *focused);
+// A character typed into the focused control, as kMsgChar brings it or the test hook
+// types it. An edit field takes printable ASCII at its caret, up to its limit (the
+// font has no more; Backspace comes to it as a key). An editable drop-down list's
+// field collects what is typed, Backspace taking one back.
+void TypeChar(Dialog* d, unsigned char ch) {
+  if (d->focus < 0 || d->focus >= int(d->controls.size())) return;
+  Control& c = d->controls[std::size_t(d->focus)];
+  if (!Usable(c)) return;
+  if (IsEdit(c)) {
+    if (ch < 0x20 || ch >= 0x7F) return;
+    std::string& t = c.desc.text;
+    if (c.limit > 0 && int(t.size()) >= c.limit) return;
+    c.caret = std::clamp(c.caret, 0, int(t.size()));
+    t.insert(t.begin() + c.caret, char(ch));
+    ++c.caret;
+    EditChanged(d, c);
+    return;
+  }
+  if (!IsDropList(c) || !c.desc.editable || c.open) return;
+  if (ch == kKeyBackspace) {
+    if (!c.editing) {
+      c.editing = true;
+      c.edit = c.selection >= 0 ? c.items[std::size_t(c.selection)] : std::string();
+    }
+    if (!c.edit.empty()) c.edit.pop_back();
+    return;
+  }
+  if (ch < 0x20 || ch == 0x7F) return;
+  if (!c.editing) {
+    // The first character replaces the shown text, as the field's text is selected.
+    c.editing = true;
+    c.edit.clear();
+  }
+  if (c.edit.size() < 255) c.edit += char(ch);
 }
 
 void KeyDown(Dialog* d, WParam key) {
   Control* focused = d->focus < int(d->controls.size()) ? &d->controls[std::size_t(d->focus)] : nullptr;
   if (focused && IsEdit(*focused) && EditKey(d, *focused, key)) return;
+  if (focused && focused->editing) {
+    switch (key) {
+      case kKeyReturn: CommitEdit(d, *focused); return;
+      case kKeyEscape:
+        focused->editing = false;
+        focused->edit.clear();
+        return;
+      default: break;
+    }
+  }
+  if (focused && IsRadio(*focused)) {
+    switch (key) {
+      case kKeyUp:
+      case kKeyLeft: StepRadio(d, -1); return;
+      case kKeyDown:
+      case kKeyRight: StepRadio(d, 1); return;
+      default: break;
+    }
+  }
   if (focused && IsDropList(*focused)) {
     const bool toggle = key == kKeyF4 || ((key == kKeyDown || key == kKeyUp) && KeyIsDown(kKeyAlt));
     if (toggle) {
@@ -464,6 +655,7 @@ void KeyDown(Dialog* d, WParam key) {
       return;
     case kKeySpace:
       if (focused && IsButton(*focused)) Press(d, focused->desc.id);
+      if (focused && IsToggle(*focused)) Activate(d, d->focus);
       return;
     default: break;
   }
@@ -518,11 +710,12 @@ void MouseDown(Dialog* d, int x, int y, bool doubleClick) {
     }
     return;
   }
+  CommitEdits(d);
   int i = ControlAt(d, x, y);
   if (i < 0) return;
   d->focus = i;
   Control& c = d->controls[std::size_t(i)];
-  if (IsButton(c)) {
+  if (IsButton(c) || IsToggle(c)) {
     d->pressed = i;
     return;
   }
@@ -540,7 +733,7 @@ void MouseDown(Dialog* d, int x, int y, bool doubleClick) {
 void MouseUp(Dialog* d, int x, int y) {
   int held = d->pressed;
   d->pressed = -1;
-  if (held >= 0 && ControlAt(d, x, y) == held) Press(d, d->controls[std::size_t(held)].desc.id);
+  if (held >= 0 && ControlAt(d, x, y) == held) Activate(d, held);
 }
 
 void Wheel(Dialog* d, int delta) {
@@ -556,7 +749,7 @@ void Wheel(Dialog* d, int delta) {
     return;
   }
   for (Control& c : d->controls) {
-    if (!IsListBox(c)) continue;
+    if (!IsListBox(c) || !Usable(c)) continue;
     int visible = VisibleItems(c);
     c.top = std::clamp(c.top - delta / 120 * 3, 0, std::max(0, int(c.items.size()) - visible));
     return;
@@ -572,7 +765,7 @@ LResult DialogWindowProc(Window* window, std::uint32_t message, WParam wParam, L
       KeyDown(d, wParam);
       return 0;
     case kMsgChar:
-      CharTyped(d, wParam);
+      TypeChar(d, static_cast<unsigned char>(wParam & 0xFF));
       return 0;
     case kMsgLButtonDown:
     case kMsgLButtonDoubleClick:
@@ -619,7 +812,7 @@ void Layout(Dialog* d, const DialogTemplate& t) {
   for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
     if ((IsList(d->controls[i]) || IsEdit(d->controls[i])) && Focusable(d->controls[i])) d->focus = int(i);
   for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
-    if (d->controls[i].desc.kind == DialogControlKind::kDefaultButton) d->focus = int(i);
+    if (d->controls[i].desc.kind == DialogControlKind::kDefaultButton && Focusable(d->controls[i])) d->focus = int(i);
   for (std::size_t i = 0; i < d->controls.size() && d->focus < 0; ++i)
     if (Focusable(d->controls[i])) d->focus = int(i);
   if (d->focus < 0) d->focus = 0;
@@ -693,7 +886,7 @@ std::intptr_t RunWithoutDisplay(Dialog* d, const DialogTemplate& t) {
   }
   std::string line = "\"" + t.title + "\": no display, taking \"" + (button ? button->desc.text : "OK") + "\"";
   for (const Control& c : d->controls)
-    if (IsList(c) && c.selection >= 0 && c.selection < int(c.items.size()))
+    if (IsList(c) && !c.desc.hidden && c.selection >= 0 && c.selection < int(c.items.size()))
       line += " with \"" + c.items[std::size_t(c.selection)] + "\"";
   Log(line + ".");
   Press(d, id);
@@ -702,6 +895,39 @@ std::intptr_t RunWithoutDisplay(Dialog* d, const DialogTemplate& t) {
     d->answer = id;
   }
   return d->answer;
+}
+
+// A sorted list's new item goes after the items whose text sorts before it or equal
+// to it; the selection stays on its item.
+int SortedInsert(Control& c, std::string_view text) {
+  auto lower = [](unsigned char ch) { return std::tolower(ch); };
+  auto before = [&](const std::string& a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return lower(static_cast<unsigned char>(x)) <
+                                                                     lower(static_cast<unsigned char>(y)); });
+  };
+  std::size_t at = c.items.size();
+  while (at > 0 && before(c.items[at - 1], text) == false &&
+         !SameTextIgnoringCase(c.items[at - 1], text))
+    --at;
+  c.items.emplace(c.items.begin() + std::ptrdiff_t(at), text);
+  c.data.insert(c.data.begin() + std::ptrdiff_t(at), 0);
+  if (c.selection >= int(at)) ++c.selection;
+  if (c.selectionWhenOpened >= int(at)) ++c.selectionWhenOpened;
+  return int(at);
+}
+
+// A control hidden or disabled gives up the focus (and its opened list, its typing
+// and a mouse button held on it).
+void LeaveIfUnusable(Dialog* d, Control& c) {
+  if (Usable(c)) return;
+  c.open = false;
+  c.editing = false;
+  c.edit.clear();
+  if (d->pressed >= 0 && d->pressed < int(d->controls.size()) && &d->controls[std::size_t(d->pressed)] == &c)
+    d->pressed = -1;
+  if (d->focus >= 0 && d->focus < int(d->controls.size()) && &d->controls[std::size_t(d->focus)] == &c)
+    MoveFocus(d, 1);
 }
 
 }  // namespace
@@ -781,9 +1007,15 @@ void DialogEnd(Dialog* dialog, std::intptr_t answer) {
 
 Window* DialogWindow(Dialog* dialog) { return dialog ? dialog->window : nullptr; }
 
+void DialogSetUserData(Dialog* dialog, void* data) {
+  if (dialog) dialog->userData = data;
+}
+void* DialogUserData(Dialog* dialog) { return dialog ? dialog->userData : nullptr; }
+
 int ListBoxAddString(Dialog* dialog, int id, std::string_view text) {
   Control* c = FindList(dialog, id);
   if (!c) return -1;
+  if (c->desc.sorted) return SortedInsert(*c, text);
   c->items.emplace_back(text);
   c->data.push_back(0);
   return int(c->items.size()) - 1;
@@ -829,21 +1061,6 @@ std::string ListBoxText(Dialog* dialog, int id, int index) {
 void SetDialogTestHooks(DialogTestHooks hooks) { s_hooks = std::move(hooks); }
 void SetDialogFrameHooks(DialogFrameHooks hooks) { s_frameHooks = std::move(hooks); }
 
-bool ListBoxClear(Dialog* dialog, int id) {
-  Control* c = FindList(dialog, id);
-  if (!c) return false;
-  c->items.clear();
-  c->data.clear();
-  c->selection = -1;
-  c->top = 0;
-  c->open = false;
-  return true;
-}
-
-void DialogSetUserData(Dialog* dialog, void* data) {
-  if (dialog) dialog->userData = data;
-}
-void* DialogUserData(Dialog* dialog) { return dialog ? dialog->userData : nullptr; }
 void DialogCancel(Dialog* dialog) {
   if (dialog && !dialog->ended) Cancel(dialog);
 }
@@ -882,22 +1099,6 @@ bool DialogSetTextLimit(Dialog* dialog, int id, int limit) {
     c->caret = std::min(c->caret, limit);
   }
   return true;
-}
-
-bool DialogEnable(Dialog* dialog, int id, bool enabled) {
-  Control* c = Find(dialog, id);
-  if (!c) return false;
-  c->desc.disabled = !enabled;
-  if (!enabled && dialog->focus >= 0 && dialog->focus < int(dialog->controls.size()) &&
-      &dialog->controls[std::size_t(dialog->focus)] == c)
-    MoveFocus(dialog, 1);
-  if (!enabled && dialog->pressed >= 0 && &dialog->controls[std::size_t(dialog->pressed)] == c) dialog->pressed = -1;
-  return true;
-}
-
-bool DialogEnabled(Dialog* dialog, int id) {
-  const Control* c = Find(dialog, id);
-  return c && !c->desc.disabled;
 }
 
 bool DialogSetTimer(Dialog* dialog, std::uintptr_t id, std::uint32_t intervalMs) {
@@ -950,6 +1151,108 @@ void DialogMessageBox(Dialog* owner, std::string_view text, std::string_view cap
   ok.x = (t.width - 50) / 2, ok.y = 30, ok.width = 50, ok.height = 14;
   t.controls = {message, ok};
   DialogRun(t, MessageBoxProc, 0);
+}
+
+}  // namespace plat
+
+// --- Controls that change while the dialog runs ------------------------------------
+
+namespace plat {
+
+bool ListBoxClear(Dialog* dialog, int id) {
+  Control* c = FindList(dialog, id);
+  if (!c) return false;
+  c->items.clear();
+  c->data.clear();
+  c->selection = c->selectionWhenOpened = -1;
+  c->top = 0;
+  c->open = c->editing = false;
+  c->edit.clear();
+  return true;
+}
+
+bool DialogCheckButton(Dialog* dialog, int id, bool checked) {
+  Control* c = Find(dialog, id);
+  if (!c || !IsToggle(*c)) return false;
+  if (IsRadio(*c) && checked)
+    CheckRadio(dialog, int(c - dialog->controls.data()));
+  else
+    c->checked = checked;
+  return true;
+}
+
+bool DialogButtonChecked(Dialog* dialog, int id) {
+  Control* c = Find(dialog, id);
+  return c && IsToggle(*c) && c->checked;
+}
+
+bool DialogShowControl(Dialog* dialog, int id, bool shown) {
+  Control* c = Find(dialog, id);
+  if (!c) return false;
+  c->desc.hidden = !shown;
+  LeaveIfUnusable(dialog, *c);
+  return true;
+}
+
+bool DialogEnableControl(Dialog* dialog, int id, bool enabled) {
+  Control* c = Find(dialog, id);
+  if (!c) return false;
+  c->desc.disabled = !enabled;
+  LeaveIfUnusable(dialog, *c);
+  return true;
+}
+
+bool DialogControlShown(Dialog* dialog, int id) {
+  Control* c = Find(dialog, id);
+  return c && !c->desc.hidden;
+}
+
+bool DialogControlEnabled(Dialog* dialog, int id) {
+  Control* c = Find(dialog, id);
+  return c && !c->desc.disabled;
+}
+
+bool DialogSetPicture(Dialog* dialog, int id, const std::uint32_t* pixels, int width, int height) {
+  Control* c = Find(dialog, id);
+  if (!c || c->desc.kind != DialogControlKind::kPicture) return false;
+  const bool none = !pixels || width <= 0 || height <= 0;
+  c->desc.picture = none ? nullptr : pixels;
+  c->desc.pictureWidth = none ? 0 : width;
+  c->desc.pictureHeight = none ? 0 : height;
+  return true;
+}
+
+// --- Test hooks: the player's clicks, choices and typing ---------------------------
+
+bool DialogClickControl(Dialog* dialog, int id) {
+  Control* c = Find(dialog, id);
+  if (!c || !Usable(*c) || !(IsButton(*c) || IsToggle(*c))) return false;
+  CommitEdits(dialog);
+  const int i = int(c - dialog->controls.data());
+  dialog->focus = i;
+  Activate(dialog, i);
+  return true;
+}
+
+bool DialogChooseItem(Dialog* dialog, int id, int index) {
+  Control* c = FindList(dialog, id);
+  if (!c || !Usable(*c) || index < 0 || index >= int(c->items.size())) return false;
+  CommitEdits(dialog);
+  dialog->focus = int(c - dialog->controls.data());
+  if (IsDropList(*c)) OpenDrop(*c);
+  MoveSelection(dialog, *c, index);
+  if (IsDropList(*c)) CloseDrop(dialog, *c, false);
+  return true;
+}
+
+bool DialogTypeText(Dialog* dialog, int id, std::string_view text) {
+  Control* c = Find(dialog, id);
+  if (!c || !Usable(*c) || !(IsEdit(*c) || (IsDropList(*c) && c->desc.editable))) return false;
+  CommitEdits(dialog);
+  dialog->focus = int(c - dialog->controls.data());
+  for (char ch : text) TypeChar(dialog, static_cast<unsigned char>(ch));
+  CommitEdit(dialog, *c);  // a drop-down list's Return; an edit field has nothing to commit
+  return true;
 }
 
 }  // namespace plat

@@ -58,7 +58,11 @@ enum ListBoxNotification : std::uint32_t {
 // Edit-field notification: the text changed.
 inline constexpr std::uint32_t kEditChanged = 0x0300;
 
-enum class DialogControlKind { kButton, kDefaultButton, kListBox, kDropList, kStatic, kPicture, kEdit };
+// kRadio is an automatic radio button (a click checks it and unchecks the others of
+// its group), kCheckBox an automatic check box (a click toggles it), kGroupBox a frame
+// with a caption around other controls.
+enum class DialogControlKind { kButton, kDefaultButton, kListBox, kDropList, kStatic, kPicture, kEdit, kRadio,
+                               kCheckBox, kGroupBox };
 
 struct DialogControl {
   int id = 0;
@@ -72,8 +76,24 @@ struct DialogControl {
   // A picture's pixels (0x00RRGGBB, rows top down), valid while the dialog runs.
   const std::uint32_t* picture = nullptr;
   int pictureWidth = 0, pictureHeight = 0;
-  bool disabled = false;   // starts disabled
-  bool centred = false;    // a static text centred in its width
+  // A radio button that starts a group: the group is it and the radio buttons that
+  // follow it in the template, up to the next control of another kind or group start.
+  bool groupStart = false;
+  // How the control starts: not shown (nor clicked, nor focused), or greyed (shown,
+  // never clicked nor focused).
+  bool hidden = false;
+  bool disabled = false;
+  bool centred = false;  // a static text centred in its width
+  // Lists: items kept in ascending order of their text (ASCII case ignored).
+  bool sorted = false;
+  // Drop-down lists: the field takes typed text; Return or leaving the field selects
+  // the item of that text (or the first beginning with it); text matching none
+  // leaves the selection as it was.
+  bool editable = false;
+  // Drop-down lists: the selected item shown at the field's right.
+  bool rightAligned = false;
+  // Pictures: screen pixels per picture pixel (0: the dialog's drawing scale).
+  int pictureScale = 0;
 };
 
 struct DialogTemplate {
@@ -103,12 +123,30 @@ int ListBoxCount(Dialog* dialog, int id);
 bool ListBoxSetSelection(Dialog* dialog, int id, int index);  // -1 clears it
 int ListBoxSelection(Dialog* dialog, int id);                 // -1: none
 std::string ListBoxText(Dialog* dialog, int id, int index);
-
-// Empties a list box or drop-down list (its item data is the caller's to free first).
+// Empties a list box or drop-down list, its selection too (its item data is the
+// caller's to free first).
 bool ListBoxClear(Dialog* dialog, int id);
-// A word of the procedure's own, kept with the dialog.
+
+// Radio buttons and check boxes. Checking a radio button unchecks the others of its
+// group; neither sends a command.
+bool DialogCheckButton(Dialog* dialog, int id, bool checked);
+bool DialogButtonChecked(Dialog* dialog, int id);
+
+// Shown and enabled controls. A control hidden or disabled gives the focus on to the
+// next control that takes it.
+bool DialogShowControl(Dialog* dialog, int id, bool shown);
+bool DialogEnableControl(Dialog* dialog, int id, bool enabled);
+bool DialogControlShown(Dialog* dialog, int id);
+bool DialogControlEnabled(Dialog* dialog, int id);
+
+// A picture's pixels changed while the dialog runs (valid until the next call or the
+// dialog's end); shown from the next frame.
+bool DialogSetPicture(Dialog* dialog, int id, const std::uint32_t* pixels, int width, int height);
+
+// The procedure's own value, kept with the dialog (null at first).
 void DialogSetUserData(Dialog* dialog, void* data);
 void* DialogUserData(Dialog* dialog);
+
 // Cancels the dialog as Escape does (the procedure sees "Cancel"; a dialog that does
 // not end on it ends with 0).
 void DialogCancel(Dialog* dialog);
@@ -118,9 +156,6 @@ bool DialogSetText(Dialog* dialog, int id, std::string_view text);
 std::string DialogText(Dialog* dialog, int id);
 // The most characters an edit field takes (0: no limit); a longer text is cut.
 bool DialogSetTextLimit(Dialog* dialog, int id, int limit);
-// Enables or disables a control; a disabled one that has the focus gives it on.
-bool DialogEnable(Dialog* dialog, int id, bool enabled);
-bool DialogEnabled(Dialog* dialog, int id);
 // Timers of the dialog: kMsgTimer every `intervalMs` (at least 1); setting an id
 // again restarts it. They go with the dialog.
 bool DialogSetTimer(Dialog* dialog, std::uintptr_t id, std::uint32_t intervalMs);
@@ -149,5 +184,16 @@ struct DialogTestHooks {
   std::function<void(Dialog* dialog)> onDrawn;
 };
 void SetDialogTestHooks(DialogTestHooks hooks);
+
+// For tests and tools: what the player does, through the paths his mouse and keys
+// take (the procedure sees the same commands). Each answers false, doing nothing, for
+// a control that is not there, hidden or disabled.
+// A click on a button, radio button or check box.
+bool DialogClickControl(Dialog* dialog, int id);
+// An item taken from a list (a drop-down list's opened list): index in range.
+bool DialogChooseItem(Dialog* dialog, int id, int index);
+// Text typed into an edit field (at its caret, as the keys type it), or into an
+// editable drop-down list's field, then Return.
+bool DialogTypeText(Dialog* dialog, int id, std::string_view text);
 
 }  // namespace plat

@@ -67,7 +67,7 @@ std::intptr_t InputDialogProc(plat::Dialog* dialog, std::uint32_t message, plat:
   if (id == kInputEdit && notification == plat::kEditChanged) {
     const std::string text = plat::DialogText(dialog, kInputEdit);
     args->text = text.substr(0, 200);
-    plat::DialogEnable(dialog, plat::kDialogOk, !text.empty());
+    plat::DialogEnableControl(dialog, plat::kDialogOk, !text.empty());
   } else if (id == plat::kDialogOk) {
     args->text = plat::DialogText(dialog, kInputEdit).substr(0, 260);
     plat::DialogEnd(dialog, 1);
@@ -95,7 +95,7 @@ void FreeProviders(plat::Dialog* dialog) {
 // Frees the session entries, empties the list, disables Join and releases the layer.
 void ReleaseLayer(plat::Dialog* dialog, NetConnection& c) {
   FreeSessions(dialog);
-  plat::DialogEnable(dialog, kJoinButton, false);
+  plat::DialogEnableControl(dialog, kJoinButton, false);
   if (c.directPlay) {
     c.directPlay->Close();
     c.directPlay.reset();
@@ -136,7 +136,7 @@ std::uint32_t Refresh(plat::Dialog* dialog, NetConnection& c) {
   }
   plat::ListBoxSetSelection(dialog, kSessionList, select);
   const int count = plat::ListBoxCount(dialog, kSessionList);
-  plat::DialogEnable(dialog, kJoinButton, count > 0);
+  plat::DialogEnableControl(dialog, kJoinButton, count > 0);
   if (count > 0) {
     if (c.dialogArgs.mode == kNetConnectAuto) {
       Join(dialog, c);
@@ -231,15 +231,15 @@ void ChooseProvider(plat::Dialog* dialog, NetConnection& c) {
   const int selected = plat::ListBoxSelection(dialog, kProviderCombo);
   auto* address = reinterpret_cast<ProviderAddress*>(plat::ListBoxItemData(dialog, kProviderCombo, selected));
   if (!address) {
-    plat::DialogEnable(dialog, kHostButton, false);
-    plat::DialogEnable(dialog, kJoinButton, false);
+    plat::DialogEnableControl(dialog, kHostButton, false);
+    plat::DialogEnableControl(dialog, kJoinButton, false);
     return;
   }
   std::uint32_t r = c.CreateDirectPlay();
   if (r == plat::kNetOk) r = c.directPlay->InitializeConnection(address->data(), std::uint32_t(address->size()));
   if (r == plat::kNetOk) {
     const int mode = c.dialogArgs.mode;
-    plat::DialogEnable(dialog, kHostButton, mode == 0 || mode == kNetConnectHost);
+    plat::DialogEnableControl(dialog, kHostButton, mode == 0 || mode == kNetConnectHost);
     if (mode == kNetConnectHost) {
       Host(dialog, c);
       return;
@@ -293,8 +293,8 @@ std::intptr_t ConnectDialogProc(plat::Dialog* dialog, std::uint32_t message, pla
           plat::ListBoxItemData(dialog, kProviderCombo, i) == reinterpret_cast<std::uintptr_t>(c.selectedProvider))
         select = i;
     plat::ListBoxSetSelection(dialog, kProviderCombo, select);
-    plat::DialogEnable(dialog, kHostButton, false);
-    plat::DialogEnable(dialog, kJoinButton, false);
+    plat::DialogEnableControl(dialog, kHostButton, false);
+    plat::DialogEnableControl(dialog, kJoinButton, false);
     if (select != 0) ChooseProvider(dialog, c);
     return 0;
   }

@@ -95,7 +95,7 @@ TEST_F(ConnectDialogTest, TheInputQuestionTakesUpTo32CharactersAndOkWaitsForOne)
   int frame = 0;
   driver.shown = [&](plat::Dialog* d) {
     seen.push_back(plat::DialogText(d, 1011));
-    seen.push_back(plat::DialogEnabled(d, plat::kDialogOk) ? "OK enabled" : "OK disabled");
+    seen.push_back(plat::DialogControlEnabled(d, plat::kDialogOk) ? "OK enabled" : "OK disabled");
     // Return with the field empty presses nothing.
     Key(d, plat::kKeyReturn);
   };
@@ -104,11 +104,11 @@ TEST_F(ConnectDialogTest, TheInputQuestionTakesUpTo32CharactersAndOkWaitsForOne)
       case 0: Type(d, std::string(40, 'x')); break;
       case 1:
         seen.push_back(std::to_string(plat::DialogText(d, 1012).size()));
-        seen.push_back(plat::DialogEnabled(d, plat::kDialogOk) ? "OK enabled" : "OK disabled");
+        seen.push_back(plat::DialogControlEnabled(d, plat::kDialogOk) ? "OK enabled" : "OK disabled");
         for (int i = 0; i < 32; ++i) Key(d, plat::kKeyBackspace);
         break;
       case 2:
-        seen.push_back(plat::DialogEnabled(d, plat::kDialogOk) ? "OK enabled" : "OK disabled");
+        seen.push_back(plat::DialogControlEnabled(d, plat::kDialogOk) ? "OK enabled" : "OK disabled");
         Type(d, "Lan Party");
         Key(d, plat::kKeyReturn);
         break;
@@ -160,7 +160,7 @@ TEST_F(ConnectDialogTest, ANamedJoinTakesTheNameInAnyCaseAndNeverALongerOne) {
   bool hostEnabled = true;
   driver.drawn = [&](plat::Dialog* d) {
     if (plat::ListBoxCount(d, kProviders) == 0) return;
-    hostEnabled = plat::DialogEnabled(d, kHost);
+    hostEnabled = plat::DialogControlEnabled(d, kHost);
     listed.clear();
     for (int i = 0; i < plat::ListBoxCount(d, kSessions); ++i) listed.push_back(plat::ListBoxText(d, kSessions, i));
     // Only "Game2" is there: the dialog waits; after two seconds the test gives up.
@@ -201,13 +201,13 @@ TEST_F(ConnectDialogTest, ChoosingNoProviderAgainReleasesTheLayerAndDisablesBoth
       seen.push_back(connection.directPlay ? "layer" : "no layer");
       step = 1;
     } else if (step == 1 && (plat::ListBoxCount(d, kSessions) > 0 || frames > 200)) {
-      seen.push_back(plat::DialogEnabled(d, kJoin) ? "Join enabled" : "Join disabled");
+      seen.push_back(plat::DialogControlEnabled(d, kJoin) ? "Join enabled" : "Join disabled");
       Key(d, plat::kKeyHome);  // the drop-down field has the focus: "<Select a service provider>"
       step = 2;
     } else if (step == 2) {
       seen.push_back(plat::ListBoxText(d, kProviders, plat::ListBoxSelection(d, kProviders)));
       seen.push_back(connection.directPlay ? "layer" : "no layer");
-      seen.push_back(plat::DialogEnabled(d, kHost) || plat::DialogEnabled(d, kJoin) ? "a button enabled"
+      seen.push_back(plat::DialogControlEnabled(d, kHost) || plat::DialogControlEnabled(d, kJoin) ? "a button enabled"
                                                                                    : "both disabled");
       seen.push_back(std::to_string(plat::ListBoxCount(d, kSessions)));
       Key(d, plat::kKeyEscape);

@@ -8,7 +8,15 @@
 //   t100  offer <48 hex digits>       MPOnOfferChanged with those 24 bytes
 //   t200  click <x> <y>               a left click at the window's pixel
 //   t300  shot <file.bmp>             the window's last frame as a 24-bit picture
-//   t400  modify                      MPModifyOffer
+//   t400  modify                      MPModifyOffer, then the settings dialog's steps:
+//   t500  dlg click <id>              a click on a button, radio button or check box
+//   t600  dlg choose <id> <n>         item n taken from a list
+//   t700  dlg type <id> <text>        text typed into an editable list's field, Return
+//   t800  dlg shot <file.bmp>         the dialog's last frame as a 24-bit picture
+//   t900  dlg ok | dlg cancel         a click on OK or Cancel
+//                                     (the dlg steps right after a modify run in the
+//                                     dialog, one a frame; the dialog has a window even
+//                                     without a display; one left open is cancelled)
 //   t500  prelaunch <folder> <text>   MPPrelaunchOffer with the offer last given
 //   t600  close                       MPCloseOffer
 //   t700  quit
@@ -28,6 +36,7 @@
 #include "common/bmp_writer.h"
 #include "lobbylink/lobby_exports.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/module.h"
@@ -124,6 +133,66 @@ bool WriteShot(plat::Window* window, const std::string& file) {
   return plat::WriteFileAtomic(file, bytes.data(), bytes.size());
 }
 
+// The settings dialog's steps of one modify, run from the dialog's test hooks, one
+// each frame once its time has come (so that a shot shows what the step before did).
+struct DialogSteps {
+  std::vector<Step> steps;
+  std::size_t next = 0;
+  std::uint32_t start = 0;
+  bool closed = false;  // ok or cancel done
+  int status = 0;
+
+  void RunNext(plat::Dialog* dialog) {
+    if (closed) return;
+    if (next >= steps.size()) {
+      std::printf("ERROR: the settings dialog is still open after its last step: cancelled.\n");
+      status = 1;
+      closed = true;
+      plat::DialogClickControl(dialog, plat::kDialogCancel);
+      return;
+    }
+    const Step& step = steps[next];
+    if (std::int32_t(plat::TimeMs() - start - step.timeMs) < 0) return;
+    ++next;
+    std::istringstream args(step.rest);
+    std::string what;
+    args >> what;
+    int id = 0;
+    bool done = false;
+    std::string shown = what;
+    if (what == "click" && args >> id) {
+      done = plat::DialogClickControl(dialog, id);
+      shown += " " + std::to_string(id);
+    } else if (int n = 0; what == "choose" && args >> id >> n) {
+      done = plat::DialogChooseItem(dialog, id, n);
+      shown += " " + std::to_string(id) + " " + std::to_string(n);
+    } else if (what == "type" && args >> id) {
+      std::string text;
+      std::getline(args >> std::ws, text);
+      done = plat::DialogTypeText(dialog, id, text);
+      shown += " " + std::to_string(id) + " \"" + text + "\"";
+    } else if (what == "shot") {
+      std::string file;
+      std::getline(args >> std::ws, file);
+      done = !file.empty() && WriteShot(plat::DialogWindow(dialog), file);
+      shown += " " + file;
+    } else if (what == "ok" || what == "cancel") {
+      done = plat::DialogClickControl(dialog, what == "ok" ? plat::kDialogOk : plat::kDialogCancel);
+      closed = done;
+    } else {
+      std::printf("ERROR: line %d: a dialog step is \"dlg click|choose|type|shot|ok|cancel ...\".\n", step.line);
+      status = 1;
+      return;
+    }
+    if (done) {
+      std::printf("dlg %s\n", shown.c_str());
+    } else {
+      std::printf("ERROR: line %d: dlg %s: no such control, or it is hidden or disabled.\n", step.line, shown.c_str());
+      status = 1;
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +233,8 @@ int main(int argc, char** argv) {
   lobby::OfferSettings offer = lobby::DefaultOffer();  // the offer the client holds
   int status = 0;
   const std::uint32_t start = plat::TimeMs();
-  for (const Step& step : steps) {
+  for (std::size_t at = 0; at < steps.size(); ++at) {
+    const Step& step = steps[at];
     for (;;) {
       Pump();
       const auto waited = std::int32_t(plat::TimeMs() - start - step.timeMs);
@@ -209,8 +279,23 @@ int main(int argc, char** argv) {
         status = 1;
       }
     } else if (step.verb == "modify") {
+      DialogSteps dialogSteps;
+      dialogSteps.start = start;
+      while (at + 1 < steps.size() && steps[at + 1].verb == "dlg") dialogSteps.steps.push_back(steps[++at]);
+      if (!dialogSteps.steps.empty()) {
+        plat::DialogTestHooks hooks;
+        hooks.showWithoutDisplay = true;
+        hooks.onShown = [&dialogSteps](plat::Dialog* d) { dialogSteps.RunNext(d); };
+        hooks.onDrawn = [&dialogSteps](plat::Dialog* d) { dialogSteps.RunNext(d); };
+        plat::SetDialogTestHooks(std::move(hooks));
+      }
       const int r = x.modify(nullptr, &offer);
+      plat::SetDialogTestHooks({});
+      if (dialogSteps.status != 0) status = dialogSteps.status;
       std::printf("MPModifyOffer: %d offer %s\n", r, Hex(offer).c_str());
+    } else if (step.verb == "dlg") {
+      std::printf("ERROR: line %d: a dlg step belongs right after a modify.\n", step.line);
+      status = 1;
     } else if (step.verb == "prelaunch") {
       std::string folder, text;
       args >> folder;
