@@ -357,9 +357,12 @@ TEST_F(TurretTest, AFoldedGunFirstSwingsUpToTheVertical) {
   ASSERT_NE(t, nullptr);
   t->BaseHeight() = 3.33f;
   t->SetPitch(-kHalfPi - 0.01f);
+  t->SavePose(Now());
   Frame(1000);  // a whole second could turn 90 degrees: it stops at the vertical
+  TickObjects();
   EXPECT_EQ(t->pitch, -kHalfPi);
   Frame(2000);
+  TickObjects();
   const Vec3 d = tank->GetMatrix()->Translation() - t->Pivot();
   EXPECT_NEAR(t->pitch, -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), 1e-5f);
 }
@@ -399,7 +402,8 @@ TEST_F(TurretTest, TheAimedWindowReachesFireArcBelowAndFirePitchAbove) {
     e->target = v->handle;
     e->SetYaw(-k.yawLeftDeg * kDeg);
     e->SetPitch(-k.pitchLeftDeg * kDeg);
-    Frame(0);  // a step of no time: nothing turns, the window is read
+    e->SavePose(Now());
+    TickObjects();  // a tick no time after the pose: nothing turns, the window is read
     EXPECT_EQ((e->state & 0x08) != 0, k.aimed) << k.kind << " " << k.yawLeftDeg << " " << k.pitchLeftDeg << " "
                                                 << k.distance;
     e->RemoveFromPlay();
@@ -704,7 +708,7 @@ class FrameRateTest : public DefenceTest {
   }
 };
 
-TEST_F(FrameRateTest, DISABLED_TurretsAndSamSitesAimAndFireAtTheSameTicksWhateverTheFrameRate) {
+TEST_F(FrameRateTest, TurretsAndSamSitesAimAndFireAtTheSameTicksWhateverTheFrameRate) {
   const FrameSchedule schedules[] = {
       {"one frame a tick", {125}},
       {"five frames a tick", {25, 25, 25, 25, 25}},
