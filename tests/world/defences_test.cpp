@@ -729,6 +729,28 @@ TEST_F(FrameRateTest, TurretsAndSamSitesAimAndFireAtTheSameTicksWhateverTheFrame
   }
 }
 
+TEST_F(FrameRateTest, BetweenTicksTheDrawnPoseMovesOnAndTheTickStepsFromItsOwn) {
+  Complex* c = AddEmplacement("detwsA1", {300, 0, 300});
+  StartKinds();
+  AddVehicle(kObjectTank, {300, 0, 360});
+  Tick();
+  Turret* t = TurretOf(c);
+  ASSERT_NE(t, nullptr);
+  Frame(125);
+  Tick();  // risen by an eighth of a second
+  const float base = t->BaseHeight(), pitch = t->pitch;
+  EXPECT_GT(base, 0.98f);
+  // Half a tick on, the base shows higher while the simulation's pitch stays.
+  Frame(60);
+  EXPECT_NEAR(t->BaseHeight(), base + 0.06f, 1e-5f);
+  EXPECT_EQ(t->pitch, pitch);
+  // The next tick steps the whole tick from the tick's pose: where the drawn one was
+  // taken half way does not count twice.
+  Frame(65);
+  Tick();
+  EXPECT_NEAR(t->BaseHeight(), base + 0.125f, 1e-5f);
+}
+
 // ---------------------------------------------------------------------------
 // Gun towers
 
