@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "common/random.h"
 #include "common/terrain.h"
+#include "common/world_hash.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
 #include "game/frontend/ui_data.h"
@@ -355,9 +357,12 @@ TEST_F(TurretTest, AFoldedGunFirstSwingsUpToTheVertical) {
   ASSERT_NE(t, nullptr);
   t->BaseHeight() = 3.33f;
   t->SetPitch(-kHalfPi - 0.01f);
+  t->SavePose(Now());
   Frame(1000);  // a whole second could turn 90 degrees: it stops at the vertical
+  TickObjects();
   EXPECT_EQ(t->pitch, -kHalfPi);
   Frame(2000);
+  TickObjects();
   const Vec3 d = tank->GetMatrix()->Translation() - t->Pivot();
   EXPECT_NEAR(t->pitch, -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), 1e-5f);
 }
@@ -397,7 +402,8 @@ TEST_F(TurretTest, TheAimedWindowReachesFireArcBelowAndFirePitchAbove) {
     e->target = v->handle;
     e->SetYaw(-k.yawLeftDeg * kDeg);
     e->SetPitch(-k.pitchLeftDeg * kDeg);
-    Frame(0);  // a step of no time: nothing turns, the window is read
+    e->SavePose(Now());
+    TickObjects();  // a tick no time after the pose: nothing turns, the window is read
     EXPECT_EQ((e->state & 0x08) != 0, k.aimed) << k.kind << " " << k.yawLeftDeg << " " << k.pitchLeftDeg << " "
                                                 << k.distance;
     e->RemoveFromPlay();
@@ -648,6 +654,101 @@ TEST_F(SamTest, PoolSizesBelowSixteenAndAbove255) {
   EXPECT_EQ(g_samSiteManager.count, 255);
   for (std::uint16_t a : g_samSiteManager.colourAllowance) EXPECT_EQ(a, 15);
   EXPECT_NE(testsupport::ConsoleText().find("ERROR: obj_sam.max_active 300"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The frame rate
+
+// The frames between two ticks, in ms (each list makes one tick of 125 ms).
+struct FrameSchedule {
+  const char* name;
+  std::vector<int> frames;
+};
+
+// A turret's fight with a passing tank and a SAM site's with a passing helicopter,
+// played tick by tick with the schedule's frames between the ticks: the defences'
+// state after every tick (pose, aimed flag, countdowns, the colours' pauses drawn from
+// the generator) and the ticks at which each fired.
+struct DefenceFight {
+  std::vector<std::uint64_t> states;
+  std::vector<int> turretShots, samShots;
+};
+
+class FrameRateTest : public DefenceTest {
+ protected:
+  DefenceFight Play(const FrameSchedule& schedule) {
+    // A fresh game for each schedule.
+    TearDown();
+    complexes_.clear();
+    world_ = std::make_unique<FakeWorld>(map_);
+    SetUp();
+    DefenceFight fight;
+    Complex* turret = AddEmplacement("detwsA1", {200, 0, 200});
+    Complex* sam = AddEmplacement("desbsA1", {450, 0, 450});
+    StartKinds();
+    StubVehicle* tank = AddVehicle(kObjectTank, {230, 0, 270}, 2);
+    tank->velocity = {4, 0, 0};
+    StubVehicle* heli = AddVehicle(kObjectHeli, {420, 100, 560}, 3);
+    heli->velocity = {6, 0, 0};
+    for (int tick = 0; tick < 240; ++tick) {
+      for (int ms : schedule.frames) Frame(ms);
+      Tick();
+      // Both drive on by whole ticks, so that their places are the same in every schedule.
+      tank->Place({230 + 0.5f * float(tick), 0, 270});
+      heli->Place({420 + 0.75f * float(tick), 100, 560});
+      WorldHash h;
+      DefencesStateHash(h);
+      fight.states.push_back(h.Value());
+      if (TurretOf(turret) && TurretOf(turret)->fireCountdown == std::int16_t(g_worldSettings.obj_turret.fire_rate))
+        fight.turretShots.push_back(tick);
+      if (SiteOf(sam) && SiteOf(sam)->fireCountdown == std::int16_t(g_worldSettings.obj_sam.fire_rate))
+        fight.samShots.push_back(tick);
+    }
+    return fight;
+  }
+};
+
+TEST_F(FrameRateTest, TurretsAndSamSitesAimAndFireAtTheSameTicksWhateverTheFrameRate) {
+  const FrameSchedule schedules[] = {
+      {"one frame a tick", {125}},
+      {"five frames a tick", {25, 25, 25, 25, 25}},
+      {"uneven frames", {50, 50, 25}},
+      {"a frame of no time first", {0, 1, 124}},
+  };
+  const DefenceFight first = Play(schedules[0]);
+  ASSERT_GE(first.turretShots.size(), 4u) << "the turret fights";
+  ASSERT_GE(first.samShots.size(), 2u) << "the site fights";
+  for (std::size_t k = 1; k < std::size(schedules); ++k) {
+    const DefenceFight other = Play(schedules[k]);
+    EXPECT_EQ(other.turretShots, first.turretShots) << schedules[k].name;
+    EXPECT_EQ(other.samShots, first.samShots) << schedules[k].name;
+    std::size_t same = 0;
+    while (same < first.states.size() && same < other.states.size() && first.states[same] == other.states[same])
+      ++same;
+    EXPECT_EQ(same, first.states.size()) << schedules[k].name << ": the defences part at tick " << same;
+  }
+}
+
+TEST_F(FrameRateTest, BetweenTicksTheDrawnPoseMovesOnAndTheTickStepsFromItsOwn) {
+  Complex* c = AddEmplacement("detwsA1", {300, 0, 300});
+  StartKinds();
+  AddVehicle(kObjectTank, {300, 0, 360});
+  Tick();
+  Turret* t = TurretOf(c);
+  ASSERT_NE(t, nullptr);
+  Frame(125);
+  Tick();  // risen by an eighth of a second
+  const float base = t->BaseHeight(), pitch = t->pitch;
+  EXPECT_GT(base, 0.98f);
+  // Half a tick on, the base shows higher while the simulation's pitch stays.
+  Frame(60);
+  EXPECT_NEAR(t->BaseHeight(), base + 0.06f, 1e-5f);
+  EXPECT_EQ(t->pitch, pitch);
+  // The next tick steps the whole tick from the tick's pose: where the drawn one was
+  // taken half way does not count twice.
+  Frame(65);
+  Tick();
+  EXPECT_NEAR(t->BaseHeight(), base + 0.125f, 1e-5f);
 }
 
 // ---------------------------------------------------------------------------

@@ -114,6 +114,17 @@ Vec3 Emplacement::MuzzlePoint(const float offset[3], Vec3* direction) {
   return Vec3Transform({offset[0], offset[1], offset[2]}, m);
 }
 
+void Emplacement::SavePose(std::int32_t now) {
+  for (int i = 0; i < 4; ++i) poseParts_[i] = parts[i];
+  posePitch_ = pitch;
+  poseTimeMs_ = now;
+}
+
+void Emplacement::RestorePose() {
+  for (int i = 0; i < 4; ++i) parts[i] = poseParts_[i];
+  pitch = posePitch_;
+}
+
 void EmplacementStateHash(WorldHash& h, Emplacement* o) {
   h.U32(o->type);
   h.U32(o->handle);

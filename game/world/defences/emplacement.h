@@ -73,6 +73,15 @@ class Emplacement : public GameObject {
   }
   float& BaseHeight() { return parts[kBase].pos[1]; }
 
+  // The pose is the simulation's: it is stepped in the tick, by the game time since the
+  // last step, so that when the gun is aimed and fires does not depend on the frames
+  // between the ticks. Between ticks the parts show a drawn pose stepped on from it.
+  // Keeps the parts and pitch as the pose of game time now; gives them back.
+  void SavePose(std::int32_t now);
+  void RestorePose();
+  // Game ms since the pose was kept, in seconds.
+  float SecondsSincePose(std::int32_t now) const { return float(now - poseTimeMs_) * 0.001f; }
+
   // The post's pivot in the world: the base and post offsets carried through the
   // complex's rotation onto its position.
   Vec3 Pivot();
@@ -90,6 +99,9 @@ class Emplacement : public GameObject {
   ObjectHandle target = 0;
 
  private:
+  ModelPart poseParts_[4]{};
+  float posePitch_ = 0.0f;
+  std::int32_t poseTimeMs_ = 0;
   EmplacementRadii* radii_ = nullptr;
   ModelInstanceOf<1> idle_{};
 };

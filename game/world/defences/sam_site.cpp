@@ -63,6 +63,7 @@ void SamSite::Activate(Complex* c, Vehicle* vehicle) {
   SetTarget(vehicle);
   fireCountdown = 0;
   state = 0;
+  SavePose(MunitionNow());
   Vec3 p;
   MapObjectPosition(&c->object, &p);
   MunitionPlayAt(g_worldSettings.sfx.sam_motor, p);
@@ -86,6 +87,12 @@ void SamSite::TickUpdate() {
     RemoveFromPlay();
     return;
   }
+  // The frames since the last tick only drew: the pose and the aimed flag are stepped
+  // here, from the last tick's pose, toward the target of the last tick.
+  const std::int32_t now = MunitionNow();
+  RestorePose();
+  Aim(SecondsSincePose(now), true);
+  SavePose(now);
   if (fireCountdown > 0) fireCountdown = std::int16_t(fireCountdown - MunitionStepMs());
   int withinInner = 0;
   Vehicle* found =
@@ -101,7 +108,15 @@ void SamSite::TickUpdate() {
 
 void SamSite::FrameUpdate() {
   if (!complex) return;
-  const float dt = MunitionStepSeconds();
+  // The drawn pose: the last tick's stepped on to this frame's time; the simulation's
+  // pose and aimed flag stay as the tick left them.
+  RestorePose();
+  const float simPitch = pitch;
+  Aim(SecondsSincePose(MunitionNow()), false);
+  pitch = simPitch;
+}
+
+void SamSite::Aim(float dt, bool tick) {
   float yaw = Yaw();
   float aimYaw = yaw, aimPitch = pitch;
   bool ready = false;
@@ -127,6 +142,7 @@ void SamSite::FrameUpdate() {
   float newPitch = pitch;
   const float pitchLeft = TurnToward(&newPitch, aimPitch, S().pitch_speed, dt);
   SetPitch(newPitch);
+  if (!tick) return;
   const float arc = S().fire_arc;
   if (ready && -arc < yawLeft && yawLeft < arc && -arc < pitchLeft && pitchLeft < S().fire_pitch) {
     state |= kSamAimed;

@@ -29,6 +29,10 @@ class SamSite : public Emplacement {
   std::int16_t fireCountdown = 0;
 
  private:
+  // Raises or lowers the base, turns the post and pitches the launcher toward the
+  // target (or back to rest) over dt seconds; in the tick (`tick`) it also sets the
+  // aimed flag, between ticks it only moves the parts.
+  void Aim(float dt, bool tick);
   void Fire();
 };
 

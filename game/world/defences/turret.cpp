@@ -59,6 +59,7 @@ void Turret::Activate(Complex* c, Vehicle* vehicle) {
   target = vehicle ? vehicle->handle : 0;
   fireCountdown = 0;
   state = 0;
+  SavePose(MunitionNow());
   ListNodeUnlink(&managerLink);
   g_turretManager.active.AddTail(&managerLink);
   awake = 1;
@@ -76,6 +77,12 @@ void Turret::TickUpdate() {
     RemoveFromPlay();
     return;
   }
+  // The frames since the last tick only drew: the pose, the gun model and the aimed
+  // flag are stepped here, from the last tick's pose.
+  const std::int32_t now = MunitionNow();
+  RestorePose();
+  Aim(SecondsSincePose(now), true);
+  SavePose(now);
   if (fireCountdown > 0) {
     fireCountdown = std::int16_t(fireCountdown - MunitionStepMs());
     if (fireCountdown <= std::int32_t(S().fire_rate / 2)) state |= kTurretGunModelMask;
@@ -89,7 +96,6 @@ void Turret::TickUpdate() {
   if (vehicle) {
     if (!(state & kTurretAimed) || fireCountdown > 0) return;
     const std::uint8_t colour = std::uint8_t(OwnerIndex(vehicle->GetInstance()->colour));
-    const std::int32_t now = MunitionNow();
     if (now < g_turretManager.nextShotTime[colour]) return;
     if (!(state & kTurretRightBarrel)) {
       state = std::uint8_t((state & ~0x02) | kTurretRightBarrel);
@@ -110,7 +116,15 @@ void Turret::TickUpdate() {
 
 void Turret::FrameUpdate() {
   if (!complex) return;
-  const float dt = MunitionStepSeconds();
+  // The drawn pose: the last tick's stepped on to this frame's time; the simulation's
+  // pose and state stay as the tick left them.
+  RestorePose();
+  const float simPitch = pitch;
+  Aim(SecondsSincePose(MunitionNow()), false);
+  pitch = simPitch;
+}
+
+void Turret::Aim(float dt, bool tick) {
   float yaw = Yaw();
   float aimYaw = yaw, aimPitch = pitch;
   bool ready = false;
@@ -124,7 +138,7 @@ void Turret::FrameUpdate() {
       const Vec3 d = FromPivot(pivot, lead);
       aimYaw = std::atan2(d.x, d.z);
       aimPitch = pitch < -kHalfPi ? -kHalfPi : -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
-      if ((state & kTurretGunModelMask) == 0) {
+      if (tick && (state & kTurretGunModelMask) == 0) {
         state |= kTurretGunModelMask;
         MunitionPlayAt(g_worldSettings.sfx.turret_up, GetMatrix()->Translation());
       }
@@ -132,7 +146,7 @@ void Turret::FrameUpdate() {
     }
   } else if (yaw == 0.0f && pitch == -kPi) {
     ApproachValue(&BaseHeight(), S().loc_base[1], S().raise_speed, dt);
-    state &= std::uint8_t(~kTurretGunModelMask);
+    if (tick) state &= std::uint8_t(~kTurretGunModelMask);
   } else {
     aimYaw = 0.0f;
     aimPitch = -kPi;
@@ -146,6 +160,7 @@ void Turret::FrameUpdate() {
   const float arc = S().fire_arc;
   const bool aimed = ready && -arc < yawLeft && yawLeft < arc && -arc < pitchLeft && pitchLeft < S().fire_pitch &&
                      Vec3LengthSq(pivot - lead) < g_turretManager.rangeSquared;
+  if (!tick) return;
   if (aimed) {
     state |= kTurretAimed;
   } else {

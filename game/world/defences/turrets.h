@@ -31,6 +31,11 @@ class Turret : public Emplacement {
   std::int16_t fireCountdown = 0;
 
  private:
+  // Raises or lowers the base, turns the post and pitches the gun toward the target's
+  // lead point (or folds back) over dt seconds. In the tick (`tick`) it also sets the
+  // gun model bits and the aimed flag and plays the rising sound; between ticks it
+  // only moves the parts.
+  void Aim(float dt, bool tick);
   // One rocket from the barrel offset at the target of that colour.
   void Fire(const float offset[3], std::uint8_t colour, Vehicle* vehicle);
 };
