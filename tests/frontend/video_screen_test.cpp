@@ -282,7 +282,7 @@ TEST_F(VideoScreenTest, FramesComeAtTheRateAndWaitWithoutTheKeyboard) {
 TEST_F(VideoScreenTest, FramesShowWhereTheyBelong) {
   Play(Sample("Tarvex2.smk"), true);
   EXPECT_EQ(screen_->letterboxOffset(), kVideoLetterboxRow);
-  Frames(150);  // 1.5 s: past the fade in
+  Frames(90);  // 0.9 s: past the fade in
   ASSERT_TRUE(posted_.empty());
   ExpectShows("Tarvex2.smk", CurrentFrame() - 1, kVideoLetterboxRow);
   plat::Frame frame;
@@ -291,7 +291,7 @@ TEST_F(VideoScreenTest, FramesShowWhereTheyBelong) {
 
   Play(Sample("Win.smk"), false);
   EXPECT_EQ(screen_->letterboxOffset(), 0);
-  Frames(100);
+  Frames(60);
   ASSERT_TRUE(posted_.empty());
   ExpectShows("Win.smk", CurrentFrame() - 1, 0);
   ASSERT_TRUE(plat::WindowLastFrame(MenuShownWindow(), frame));
@@ -299,6 +299,31 @@ TEST_F(VideoScreenTest, FramesShowWhereTheyBelong) {
   // A 16-bit display has no palette to restore.
   EXPECT_EQ(screen_->PaletteRestore(0, 0), 1u);
   EXPECT_EQ(screen_->OnEraseBackground(0, 0), 1u);
+}
+
+// The OpenGL module's game window is a hidden one: the menus' own window shows the
+// video, has the keyboard in its place and hands the keys on to it.
+TEST_F(VideoScreenTest, PlaysInTheMenusOwnWindowBesideAHiddenGameWindow) {
+  MenuDisplayRelease(display_.get());
+  plat::WindowDestroy(frontEnd_);
+  plat::WindowDesc desc;
+  desc.proc = FrontEndProc;
+  desc.flags = plat::kWindowHidden;
+  frontEnd_ = plat::WindowCreate(desc);
+  ASSERT_NE(frontEnd_, nullptr);
+  display_ = MenuDisplayCreate(frontEnd_);
+  ASSERT_EQ(MenuDisplaySetMode(display_.get(), 640, 480, 16), kResultOk);
+  Frames(3);
+  ASSERT_NE(MenuShownWindow(), frontEnd_);
+  ASSERT_EQ(plat::ActiveWindow(), MenuShownWindow());
+  Play(Sample("Orv.smk"), false);
+  Frames(40);
+  EXPECT_GE(CurrentFrame(), 10);
+  ExpectShows("Orv.smk", CurrentFrame() - 1, 0);
+  ASSERT_TRUE(plat::InjectKeyCode(plat::kKeyEscape, true));
+  Frames(1);
+  ASSERT_EQ(posted_.size(), 1u);
+  EXPECT_EQ(posted_[0].code, kNext);
 }
 
 // A video that cannot be played is skipped with its next code at once and a line on
