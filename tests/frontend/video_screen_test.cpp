@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/video_screen.h"
 #include "platform/clock.h"
@@ -21,10 +20,13 @@
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "tests/frontend/menu_fixtures.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+using menutest::KeepShot;
 
 constexpr int kNext = 205;  // any code of the menus
 constexpr std::uint8_t kF12 = plat::kKeyF1 + 11;
@@ -62,21 +64,6 @@ plat::LResult FrontEndProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, 
     }
   }
   return plat::DefaultWindowProc(w, msg, wp, lp);
-}
-
-// With TARVEX_TEST_SHOTS set to a folder, a frame is kept there as a picture to look at.
-void KeepShot(const plat::Frame& frame, const char* name) {
-  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
-  if (!folder) return;
-  BmpPicture picture;
-  picture.Resize(frame.width, frame.height, 24);
-  for (int y = 0; y < frame.height; ++y)
-    for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, frame.pixels[std::size_t(y) * frame.width + x]);
-  const auto bytes = EncodeBmp(picture);
-  if (std::FILE* out = std::fopen((std::string(folder) + "/" + name).c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-  }
 }
 
 class VideoScreenTest : public ::testing::Test {
