@@ -264,6 +264,33 @@ TEST_F(VideoScreenTest, FramesComeAtTheRateAndWaitWithoutTheKeyboard) {
   EXPECT_TRUE(posted_.empty());
 }
 
+// Lost surfaces: a lost back buffer or primary surface is restored and the lock or
+// blit done again, so the frame shows; a back buffer that cannot be restored leaves
+// that frame out and the video goes on with the next.
+TEST_F(VideoScreenTest, LostSurfacesAreRestoredAndTheVideoGoesOn) {
+  Play(Sample("Win.smk"), false);
+  Frames(31);
+  ASSERT_EQ(CurrentFrame(), 10);
+  auto until = [&](int frame) {
+    for (int i = 0; i < 20 && CurrentFrame() < frame; ++i) Frames(1);
+    ASSERT_EQ(CurrentFrame(), frame);
+  };
+  display_->backBuffer->InjectFaults(2, true);
+  display_->primary->InjectFaults(1, true);
+  until(11);
+  EXPECT_FALSE(display_->backBuffer->IsLost());
+  EXPECT_FALSE(display_->primary->IsLost());
+  ExpectShows("Win.smk", 10, 0);
+
+  display_->backBuffer->InjectFaults(0, true, kResultFail);
+  until(12);
+  ExpectShows("Win.smk", 10, 0);  // frame 11 left out
+  until(13);
+  ExpectShows("Win.smk", 12, 0);
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_TRUE(screen_->started());
+}
+
 // What the player sees: the letterboxed title from row 90 on black, and a win frame
 // over the whole screen.
 TEST_F(VideoScreenTest, FramesShowWhereTheyBelong) {
