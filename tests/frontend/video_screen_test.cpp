@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "game/core/sound/sound_manager.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/video_screen.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/inject.h"
 #include "platform/keys.h"
+#include "platform/sound.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "tests/frontend/menu_fixtures.h"
@@ -289,6 +291,27 @@ TEST_F(VideoScreenTest, LostSurfacesAreRestoredAndTheVideoGoesOn) {
   ExpectShows("Win.smk", 12, 0);
   EXPECT_TRUE(posted_.empty());
   EXPECT_TRUE(screen_->started());
+}
+
+// The video's sound plays through the sound manager's device: the tone of its start.
+TEST_F(VideoScreenTest, TheSoundPlaysThroughTheSoundManagersDevice) {
+  SoundManager sound;
+  ASSERT_EQ(sound.SoundManagerInitDevice(frontEnd_, plat::SoundDevice::OpenOffline(44100)), kResultOk);
+  ASSERT_NE(sound.device(), nullptr);
+  screen_ = std::make_unique<VideoScreen>(frontEnd_, display_.get(), &sound, nullptr, false);
+  g_screen = screen_.get();
+  ASSERT_EQ(screen_->Start(Sample("Win.smk").c_str(), kNext, 30, 1), 0u);
+  Frames(20);  // 200 ms of the 600 ms tone
+  EXPECT_GT(screen_->video()->soundSamplesQueued(), 0u);
+  std::vector<std::int16_t> mix(2 * 4410);
+  sound.device()->Render(mix.data(), 4410);
+  int loud = 0;
+  for (std::int16_t v : mix) loud += v > 1000 || v < -1000;
+  EXPECT_GT(loud, 100);
+  g_screen = nullptr;
+  screen_.reset();
+  plat::Video::UseSoundDevice(nullptr);  // the device goes with the manager
+  sound.SoundManagerFree();
 }
 
 // What the player sees: the letterboxed title from row 90 on black, and a win frame
