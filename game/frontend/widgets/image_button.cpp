@@ -201,8 +201,11 @@ int ImageButtonPress(ImageButton& b, plat::WParam, plat::LParam) {
   return 0;
 }
 
+// Rounded up, so that 0 means fully in (a part step still has to be waited for).
 int ImageButtonStepsToGo(const ImageButton& b) {
-  return (b.slideSteps * std::int32_t(kImageButtonStepMs) - b.slideTime) / std::int32_t(kImageButtonStepMs);
+  const std::int32_t step = std::int32_t(kImageButtonStepMs);
+  const std::int32_t left = std::max(b.slideSteps * step - b.slideTime, 0);
+  return (left + step - 1) / step;
 }
 
 Result ImageButtonTrigger(ImageButton& b) {
