@@ -87,4 +87,41 @@ TEST_F(WidgetTest, TestScreenShowsEveryWidget) {
   EXPECT_EQ(pixel(150, 305), Shown(RgbOfGdiColor(kListFace)));
 }
 
+// The shipped font sheet: letters of both cases in their cells, the blank empty, the
+// caret frames and the drop list's pictures where the widgets look for them.
+TEST_F(WidgetTest, ShippedFontSheetDrawsTextCaretAndDropPictures) {
+  const std::string shipped = std::string(TARVEX_TEST_GAME_DIR) + "/Data/UIArt/UIfont1.BMP";
+  auto field = TextFieldCreate(shipped.c_str(), display_.get(), &sounds_, kMenuGlyphWidth, kMenuGlyphHeight,
+                               kMenuSheetOffset);
+  ASSERT_NE(field->font, nullptr);
+  EXPECT_GE(field->font->height(), kMenuSheetOffset + 6 * kMenuGlyphHeight);
+  TextFieldSetPos(*field, 100, 100);
+  TextFieldSetText(*field, "Ta x~");
+  TextFieldSetCaretFrames(*field, 0, 19, 8, 8, 7);
+  TextFieldSetEditable(*field, 1);
+  TextFieldSetActive(*field, 1, 5);
+  auto drop = DropListCreate(display_.get(), &sounds_, shipped.c_str(), 100, 200, 10);
+  DropListSetPictures(*drop, {246, 32, 254, 38}, {246, 38, 254, 44});
+  DropListAdd(*drop, "english");
+  DropListSelect(*drop, 1);
+  Clear();
+  TextFieldDraw(*field);
+  DropListDraw(*drop);
+  display_->primary->Flip();
+  plat::Frame frame;
+  ASSERT_TRUE(plat::WindowLastFrame(window_, frame));
+  KeepShot(frame, "menu_font.bmp");
+  const auto lit = [&](int x, int y, int w, int h) {
+    int n = 0;
+    for (int row = y; row < y + h; ++row)
+      for (int col = x; col < x + w; ++col) n += frame.pixels[std::size_t(row) * 640 + col] != 0;
+    return n;
+  };
+  for (int i : {0, 1, 3, 4}) EXPECT_GT(lit(100 + 9 * i, 100, 9, 11), 3) << i;
+  EXPECT_EQ(lit(100 + 9 * 2, 100, 9, 11), 0);  // the blank
+  EXPECT_GT(lit(100 + 9 * 5, 100, 8, 8), 0);   // the caret after the text
+  EXPECT_GT(lit(100 + 90 - 9 - 4, 201, 8, 6), 10);  // the closed list's arrow
+  EXPECT_GT(lit(101, 201, 9, 11), 5);               // "e"
+}
+
 }  // namespace
