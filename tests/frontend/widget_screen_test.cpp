@@ -13,21 +13,7 @@
 namespace {
 
 using namespace widgettest;
-
-// With TARVEX_TEST_SHOTS set to a folder, the frame is kept there to look at.
-void KeepShot(const plat::Frame& frame, const char* name) {
-  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
-  if (!folder) return;
-  BmpPicture picture;
-  picture.Resize(frame.width, frame.height, 24);
-  for (int y = 0; y < frame.height; ++y)
-    for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, frame.pixels[std::size_t(y) * frame.width + x]);
-  const auto bytes = EncodeBmp(picture);
-  if (std::FILE* out = std::fopen((std::string(folder) + "/" + name).c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-  }
-}
+using menutest::KeepShot;
 
 TEST_F(WidgetTest, TestScreenShowsEveryWidget) {
   const std::string picture =
