@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
 

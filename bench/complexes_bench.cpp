@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/app/app.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/database.h"
@@ -34,7 +34,7 @@
 #include "game/players/local/local_player.h"
 #include "game/players/players.h"
 #include "game/world/map/map_load.h"
-#include "platform/module.h"
+#include "platform/system/module.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/core/data/database.h"
 #include "game/core/data/db_resources.h"
 #include "game/core/data/db_schema.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 

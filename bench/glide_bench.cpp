@@ -29,7 +29,7 @@
 #include "bench/soft_scene.h"
 #include "bench/glide_scene.h"
 #include "bench/standard_scene.h"
-#include "platform/glide.h"
+#include "platform/glide/glide.h"
 #include "screen/soft/spans/spans.h"
 
 namespace {

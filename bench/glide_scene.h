@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/standard_scene.h"
-#include "platform/glide.h"
+#include "platform/glide/glide.h"
 
 namespace bench {
 

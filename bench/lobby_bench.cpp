@@ -14,8 +14,8 @@
 
 #include "lobbylink/offer_window.h"
 #include "lobbylink/settings_dialog.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/random.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
+#include "common/math/view_camera.h"
 
 namespace {
 

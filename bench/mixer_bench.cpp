@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/core/sound/sound_manager.h"
-#include "platform/sound.h"
-#include "platform/wave_file.h"
+#include "platform/media/sound.h"
+#include "platform/media/wave_file.h"
 
 namespace {
 

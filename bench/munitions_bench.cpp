@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "bench/sun_map.h"
 #include "game/app/app.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/world/objects/object_table.h"
 #include "game/world/objects/trigger_zones.h"
 #include "interface/model.h"

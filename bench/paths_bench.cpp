@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/players/computer/paths/node_heap.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/paths/path_search.h"

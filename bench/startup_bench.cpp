@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/glide.h"
+#include "platform/system/files.h"
+#include "platform/glide/glide.h"
 
 namespace {
 

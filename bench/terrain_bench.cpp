@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/world/ground/ground.h"
 #include "tests/support/map_builder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/media/video.h"
 #include "tools/mkdata/smk/smk_writer.h"
 
 namespace {

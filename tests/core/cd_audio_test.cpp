@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/core/sound/cd_audio.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 #include "tests/core/cd_test_util.h"
 
 namespace {

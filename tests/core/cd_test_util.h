@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "game/core/sound/cd_audio.h"
-#include "platform/cd_audio.h"
-#include "platform/sound.h"
-#include "platform/wave_file.h"
-#include "platform/window.h"
+#include "platform/media/cd_audio.h"
+#include "platform/media/sound.h"
+#include "platform/media/wave_file.h"
+#include "platform/display/window.h"
 #include "tests/support/temp_folder.h"
 
 namespace cdtest {

@@ -10,7 +10,7 @@
 #include "game/core/console/console.h"
 #include "game/core/data/database.h"
 #include "game/core/data/file_service.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/core/console_test_util.h"
 #include "tests/support/temp_folder.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/core/console/line_editor.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/core/console_test_util.h"
 #include "tests/support/temp_folder.h"
 

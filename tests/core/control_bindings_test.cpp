@@ -11,9 +11,9 @@
 #include "game/app/app.h"
 #include "game/core/input/key_bindings.h"
 #include "game/frontend/control_presets.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/window.h"
+#include "platform/system/files.h"
+#include "platform/input/keys.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "common/bytes.h"
 #include "game/core/data/file_service.h"
 #include "game/players/scene.h"
-#include "platform/files.h"
-#include "platform/system.h"
+#include "platform/system/files.h"
+#include "platform/system/system.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

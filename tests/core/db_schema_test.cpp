@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/core/data/file_service.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/core/db_test_util.h"
 
 namespace {

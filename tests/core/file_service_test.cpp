@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/core/joystick_test_util.h"
 #include "tests/support/temp_folder.h"
 

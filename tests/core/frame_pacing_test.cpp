@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "common/registry.h"
-#include "platform/clock.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

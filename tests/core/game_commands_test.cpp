@@ -26,8 +26,8 @@
 #include "game/net/net_connection.h"
 #include "game/players/session/session.h"
 #include "game/world/objects.h"
-#include "platform/dialog.h"
-#include "platform/files.h"
+#include "platform/display/dialog.h"
+#include "platform/system/files.h"
 #include "tests/core/sound_test_util.h"
 #include "tests/support/temp_folder.h"
 

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"
 

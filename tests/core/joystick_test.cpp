@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/core/input/key_bindings.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 #include "tests/core/joystick_test_util.h"
 
 namespace {

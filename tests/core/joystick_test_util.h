@@ -14,8 +14,8 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/input/joystick.h"
 #include "game/players/participant_input.h"
-#include "platform/haptic.h"
-#include "platform/joystick.h"
+#include "platform/input/haptic.h"
+#include "platform/input/joystick.h"
 
 namespace joytest {
 

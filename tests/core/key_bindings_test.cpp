@@ -9,9 +9,9 @@
 #include "game/app/app.h"
 #include "game/core/console/console.h"
 #include "game/net/chat.h"
-#include "platform/inject.h"
-#include "platform/keys.h"
-#include "platform/window.h"
+#include "platform/input/inject.h"
+#include "platform/input/keys.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/core/sound/music_disc.h"
 #include "game/frontend/ui_data.h"
 #include "game/players/session/game_session.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 #include "tests/core/cd_test_util.h"
 
 void PrintTo(const MusicSegment& s, std::ostream* out) { *out << std::hex << s.from << ".." << s.to << std::dec; }

@@ -4,8 +4,8 @@
 #include "game/core/console/console_commands.h"
 #include "game/core/input/key_bindings.h"
 #include "game/core/screen/panels.h"
-#include "platform/keys.h"
-#include "platform/window.h"
+#include "platform/input/keys.h"
+#include "platform/display/window.h"
 #include "tests/core/shell_fake_screen.h"
 
 using shelltest::FakeScreen;

@@ -15,7 +15,7 @@
 
 #include "common/bytes.h"
 #include "game/frontend/control_presets.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 

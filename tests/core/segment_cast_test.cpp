@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/world/ground/ground.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/world_fakes.h"

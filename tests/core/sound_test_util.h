@@ -15,8 +15,8 @@
 
 #include "game/core/console/console_output.h"
 #include "game/core/sound/sound_manager.h"
-#include "platform/sound.h"
-#include "platform/wave_file.h"
+#include "platform/media/sound.h"
+#include "platform/media/wave_file.h"
 
 namespace soundtest {
 

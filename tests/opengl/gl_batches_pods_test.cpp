@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gl_test_support.h"
-#include "screen/core/mmg_reader.h"
+#include "screen/core/world/mmg_reader.h"
 #include "screen/opengl/gl_batches.h"
 #include "screen/opengl/gl_pods.h"
 #include "screen/opengl/gl_world.h"

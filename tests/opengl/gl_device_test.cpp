@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "gl_test_support.h"
-#include "platform/glide.h"
-#include "screen/core/device.h"
+#include "platform/glide/glide.h"
+#include "screen/core/module/device.h"
 #include "screen/glide/device_glide.h"
 #include "screen/opengl/gl_device.h"
 

@@ -5,7 +5,7 @@
 
 #include "common/bytes.h"
 #include "gl_test_support.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace gltest {
 namespace {

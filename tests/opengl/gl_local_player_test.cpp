@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/app/app.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/data/db_schema.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/app/app.h"
 #include "game/core/data/database.h"
 #include "game/core/data/db_schema.h"

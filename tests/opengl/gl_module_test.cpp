@@ -20,11 +20,11 @@
 #include "tests/support/console_capture.h"
 #include "gl_test_support.h"
 #include "interface/module_info.h"
-#include "platform/bitmap_font.h"
+#include "platform/display/bitmap_font.h"
 #include "common/registry.h"
-#include "platform/keys.h"
-#include "platform/module.h"
-#include "platform/window.h"
+#include "platform/input/keys.h"
+#include "platform/system/module.h"
+#include "platform/display/window.h"
 
 namespace gltest {
 namespace {

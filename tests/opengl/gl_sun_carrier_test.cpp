@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/carriers/carrier.h"
 #include "game/world/carriers/carrier_tables.h"

@@ -24,7 +24,7 @@
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex_grid.h"
 #include "interface/vehicle.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "tests/opengl/gl_sun_computer.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/app/app.h"
 #include "game/core/data/database.h"

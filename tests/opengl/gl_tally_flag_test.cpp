@@ -11,7 +11,7 @@
 
 #include "game/core/console/console_commands.h"
 #include "game/net/net_session.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/opengl/gl_sun_game.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/core/screen/app_state.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/data/db_schema.h"

@@ -1,4 +1,4 @@
-#include "platform/glide.h"
+#include "platform/glide/glide.h"
 
 #include "bench/glide_scene.h"
 

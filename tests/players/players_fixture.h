@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/net_connection.h"

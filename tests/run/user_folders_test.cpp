@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/system/system.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/temp_folder.h"
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "common/terrain.h"
 #include "game/core/data/file_service.h"
 #include "game/world/map/map_load.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "game/core/screen/screen_binding.h"
-#include "platform/files.h"
-#include "screen/core/back_end.h"
-#include "screen/core/device.h"
+#include "platform/system/files.h"
+#include "screen/core/module/back_end.h"
+#include "screen/core/module/device.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
 

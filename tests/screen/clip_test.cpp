@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "common/view_camera.h"
-#include "screen/core/back_end.h"
-#include "screen/core/clip.h"
-#include "screen/core/device.h"
-#include "screen/core/draw2d.h"
-#include "screen/core/module_state.h"
-#include "screen/core/views.h"
+#include "common/math/view_camera.h"
+#include "screen/core/module/back_end.h"
+#include "screen/core/draw/clip.h"
+#include "screen/core/module/device.h"
+#include "screen/core/draw/draw2d.h"
+#include "screen/core/module/module_state.h"
+#include "screen/core/module/views.h"
 
 // ---- A device that records the triangles and lines handed to it
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
 #include "game/core/screen/screen_binding.h"
-#include "platform/glide.h"
+#include "platform/glide/glide.h"
 #include "tests/support/screen_module_fixture.h"
 #include "tests/support/screenshot_pixels.h"
 

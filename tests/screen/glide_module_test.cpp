@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/core/screen/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_commands.h"
@@ -19,9 +19,9 @@
 #include "game/core/data/file_service.h"
 #include "game/core/screen/screen_binding.h"
 #include "interface/module_info.h"
-#include "platform/glide.h"
-#include "platform/module.h"
-#include "platform/window.h"
+#include "platform/glide/glide.h"
+#include "platform/system/module.h"
+#include "platform/display/window.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
 

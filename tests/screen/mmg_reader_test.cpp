@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/bytes.h"
-#include "common/mmg_writer.h"
-#include "screen/core/mmg_reader.h"
+#include "common/writers/mmg_writer.h"
+#include "screen/core/world/mmg_reader.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/mmg_writer.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/writers/mmg_writer.h"
+#include "common/math/view_camera.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/database.h"
 #include "game/core/data/db_schema.h"
@@ -21,7 +21,7 @@
 #include "game/core/screen/screen_binding.h"
 #include "game/players/screen_host.h"
 #include "interface/model.h"
-#include "platform/glide.h"
+#include "platform/glide/glide.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
 #include "tests/support/sample_tank.h"

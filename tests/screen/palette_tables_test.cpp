@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screen/core/colour_tables.h"
+#include "screen/core/draw/colour_tables.h"
 #include "tests/screen/soft_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/bytes.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "screen/soft/pictures.h"
 #include "tests/screen/soft_test_support.h"
 #include "tests/support/temp_folder.h"

@@ -17,7 +17,7 @@
 #include "interface/player.h"
 #include "interface/screen_host.h"
 #include "interface/vehicle.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/screen_fakes.h"
 #include "tests/support/screen_module_fixture.h"

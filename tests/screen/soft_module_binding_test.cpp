@@ -16,7 +16,7 @@
 #include "game/core/data/file_service.h"
 #include "game/core/screen/screen_binding.h"
 #include "interface/module_info.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "interface/screen_host.h"
 #include "interface/world_settings.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "screen/soft/device_layer.h"
 #include "screen/soft/overlay.h"
 #include "screen/soft/rasteriser.h"

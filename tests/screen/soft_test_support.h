@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
-#include "platform/surface.h"
-#include "screen/core/draw_state.h"
+#include "common/writers/bmp_writer.h"
+#include "platform/display/surface.h"
+#include "screen/core/draw/draw_state.h"
 #include "screen/soft/bmp_reader.h"
 #include "screen/soft/fillers.h"
 #include "screen/soft/palette_tables.h"

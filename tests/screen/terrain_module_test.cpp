@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "interface/world_settings.h"
@@ -24,9 +24,9 @@
 #include "game/frontend/ui_data.h"
 #include "interface/map_data.h"
 #include "interface/model.h"
-#include "platform/files.h"
-#include "platform/glide.h"
-#include "screen/core/normal_table.h"
+#include "platform/system/files.h"
+#include "platform/glide/glide.h"
+#include "screen/core/world/normal_table.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/screen_module_fixture.h"

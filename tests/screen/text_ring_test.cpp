@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/core/text_ring.h"
+#include "screen/core/draw/text_ring.h"
 
 namespace {
 

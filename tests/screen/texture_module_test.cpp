@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "common/pcx_writer.h"
-#include "common/tga_writer.h"
+#include "common/writers/pcx_writer.h"
+#include "common/writers/tga_writer.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
 #include "game/core/screen/screen_binding.h"
 #include "interface/map_data.h"
-#include "platform/glide.h"
+#include "platform/glide/glide.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/screen_module_fixture.h"

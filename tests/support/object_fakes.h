@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/world/objects/object_table.h"
 #include "interface/model.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
 #include "game/world/map/complex.h"
 #include "interface/camera.h"

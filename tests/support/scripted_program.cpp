@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "common/registry.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/players/session/session.h"
 #include "game/world/bases/bunker.h"

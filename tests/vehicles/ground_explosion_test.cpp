@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/effects/blasts/debris_pyro.h"

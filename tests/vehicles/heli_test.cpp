@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/app/app.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"

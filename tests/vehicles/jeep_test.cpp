@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/app/game_commands.h"
 #include "game/net/net_buffer.h"

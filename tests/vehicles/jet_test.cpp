@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/vehicles/core/body_frame.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/app/app.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/map_writer.h"
+#include "common/writers/map_writer.h"
 #include "common/terrain.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"

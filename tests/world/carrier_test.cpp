@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "common/world_hash.h"
 #include "game/app/app.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/map_writer.h"
+#include "common/writers/map_writer.h"
 #include "common/terrain.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/database.h"

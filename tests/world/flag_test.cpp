@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/map_writer.h"
-#include "common/random.h"
+#include "common/writers/map_writer.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"

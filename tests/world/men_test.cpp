@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/map_writer.h"
-#include "common/vector_ops.h"
+#include "common/writers/map_writer.h"
+#include "common/math/vector_ops.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/frontend/ui_data.h"

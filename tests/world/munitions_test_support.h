@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/segment_cast.h"

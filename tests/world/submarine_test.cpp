@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/sound/music.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/file_service.h"
 #include "game/players/scene.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/screen_binding.h"

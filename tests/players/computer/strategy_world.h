@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "common/terrain.h"
 #include "game/core/data/database.h"
 #include "game/core/data/db_schema.h"

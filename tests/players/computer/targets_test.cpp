@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/home_routes.h"
