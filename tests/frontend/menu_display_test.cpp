@@ -10,7 +10,7 @@
 #include "platform/display/cursor.h"
 #include "platform/display/window.h"
 #include "tests/frontend/menu_fixtures.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/core/data/data_files.h"
 #include "platform/system/files.h"
 #include "platform/system/profile.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/media/video.h"
 #include "platform/display/window.h"
 #include "tests/frontend/menu_fixtures.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/system/clock.h"
 #include "platform/input/inject.h"
 #include "platform/display/window.h"
-#include "tests/core/sound_test_util.h"
+#include "tests/core/sound/sound_test_util.h"
 #include "tests/frontend/menu_fixtures.h"
 
 namespace widgettest {

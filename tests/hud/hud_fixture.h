@@ -27,9 +27,9 @@
 #include "screen/core/module/module_state.h"
 #include "screen/core/hud/radar_icons.h"
 #include "screen/core/module/views.h"
-#include "tests/support/screen_fakes.h"
+#include "tests/support/fakes/screen_fakes.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/screenshot_pixels.h"
+#include "tests/support/program/screenshot_pixels.h"
 
 namespace hudtest {
 

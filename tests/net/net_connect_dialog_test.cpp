@@ -18,7 +18,7 @@
 #include "platform/input/keys.h"
 #include "platform/system/system.h"
 #include "platform/display/window.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "platform/net/net_lobby.h"
 #include "platform/system/system.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

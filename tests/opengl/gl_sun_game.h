@@ -23,7 +23,7 @@
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
 #include "interface/screen_host.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
 
 namespace gltest {

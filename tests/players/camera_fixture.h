@@ -21,7 +21,7 @@
 #include "game/players/cameras/joy_cam.h"
 #include "interface/console_command.h"
 #include "platform/system/clock.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace cameratest {
 

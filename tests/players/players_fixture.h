@@ -19,7 +19,7 @@
 #include "game/players/session/session.h"
 #include "interface/model.h"
 #include "interface/vehicle.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 #include "common/registry.h"
 

@@ -7,8 +7,8 @@
 #include "game/core/data/file_service.h"
 #include "game/core/screen/screen_binding.h"
 #include "platform/glide/glide.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/screenshot_pixels.h"
+#include "tests/support/program/console_capture.h"
+#include "tests/support/program/screenshot_pixels.h"
 
 namespace testsupport {
 namespace {

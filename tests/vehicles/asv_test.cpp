@@ -22,9 +22,9 @@
 #include "game/world/munitions/munitions.h"
 #include "game/world/munitions/projectiles.h"
 #include "game/world/objects/hulk.h"
-#include "tests/support/bunker_site.h"
+#include "tests/support/fakes/bunker_site.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {

@@ -22,7 +22,7 @@
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/hulk.h"
 #include "game/world/objects/object_table.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {

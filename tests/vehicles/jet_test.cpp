@@ -23,7 +23,7 @@
 #include "game/world/munitions/munitions.h"
 #include "game/world/munitions/projectiles.h"
 #include "game/world/objects/hulk.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {

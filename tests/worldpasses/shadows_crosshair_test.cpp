@@ -14,7 +14,7 @@
 #include "screen/core/world/object_draw.h"
 #include "screen/core/world/shadows.h"
 #include "screen/core/world/world_passes.h"
-#include "tests/support/screen_fakes.h"
+#include "tests/support/fakes/screen_fakes.h"
 #include "tests/worldpasses/pass_fixture.h"
 
 namespace passtest {

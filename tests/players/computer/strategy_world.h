@@ -24,8 +24,8 @@
 #include "game/world/munitions/mines.h"
 #include "tests/players/computer/computer_fixture.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/stub_vehicle.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/stub_vehicle.h"
+#include "tests/support/fakes/world_fakes.h"
 
 namespace cpworld {
 
