@@ -841,7 +841,13 @@ void WindowDestroy(Window* window) {
     std::erase(s.windows, window);
     std::erase_if(s.queue, [window](const Message& m) { return m.window == window; });
   }
-  if (s.active == window) s.active = nullptr;
+  // The keyboard goes back to the owner, as a window manager gives it back when a
+  // dialog closes; without one (headless, Xvfb alone) no focus event would follow and
+  // keys would reach the program's first window instead of the dialog below.
+  if (s.active == window) {
+    Window* heir = window->owner;
+    s.active = Live(heir) && !heir->destroying && !(heir->flags & kWindowHidden) ? heir : nullptr;
+  }
   if (s.mouseWindow == window) s.mouseWindow = nullptr;
   Window* parent = window->parent;
   const bool shown = window->hasFrame;

@@ -67,6 +67,11 @@ class WindowTest : public ::testing::Test {
     while (plat::PeekWindowMessage(m)) plat::DispatchWindowMessage(m);
     g_seen.clear();
   }
+  // Dispatches what is pending and keeps what the procedures saw.
+  static void Drain0() {
+    Message m;
+    while (plat::PeekWindowMessage(m)) plat::DispatchWindowMessage(m);
+  }
   Window* window_ = nullptr;
 };
 
@@ -171,6 +176,39 @@ TEST_F(WindowTest, CreationDataOwnersAndRefusal) {
   desc.proc = RefusingProc;
   desc.owner = nullptr;
   EXPECT_EQ(plat::WindowCreate(desc), nullptr);
+}
+
+// With no window manager to move the focus (a headless run, Xvfb alone), closing a
+// dialog hands the keyboard to the window that owns it: a key typed next reaches the
+// dialog below, not the first window of the program.
+TEST_F(WindowTest, ClosingTheActiveDialogHandsTheKeysToItsOwner) {
+  plat::WindowDesc desc;
+  desc.proc = RecordingProc;
+  desc.title = "Outer";
+  desc.owner = window_;
+  Window* outer = plat::WindowCreate(desc);
+  ASSERT_NE(outer, nullptr);
+  desc.title = "Inner";
+  desc.owner = outer;
+  Window* inner = plat::WindowCreate(desc);
+  ASSERT_NE(inner, nullptr);
+  plat::WindowActivate(inner);
+  Drain();
+
+  const auto keyGoesTo = [](Window* want) {
+    plat::InjectKey(plat::kUsageA, true);
+    plat::InjectKey(plat::kUsageA, false);
+    Drain0();
+    const std::vector<Seen> input = InputSeen();
+    g_seen.clear();
+    ASSERT_FALSE(input.empty());
+    for (const Seen& seen : input) EXPECT_EQ(seen.window, want) << seen.message;
+  };
+  keyGoesTo(inner);
+  plat::WindowDestroy(inner);
+  keyGoesTo(outer);
+  plat::WindowDestroy(outer);
+  keyGoesTo(window_);
 }
 
 constexpr std::uint32_t Bits(std::uint32_t scan, bool ext, bool alt, bool was, bool up) {
