@@ -320,6 +320,25 @@ TEST_F(PromptTest, RunScriptsAnswerPrompts) {
   EXPECT_EQ(shot->pixels[std::size_t(152 + 137) * 640 + 208 + 33], Shown(kYesUp));
 }
 
+// The sample data set's box, buttons and font, as the menus show them.
+TEST_F(PromptTest, TheSamplePicturesMakeAPrompt) {
+  ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+  box_ = ModalBoxCreate(window_, display_.get(), &sounds_);
+  g_box = box_.get();
+  plat::Frame frame;
+  FrameAt(30, frame);
+  Tap(31, plat::kKeyA + 'Y' - 'A');
+  EXPECT_EQ(ModalPromptBox(*box_, "Do you really want\nto leave the game?", true), kModalYes);
+  ASSERT_EQ(frame.width, 640);
+  KeepShot(frame, "modal_prompt_sample.bmp");
+  EXPECT_EQ(Pixel(frame, 208, 152), Shown(kScreen)) << "the keyed corner";
+  EXPECT_NE(Pixel(frame, 208 + 20, 152 + 20), Shown(kScreen));
+  int glyphs = 0;  // the text's light pixels on the first line
+  for (int x = 208; x < 432; ++x) glyphs += Pixel(frame, x, 152 + 94) == Shown(0xF0F0F0);
+  EXPECT_GT(glyphs, 10);
+  EXPECT_NE(Pixel(frame, 208 + 33, 152 + 140), Pixel(frame, 208 + 110, 152 + 140)) << "the Yes button";
+}
+
 // Panels on their own: the notifications of a press and a release inside, in order,
 // and the bevel's colours.
 TEST_F(PromptTest, PanelNotifiesInOrderAndDrawsItsBevel) {
