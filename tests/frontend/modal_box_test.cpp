@@ -315,6 +315,7 @@ TEST_F(PromptTest, RunScriptsAnswerPrompts) {
   const auto shot = plat::LoadBitmapFile(folder_.str() + "/prompt.bmp", 0, 0, &why);
   ASSERT_TRUE(shot) << why;
   ASSERT_EQ(shot->width, 640);
+  KeepShot(plat::Frame{shot->width, shot->height, shot->pixels}, "prompt_run_script.bmp");
   EXPECT_EQ(shot->pixels[std::size_t(5) * 640 + 5], Shown(kScreen));
   EXPECT_EQ(shot->pixels[std::size_t(152 + 20) * 640 + 208 + 20], Shown(kBlank));
   EXPECT_EQ(shot->pixels[std::size_t(152 + 137) * 640 + 208 + 33], Shown(kYesUp));
