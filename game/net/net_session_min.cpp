@@ -76,4 +76,3 @@ void EventAnnounce(GameSession*, int kind, int, const std::uint8_t* colours, std
 void RosterClear() { ScoreTableClear(); }
 void RosterFill() {}
 void RosterCountAssets() {}
-void ChatReset() {}
