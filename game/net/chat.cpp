@@ -16,6 +16,7 @@
 #include "game/core/console/console_output.h"
 #include "game/core/input/chat_hooks.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/net/chat_messages.h"
 #include "game/net/net_session.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
@@ -287,6 +288,11 @@ void ChatAutoHide() {
   if (!g_chatMessagesShown || g_textEntryMode == 1 || s_chat.staysOpen) return;
   if (plat::TimeMs() - s_chat.lastActivity < kHideAfterMs) return;
   ChatHide();
+}
+
+void ChatNoteActivity() {
+  Touch();
+  g_chatMessagesShown = true;
 }
 
 void ChatCloseInput() {

@@ -49,6 +49,8 @@ bool ChatIsShown();
 // Once per frame: hides the chat views 15 s after the last activity, unless the
 // chat stays open or the console has the keyboard.
 void ChatAutoHide();
+// Records chat activity (the quiet time starts anew) and sets the chat shown.
+void ChatNoteActivity();
 // After a line was sent: closes the input line unless the chat stays open.
 void ChatCloseInput();
 // Hides all four views, gives the keys back to their bindings, clears shown.
@@ -79,14 +81,16 @@ void ChatShutdown();
 // Clears every view and forgets the chat's names; at each game start and end.
 void ChatReset();
 
-// Sending: a typed line, an announcement to the others of a network game.
+// Sends a typed line to the chat's current addressees (game/net/chat_messages.h has
+// the messages); the line is not shown here, the caller shows its own.
 Result ChatSendLine(const char* text);
-void ChatSendAnnouncement(const char* text);
 // Forgets the remembered sent lines / the chat's name tables.
 void ChatForgetSentLines();
 void ChatForgetNames();
+// True when `name` is in this player's forget list (case ignored).
+bool ChatForgetListHas(const char* name);
 
-// Loads "DATA\ACTION.TXT" (action words) / "DATA\CHAT.TXT" (canned lines); start-up
-// ignores the results.
+// Loads "DATA\ACTION.TXT" (action words) / "DATA\CHAT.TXT" (the help text of the ?
+// listing); start-up ignores the results.
 Result LoadActionWords();
 Result LoadChatFile();

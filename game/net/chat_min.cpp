@@ -1,10 +1,13 @@
-// Until the chat's input commands and its network messages exist: typed characters
-// edit the input line, Enter shows the line in the message view and closes the input
-// unless the chat stays open, Enter on a blank line closes the chat; nothing is sent, no names or files are kept.
+// Until the chat's input commands and forget list exist: typed characters edit the
+// input line; Enter shows the line in the message view, sends it to everybody and
+// closes the input unless the chat stays open; Enter on a blank line closes the chat.
+// The forget list is empty; no names or action words are kept.
 #include <cstring>
 
 #include "game/core/console/line_editor.h"
 #include "game/net/chat.h"
+#include "game/net/chat_messages.h"
+#include "game/players/players.h"
 
 void ChatKeyInput(std::uint32_t code) {
   TextInputLine* line = ChatInputLine();
@@ -23,6 +26,8 @@ void ChatKeyInput(std::uint32_t code) {
     char text[256];
     std::memcpy(text, line->text, std::size_t(line->end - line->text) + 1);
     LineEditClear(line);
+    char shown[kChatFormatted];
+    ChatPrintText(FormatChatLine(shown, LocalPlayerName(0), "", text, kChatKindOpen));
     ChatSendLine(text);
     ChatCloseInput();
   } else if (static_cast<unsigned char>(c) >= 0x20) {
@@ -30,9 +35,8 @@ void ChatKeyInput(std::uint32_t code) {
   }
 }
 
-Result ChatSendLine(const char* text) { return ChatPrintText(text); }
-void ChatSendAnnouncement(const char*) {}
+Result ChatSendLine(const char* text) { return ChatSendLineTo(text, "", kChatKindOpen); }
 void ChatForgetSentLines() {}
 void ChatForgetNames() {}
+bool ChatForgetListHas(const char*) { return false; }
 Result LoadActionWords() { return kResultOk; }
-Result LoadChatFile() { return kResultOk; }

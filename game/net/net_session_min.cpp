@@ -23,6 +23,8 @@ bool NetSessionConnected() { return g_netConnection.isConnected != 0; }
 bool NetSessionHost() { return g_netConnection.isHost != 0; }
 
 std::uint32_t FindServerPlayer() { return 1; }
+// Target 0 reaches every player of the session.
+std::uint32_t NetGameGroup() { return 0; }
 
 Result NetSend(const std::uint8_t* message, std::size_t size, std::uint32_t target) {
   g_netSendLog.push_back({"send", target, std::vector<std::uint8_t>(message, message + size)});
