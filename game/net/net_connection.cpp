@@ -669,5 +669,3 @@ Result NetConnectCommand(const char* name, int mode, int kind) {
 
 void NetDumpPlayers() { g_netConnection.NetDumpPlayers(); }
 
-// The ping belongs to the game protocol, which is not built yet.
-void NetSendPing(int) {}

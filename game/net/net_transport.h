@@ -1,0 +1,86 @@
+// The network transport between the connection and the game protocol: the numbering
+// of every message (byte 0), sending a built message, the transport messages 1 to 10
+// (text, clock synchronisation, ping, chat, forget notice, roster, announcement) and
+// the clock synchronisation of a client with its host.
+#pragma once
+
+#include <cstdint>
+
+#include "common/result.h"
+
+class NetMessageBuffer;
+
+// Byte 0 of every message. 0, 17, 24 and 30 are never sent and ignored on receipt.
+enum NetMessageType : std::uint8_t {
+  kNetMsgText = 1,
+  kNetMsgTimeRequest = 2,
+  kNetMsgTimeReply = 3,
+  kNetMsgPing = 4,
+  kNetMsgPingReply = 5,
+  // 6 chat line, 7 forget notice, 10 announcement: game/net/chat_messages.h
+  kNetMsgRosterRequest = 8,
+  kNetMsgRoster = 9,
+  kNetMsgJoinRequest = 11,
+  kNetMsgLeave = 12,
+  kNetMsgJoinReply = 13,
+  kNetMsgClientTick = 14,
+  kNetMsgHostTick = 15,
+  kNetMsgHostTickPaced = 16,
+  kNetMsgPause = 18,
+  kNetMsgEndWinner = 19,
+  kNetMsgEndDraw = 20,
+  kNetMsgEndNoWinner = 21,
+  kNetMsgScoreKill = 22,
+  kNetMsgTeamAdd = 23,
+  kNetMsgJoinClosed = 25,
+  kNetMsgRosterFlag = 26,
+  kNetMsgSlotBound = 27,
+  // 28 no jeep, 29 no vehicles: game/net/net_session.h
+  kNetMsgWorldRecords = 31,  // and above
+};
+
+// The send flag of a message that must arrive (join request, leave, roster flag).
+inline constexpr std::uint32_t kNetSendFlagGuaranteed = 1;
+// The send flags of a message type: guaranteed for 11, 12 and 26, else 0.
+std::uint32_t NetSendFlagsOf(std::uint8_t type);
+
+// Sends the bytes from begin to cursor of the buffer to `target` (0: every player)
+// with `flags`. Not connected: 0x80004005 and nothing sent. Traces "Send: " under
+// debug class 2 and a failure as "Send Error: " with the result's name.
+Result NetSend(NetMessageBuffer* buffer, std::uint32_t target, std::uint32_t flags);
+
+// The clock synchronisation of a client: the last 16 half round trips of its time
+// requests, their trimmed mean (the game's latency estimate) and the host's game time.
+struct NetClockSync {
+  std::uint32_t halfRoundTrips[16] = {};
+  std::uint8_t ringIndex = 0;
+  std::uint32_t sampleCount = 0;
+  std::uint32_t lastHalfRoundTrip = 0;
+  std::uint32_t meanHalfRoundTrip = 0;
+  bool synced = false;
+  std::uint32_t hostGameTime = 0;
+  std::uint32_t lastReplyTime = 0;
+  std::uint32_t requestCount = 0;
+  std::uint32_t nextRequestTime = 0;
+};
+extern NetClockSync g_netClock;
+
+// Settings of section net_prefs: ms between time requests, replies needed to be synced.
+struct NetPrefs {
+  std::uint16_t pingtrytime = 200;
+  std::uint8_t pingtries = 10;
+};
+extern NetPrefs g_netPrefs;
+
+// One time reply: the echoed clock of its request, the host's game time, now.
+void NetClockSample(std::uint32_t echoedClock, std::uint32_t hostGameTime, std::uint32_t now);
+// Forgets the samples and the requests (the host's game time stays).
+void NetClockReset();
+
+// The latest ping's round trip in ms.
+extern std::uint32_t g_lastPingRoundTrip;
+// NetSendPing (game/net/net_connection.h) sends a ping to the host player.
+
+// A received message of type 0 to 10 (its sender's id in `sender`): handled, 1;
+// any other type: 0 and nothing done.
+int NetHandleTransportMessage(NetMessageBuffer* message);
