@@ -628,20 +628,6 @@ const char* NetGetPlayerName(std::uint32_t playerId) {
   return g_netConnection.NetGetPlayerName(playerId ? playerId : g_netConnection.localPlayer);
 }
 
-// Until the game protocol is built the session is only kept alive: what arrives is
-// read and dropped, and the flags follow a lost session or a change of host.
-void NetPoll() {
-  if (!g_netConnection.directPlay) return;
-  std::vector<std::uint8_t> buffer(plat::kNetMaxMessageBytes);
-  for (int i = 0; i < 64; ++i) {
-    plat::NetId from = 0, to = 0;
-    std::uint32_t size = std::uint32_t(buffer.size());
-    const std::uint32_t r = g_netConnection.NetReceive(&from, &to, buffer.data(), &size, 0);
-    if (r == plat::kNetNoMessages || !g_netConnection.directPlay) break;
-    if (r == plat::kNetBufferTooSmall) buffer.resize(std::max<std::size_t>(size, buffer.size()));
-  }
-}
-
 void NetLeaveGame() { g_netConnection.NetDisconnect(); }
 void NetDisconnect(NetConnection* connection) {
   if (connection) connection->NetDisconnect();

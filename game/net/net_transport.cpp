@@ -158,3 +158,29 @@ int NetHandleTransportMessage(NetMessageBuffer* message) {
   Warn(type, sender);
   return 1;
 }
+
+// Every message waiting is received into the game buffer: one from a player goes to
+// the transport messages, a system message only keeps the connection's flags (the
+// connection reads it). The rest of the work between games comes with the game
+// protocol.
+void NetPoll() {
+  if (!g_netConnection.directPlay) return;
+  NetMessageBuffer& in = g_GameBuffer;
+  for (int i = 0; i < 256 && g_netConnection.directPlay; ++i) {
+    if (NetBufferCapacity(&in) == 0) break;
+    plat::NetId from = 0, to = 0;
+    std::uint32_t size = NetBufferCapacity(&in);
+    const std::uint32_t r = g_netConnection.NetReceive(&from, &to, in.begin, &size, 1);
+    if (r == plat::kNetNoMessages) break;
+    if (r != plat::kNetOk) continue;
+    in.cursor = in.begin;
+    in.bitByte = nullptr;
+    in.failed = 0;
+    in.size = size;
+    in.sender = from;
+    in.receiver = to;
+    if (from == 0) continue;
+    ConsoleDebugPrintf(1, "Recv: 0x%02x,%3d. 0x%08x", size ? in.begin[0] : 0, int(size), unsigned(from));
+    NetHandleTransportMessage(&in);
+  }
+}
