@@ -2,6 +2,7 @@
 
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/net/chat_messages.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"
@@ -36,6 +37,9 @@ void Reply(std::uint32_t to, std::uint8_t type, std::uint8_t flag, std::uint32_t
 
 std::uint32_t s_lastWarning = 0;
 bool s_warned = false;
+
+View* s_statusView = nullptr;
+std::uint32_t s_statusHideTime = 0;
 
 void Warn(std::uint8_t type, std::uint32_t sender) {
   const std::uint32_t now = plat::TimeMs();
@@ -164,7 +168,6 @@ int NetHandleTransportMessage(NetMessageBuffer* message) {
 // connection reads it). The rest of the work between games comes with the game
 // protocol.
 void NetPoll() {
-  if (!g_netConnection.directPlay) return;
   NetMessageBuffer& in = g_GameBuffer;
   for (int i = 0; i < 256 && g_netConnection.directPlay; ++i) {
     if (NetBufferCapacity(&in) == 0) break;
@@ -183,4 +186,23 @@ void NetPoll() {
     ConsoleDebugPrintf(1, "Recv: 0x%02x,%3d. 0x%08x", size ? in.begin[0] : 0, int(size), unsigned(from));
     NetHandleTransportMessage(&in);
   }
+  NetHideStatus();
+}
+
+void NetShowStatus(const char* text) {
+  if (!s_statusView && g_screenApi.ViewCreate && g_screenApi.ViewSetText) {
+    s_statusView = g_screenApi.ViewCreate(0, 0, 640, 20, 4000);
+    if (s_statusView && g_screenApi.ViewSetText(s_statusView, 0, 0, 0, 0, nullptr, 0, 0) != kResultOk)
+      s_statusView = nullptr;
+  }
+  if (!s_statusView) return;
+  if (g_screenApi.ViewSetData) g_screenApi.ViewSetData(s_statusView, "c", nullptr);
+  if (g_screenApi.ViewSendText) g_screenApi.ViewSendText(s_statusView, text ? text : "");
+  if (g_screenApi.ViewOn) g_screenApi.ViewOn(s_statusView, 1);
+  s_statusHideTime = plat::TimeMs() + 2000;
+}
+
+void NetHideStatus() {
+  if (!s_statusView || std::int32_t(plat::TimeMs() - s_statusHideTime) < 0) return;
+  if (g_screenApi.ViewOn) g_screenApi.ViewOn(s_statusView, 0);
 }

@@ -84,3 +84,9 @@ extern std::uint32_t g_lastPingRoundTrip;
 // A received message of type 0 to 10 (its sender's id in `sender`): handled, 1;
 // any other type: 0 and nothing done.
 int NetHandleTransportMessage(NetMessageBuffer* message);
+
+// The status line: `text` shown for 2000 ms in a 640 x 20 text view at the top of
+// the screen (made on first use, depth 4000), hidden again by NetHideStatus once
+// its time has come.
+void NetShowStatus(const char* text);
+void NetHideStatus();

@@ -12,6 +12,7 @@
 #include "game/net/net_connection.h"
 #include "game/net/net_session.h"
 #include "platform/clock.h"
+#include "tests/core/console_test_util.h"
 #include "tests/support/console_capture.h"
 
 namespace {
@@ -132,6 +133,33 @@ TEST_F(NetTransportTest, HandlesTypesZeroToTenOnly) {
   EXPECT_TRUE(testsupport::ConsoleSaid("0x00000003: hi"));
   for (std::uint8_t type : {11, 14, 31, 200}) EXPECT_EQ(Handle({type, 0, 0, 0, 0}, 3), 0) << int(type);
   EXPECT_EQ(Handle({}, 3), 0);
+}
+
+TEST_F(NetTransportTest, TheStatusLineShowsForTwoSeconds) {
+  using consoletest::FakeScreen;
+  FakeScreen::Install();
+  NetShowStatus("Waiting for the host");
+  NetShowStatus("Synchronising");  // the view is made once
+  int creates = 0;
+  for (const auto& c : FakeScreen::calls)
+    if (c.what == "ViewCreate") {
+      ++creates;
+      EXPECT_EQ(c.numbers, (std::vector<int>{0, 0, 640, 20, 4000}));
+    }
+  EXPECT_EQ(creates, 1);
+  EXPECT_EQ(FakeScreen::calls.back().what, "ViewOn");
+  EXPECT_EQ(FakeScreen::calls.back().numbers, std::vector<int>{1});
+  auto hidden = [] {
+    return !FakeScreen::calls.empty() && FakeScreen::calls.back().what == "ViewOn" &&
+           FakeScreen::calls.back().numbers == std::vector<int>{0};
+  };
+  plat::SleepMs(1990);
+  NetPoll();
+  EXPECT_FALSE(hidden());
+  plat::SleepMs(10);
+  NetPoll();
+  EXPECT_TRUE(hidden());
+  FakeScreen::Uninstall();
 }
 
 }  // namespace
