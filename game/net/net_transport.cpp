@@ -17,6 +17,7 @@
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "game/world/map/map_load.h"
+#include "platform/net_lobby.h"
 #include "platform/clock.h"
 
 NetClockSync g_netClock;
@@ -28,6 +29,9 @@ namespace {
 // The application states in which the menus show a game's end.
 constexpr int kNetStateGameLeft = 6;
 constexpr int kNetStateLastEnd = 20;
+// The states a lobby start leaves a host and a client in.
+constexpr int kNetStateLobbyHost = 4;
+constexpr int kNetStateLobbyClient = 25;
 
 NetAppHooks s_app;
 // Frame time at which the host's next end-of-game status is due.
@@ -224,6 +228,7 @@ void NetLoadPrefs() {
 }
 
 Result NetLaunchClientGame() { return GameSessionLaunch(nullptr, 0, 'D', 0, 0, 0, 0x44); }
+Result (*g_netLaunch)() = NetLaunchClientGame;
 
 void NetSendEndStatus(std::uint32_t target) {
   const std::uint32_t now = FrameTime();
@@ -380,7 +385,7 @@ void NetPoll() {
     const bool menusClosed = !MenusOpen();
     if (menusClosed && g_panel.kind != kPanelJoining) PanelShow(&g_panel, kPanelJoining, 0, 1500);
     if (g_netClock.synced && menusClosed && g_fade.current <= 0.0f && GameDescriptionPublished())
-      NetLaunchClientGame();
+      g_netLaunch();
   } else {
     NetClockReset();
     // No longer joining (the connection went, or the game ended): the joining panel
@@ -407,3 +412,76 @@ void NetHideStatus() {
   if (!s_statusView || std::int32_t(plat::TimeMs() - s_statusHideTime) < 0) return;
   if (g_screenApi.ViewOn) g_screenApi.ViewOn(s_statusView, 0);
 }
+
+namespace {
+
+// Around the connection dialog: the game, the connection, the map, the joysticks and
+// the screen go before it; the screen and the joysticks come back after.
+void BeforeTheDialog() {
+  GameSessionDelete();
+  g_netConnection.NetDisconnect();
+  MapUnload();
+  JoystickShutdown();
+  if (g_screenApi.ScreenOnOff) g_screenApi.ScreenOnOff(0);
+}
+
+void AfterTheDialog() {
+  if (g_screenApi.ScreenOnOff) g_screenApi.ScreenOnOff(1);
+  JoystickInit();
+}
+
+void LeaveTheSession() {
+  GameSessionDelete();
+  g_netConnection.NetDisconnect();
+}
+
+}  // namespace
+
+Result NetConnectCommand(const char* name, int mode, int kind) {
+  BeforeTheDialog();
+  std::uint32_t r = g_netConnection.NetConnectDialog(name, LocalPlayerName(0), mode, kind);
+  AfterTheDialog();
+  // A connect that left this machine unconnected, or as the host, did not connect.
+  if (r == plat::kNetOk && (!g_netConnection.isConnected || g_netConnection.isHost)) {
+    LeaveTheSession();
+    r = plat::kNetGeneric;
+  }
+  NetClockReset();
+  g_netClock.hostGameTime = 0;
+  return r;
+}
+
+Result NetHostCommand(const char* name, int kind) {
+  BeforeTheDialog();
+  std::uint32_t r = g_netConnection.NetConnectDialog(name, LocalPlayerName(0), kNetConnectHost, kind);
+  AfterTheDialog();
+  // Hosting that ended as a client of another host did not host.
+  if (r == plat::kNetOk && !g_netConnection.isHost) {
+    LeaveTheSession();
+    r = plat::kNetGeneric;
+  }
+  NetClockReset();
+  g_netClock.hostGameTime = 0;
+  return r;
+}
+
+Result NetStartFromLobby() {
+  // Not started by a lobby: nothing to connect, and a connection the command line
+  // made stays.
+  std::uint32_t size = 0;
+  if (plat::GetLobbySettings(nullptr, size) == plat::kNetNotLobbied) return kResultOk;
+  const std::uint32_t r = g_netConnection.NetLobbyConnect();
+  if (r == plat::kNetNotLobbied) {
+    g_netConnection.lobby.reset();
+    return kResultOk;
+  }
+  if (r != plat::kNetOk) {
+    ConsolePrintf("ERROR: The lobby's game could not be reached: %s", NetResultText(r));
+    NetTraceResult(r);
+    return r;
+  }
+  if (s_app.setAppState) s_app.setAppState(g_netConnection.isHost ? kNetStateLobbyHost : kNetStateLobbyClient);
+  return kResultOk;
+}
+
+void NetLeaveGame() { LeaveTheSession(); }

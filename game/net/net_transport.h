@@ -103,8 +103,10 @@ void SetNetAppHooks(const NetAppHooks& hooks);
 // clock synchronisation starts over. Last, the status line is hidden when due.
 void NetPoll();
 // The launch of a synced client's game: the game session joins the host's game (a
-// null map, mode 0x44). The one place the poll launches from.
+// null map, mode 0x44). The poll launches through g_netLaunch, which starts as
+// NetLaunchClientGame (a test puts its own).
 Result NetLaunchClientGame();
+extern Result (*g_netLaunch)();
 // The host's end-of-game status to `target` (0 every player), at most every 500 ms of
 // frame time: the winning team, else a draw, else no winner.
 void NetSendEndStatus(std::uint32_t target);
