@@ -1,62 +1,43 @@
-// Until the chat exists it has no views or texts, its input line takes no keys, and
-// its one command "chat" only shows or hides the (empty) message views; a chat line
-// goes to the console. Its start-up and shutdown succeed doing nothing more.
-#include "game/net/chat.h"
-
-#include <cstdarg>
-#include <cstdio>
+// Until the chat's input commands and forget list exist: typed characters edit the
+// input line; Enter shows the line in the message view, sends it to everybody and
+// closes the input unless the chat stays open; Enter on a blank line closes the chat.
+// The forget list is empty; no names or action words are kept.
 #include <cstring>
 
-#include "game/core/console/console_commands.h"
-#include "game/core/console/console_output.h"
-#include "game/core/input/chat_hooks.h"
+#include "game/core/console/line_editor.h"
+#include "game/net/chat.h"
+#include "game/net/chat_messages.h"
+#include "game/players/players.h"
 
-View* ChatInputView() { return nullptr; }
-View* ChatFullScreenView() { return nullptr; }
-View* ChatMessageView(int) { return nullptr; }
-
-void ChatKeyInput(std::uint32_t) {}
-
-// The engine asks the chat for its views and hands it the input line's keys.
-[[maybe_unused]] const bool s_chatHooks =
-    (SetChatHooks({ChatInputView, ChatFullScreenView, ChatMessageView, ChatKeyInput}), true);
-
-void ChatPrintf(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  ConsolePrintf("%s", line);
+void ChatKeyInput(std::uint32_t code) {
+  TextInputLine* line = ChatInputLine();
+  if (!line || code > 0xFF) return;
+  const char c = char(code);
+  if (c == 8) {
+    if (line->cursor > line->text) {
+      --line->cursor;
+      LineEditDelete(line);
+    }
+  } else if (c == 13 || c == 10) {
+    if (line->end == line->text) {
+      ChatHide();  // Enter on a blank line closes the chat
+      return;
+    }
+    char text[256];
+    std::memcpy(text, line->text, std::size_t(line->end - line->text) + 1);
+    LineEditClear(line);
+    char shown[kChatFormatted];
+    ChatPrintText(FormatChatLine(shown, LocalPlayerName(0), "", text, kChatKindOpen));
+    ChatSendLine(text);
+    ChatCloseInput();
+  } else if (static_cast<unsigned char>(c) >= 0x20) {
+    LineEditInsert(line, c);
+  }
 }
 
-void ChatShowMessages() { g_chatMessagesShown = true; }
-bool ChatIsShown() { return g_chatMessagesShown; }
-
-namespace {
-
-const char kChatOwner[] = "chat";
-
-// "chat on", "chat off", or "chat" alone to toggle.
-Result ChatCommand(const char*, const char* args, std::uintptr_t, ConsoleCommand*) {
-  char word[8] = {};
-  if (args) std::sscanf(args, " %7s", word);
-  if (std::strcmp(word, "on") == 0)
-    g_chatMessagesShown = true;
-  else if (std::strcmp(word, "off") == 0)
-    g_chatMessagesShown = false;
-  else
-    g_chatMessagesShown = !g_chatMessagesShown;
-  return kResultOk;
-}
-
-const ConsoleCommandTable kChatCommands[] = {{"chat", ChatCommand, 0}, {nullptr, nullptr, 0}};
-
-}  // namespace
-
-Result ChatInit() { return RegisterCommandTable(kChatCommands, kChatOwner); }
-Result ChatCreateViews() { return kResultOk; }
-void ChatShutdown() { UnregisterCommands(kChatOwner); }
-void ChatAutoHide() {}
+Result ChatSendLine(const char* text) { return ChatSendLineTo(text, "", kChatKindOpen); }
+void ChatForgetSentLines() {}
+void ChatForgetNames() {}
+bool ChatForgetListHas(const char*) { return false; }
+void ChatForgetNotice(const char*, const char*) {}
 Result LoadActionWords() { return kResultOk; }
-Result LoadChatFile() { return kResultOk; }

@@ -30,6 +30,8 @@ inline constexpr std::uint8_t kVehicleCountsRecord = 0x19;
 
 // The host's member id.
 std::uint32_t FindServerPlayer();
+// The target of a message to every machine of the game (its "Game" group).
+std::uint32_t NetGameGroup();
 // Sends a whole message (its first byte is its type) to a member. 0 or the failure.
 Result NetSend(const std::uint8_t* message, std::size_t size, std::uint32_t target);
 // Appends a record to this machine's outgoing tick message.

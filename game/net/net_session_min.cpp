@@ -1,4 +1,5 @@
-// Until network play is built: no network game, sends and group data are recorded,
+// Until network play is built: no network game, sends and group data are recorded
+// (and sends go out through the connection while connected),
 // teams are plain records, events are recorded and the roster keeps nothing but
 // the score table.
 #include "game/net/net_session.h"
@@ -7,6 +8,7 @@
 #include <new>
 
 #include "game/net/net_connection.h"
+#include "game/net/net_transport.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"
 #include "interface/player.h"
@@ -23,9 +25,14 @@ bool NetSessionConnected() { return g_netConnection.isConnected != 0; }
 bool NetSessionHost() { return g_netConnection.isHost != 0; }
 
 std::uint32_t FindServerPlayer() { return 1; }
+// Target 0 reaches every player of the session.
+std::uint32_t NetGameGroup() { return 0; }
 
 Result NetSend(const std::uint8_t* message, std::size_t size, std::uint32_t target) {
   g_netSendLog.push_back({"send", target, std::vector<std::uint8_t>(message, message + size)});
+  // Connected, the message also goes out through the connection.
+  if (g_netConnection.isConnected && g_netConnection.directPlay && size > 0)
+    g_netConnection.NetRawSend(message, std::uint32_t(size), target, NetSendFlagsOf(message[0]));
   return kResultOk;
 }
 
@@ -76,4 +83,3 @@ void EventAnnounce(GameSession*, int kind, int, const std::uint8_t* colours, std
 void RosterClear() { ScoreTableClear(); }
 void RosterFill() {}
 void RosterCountAssets() {}
-void ChatReset() {}

@@ -16,7 +16,14 @@
 namespace playertest {
 namespace {
 
-using testsupport::ConsoleSaid;
+
+// True when one of the chat's five recent lines holds `text`.
+bool ChatSaid(const std::string& text) {
+  for (int i = 0; i < kRecentChatLines; ++i)
+    if (const char* line = RecentChatLine(i, nullptr); line && std::string(line).find(text) != std::string::npos)
+      return true;
+  return false;
+}
 
 // A side whose controller is played at another machine.
 class RemotePlayer : public Player {
@@ -148,6 +155,8 @@ TEST_F(SessionEndTest, TheClosingSequenceRunsInGameMsUntilTheStateIsTheEndCode) 
   };
   for (const Case& c : cases) {
     testsupport::ClearConsoleLines();
+    ChatShutdown();  // forgets the recent chat lines
+    ChatInit();
     ui_.connectionKind = c.connectionKind;
     GameSession* game = Start(0, 2);
     if (c.human) Join(0);
@@ -159,7 +168,7 @@ TEST_F(SessionEndTest, TheClosingSequenceRunsInGameMsUntilTheStateIsTheEndCode) 
     // The fade's steps of 1/24 may need one frame more to add up to 1.0.
     EXPECT_NEAR(MsUntilTheEnd(125), c.wantMs, 125) << c.name;
     EXPECT_EQ(g_appState, kAppStateGameLost) << c.name;
-    EXPECT_EQ(ConsoleSaid("Press ENTER on a blank line"), c.wantChat) << c.name;
+    EXPECT_EQ(ChatSaid("Press ENTER on a blank line"), c.wantChat) << c.name;
     EXPECT_EQ(g_chatMessagesShown, c.wantChat) << c.name;
     EXPECT_FLOAT_EQ(g_fade.current, 1.0f) << c.name;
     GameSessionDelete();
@@ -195,7 +204,7 @@ TEST_F(SessionEndTest, ANetworkGameFadesOnceTheChatIsClosed) {
   EXPECT_TRUE(g_chatMessagesShown);
   for (int i = 0; i < 200; ++i) ASSERT_EQ(LoopFrame(125), kAppStateGameRuns);
   EXPECT_EQ(game->logoCountdown, 5000);
-  ExecuteCommandLine("chat off");
+  ChatKeyInput('\r');  // Enter on the blank input line closes the chat
   EXPECT_NEAR(MsUntilTheEnd(125), 3125, 125);
 }
 

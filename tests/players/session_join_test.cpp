@@ -17,7 +17,14 @@
 namespace playertest {
 namespace {
 
-using testsupport::ConsoleSaid;
+
+// True when one of the chat's five recent lines holds `text`.
+bool ChatSaid(const std::string& text) {
+  for (int i = 0; i < kRecentChatLines; ++i)
+    if (const char* line = RecentChatLine(i, nullptr); line && std::string(line).find(text) != std::string::npos)
+      return true;
+  return false;
+}
 
 // A player that records why it was refused.
 class JoinPlayer : public TickPlayer {
@@ -293,6 +300,7 @@ TEST_F(SessionJoinTest, TheHostAnnouncesKillsAndOwnLosses) {
 }
 
 TEST_F(SessionJoinTest, ClosingTheJoin) {
+  ChatShutdown();  // forgets the recent chat lines of the tests before
   // Three teams of which two have members: flags to win drop from 2 to 1; the
   // colours nobody joined are absent.
   steps_.bunkerColours = steps_.carrierColours = {0, 1, 2, 3, 4, 5};
@@ -307,7 +315,7 @@ TEST_F(SessionJoinTest, ClosingTheJoin) {
   EXPECT_TRUE(game->info.mode & kGameJoinClosed);
   EXPECT_EQ(game->joinClosedTime, 5000);
   EXPECT_EQ(game->absentColours, (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5));
-  EXPECT_FALSE(ConsoleSaid("New players can no longer join."));
+  EXPECT_FALSE(ChatSaid("New players can no longer join."));
   // Closing again changes nothing.
   g_worldSettings.gameTimeMs = 6000;
   game->GameSessionCloseJoin();
@@ -324,7 +332,7 @@ TEST_F(SessionJoinTest, ClosingTheJoin) {
   EXPECT_EQ(game->joinClosedTime, -1);
   EXPECT_EQ(game->absentColours, 0u);
   EXPECT_EQ(game->info.flagsToWin, 1);
-  EXPECT_TRUE(ConsoleSaid("New players can no longer join."));
+  EXPECT_TRUE(ChatSaid("New players can no longer join."));
   EXPECT_TRUE(g_chatMessagesShown);
 }
 

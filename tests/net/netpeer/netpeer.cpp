@@ -9,6 +9,7 @@
 //   add GROUP PLAYER               remove GROUP PLAYER    setdata NAME HEX
 //   setname NAME NEW               desc NAME LIMIT
 //   send TARGET g|u TEXT...        sendn TARGET g|u COUNT PREFIX
+//   sendhex TARGET g|u HEX         (the bytes the hex digits spell)
 //   sendsize TARGET g|u BYTES      (TARGET: all, or a player or group name)
 //   recvsmall BYTES                (takes one message into a buffer of BYTES)
 //   wait players|groups|recv N     wait members GROUP N    wait text TEXT...
@@ -413,6 +414,9 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
       if (i % 10 == 0) Pump();
     }
     Result(line, r);
+  } else if (c == "sendhex") {
+    const std::vector<std::uint8_t> data = ParseHex(arg(3));
+    Result(line, SendTo(arg(1), arg(2), data.data(), data.size()));
   } else if (c == "sendsize") {
     const std::vector<std::uint8_t> data(std::stoul(arg(3)), 0xA5);
     Result(line, SendTo(arg(1), arg(2), data.data(), data.size()));
