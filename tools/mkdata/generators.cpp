@@ -24,6 +24,8 @@ const Generator kGenerators[] = {
     {"smk", GenerateSmk},
     {"uiart", GenerateUiArt},
     {"vfg", GenerateVfg},
+    {"layout", GenerateLayout},
+    {"text", GenerateText},
 };
 
 }  // namespace
