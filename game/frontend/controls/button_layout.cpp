@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/console/console_output.h"
 #include "game/core/data/data_files.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/menu_screen.h"
@@ -84,7 +85,7 @@ bool Numbers(const Fields& f, int count, std::int32_t* out) {
 }
 
 void Warn(const char* name, int line, const char* what) {
-  std::printf("Warning: %s line %d: %s; line skipped\n", name, line, what);
+  ConsolePrintf("Warning: %s line %d: %s; the line was skipped.", name, line, what);
 }
 
 bool ValidSprite(std::int32_t n) { return n >= 0 && n < kLayoutIds; }
@@ -139,7 +140,7 @@ int LoadButtonLayoutText(ControlsScreenState* screen, const char* text, std::siz
     if (number == 1 && !f.words.empty() && f.words[0] == "VFG=") {
       std::int32_t version = 0;
       if (f.words.size() < 2 || !ToInt(f.words[1], &version) || version != 1) {
-        std::printf("ERROR: %s: not a button layout of version 1\n", name);
+        ConsolePrintf("ERROR: %s is not a button layout of version 1: nothing was loaded.", name);
         FreeButtonLayout(screen);
         return 0;
       }
