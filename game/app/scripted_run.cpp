@@ -16,6 +16,7 @@
 #include "game/core/input/key_bindings.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/frontend/menu/menu_display.h"
+#include "game/frontend/widgets/modal_box.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -376,6 +377,8 @@ RunScript ParseRunScript(std::string_view text) {
 }
 
 void ScriptedRunConfigure() {
+  // A menu prompt's loop runs the run's frames too, so that scripts answer prompts.
+  SetModalFrameHook(ScriptedRunFrame);
   if (const auto frame = plat::GetEnv("TARVEX_FRAME_MS")) {
     if (const auto ms = Number<std::uint32_t>(*frame, 1, 1000))
       plat::SetFixedClock(*ms, kFixedClockStart);
@@ -435,6 +438,7 @@ void ScriptedRunFinish() {
 
 void ScriptedRunShutdown() {
   plat::SetDialogFrameHooks({});
+  SetModalFrameHook(nullptr);
   for (auto& stick : s_run.joysticks) stick.reset();
   if (s_run.trace) std::fclose(s_run.trace);
   s_run = ScriptedRunState{};
