@@ -14,7 +14,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "game/frontend/node_tree.h"
@@ -25,6 +24,7 @@ struct MenuDisplay;
 struct PresetBindingSet;
 struct TextField;
 struct ControlsScreenState;
+struct ModalBox;
 
 inline constexpr const char* kButtonLayoutFile = "data\\BtnData.dat";
 inline constexpr const char* kToolTipFile = "Data\\UIArt\\TOOLTIP.TXT";
@@ -131,8 +131,8 @@ struct ControlsScreenState {
   int pageShown = -1;  // the device whose picture the page panel shows
   PresetBindingSet* bindings = nullptr;  // borrowed
   int presetChanged = 0;
-  // Shows a refusal with an OK button (the screen's modal prompt box).
-  std::function<void(const char* text)> prompt;
+  // The screen's modal prompt box, where refusals are shown (borrowed; none: not shown).
+  ModalBox* promptBox = nullptr;
 };
 
 // Fills `colors` from the table, matched to the surface's pixels.

@@ -4,6 +4,7 @@
 
 #include "game/frontend/control_presets.h"
 #include "game/frontend/string_table.h"
+#include "game/frontend/widgets/modal_box.h"
 
 namespace {
 
@@ -176,10 +177,10 @@ int ControlsOnAssign(ControlsScreenState* screen, plat::WParam wParam, LayoutRec
   LayoutPanel* functions = LayoutFindPanel(LayoutFirstPanel(screen), kPanelFunctions);
   const int answer =
       AssignControl(screen, functions ? functions->selectedItem : nullptr, d, screen->currentPlayer, control);
-  if (answer != 0 && screen->prompt) {
+  if (answer != 0 && screen->promptBox) {
     char text[256];
     const char* shown = AssignRefusalText(answer, text, sizeof text);
-    screen->prompt(shown ? shown : "");
+    ModalPromptBox(*screen->promptBox, shown ? shown : "", false);
   }
   return answer;
 }

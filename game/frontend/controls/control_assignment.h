@@ -34,5 +34,5 @@ void DrawFunctionBindings(ControlsScreenState* screen, int player, int slot, int
 const char* AssignRefusalText(int answer, char* buffer, std::size_t size);
 // The screen's answer to WM_USER+304: assigns the control to panel 4's selected function
 // for the current device and player when the control lies on the current device's page,
-// and shows a refusal in the prompt. The answer of AssignControl, or -1 when ignored.
+// and shows a refusal in the screen's prompt box with an OK button. The answer of AssignControl, or -1 when ignored.
 int ControlsOnAssign(ControlsScreenState* screen, plat::WParam wParam, LayoutRecord* control);

@@ -15,6 +15,7 @@
 #include "game/frontend/controls/control_assignment.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/widgets/modal_box.h"
 #include "platform/window.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_folder.h"
@@ -31,8 +32,10 @@ struct Event {
 inline std::vector<Event> g_events;
 inline ControlsScreenState* g_screen = nullptr;
 inline bool g_pumping = false;
+inline ModalBox* g_box = nullptr;  // the prompt box the window hands its notifications to
 
 inline plat::LResult LayoutWindowProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
+  if (msg == kMsgModalResult1 && (wp & 0xFFFF) == 1) return g_box ? ModalBoxOnEvent(*g_box, wp, lp) : 0;
   if (msg == kMsgModalResult1 || msg == kMsgModalResult2 || msg == kMsgModalResult3) {
     auto* record = reinterpret_cast<LayoutRecord*>(static_cast<std::uintptr_t>(lp));
     if (wp == kLayoutDraw) {
