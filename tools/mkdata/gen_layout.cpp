@@ -6,6 +6,8 @@
 //   layout UIArt/UIS2_D0a.bmp source=layout/controls.txt part=keyboard   (also mouse, joystick)
 //   layout UIArt/UIS2_DPRTS.bmp source=layout/controls.txt part=parts base=uiart/UIS2_DPRTS.art
 //
+// base= (on every line: the sprites lie below it) names the drawing steps of the parts
+// picture's top, which the other menus use.
 // The description's lines (blank and '#' lines skipped):
 //   panel <id> <x> <y> <w> <h> <flags>            a panel of the screen
 //   button <panel> <id> <x> <y> <w> <h> <text>    a button with its own picture in the parts
@@ -511,13 +513,13 @@ bool GenerateLayout(Params& params, std::vector<std::uint8_t>& out) {
   const std::string source = params.Text("source", ""), part = params.Text("part", ""), base = params.Text("base", "");
   if (!params.error.empty()) return false;
   auto local = [&](const std::string& name) { return params.folder.empty() ? name : params.folder + "/" + name; };
-  if (source.empty() || source.find("..") != std::string::npos || source[0] == '/' ||
-      base.find("..") != std::string::npos || (!base.empty() && base[0] == '/'))
-    return params.error = "source= (and base=) must name files beside this description", false;
+  if (source.empty() || source.find("..") != std::string::npos || source[0] == '/' || base.empty() ||
+      base.find("..") != std::string::npos || base[0] == '/')
+    return params.error = "source= and base= must name files beside this description", false;
   Layout layout;
   if (!layout.Read(local(source), params.error)) return false;
   UiPicture basePicture;
-  if (!base.empty() && !DrawUiArt(local(base), basePicture, params.error)) return false;
+  if (!DrawUiArt(local(base), basePicture, params.error)) return false;
   if (!layout.Build(basePicture.width, basePicture.height, params.error)) return false;
   UiPicture picture;
   Picture drawn;
@@ -531,11 +533,9 @@ bool GenerateLayout(Params& params, std::vector<std::uint8_t>& out) {
     drawn = layout.Page(part == "keyboard" ? 5 : part == "mouse" ? 6 : 7);
   } else if (part == "parts") {
     drawn.Make(std::max(basePicture.width, 640), layout.partsHeight, kKey);
-    if (basePicture.width) {
-      Picture b;
-      b.width = basePicture.width, b.height = basePicture.height, b.pixels = basePicture.pixels;
-      drawn.Paste(b, 0, 0);
-    }
+    Picture b;
+    b.width = basePicture.width, b.height = basePicture.height, b.pixels = basePicture.pixels;
+    drawn.Paste(b, 0, 0);
     layout.DrawParts(drawn);
     picture.bits = 8;
   } else {
