@@ -34,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LayoutRecord* function = nullptr;
   for (int slot = kPresetFirstSlot; slot <= kPresetLastSlot && !function; ++slot) function = screen.ids[std::size_t(slot)];
   for (int code = 123; code < 260; ++code)
-    if (LayoutRecord* control = screen.ids[std::size_t(code)]) {
+    if (LayoutRecord* control = screen.ids[std::size_t(code)])
       AssignControl(&screen, function, code <= 223 ? 0 : code <= 230 ? 1 : 2, 1 + code % 2, control);
-      RefreshControlMarks(&screen, 0, 0, 1);
-    }
+  RefreshControlMarks(&screen, 0, 0, 1);
   return 0;
 }
