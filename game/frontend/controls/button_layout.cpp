@@ -29,6 +29,13 @@ void LayoutMatchColors(ControlsScreenState* screen, plat::Surface* surface) {
     screen->colors[i] = surface ? surface->PixelValueOf(kMenuColorRgb[i]) : kMenuColorRgb[i];
 }
 
+void LayoutCopyKeyed(plat::Surface* target, int x, int y, plat::Surface* source, plat::SurfaceRect rect) {
+  if (!target || !source) return;
+  plat::SurfaceRect place{x, y, target->width(), target->height()};
+  if (!ClipBlitRect(rect, place)) return;
+  SurfaceBltFast(target, place.left, place.top, source, &rect);
+}
+
 namespace {
 
 // Fills with a pixel value, repeated while still drawing; a lost surface is restored
@@ -38,14 +45,6 @@ void FillValue(plat::Surface* surface, const plat::SurfaceRect* rect, std::uint3
   const Result r = plat::RetryWhileDrawing(
       [&] { return surface->Blt(rect, nullptr, nullptr, plat::kBltColorFill | plat::kBltWait, value); });
   if (r == plat::kSurfaceLost) surface->Restore();
-}
-
-// A keyed copy clipped to the target.
-void CopyKeyed(plat::Surface* target, int x, int y, plat::Surface* source, plat::SurfaceRect rect) {
-  if (!target || !source) return;
-  plat::SurfaceRect place{x, y, target->width(), target->height()};
-  if (!ClipBlitRect(rect, place)) return;
-  SurfaceBltFast(target, place.left, place.top, source, &rect);
 }
 
 // The fields of one line: decimal integers separated by blanks, commas, tabs and line
@@ -401,12 +400,12 @@ void LayoutDrawPanel(LayoutPanel* panel, plat::Surface* target) {
     const plat::SurfaceRect black{57, 7, 450, 115};
     FillValue(surface, &black, screen->colors[0]);
     if (plat::Surface* page = screen->surfaces[4])
-      CopyKeyed(surface, 0, 0, page, {0, 0, page->width(), page->height()});
+      LayoutCopyKeyed(surface, 0, 0, page, {0, 0, page->width(), page->height()});
     screen->pageShown = screen->currentDevice;
   }
   if (surface && panel->id == kPanelTop) FillValue(surface, nullptr, panel->transparent);
   if (NodeChildren(panel)) DrawDirty(panel, ListFirst(NodeChildren(panel)));
-  if (surface) CopyKeyed(target, panel->x, panel->y, surface, {0, 0, surface->width(), surface->height()});
+  if (surface) LayoutCopyKeyed(target, panel->x, panel->y, surface, {0, 0, surface->width(), surface->height()});
 }
 
 bool LayoutRedrawPanels(ControlsScreenState* screen, plat::Surface* composed, plat::Surface* clean) {

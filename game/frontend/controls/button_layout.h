@@ -163,6 +163,8 @@ LayoutRecord* LayoutTrack(LayoutPanel* first, int x, int y);
 LayoutRecord* LayoutRelease(LayoutPanel* first, int x, int y);
 
 void LayoutDrawPanel(LayoutPanel* panel, plat::Surface* target);
+// The colour-keyed copy of the source rectangle to x, y, clipped to the target.
+void LayoutCopyKeyed(plat::Surface* target, int x, int y, plat::Surface* source, plat::SurfaceRect rect);
 // The screen's frame step: restores the home rectangles of the changed panels (but
 // panel 1) from the clean copy and draws every changed panel onto the composed
 // surface. True when a panel was drawn.

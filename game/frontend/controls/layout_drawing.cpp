@@ -40,13 +40,6 @@ int BaseColor(const LayoutRecord* r, const LayoutPanel* panel) {
   return 11;
 }
 
-void CopyKeyed(plat::Surface* target, int x, int y, plat::Surface* source, plat::SurfaceRect rect) {
-  if (!target || !source) return;
-  plat::SurfaceRect place{x, y, target->width(), target->height()};
-  if (!ClipBlitRect(rect, place)) return;
-  SurfaceBltFast(target, place.left, place.top, source, &rect);
-}
-
 const LayoutSprite* SpriteAt(const ControlsScreenState* screen, int index) {
   if (index <= 0 || index >= kLayoutIds) return nullptr;
   const LayoutSprite& s = screen->sprites[std::size_t(index)];
@@ -57,7 +50,7 @@ const LayoutSprite* SpriteAt(const ControlsScreenState* screen, int index) {
 // A sprite's whole source rectangle at x, y.
 void DrawWholeSprite(ControlsScreenState* screen, plat::Surface* target, int index, int x, int y) {
   if (const LayoutSprite* s = SpriteAt(screen, index))
-    CopyKeyed(target, x, y, screen->surfaces[s->surface], {s->left, s->top, s->right, s->bottom});
+    LayoutCopyKeyed(target, x, y, screen->surfaces[s->surface], {s->left, s->top, s->right, s->bottom});
 }
 
 void DrawFrame(ControlsScreenState* screen, LayoutRecord* r, LayoutPanel* panel, int color, int x, int y) {
@@ -73,7 +66,7 @@ void DrawFrame(ControlsScreenState* screen, LayoutRecord* r, LayoutPanel* panel,
     plat::RetryWhileDrawing([&] {
       return surface->Blt(&clipped, nullptr, nullptr, plat::kBltColorFill | plat::kBltWait, screen->colors[color]);
     });
-    if (plat::Surface* page = screen->surfaces[4]) CopyKeyed(surface, x, y, page, key);
+    if (plat::Surface* page = screen->surfaces[4]) LayoutCopyKeyed(surface, x, y, page, key);
     return;
   }
   plat::Painter painter(surface);
@@ -105,7 +98,7 @@ void LayoutDrawRecord(ControlsScreenState* screen, LayoutRecord* r) {
     else if (r->state & mask)
       sprite = r->assignedSprite;
     if (const LayoutSprite* s = SpriteAt(screen, sprite))
-      CopyKeyed(panel->surface.get(), x, y, screen->surfaces[s->surface],
+      LayoutCopyKeyed(panel->surface.get(), x, y, screen->surfaces[s->surface],
                 {s->left, s->top, s->left + r->width(), s->top + r->height()});
     else
       DrawFrame(screen, r, panel, StateColor(r, panel), x, y);
@@ -137,7 +130,7 @@ void DrawFunctionBindings(ControlsScreenState* screen, int player, int slot, int
     const LayoutSprite* label = SpriteAt(screen, control->labelSprite);
     if (!label) continue;
     const int lx = fx + indent + advance;
-    CopyKeyed(surface, lx, fy + 6, screen->surfaces[label->surface],
+    LayoutCopyKeyed(surface, lx, fy + 6, screen->surfaces[label->surface],
               {label->left, label->top, label->right, label->bottom});
     if (control->parentId == kPanelJoystick && b->code >= 232 && b->code < 248) {
       DrawWholeSprite(screen, surface, kSmallDigitSprites + (b->code - 232) % 10, lx + 7, fy + 10);
