@@ -299,6 +299,8 @@ bool Layout::Build(int baseWidth, int top, std::string& error) {
     records_.push_back(p);
   }
   auto hasPanel = [&](int id) { return std::any_of(panels_.begin(), panels_.end(), [&](const Record& p) { return p.id == id; }); };
+  if ((functions_ && !hasPanel(kPanelFunctionsId)) || (!keys_.empty() && !hasPanel(5)))
+    return error = "the function buttons need panel 4 and the keys panel 5", false;
   for (const Button& b : buttons_) {
     if (!take(b.id) || !hasPanel(b.panel)) return error.empty() ? (error = "button " + std::to_string(b.id) + " on no panel", false) : false;
     Record r{b.panel, b.id, 1, 0, b.w, b.h, b.x, b.y};

@@ -425,7 +425,7 @@ bool LayoutRedrawPanels(ControlsScreenState* screen, plat::Surface* composed, pl
     if (!(panel->state & kStatePanelDirty)) continue;
     LayoutDrawPanel(panel, composed);
     panel->state &= ~kStatePanelDirty;
-    drawn = true;
+    drawn |= panel->enabled();
   }
   return drawn;
 }

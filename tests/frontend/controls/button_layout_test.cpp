@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/surface.h"
 #include "tests/frontend/controls/layout_fixture.h"
 
@@ -17,7 +18,12 @@ using namespace layouttest;
 const std::string kGameData = std::string(TARVEX_TEST_GAME_DIR) + "/Data/";
 
 TEST_F(LayoutTest, GeneratedLayoutHoldsEveryFixedButtonControlAndFunction) {
-  ASSERT_GT(LoadButtonLayout(screen_.get(), (kGameData + "BtnData.dat").c_str()), 0) << testsupport::ConsoleText();
+  // The screen's own name for it, from the program's folder.
+  const std::string saved = plat::CurrentFolder();
+  ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+  const int loaded = LoadButtonLayout(screen_.get());
+  plat::SetCurrentFolder(saved);
+  ASSERT_GT(loaded, 0) << testsupport::ConsoleText();
   EXPECT_FALSE(testsupport::ConsoleSaid("Warning")) << testsupport::ConsoleText();
   // The panels in file order, 1 to 7.
   int expected = 1;
@@ -397,6 +403,34 @@ TEST_F(DrawTest, PanelsDrawTheirDirtyRecordsOntoTheTarget) {
   LayoutMarkDirty(Id(232));
   LayoutDrawPanel(static_cast<LayoutPanel*>(Id(7)), target.get());
   EXPECT_EQ(target->GetPixelRgb(12, 312), Shown(kNormal));
+}
+
+// The screen's frame step: the changed panels' home rectangles come back from the clean
+// copy (not the top bar's, which clears itself), then the panels are drawn.
+TEST_F(DrawTest, RedrawingRestoresTheHomeRectanglesOfChangedPanels) {
+  auto composed = Filled(640, 480, 0x204060);
+  auto clean = Filled(640, 480, 0x602040);
+  screen_->currentDevice = 2;
+  Id(5)->flags &= ~kLayoutEnabled;
+  LayoutMarkDirty(Id(232));
+  LayoutMarkDirty(Id(161));
+  EXPECT_TRUE(LayoutRedrawPanels(screen_.get(), composed.get(), clean.get()));
+  EXPECT_EQ(composed->GetPixelRgb(500, 440), Shown(0x602040));  // a transparent part of panel 7
+  EXPECT_EQ(composed->GetPixelRgb(12, 312), Shown(kNormal));
+  EXPECT_EQ(composed->GetPixelRgb(12, 100), Shown(0x204060));  // outside every panel
+  EXPECT_FALSE(Id(7)->state & kStatePanelDirty);
+  EXPECT_FALSE(Id(5)->state & kStatePanelDirty);  // disabled: cleared, not drawn
+  EXPECT_FALSE(LayoutRedrawPanels(screen_.get(), composed.get(), clean.get()));
+  // Only a changed panel is restored.
+  Paint(composed.get(), {0, 300, 640, 480}, 0x00FC00);
+  LayoutMarkDirty(Id(232));
+  EXPECT_TRUE(LayoutRedrawPanels(screen_.get(), composed.get(), clean.get()));
+  EXPECT_EQ(composed->GetPixelRgb(500, 440), Shown(0x602040));
+  Id(7)->flags &= ~kLayoutEnabled;
+  Paint(composed.get(), {0, 300, 640, 480}, 0x00FC00);
+  LayoutMarkDirty(Id(232));
+  EXPECT_FALSE(LayoutRedrawPanels(screen_.get(), composed.get(), clean.get()));
+  EXPECT_EQ(composed->GetPixelRgb(500, 440), Shown(0x00FC00));
 }
 
 TEST(LayoutSlideTest, SlidesMoveByTheDistanceOverTheStepsAndStopAtTheEnd) {
