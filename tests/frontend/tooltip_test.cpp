@@ -1,11 +1,13 @@
 // Tooltips: their size and picture, when and where they show on a real menu display
 // under the fixed clock, and the tooltip lines of the language file.
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/frontend/string_table.h"
 #include "game/frontend/widgets/tooltip.h"
 #include "platform/bitmap_font.h"
+#include "platform/files.h"
 #include "tests/frontend/widget_fixtures.h"
 
 namespace {
@@ -138,6 +140,33 @@ TEST(TooltipLines, OnlyWellFormedLinesOfTheSectionLoad) {
   EXPECT_EQ(first->color, 255u);
   FreeTooltips(list);
   EXPECT_TRUE(list.empty());
+  StringTableFree(&table);
+}
+
+// Every tooltip line of the sample language file is well formed: each loads for its
+// section.
+TEST(TooltipLines, EverySampleLineLoads) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(plat::ResolvePath(std::string(TARVEX_TEST_GAME_DIR) + "/Data/UIArt/English.lng"),
+                                  bytes));
+  StringTable table;
+  StringTableAddText(&table, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::set<std::string> sections;
+  std::size_t lines = 0;
+  for (const TextEntry* e = StringTableFirst(table); e; e = StringTableNext(e)) {
+    const std::string text = e->text ? e->text : "";
+    if (text.rfind("FOOLTIP|", 0) != 0) continue;
+    ++lines;
+    sections.insert(text.substr(8, text.find('|', 8) - 8));
+  }
+  std::size_t loaded = 0;
+  for (const std::string& section : sections) {
+    ListHead list;
+    LoadSectionTooltipsFrom(table, section.c_str(), list, nullptr);
+    loaded += list.Count();
+    FreeTooltips(list);
+  }
+  EXPECT_EQ(loaded, lines);
   StringTableFree(&table);
 }
 
