@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "game/frontend/control_vocabulary.h"
-#include "platform/bitmap_font.h"
+#include "platform/display/bitmap_font.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

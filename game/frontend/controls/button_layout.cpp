@@ -12,7 +12,7 @@
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/widgets/text_field.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 const std::uint32_t kMenuColorRgb[kMenuColors] = {
     0x000000, 0xFFFFFF, 0x97979F, 0x00BFBF, 0xBF00BF, 0xFFCF53, 0xFF8B00, 0xA6CAF0, 0xFF00FF, 0xFFFF63,

@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "game/frontend/node_tree.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/display/surface.h"
+#include "platform/display/window.h"
 
 struct MenuDisplay;
 struct PresetBindingSet;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "game/frontend/controls/button_layout.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 // Answers of AssignControl: 0 done, else the refusal (its prompt text below).
 inline constexpr int kAssignPairTaken = 1;    // the function already holds a control pair

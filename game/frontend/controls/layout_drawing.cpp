@@ -8,7 +8,7 @@
 #include "game/frontend/controls/button_layout.h"
 #include "game/frontend/controls/control_assignment.h"
 #include "game/frontend/menu/menu_display.h"
-#include "platform/painter.h"
+#include "platform/display/painter.h"
 
 namespace {
 

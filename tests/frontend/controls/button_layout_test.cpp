@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/files.h"
-#include "platform/surface.h"
+#include "platform/system/files.h"
+#include "platform/display/surface.h"
 #include "tests/frontend/controls/layout_fixture.h"
 
 namespace {

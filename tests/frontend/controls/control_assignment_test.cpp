@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "game/core/data/data_files.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "tests/frontend/controls/layout_fixture.h"
 #include "tests/frontend/menu_fixtures.h"
 

@@ -16,8 +16,8 @@
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/widgets/modal_box.h"
-#include "platform/window.h"
-#include "tests/support/console_capture.h"
+#include "platform/display/window.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace layouttest {
