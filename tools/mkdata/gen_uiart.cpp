@@ -178,42 +178,34 @@ bool Step(Canvas& canvas, int& bits, std::istringstream& in, const std::string& 
 
 }  // namespace
 
-bool GenerateUiArt(Params& params, std::vector<std::uint8_t>& out) {
-  const std::string source = params.Text("source", "");
-  if (!params.error.empty()) return false;
-  if (source.empty() || source.find("..") != std::string::npos || source[0] == '/') {
-    params.error = "source= must name a list of drawing steps beside this file";
-    return false;
-  }
-  const std::string path = params.folder.empty() ? source : params.folder + "/" + source;
+bool DrawUiArt(const std::string& path, UiPicture& picture, std::string& error) {
   std::ifstream file(path);
-  if (!file) {
-    params.error = "cannot read " + path;
-    return false;
-  }
+  if (!file) return error = "cannot read " + path, false;
   Canvas canvas;
   int bits = 24;
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
     std::istringstream in(line);
-    std::string op, error;
+    std::string op, why;
     if (!(in >> op) || op[0] == '#') continue;
-    if (!Step(canvas, bits, in, op, error)) {
-      params.error = path + ":" + std::to_string(number) + ": " + error;
-      return false;
-    }
+    if (!Step(canvas, bits, in, op, why)) return error = path + ":" + std::to_string(number) + ": " + why, false;
   }
-  if (canvas.width == 0) {
-    params.error = path + " draws nothing (no size step)";
-    return false;
-  }
+  if (canvas.width == 0) return error = path + " draws nothing (no size step)", false;
+  picture.width = canvas.width, picture.height = canvas.height, picture.bits = bits;
+  picture.pixels = std::move(canvas.pixels);
+  return true;
+}
+
+bool EncodeUiArt(const UiPicture& canvas, const std::string& path, std::vector<std::uint8_t>& out,
+                 std::string& error) {
+  const int bits = canvas.bits;
   std::map<std::uint32_t, int> used;
   for (std::uint32_t p : canvas.pixels) {
     if (p != kKey && Rgb565(p) == Rgb565(kKey)) {
       char text[96];
       std::snprintf(text, sizeof text, "colour %u,%u,%u would turn transparent (it is the key 0x07FF in RGB 5:6:5)",
                     unsigned(p >> 16), unsigned((p >> 8) & 255), unsigned(p & 255));
-      params.error = path + ": " + text;
+      error = path + ": " + text;
       return false;
     }
     used.emplace(p, 0);
@@ -225,7 +217,7 @@ bool GenerateUiArt(Params& params, std::vector<std::uint8_t>& out) {
       for (int x = 0; x < canvas.width; ++x) picture.SetRgb(x, y, canvas.pixels[std::size_t(y) * canvas.width + x]);
   } else {
     if (used.size() > 256) {
-      params.error = path + ": " + std::to_string(used.size()) + " colours do not fit an 8-bit picture";
+      error = path + ": " + std::to_string(used.size()) + " colours do not fit an 8-bit picture";
       return false;
     }
     picture.Resize(canvas.width, canvas.height, 8);
@@ -242,6 +234,18 @@ bool GenerateUiArt(Params& params, std::vector<std::uint8_t>& out) {
   }
   out = EncodeBmp(picture);
   return true;
+}
+
+bool GenerateUiArt(Params& params, std::vector<std::uint8_t>& out) {
+  const std::string source = params.Text("source", "");
+  if (!params.error.empty()) return false;
+  if (source.empty() || source.find("..") != std::string::npos || source[0] == '/') {
+    params.error = "source= must name a list of drawing steps beside this file";
+    return false;
+  }
+  const std::string path = params.folder.empty() ? source : params.folder + "/" + source;
+  UiPicture picture;
+  return DrawUiArt(path, picture, params.error) && EncodeUiArt(picture, path, out, params.error);
 }
 
 }  // namespace mkdata

@@ -25,6 +25,8 @@ const Generator kGenerators[] = {
     {"uiart", GenerateUiArt},
     {"lng", GenerateLanguageFile},
     {"vfg", GenerateVfg},
+    {"layout", GenerateLayout},
+    {"text", GenerateText},
 };
 
 }  // namespace

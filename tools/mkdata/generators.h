@@ -65,5 +65,19 @@ bool GenerateSmk(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateUiArt(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateLanguageFile(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateVfg(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateLayout(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateText(Params& params, std::vector<std::uint8_t>& out);
+
+// A menu picture as its drawing steps make it (uiart sources): 0x00RRGGBB pixels, row
+// 0 at the top, and the bits of the file to write (8 or 24).
+struct UiPicture {
+  int width = 0, height = 0, bits = 24;
+  std::vector<std::uint32_t> pixels;
+};
+bool DrawUiArt(const std::string& path, UiPicture& picture, std::string& error);
+// The BMP file of a picture; false (error set) when a colour would turn transparent on
+// the menus' display or an 8-bit picture has too many colours.
+bool EncodeUiArt(const UiPicture& picture, const std::string& path, std::vector<std::uint8_t>& out,
+                 std::string& error);
 
 }  // namespace mkdata
