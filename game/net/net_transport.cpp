@@ -3,6 +3,7 @@
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/screen_binding.h"
+#include "game/net/chat/forget_list.h"
 #include "game/net/chat_messages.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"
@@ -154,6 +155,8 @@ int NetHandleTransportMessage(NetMessageBuffer* message) {
       ChatReceiveMessage(message);  // warns of a bad one itself
       return 1;
     case kNetMsgForgetNotice:
+      ChatReceiveForgetNotice(message);  // warns of a bad one itself
+      return 1;
     case kNetMsgRosterRequest:
     case kNetMsgRoster:
     default:  // 0: nothing
