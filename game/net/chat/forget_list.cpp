@@ -13,8 +13,6 @@
 #include "game/net/chat_messages.h"
 #include "game/net/net_buffer.h"
 #include "game/players/players.h"
-#include "game/players/session/game_session.h"
-#include "interface/player.h"
 #include "platform/clock.h"
 
 namespace {
@@ -211,16 +209,10 @@ bool ChatReceiveForgetNotice(NetMessageBuffer* message) {
     }
     p = end;
   }
-  // The sender is the connection: a notice counts only for a participant that the
-  // sending machine plays, by the name it gives.
-  const Participant* from = nullptr;
-  if (g_currentGame)
-    for (const Participant& p : g_currentGame->participants)
-      if (!ParticipantIsFree(p) && p.memberId != 0 && p.memberId == message->sender &&
-          strnlen(p.name, 4) == std::strlen(sender) && strncasecmp(p.name, sender, 4) == 0)
-        from = &p;
-  if (!from) return false;
-  const std::string name(from->name, strnlen(from->name, 4));
+  // The sender is the connection: a notice counts only under its machine's name (a
+  // participant it plays, or between games its player in the session).
+  if (!ChatSenderIs(sender, message->sender)) return false;
+  const std::string name = Upper(sender);
   ChatForgetNotice(name.c_str(), list);
   return true;
 }
