@@ -1,9 +1,10 @@
 // Chat lines between machines on loopback, at the transport's level: a TarvexII named
 // BEE hosts from its command line and a netpeer AYE joins it. AYE whispers to BEE,
 // whispers to CEE and sends five open lines: BEE shows its whisper (kept in the
-// personal view once the five pushed it out of the message view) and not CEE's. What
-// BEE types with the keys goes out: an action word's text to everybody and, for
-// "forget", its forget notice.
+// personal view once the five pushed it out of the message view) and not CEE's; AYE
+// then forgets BEE ("AYE has forgotten you.", and BEE's lines to everybody report
+// "Message blocked by: AYE", seen in the screenshot). What BEE types with the keys
+// goes out: an action word's text to everybody and, for "forget", its forget notice.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -85,6 +86,8 @@ TEST(ChatTransportRun, AWhisperIsShownOnlyToItsAddresseeAndTypedLinesGoOut) {
                            "sendhex all g " + ChatLine("CEE", "not for you", 1) + "\n";
   for (int i = 1; i <= 5; ++i)
     peerScript += "sendhex all g " + ChatLine("", "line " + std::to_string(i), 0) + "\n";
+  // AYE forgets BEE: BEE learns it and its lines to everybody report it blocked.
+  peerScript += "sendhex all g " + Hex(std::string("\x07" "AYE", 4) + '\0' + "BEE " + '\0') + "\n";
   // What BEE types: "BEE waves to everybody." to everybody; an empty forget list.
   peerScript += "sendhex all g 040004030201\n"
                 "wait prefix <6 bytes> 0500\n"
