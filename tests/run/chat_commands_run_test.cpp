@@ -10,20 +10,9 @@
 
 namespace {
 
-// The share of pixels that differ in the box [left, right) x [top, bottom) of two
-// 640 x 480 pictures.
+// The share of pixels that differ clearly in a box / in rows [top, bottom).
 double Changed(const testsupport::Pixels& a, const testsupport::Pixels& b, int left, int right, int top, int bottom) {
-  int changed = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      const std::uint32_t p = a[std::size_t(y) * 640 + std::size_t(x)], q = b[std::size_t(y) * 640 + std::size_t(x)];
-      for (int shift : {0, 8, 16})
-        if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {
-          ++changed;
-          break;
-        }
-    }
-  return double(changed) / double((bottom - top) * (right - left));
+  return testsupport::ChangedShareIn(a, b, left, right, top, bottom, 24);
 }
 double ChangedRows(const testsupport::Pixels& a, const testsupport::Pixels& b, int top, int bottom) {
   return Changed(a, b, 0, 640, top, bottom);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "game/core/console/console_output.h"
 #include "game/net/chat.h"
@@ -17,16 +18,23 @@
 
 namespace {
 
-// The rest of the line after its first word, every character that is neither a
-// letter nor a digit made a space.
-std::string Words(const char* line) {
-  const char* p = line;
-  while (*p == ' ') ++p;
-  while (*p && *p != ' ') ++p;
-  std::string rest(p);
+// The words of a text, every character that is neither a letter nor a digit a space.
+std::vector<std::string> AlnumWords(const char* text) {
+  std::string rest(text ? text : "");
   for (char& c : rest)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = ' ';
-  return rest;
+  std::vector<std::string> words;
+  const char* at = rest.c_str();
+  std::string word;
+  while (NextChatWord(&at, &word)) words.push_back(word);
+  return words;
+}
+
+// The line after its first word (the command's).
+const char* AfterFirstWord(const char* line) {
+  while (*line == ' ') ++line;
+  while (*line && *line != ' ') ++line;
+  return line;
 }
 
 // "all", unless it begins exactly one participant name (a player called ALLY).
@@ -75,10 +83,8 @@ void Warn(const char* what, std::uint32_t sender) {
 
 void ChatForget(const char* line) {
   ChatNameTables& names = ChatNames();
-  const char* afterWord = line;
-  while (*afterWord == ' ') ++afterWord;
-  while (*afterWord && *afterWord != ' ') ++afterWord;
-  if (std::strchr(afterWord, '?')) {
+  const char* rest = AfterFirstWord(line);
+  if (std::strchr(rest, '?')) {
     const std::string by = ChatJoinNames(names.forgottenBy);
     if (by.empty())
       ChatPrintf("No players have forgotten you.");
@@ -86,12 +92,8 @@ void ChatForget(const char* line) {
       ChatPrintText(("You are forgotten by: " + by).c_str());
     return;
   }
-  const std::string rest = Words(line);
-  const char* at = rest.c_str();
-  std::string word;
-  while (NextChatWord(&at, &word)) {
+  for (const std::string& word : AlnumWords(rest)) {
     if (IsAll(word)) {
-      for (std::string& n : names.forget) n.clear();
       for (int i = 0; i < kChatNameSlots; ++i) names.forget[i] = names.participants[i];
       ChatPrintf("All players forgotten");
       SendNotice();
@@ -112,10 +114,7 @@ void ChatForget(const char* line) {
 
 void ChatRemember(const char* line) {
   ChatNameTables& names = ChatNames();
-  const std::string rest = Words(line);
-  const char* at = rest.c_str();
-  std::string word;
-  while (NextChatWord(&at, &word)) {
+  for (const std::string& word : AlnumWords(AfterFirstWord(line))) {
     if (IsAll(word)) {
       for (std::string& n : names.forget) n.clear();
       ChatPrintf("Forget list empty");
@@ -135,14 +134,11 @@ void ChatDefineGroup(int kind, const char* text) {
   const int group = kind == 5 ? 1 : 2;
   std::string (&entries)[kChatNameSlots] = ChatNames().groups[group - 1];
   for (std::string& e : entries) e.clear();
-  std::string rest(text ? text : "");
-  for (char& c : rest)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = ' ';
-  const char* at = rest.c_str();
-  std::string word;
   int stored = 0;
-  while (stored < kChatNameSlots && NextChatWord(&at, &word))
+  for (const std::string& word : AlnumWords(text)) {
+    if (stored == kChatNameSlots) break;
     if (const char* found = FindChatName(word.c_str(), false)) entries[stored++] = std::string(found) + " ";
+  }
   ChatPrintText(("Group " + std::to_string(group) + " is " + ChatGroupEntries(group)).c_str());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,16 @@ TEST_F(ActionWordsTest, TheLibraryListsTwelveWordsAsSevenAndFiveCellsOnTheFullSc
   ASSERT_GE(helpShown.size(), 40u);
   EXPECT_EQ(std::vector<std::string>(helpShown.begin() + 40, helpShown.end()),
             (std::vector<std::string>{"first", "", "third"}));
+}
+
+TEST_F(ActionWordsTest, AMissingLibrarySaysSoAndLeavesNoWords) {
+  ASSERT_FALSE(std::filesystem::exists("DATA/ACTION.TXT"));
+  EXPECT_NE(LoadActionWords(), kResultOk);
+  EXPECT_TRUE(testsupport::ConsoleSaid("Error: Can't open action.txt")) << testsupport::ConsoleText();
+  EXPECT_EQ(ActionWordCount(), 0);
+  Type("'wave bob");
+  EXPECT_EQ(Newest(), "Action word wave not found.");
+  EXPECT_TRUE(SentLines().empty());
 }
 
 }  // namespace

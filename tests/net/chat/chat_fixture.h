@@ -185,38 +185,41 @@ class ChatGameTest : public ::testing::Test {
     return out;
   }
   static std::uint32_t Group() { return NetGameGroup(); }
-  // The chat lines (message 6) sent since the log was cleared.
+  // The messages of one type sent since the log was cleared, each laid over a copy of
+  // its bytes for `read`.
+  template <class Read>
+  static void ForEachSent(std::uint8_t type, Read read) {
+    for (const NetSendRecord& r : g_netSendLog) {
+      if (r.kind != "send" || r.bytes.empty() || r.bytes[0] != type) continue;
+      std::vector<std::uint8_t> bytes = r.bytes;
+      NetMessageBuffer m;
+      NetBufferAttach(&m, bytes.data(), std::uint32_t(bytes.size()));
+      m.cursor = m.begin + 1;
+      read(r.target, &m);
+      EXPECT_FALSE(NetBufferFailed(&m));
+    }
+  }
+  // The chat lines (message 6) sent.
   static std::vector<Sent> SentLines() {
     std::vector<Sent> out;
-    for (const NetSendRecord& r : g_netSendLog) {
-      if (r.kind != "send" || r.bytes.empty() || r.bytes[0] != kNetMsgChat) continue;
-      std::vector<std::uint8_t> bytes = r.bytes;
-      NetMessageBuffer m;
-      NetBufferAttach(&m, bytes.data(), std::uint32_t(bytes.size()));
-      m.cursor = m.begin + 1;
+    ForEachSent(kNetMsgChat, [&](std::uint32_t target, NetMessageBuffer* m) {
       Sent s;
-      s.target = r.target;
-      s.sender = UnpackString(&m);
-      s.addressees = UnpackString(&m);
-      s.text = UnpackString(&m);
-      s.kind = NetReadU8(&m);
-      EXPECT_FALSE(NetBufferFailed(&m));
+      s.target = target;
+      s.sender = UnpackString(m);
+      s.addressees = UnpackString(m);
+      s.text = UnpackString(m);
+      s.kind = NetReadU8(m);
       out.push_back(s);
-    }
+    });
     return out;
   }
-  // The forget lists (message 7) sent since the log was cleared.
+  // The forget notices (message 7) sent, as "SENDER:LIST".
   static std::vector<std::string> SentNotices() {
     std::vector<std::string> out;
-    for (const NetSendRecord& r : g_netSendLog) {
-      if (r.kind != "send" || r.bytes.empty() || r.bytes[0] != kNetMsgForgetNotice) continue;
-      std::vector<std::uint8_t> bytes = r.bytes;
-      NetMessageBuffer m;
-      NetBufferAttach(&m, bytes.data(), std::uint32_t(bytes.size()));
-      m.cursor = m.begin + 1;
-      const std::string sender = UnpackString(&m);
-      out.push_back(sender + ":" + UnpackString(&m));
-    }
+    ForEachSent(kNetMsgForgetNotice, [&](std::uint32_t, NetMessageBuffer* m) {
+      const std::string sender = UnpackString(m);
+      out.push_back(sender + ":" + UnpackString(m));
+    });
     return out;
   }
 
