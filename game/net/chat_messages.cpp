@@ -20,8 +20,8 @@
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
 
 namespace {
 

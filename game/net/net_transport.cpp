@@ -18,8 +18,8 @@
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "game/world/map/map_load.h"
-#include "platform/net_lobby.h"
-#include "platform/clock.h"
+#include "platform/net/net_lobby.h"
+#include "platform/system/clock.h"
 
 NetClockSync g_netClock;
 NetPrefs g_netPrefs;

@@ -13,7 +13,7 @@
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"
-#include "platform/clock.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/clock.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

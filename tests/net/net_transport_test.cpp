@@ -17,10 +17,10 @@
 #include "game/net/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
-#include "platform/clock.h"
-#include "platform/system.h"
-#include "tests/core/console_test_util.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/clock.h"
+#include "platform/system/system.h"
+#include "tests/core/console/console_test_util.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/net/chat/chat_names.h"
 #include "game/net/chat_messages.h"
 #include "game/players/players.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/net/chat.h"
 #include "game/net/chat/chat_commands.h"
 #include "game/net/chat/chat_names.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 namespace {
 

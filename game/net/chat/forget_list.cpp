@@ -14,7 +14,7 @@
 #include "game/net/chat_messages.h"
 #include "game/net/net_buffer.h"
 #include "game/players/players.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "game/net/net_session.h"
 #include "game/world/map/map_load.h"
 #include "tests/net/chat/chat_fixture.h"
-#include "tests/support/stub_vehicle.h"
+#include "tests/support/fakes/stub_vehicle.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "tests/net/netpeer_lines.h"
-#include "tests/support/process_group.h"
-#include "tests/support/scripted_program.h"
-#include "tests/support/screenshot_pixels.h"
+#include "tests/support/program/process_group.h"
+#include "tests/support/program/scripted_program.h"
+#include "tests/support/program/screenshot_pixels.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
