@@ -284,6 +284,20 @@ void ChatHide() {
   g_chatMessagesShown = false;
 }
 
+void ChatShowFullScreen() {
+  Touch();
+  if (g_consoleView && g_screenApi.ViewOn) g_screenApi.ViewOn(g_consoleView, 0);
+  for (int i : {kInput, kMessages, kPersonal}) ShowView(i, false);
+  if (View* v = s_chat.views[kFullScreen]) {
+    const int rect[4] = {1, 1, 639, 479};
+    if (g_screenApi.ViewSetRect) g_screenApi.ViewSetRect(v, rect);
+    ApplyGlyphs(kFullScreen);
+  }
+  ShowView(kFullScreen, true);
+  g_chatMessagesShown = true;
+  g_textEntryMode = 0;
+}
+
 void ChatAutoHide() {
   if (!g_chatMessagesShown || g_textEntryMode == 1 || s_chat.staysOpen) return;
   if (plat::TimeMs() - s_chat.lastActivity < kHideAfterMs) return;

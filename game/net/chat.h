@@ -55,6 +55,9 @@ void ChatNoteActivity();
 void ChatCloseInput();
 // Hides all four views, gives the keys back to their bindings, clears shown.
 void ChatHide();
+// A full-screen listing: hides the console and the other chat views, places the
+// full-screen view over the screen and shows it; the keys go back to their bindings.
+void ChatShowFullScreen();
 
 // Where the chat is placed: 80 while local player 0 drives in a running game, else 450.
 int ChatPlacedY();

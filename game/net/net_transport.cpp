@@ -9,6 +9,7 @@
 #include "game/core/screen/panels.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/net/chat.h"
+#include "game/net/chat/forget_list.h"
 #include "game/net/chat_messages.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"
@@ -191,14 +192,10 @@ int NetHandleTransportMessage(NetMessageBuffer* message) {
     case kNetMsgAnnounce:
       ChatReceiveMessage(message);  // warns of a bad one itself
       return 1;
-    case kNetMsgForgetNotice: {
-      const char* name = UnpackString(message);
-      const char* list = UnpackString(message);
-      if (NetBufferFailed(message)) break;
-      // Only a machine's own name forgets for it.
-      if (ChatSenderIs(name, sender)) ChatForgetNotice(name, list);
+    case kNetMsgForgetNotice:
+      // Only a machine's own name forgets for it; a bad notice is warned of there.
+      ChatReceiveForgetNotice(message);
       return 1;
-    }
     case kNetMsgRosterRequest:
       RosterSend(sender);
       return 1;

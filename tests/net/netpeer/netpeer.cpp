@@ -13,6 +13,8 @@
 //   sendsize TARGET g|u BYTES      (TARGET: all, or a player or group name)
 //   recvsmall BYTES                (takes one message into a buffer of BYTES)
 //   wait players|groups|recv N     wait members GROUP N    wait text TEXT...
+//   wait prefix TEXT...            (a received message beginning with TEXT; a short
+//                                   binary one reads "<N bytes> HEX")
 //   barrier TAG N                  pump MS                 waitfile PATH
 //   dump                           print TEXT...
 //   providers                      provider KIND [TEXT]   (chooses the connection kind)
@@ -154,6 +156,8 @@ void Take(NetId from, NetId to, const std::vector<std::uint8_t>& buffer, std::ui
   for (char c : text)
     if (c < 32 || c > 126) printable = false;
   if (!printable) text = std::string("<").append(std::to_string(size)).append(" bytes>");
+  // A short binary message also shows its bytes (a game's message: its type first).
+  if (!printable && size <= 256) text += " " + HexBytes(buffer.data(), size);
   if (text.rfind("barrier ", 0) == 0) {
     g_barriers[text.substr(8)].insert(from);
     return;  // barriers are bookkeeping, not printed: their arrival order varies
@@ -459,6 +463,13 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
     } else if (what == "sys") {
       const std::string text = "sys " + rest(2);
       ok = WaitFor([&] { return std::find(g_system.begin(), g_system.end(), text) != g_system.end(); });
+    } else if (what == "prefix") {
+      const std::string text = rest(2);
+      ok = WaitFor([&] {
+        for (const std::string& t : g_received)
+          if (t.rfind(text, 0) == 0) return true;
+        return false;
+      });
     } else if (what == "text") {
       const std::string text = rest(2);
       ok = WaitFor([&] {

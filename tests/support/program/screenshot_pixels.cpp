@@ -53,4 +53,20 @@ double ChangedShare(const std::vector<std::uint32_t>& a, const std::vector<std::
   return double(ChangedPixels(a, b, 0, 640, threshold)) / double(a.size());
 }
 
+double ChangedShareIn(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int left, int right,
+                      int top, int bottom, int threshold) {
+  if (a.size() != b.size() || a.size() != 640u * 480u || left >= right || top >= bottom) return 1.0;
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const std::size_t i = std::size_t(y) * 640 + std::size_t(x);
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > threshold) {
+          ++n;
+          break;
+        }
+    }
+  return double(n) / double((right - left) * (bottom - top));
+}
+
 }  // namespace testsupport

@@ -22,5 +22,8 @@ int ChangedPixels(const std::vector<std::uint32_t>& a, const std::vector<std::ui
 // The share of pixels that differ by more than `threshold` in a channel; pictures of
 // different sizes, or none, differ wholly (1.0).
 double ChangedShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int threshold);
+// The same within the box of columns [left, right) and rows [top, bottom).
+double ChangedShareIn(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int left, int right,
+                      int top, int bottom, int threshold);
 
 }  // namespace testsupport
