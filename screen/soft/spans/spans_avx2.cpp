@@ -270,6 +270,12 @@ struct PerspectiveWalk {
   }
 }
 
+// A plane's values at four pixel centres, base + dx x + dy y in that order.
+__m256d PlaneAt(const SpanPlane& p, __m256d x, __m256d y) {
+  return _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(p.base), _mm256_mul_pd(_mm256_set1_pd(p.dx), x)),
+                       _mm256_mul_pd(_mm256_set1_pd(p.dy), y));
+}
+
 // Asks for every row's depths (the first and last of the run's lines): the depth
 // buffer is larger than the nearer caches, and a triangle's rows are all known
 // before its first pixel is drawn.
@@ -302,28 +308,40 @@ void Perspective(const PerspectiveSpan& span) {
                  span.depth);
 }
 
-int RowsOf(const TriangleEdges& e, int from, int to, std::int32_t* line, std::int32_t* first, std::int32_t* count) {
-  int n = 0;
-  std::int64_t longX = e.longX + e.longStep * from;
-  std::int64_t upperX = e.upperX + e.upperStep * (from < e.upperRows ? from : e.upperRows);
-  std::int64_t lowerX = e.lowerX + e.lowerStep * (from > e.upperRows ? from - e.upperRows : 0);
-  for (int i = from; i < to; ++i) {
-    const std::int64_t shortX = i < e.upperRows ? upperX : lowerX;
-    const std::int64_t xl = e.longIsLeft ? longX : shortX, xr = e.longIsLeft ? shortX : longX;
+namespace {
+
+// Rows from..to - 1 against one short edge (x from shortX, stepping shortStep),
+// the long edge on the left or right: every row is written, and kept (n counts
+// on) when it has a column, so that no branch waits for the edges' values.
+template <bool kLongIsLeft>
+int RowsAgainst(const TriangleEdges& e, int from, int to, std::int64_t longX, std::int64_t shortX,
+                std::int64_t shortStep, int n, std::int32_t* line, std::int32_t* first, std::int32_t* count) {
+  for (int i = from; i < to; ++i, longX += e.longStep, shortX += shortStep) {
+    const std::int64_t xl = kLongIsLeft ? longX : shortX, xr = kLongIsLeft ? shortX : longX;
     std::int64_t c0 = (xl - 1) >> 11, c1 = ((xr - 1) >> 11) - 1;
-    if (c0 < e.x0) c0 = e.x0;
-    if (c1 > e.x1) c1 = e.x1;
-    if (c1 >= c0) {
-      line[n] = e.firstRow + i, first[n] = std::int32_t(c0), count[n] = std::int32_t(c1 - c0 + 1);
-      ++n;
-    }
-    longX += e.longStep;
-    if (i < e.upperRows)
-      upperX += e.upperStep;
-    else
-      lowerX += e.lowerStep;
+    c0 = c0 < e.x0 ? e.x0 : c0;
+    c1 = c1 > e.x1 ? e.x1 : c1;
+    line[n] = e.firstRow + i, first[n] = std::int32_t(c0), count[n] = std::int32_t(c1 - c0 + 1);
+    n += c1 >= c0;
   }
   return n;
+}
+
+}  // namespace
+
+int RowsOf(const TriangleEdges& e, int from, int to, std::int32_t* line, std::int32_t* first, std::int32_t* count) {
+  // The rows above the middle vertex against the upper edge, the others against the
+  // lower one.
+  const int split = e.upperRows < from ? from : e.upperRows > to ? to : e.upperRows;
+  const std::int64_t longX = e.longX + e.longStep * from, longSplit = e.longX + e.longStep * split;
+  const std::int64_t upperX = e.upperX + e.upperStep * (from < e.upperRows ? from : e.upperRows);
+  const std::int64_t lowerX = e.lowerX + e.lowerStep * (split > e.upperRows ? split - e.upperRows : 0);
+  if (e.longIsLeft) {
+    const int n = RowsAgainst<true>(e, from, split, longX, upperX, e.upperStep, 0, line, first, count);
+    return RowsAgainst<true>(e, split, to, longSplit, lowerX, e.lowerStep, n, line, first, count);
+  }
+  const int n = RowsAgainst<false>(e, from, split, longX, upperX, e.upperStep, 0, line, first, count);
+  return RowsAgainst<false>(e, split, to, longSplit, lowerX, e.lowerStep, n, line, first, count);
 }
 
 void AffineRows(const AffineTriangle& tri) {
@@ -333,27 +351,55 @@ void AffineRows(const AffineTriangle& tri) {
   const double limit = 4503599627370496.0;  // 2^52
   g_owned.from = nullptr;  // the tables may have been built anew since the last triangle
   PrefetchDepths(rows);
-  for (int r = 0; r < rows.rows; ++r) {
-    const double px = rows.first[r] + 0.5, py = rows.line[r] + 0.5;
-    const double xs = (tri.s.base + tri.s.dx * px + tri.s.dy * py) * tri.scaleS;
-    const double xt = (tri.t.base + tri.t.dx * px + tri.t.dy * py) * tri.scaleT;
-    std::uint32_t S, T;
-    if (tri.quickStart && xs > -limit && xs < limit && xt > -limit && xt < limit) {
-      S = std::uint32_t(std::int64_t(xs)) + 1024u;
-      T = std::uint32_t(std::int64_t(xt)) + 1024u;
-    } else {
-      tri.start(tri.context, px, py, &S, &T);
+  // Four rows at a time: their centres, texture positions, depths and fog rows
+  // in the portable filler's order of operations (the lists have room past
+  // their last row); a position within +-2^31 truncates in the lanes, one
+  // further out one row at a time.
+  const __m256d half = _mm256_set1_pd(0.5), signBit = _mm256_set1_pd(-0.0), near = _mm256_set1_pd(2147483648.0);
+  alignas(16) std::int32_t S4[4], T4[4], fog4[4];
+  alignas(16) float depth4[4];
+  for (int r0 = 0; r0 < rows.rows; r0 += 4) {
+    const __m256d px = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.first + r0))), half);
+    const __m256d py = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.line + r0))), half);
+    const __m256d xs = _mm256_mul_pd(PlaneAt(tri.s, px, py), _mm256_set1_pd(tri.scaleS));
+    const __m256d xt = _mm256_mul_pd(PlaneAt(tri.t, px, py), _mm256_set1_pd(tri.scaleT));
+    const int quick = tri.quickStart ? _mm256_movemask_pd(_mm256_and_pd(
+                                           _mm256_cmp_pd(_mm256_andnot_pd(signBit, xs), near, _CMP_LT_OQ),
+                                           _mm256_cmp_pd(_mm256_andnot_pd(signBit, xt), near, _CMP_LT_OQ)))
+                                     : 0;
+    const __m128i bias = _mm_set1_epi32(1024);
+    _mm_store_si128(reinterpret_cast<__m128i*>(S4), _mm_add_epi32(_mm256_cvttpd_epi32(xs), bias));
+    _mm_store_si128(reinterpret_cast<__m128i*>(T4), _mm_add_epi32(_mm256_cvttpd_epi32(xt), bias));
+    const __m128 z = _mm256_cvtpd_ps(PlaneAt(tri.z, px, py));
+    _mm_store_ps(depth4, z);
+    // trunc(clamp(depth x scale, 1, 1000)) >> 4 (a NaN kept as the scalar
+    // comparisons keep it, its row then held to the table).
+    __m128 f = _mm_mul_ps(z, _mm_set1_ps(tri.fogScale));
+    f = _mm_min_ps(_mm_set1_ps(1000.0f), _mm_max_ps(_mm_set1_ps(1.0f), f));
+    _mm_store_si128(reinterpret_cast<__m128i*>(fog4),
+                    _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(_mm_cvttps_epi32(f), 4), _mm_setzero_si128()),
+                                  _mm_set1_epi32(63)));
+    const int end = rows.rows - r0 < 4 ? rows.rows - r0 : 4;
+    for (int i = 0; i < end; ++i) {
+      const int r = r0 + i;
+      std::uint32_t S = std::uint32_t(S4[i]), T = std::uint32_t(T4[i]);
+      if (!(quick >> i & 1)) {
+        const double x = rows.first[r] + 0.5, y = rows.line[r] + 0.5;
+        const double xs1 = (tri.s.base + tri.s.dx * x + tri.s.dy * y) * tri.scaleS;
+        const double xt1 = (tri.t.base + tri.t.dx * x + tri.t.dy * y) * tri.scaleT;
+        if (tri.quickStart && xs1 > -limit && xs1 < limit && xt1 > -limit && xt1 < limit) {
+          S = std::uint32_t(std::int64_t(xs1)) + 1024u;
+          T = std::uint32_t(std::int64_t(xt1)) + 1024u;
+        } else {
+          tri.start(tri.context, x, y, &S, &T);
+        }
+      }
+      const std::int64_t at = std::int64_t(rows.line[r]) * rows.pitch + rows.first[r];
+      const std::int64_t depthAt = std::int64_t(rows.line[r]) * rows.depthPitch + rows.first[r];
+      const std::int64_t room = std::min(rows.surfaceSize - at, rows.depthSize - depthAt);
+      AffineRun(walk, tri.fogShade[fog4[i]], rows.owner, rows.surface + at, rows.depth + depthAt, rows.count[r],
+                std::int32_t(room < INT32_MAX ? room : INT32_MAX), S, T, depth4[i]);
     }
-    const float depth = float(tri.z.base + tri.z.dx * px + tri.z.dy * py);
-    float f = depth * tri.fogScale;
-    f = f < 1.0f ? 1.0f : f;
-    f = 1000.0f < f ? 1000.0f : f;
-    const int fog = int(f) >> 4;
-    const std::int64_t at = std::int64_t(rows.line[r]) * rows.pitch + rows.first[r];
-    const std::int64_t depthAt = std::int64_t(rows.line[r]) * rows.depthPitch + rows.first[r];
-    const std::int64_t room = std::min(rows.surfaceSize - at, rows.depthSize - depthAt);
-    AffineRun(walk, tri.fogShade[fog], rows.owner, rows.surface + at, rows.depth + depthAt, rows.count[r],
-              std::int32_t(room < INT32_MAX ? room : INT32_MAX), S, T, depth);
   }
 }
 
