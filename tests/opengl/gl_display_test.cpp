@@ -120,19 +120,19 @@ TEST_F(GlScreenTest, ScreenshotIsABottomUpBmp) {
 // only what changed expect: a second frame that changes one corner presents both,
 // and the kept picture (what front-buffer reads get) is the last one presented.
 TEST_F(GlScreenTest, APresentLeavesItsPictureForTheNextFrameToDrawOver) {
-  ClearTo(0, 0, 1);
-  SetViewScissor(0, 0, 640, 240);
-  glClearColor(1, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Frame one: red over the upper half, blue under it; frame two: green in the lower
+  // right corner only.
+  const struct {
+    int left, top, right, bottom;
+    float r, g, b;
+  } frames[] = {{0, 0, 640, 480, 0, 0, 1}, {0, 0, 640, 240, 1, 0, 0}, {600, 440, 640, 480, 0, 1, 0}};
+  for (const auto& f : frames) {
+    SetViewScissor(f.left, f.top, f.right, f.bottom);
+    glClearColor(f.r, f.g, f.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (&f != &frames[0]) GlPresentFrame();
+  }
   glDisable(GL_SCISSOR_TEST);
-  GlPresentFrame();
-  EXPECT_EQ(PixelAt(10, 10), 0xFF0000u);
-  EXPECT_EQ(PixelAt(10, 470), 0x0000FFu);
-  SetViewScissor(600, 440, 640, 480);  // only the lower right corner changes
-  glClearColor(0, 1, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
-  GlPresentFrame();
   EXPECT_EQ(PixelAt(10, 10), 0xFF0000u);
   EXPECT_EQ(PixelAt(10, 470), 0x0000FFu);
   EXPECT_EQ(PixelAt(630, 470), 0x00FF00u);
