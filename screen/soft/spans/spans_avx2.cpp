@@ -27,7 +27,7 @@
 #include <algorithm>
 
 #if defined(__AVX2__)
-#include "common/simd_intrinsics.h"
+#include "common/math/simd_intrinsics.h"
 
 namespace spans::avx2 {
 namespace {
