@@ -1447,6 +1447,12 @@ bool WindowGlMakeCurrent(Window* window) {
   return SDL_GL_MakeCurrent(window->sdl, window->gl) == 0;
 }
 
+bool WindowGlKeepsBackBuffer(const Window* window) {
+  // SDL's offscreen driver draws into a pixel buffer, on which a swap has no effect.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return WindowHasGl(window) && driver && std::string_view(driver) == "offscreen";
+}
+
 void WindowGlSwap(Window* window) {
   if (!WindowHasGl(window)) return;
   SDL_GL_SwapWindow(window->sdl);

@@ -528,8 +528,9 @@ void GlPresentFrame() {
   }
   plat::WindowGlSwap(window);
   // After a swap the back buffer's contents are undefined: the picture goes back in,
-  // at its own size, for the views that draw only what changed.
-  DrawShownPicture(dw, dh, 0.0, 0.0, double(cw), double(ch));
+  // at its own size, for the views that draw only what changed. Where the swap keeps
+  // it (an offscreen buffer) and nothing was scaled over it, it is still there.
+  if (scaled || !plat::WindowGlKeepsBackBuffer(window)) DrawShownPicture(dw, dh, 0.0, 0.0, double(cw), double(ch));
 
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();

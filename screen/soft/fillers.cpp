@@ -244,6 +244,8 @@ TriangleRows TriangleRowsOf(const TextureLevel& level) {
   rows.pitch = g_surfaceLock.desc.pitch;
   rows.depth = g_depthBuffer.depth.data();
   rows.depthPitch = g_depthBuffer.width;
+  rows.surfaceSize = std::int64_t(g_surfaceLock.desc.pitch) * g_surfaceLock.desc.height;
+  rows.depthSize = std::int64_t(g_depthBuffer.depth.size());
   rows.line = g_rowLine, rows.first = g_rowFirst, rows.count = g_rowCount;
   rows.pixels = level.pixels;
   rows.width = level.width, rows.height = level.height, rows.log2W = level.log2Width;

@@ -681,8 +681,14 @@ TEST(GlWindow, HeadlessContextDrawsAndReadsBack) {
   EXPECT_EQ(px[1], 255);
   EXPECT_EQ(px[2], 0);
   plat::WindowGlSwap(w);
+  // Headless, the swap keeps the picture (the present then need not draw it back).
+  EXPECT_TRUE(plat::WindowGlKeepsBackBuffer(w));
+  std::uint8_t after[4] = {};
+  readPixels(10, 10, 1, 1, 0x1908, 0x1401, after);
+  EXPECT_EQ(std::vector<std::uint8_t>(after, after + 3), std::vector<std::uint8_t>(px, px + 3));
   EXPECT_FALSE(plat::WindowPresent(w, px, 1, 1, 4, plat::PixelFormat::kXrgb8888));  // GL windows swap instead
   plat::WindowDestroy(w);
+  EXPECT_FALSE(plat::WindowGlKeepsBackBuffer(nullptr));  // no window, no buffer
 }
 
 // The player drags the window to another size: the program is told (a resize message

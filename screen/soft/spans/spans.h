@@ -2,8 +2,7 @@
 // affinely, near ones perspective-correctly): one row's run of pixels from its
 // start values. They are built once per instruction set (spans_portable.cpp,
 // and on x86-64 spans_avx2.cpp, eight pixels at a time, and spans_avx512.cpp,
-// sixteen) and chosen at run time
-// by what the processor has; every build writes the same pixels and depths, to
+// sixteen; both also take whole triangles) and chosen at run time by what the processor has; every build writes the same pixels and depths, to
 // the bit, as the portable one, which is the reference the others are tested
 // against.
 //
@@ -45,8 +44,8 @@ struct PerspectiveSpan {
   std::int32_t room;
 };
 
-// A whole triangle's rows for the loops that take them at once (the AVX-512
-// build): the rows' lines, first columns and pixel counts as the edge walk found
+// A whole triangle's rows for the loops that take them at once (the AVX2 and
+// AVX-512 builds): the rows' lines, first columns and pixel counts as the edge walk found
 // them, and what the portable fillers compute per row from them, here as the
 // planes the row's start values come from.
 struct TriangleRows {
@@ -54,6 +53,9 @@ struct TriangleRows {
   std::int64_t pitch;
   float* depth;  // line 0 of the depth buffer
   std::int64_t depthPitch;
+  // Bytes of the surface (pitch x height) and values of the depth buffer: what a
+  // loop may read and write back unchanged past a run's end.
+  std::int64_t surfaceSize, depthSize;
   const std::int32_t* line;
   const std::int32_t* first;
   const std::int32_t* count;  // at least 1 each
@@ -135,6 +137,9 @@ namespace avx2 {
 bool Built();
 void Affine(const AffineSpan& span);
 void Perspective(const PerspectiveSpan& span);
+void AffineRows(const AffineTriangle& triangle);
+void PerspectiveRows(const PerspectiveTriangle& triangle);
+int RowsOf(const TriangleEdges& edges, int from, int to, std::int32_t* line, std::int32_t* first, std::int32_t* count);
 }  // namespace avx2
 namespace avx512 {
 // False where this build has no AVX-512 code (not x86-64).

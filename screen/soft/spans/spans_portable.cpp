@@ -123,10 +123,17 @@ PerspectiveSpanFn CurrentPerspective() {
   return portable::Perspective;
 }
 
-AffineTriangleFn CurrentAffineTriangle() { return CurrentPath() == kAvx512 ? avx512::AffineRows : nullptr; }
-PerspectiveTriangleFn CurrentPerspectiveTriangle() {
-  return CurrentPath() == kAvx512 ? avx512::PerspectiveRows : nullptr;
+AffineTriangleFn CurrentAffineTriangle() {
+  const Path path = CurrentPath();
+  return path == kAvx512 ? avx512::AffineRows : path == kAvx2 ? avx2::AffineRows : nullptr;
 }
-RowsOfFn CurrentRowsOf() { return CurrentPath() == kAvx512 ? avx512::RowsOf : nullptr; }
+PerspectiveTriangleFn CurrentPerspectiveTriangle() {
+  const Path path = CurrentPath();
+  return path == kAvx512 ? avx512::PerspectiveRows : path == kAvx2 ? avx2::PerspectiveRows : nullptr;
+}
+RowsOfFn CurrentRowsOf() {
+  const Path path = CurrentPath();
+  return path == kAvx512 ? avx512::RowsOf : path == kAvx2 ? avx2::RowsOf : nullptr;
+}
 
 }  // namespace spans

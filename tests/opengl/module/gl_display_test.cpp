@@ -116,6 +116,36 @@ TEST_F(GlScreenTest, ScreenshotIsABottomUpBmp) {
   EXPECT_EQ(GlScreenShot((root_.str() + "/no/such/folder/shot.bmp").c_str()), kResultBadArgument);
 }
 
+// A present shows the back buffer's picture and leaves it there, as views that draw
+// only what changed expect: a second frame that changes one corner presents both,
+// and the kept picture (what front-buffer reads get) is the last one presented.
+TEST_F(GlScreenTest, APresentLeavesItsPictureForTheNextFrameToDrawOver) {
+  // Frame one: red over the upper half, blue under it; frame two: green in the lower
+  // right corner only.
+  const struct {
+    int left, top, right, bottom;
+    float r, g, b;
+  } frames[] = {{0, 0, 640, 480, 0, 0, 1}, {0, 0, 640, 240, 1, 0, 0}, {600, 440, 640, 480, 0, 1, 0}};
+  for (const auto& f : frames) {
+    SetViewScissor(f.left, f.top, f.right, f.bottom);
+    glClearColor(f.r, f.g, f.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (&f != &frames[0]) GlPresentFrame();
+  }
+  glDisable(GL_SCISSOR_TEST);
+  EXPECT_EQ(PixelAt(10, 10), 0xFF0000u);
+  EXPECT_EQ(PixelAt(10, 470), 0x0000FFu);
+  EXPECT_EQ(PixelAt(630, 470), 0x00FF00u);
+  std::uint16_t shown[3] = {};
+  ASSERT_TRUE(GlReadShownRow(10, 10, 1, &shown[0]));
+  ASSERT_TRUE(GlReadShownRow(10, 470, 1, &shown[1]));
+  ASSERT_TRUE(GlReadShownRow(630, 470, 1, &shown[2]));
+  EXPECT_EQ(shown[0], 0xF800u);
+  EXPECT_EQ(shown[1], 0x001Fu);
+  EXPECT_EQ(shown[2], 0x07E0u);
+  EXPECT_FALSE(Printed("ERROR: GL!"));
+}
+
 TEST(GlScreenshotHeader, OddWidthsPadTheirRows) {
   const std::vector<std::uint8_t> h = BuildScreenshotHeader(641, 2);
   ASSERT_EQ(h.size(), 54u);
