@@ -31,8 +31,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net_frames.h"
-#include "platform/net_play.h"
+#include "platform/net/net_frames.h"
+#include "platform/net/net_play.h"
 
 namespace {
 

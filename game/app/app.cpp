@@ -45,13 +45,13 @@
 #include "game/world/effects/strings/effect_strings.h"
 #include "game/world/map/map_load.h"
 #include "interface/module_info.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/screen_saver.h"
-#include "platform/system.h"
-#include "platform/keys.h"
-#include "platform/registry.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/display/screen_saver.h"
+#include "platform/system/system.h"
+#include "platform/input/keys.h"
+#include "platform/system/registry.h"
+#include "platform/display/window.h"
 
 // g_quitFlag, g_frontEndFlag, g_mainWindow, g_controlsPending and g_screenModuleName are the
 // engine's (game/core/screen/app_state.h).

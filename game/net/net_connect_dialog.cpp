@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/core/console/console_output.h"
-#include "platform/dialog.h"
+#include "platform/display/dialog.h"
 
 namespace {
 

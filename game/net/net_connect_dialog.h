@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "game/net/net_connection.h"
-#include "platform/dialog.h"
+#include "platform/display/dialog.h"
 
 // The two dialogs' templates (for the tests that drive them).
 plat::DialogTemplate ConnectDialogTemplate();

@@ -12,8 +12,8 @@
 #include "game/core/screen/panels.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/players/players.h"
-#include "platform/clock.h"
-#include "platform/net_lobby.h"
+#include "platform/system/clock.h"
+#include "platform/net/net_lobby.h"
 
 NetConnection g_netConnection;
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/result.h"
-#include "platform/net_lobby.h"
-#include "platform/net_play.h"
+#include "platform/net/net_lobby.h"
+#include "platform/net/net_play.h"
 
 namespace plat {
 struct Window;

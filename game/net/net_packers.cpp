@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/bytes.h"
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 
 namespace {
 

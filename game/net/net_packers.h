@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/net/net_buffer.h"
 
 // Field scales and their reciprocals, as the peers use them.

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/net_play.h"
+#include "platform/net/net_play.h"
 
 struct SessionDescription {
   plat::NetGuid instance{};  // the session's instance id

@@ -9,7 +9,7 @@
 #include "common/list.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

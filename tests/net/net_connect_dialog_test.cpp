@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keys.h"
-#include "platform/system.h"
-#include "platform/window.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/clock.h"
+#include "platform/input/keys.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

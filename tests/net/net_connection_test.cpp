@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net_lobby.h"
-#include "platform/system.h"
-#include "tests/support/console_capture.h"
+#include "platform/net/net_lobby.h"
+#include "platform/system/system.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

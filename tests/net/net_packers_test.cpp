@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"
 

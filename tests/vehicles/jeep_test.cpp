@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/app/game_commands.h"
 #include "game/net/net_buffer.h"
@@ -22,7 +22,7 @@
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/hulk.h"
 #include "game/world/objects/object_table.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {

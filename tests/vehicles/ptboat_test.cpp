@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/app/app.h"
@@ -25,7 +25,7 @@
 #include "game/world/munitions/torpedoes.h"
 #include "game/world/objects/hulk.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
 namespace vehicletest {

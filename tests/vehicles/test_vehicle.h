@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_packers.h"

@@ -24,7 +24,7 @@
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/game_object.h"
 #include "game/world/objects/object_table.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace vehicletest {

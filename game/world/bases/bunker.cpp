@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/map_writer.h"
-#include "common/model_layout.h"
+#include "common/writers/map_writer.h"
+#include "common/writers/model_layout.h"
 #include "common/terrain.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"

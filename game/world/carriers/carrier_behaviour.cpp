@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/net_buffer.h"
