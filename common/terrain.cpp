@@ -147,9 +147,13 @@ int TerrainWaterLevel() { return g_waterLevel; }
 
 // --- Heights, normals and surfaces -----------------------------------------------------
 
-float TerrainCellHeight(const MapData* map, const TileEntry* entry, float fx, float fz,
-                        float h00, float h10, float h11, float h01, std::uint8_t* surface,
-                        Vec3* normal, Vec3* point) {
+namespace {
+
+// The cell height of TerrainCellHeight. Without kNormal only the height: no normal is
+// made unit length or left in the map, and nothing else is answered.
+template <bool kNormal>
+float CellHeight(const MapData* map, const TileEntry* entry, float fx, float fz, float h00, float h10,
+                 float h11, float h01, std::uint8_t* surface, Vec3* normal, Vec3* point) {
   const float s = map->cellSize;
   const TileShape* shape = entry ? entry->shape : nullptr;
 
@@ -179,10 +183,12 @@ float TerrainCellHeight(const MapData* map, const TileEntry* entry, float fx, fl
       const float h = nrm.y != 0.0f
                           ? p[0].y + ((p[0].z - fz * s) * nrm.z + (p[0].x - fx * s) * nrm.x) / nrm.y
                           : p[0].y;
-      if (surface) *surface = leaf->kind;
-      if (normal) *normal = nrm;
-      if (point) *point = p[0];
-      map->lastNormal = nrm;
+      if constexpr (kNormal) {
+        if (surface) *surface = leaf->kind;
+        if (normal) *normal = nrm;
+        if (point) *point = p[0];
+        map->lastNormal = nrm;
+      }
       return h;
     }
   }
@@ -206,6 +212,7 @@ float TerrainCellHeight(const MapData* map, const TileEntry* entry, float fx, fl
     h = h11 + (h01 - h11) * (1.0f - fx) + (h10 - h11) * (1.0f - fz);
     nrm = {s * (h01 - h11), s2, -s * (h11 - h10)};
   }
+  if constexpr (!kNormal) return h;
   nrm = Vec3NormalizeOr(nrm, {0.0f, 1.0f, 0.0f});
   if (surface) {
     const TerrainRegionNode* leaf = shape ? FindRegion(shape->regions, fx, fz) : nullptr;
@@ -215,6 +222,24 @@ float TerrainCellHeight(const MapData* map, const TileEntry* entry, float fx, fl
   if (point) *point = {fx * s, h, fz * s};
   map->lastNormal = nrm;
   return h;
+}
+
+}  // namespace
+
+float TerrainCellHeight(const MapData* map, const TileEntry* entry, float fx, float fz,
+                        float h00, float h10, float h11, float h01, std::uint8_t* surface,
+                        Vec3* normal, Vec3* point) {
+  return CellHeight<true>(map, entry, fx, fz, h00, h10, h11, h01, surface, normal, point);
+}
+
+float TerrainHeightAlone(const MapData* map, float x, float z) {
+  if (!map) return kTerrainOutsideHeight;
+  const float u = x * map->inverseCellSize, v = z * map->inverseCellSize;
+  int cx, cz;
+  CellSample cell;
+  if (!CellOf(map, u, v, &cx, &cz) || !ReadCell(map, cx, cz, &cell)) return kTerrainOutsideHeight;
+  return CellHeight<false>(map, cell.entry, u - float(cx), v - float(cz), cell.h00, cell.h10, cell.h11, cell.h01,
+                           nullptr, nullptr, nullptr);
 }
 
 float TerrainHeightInCells(const MapData* map, float u, float v, std::uint8_t* surface) {

@@ -44,6 +44,10 @@ int TerrainWaterLevel();
 // The ground height at world (x, z); *surface (when given) the surface kind there.
 float TerrainHeight(const MapData* map, float x, float z, std::uint8_t* surface = nullptr);
 
+// The same height as TerrainHeight, and only that: map->lastNormal is left as it was
+// (for the slope tests that sample the ground many times over).
+float TerrainHeightAlone(const MapData* map, float x, float z);
+
 // As TerrainHeight with x and z in cells (u, v).
 float TerrainHeightInCells(const MapData* map, float u, float v, std::uint8_t* surface = nullptr);
 

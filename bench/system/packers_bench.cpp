@@ -174,6 +174,9 @@ int main(int argc, char** argv) {
   if (fields > 0 && extended > 0)
     std::printf("ratio extended-precision rule / packers' rule on the message's fields: %.2f (above 1: the packers are faster)\n",
                 extended / fields);
+  if (fields > 0 && extended > 0)
+    std::printf("target: the packers' rule faster than the extended-precision one: %s\n",
+                extended > fields ? "met" : "NOT met");
   benchmark::Shutdown();
   return 0;
 }

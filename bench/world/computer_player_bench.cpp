@@ -8,13 +8,16 @@
 // of the route search) are reported apart from the others: mean and worst of each, in
 // ms, and the number of plan ticks. The route searches are
 // counted too: how many began, how many slices they took in all, and how many ended
-// (with a route or without one) in their first slice (on Sun each search should).
+// (with a route or without one) in their first slice (on Sun each search should). A tick
+// is timed in the processor time of its thread. The worst plan tick's target: under
+// 1.5 ms, printed as met or not.
 //
 // Run: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build-rel/bench/computer_player_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +44,15 @@ namespace {
 void Quiet(const char*, void*) {}
 // While the data loads, its complaints show.
 void Loud(const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
+
+// The processor time of this thread in ms: a tick's time without the time the thread
+// waited for a core (on a loaded machine a tick is otherwise now and then a
+// scheduler's slice of 4 ms longer than its work).
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // One computer-player tick timed; plan ticks counted apart.
 struct TickTimes {
@@ -69,9 +81,9 @@ class TimedComputer : public ComputerPlayer {
     const bool plan = brain.events.head && brain.events.head->code == kBrainEventPlan;
     const std::uint32_t pendingBefore = g_pendingSearches;
     g_clockReads = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadMs();
     ComputerPlayer::TickControl();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms = ThreadMs() - t0;
     if (g_clockReads > 0) {
       ++g_searches.slices;
       if (pendingBefore == 0) {
@@ -122,6 +134,9 @@ bool StartGameData() {
   return ok;
 }
 
+// A planning tick longer than this is a hitch in a game drawn at 60 frames a second.
+constexpr double kPlanTickTargetMs = 1.5;
+
 void BM_ComputerPlayerTicks(benchmark::State& state, const char* map) {
   if (!StartGameData()) {
     state.SkipWithError("the sample data or the software module did not load");
@@ -166,6 +181,8 @@ void BM_ComputerPlayerTicks(benchmark::State& state, const char* map) {
   state.counters["first_slice_searches"] = double(g_searches.endedInFirstSlice);
   std::printf("route searches: %ld begun in %ld slices, %ld ended in their first slice\n", g_searches.searches,
               g_searches.slices, g_searches.endedInFirstSlice);
+  std::printf("worst planning tick on %s: %.3f ms (target: under %.1f ms): %s\n", map, g_times.planWorst,
+              kPlanTickTargetMs, g_times.planWorst < kPlanTickTargetMs ? "met" : "NOT met");
 }
 BENCHMARK_CAPTURE(BM_ComputerPlayerTicks, Sun, "Sun")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 // The same on Vast, the sample map at the largest size (256 x 256), where routes are longest.

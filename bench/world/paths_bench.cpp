@@ -2,12 +2,20 @@
 // mixed ground kinds, lakes, solid rocks, walled compounds and mines; 20 start-goal pairs
 // 100 to 250 cells apart, searched without a time limit. The growth benchmark builds the
 // same kind of map at 64, 128 and 256 cells a side (rocks, compounds and mines as dense,
-// pairs as far apart for the size) and searches it with the default node limit.
+// pairs as far apart for the size) and searches it with the default node limit; at the
+// end the program prints the growth and whether every run at 256 cells met the target of
+// under 1 ms a search. Each benchmark's label is a digest of its routes.
+//
+// Run: build-rel/bench/paths_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -165,4 +173,46 @@ void BM_PathFindGrowth(benchmark::State& state) {
 }
 BENCHMARK(BM_PathFindGrowth)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
+// Keeps the processor time of a search in each run of the growth benchmark, by size:
+// every repetition's, so that the target is judged on the slowest.
+class GrowthReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.iterations <= 0 || r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      const std::string& name = r.run_name.function_name;
+      if (name != "BM_PathFindGrowth") continue;
+      const int size = std::atoi(r.run_name.args.c_str());
+      times[size].push_back(r.GetAdjustedCPUTime());
+    }
+  }
+  std::map<int, std::vector<double>> times;  // microseconds a search
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  GrowthReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto& t = reporter.times;
+  if (t.count(64) && t.count(256)) {
+    const double m64 = Median(t.at(64)), m256 = Median(t.at(256));
+    std::printf("route search growth (median a search): 64 cells %.0f us", m64);
+    if (t.count(128)) std::printf(", 128 cells %.0f us", Median(t.at(128)));
+    std::printf(", 256 cells %.0f us: %.1f times 64's for 16 times the cells\n", m256, m256 / m64);
+  }
+  if (t.count(256)) {
+    const double worst = *std::max_element(t.at(256).begin(), t.at(256).end());
+    std::printf("route search at 256 x 256, slowest of %zu runs: %.0f us (target: under 1000 us in every run): %s\n",
+                t.at(256).size(), worst, worst < 1000.0 ? "met" : "NOT met");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -158,6 +158,9 @@ struct NetPlay::Impl {
   std::size_t queuedBytes = 0;
   std::uint32_t nextRequest = 1;
   std::map<std::uint32_t, Result> results;
+  // The requests Request is waiting on: only their answers are kept (any other answer
+  // would stay in `results` for good).
+  std::vector<std::uint32_t> awaited;
   NetStats stats;
   std::vector<w::Frame> heldFromSuccessor;
   bool resync = false;
@@ -574,6 +577,16 @@ struct NetPlay::Impl {
     f.kind = w::FrameKind::kChange;
     f.request = nextRequest++;
     f.change = std::move(c);
+    awaited.push_back(f.request);
+    struct Awaiting {
+      std::vector<std::uint32_t>& awaited;
+      std::map<std::uint32_t, Result>& results;
+      std::uint32_t request;
+      ~Awaiting() {
+        awaited.erase(std::remove(awaited.begin(), awaited.end(), request), awaited.end());
+        results.erase(request);
+      }
+    } awaiting{awaited, results, f.request};
     std::uint32_t sentTo = 0;
     std::uint64_t end = 0;
     for (;;) {
@@ -881,7 +894,7 @@ struct NetPlay::Impl {
         if (!isHost) break;
         return HostTakeChange(peer, info.machine, f);
       case w::FrameKind::kResult:
-        if (!fromHost) break;
+        if (!fromHost || std::find(awaited.begin(), awaited.end(), f.request) == awaited.end()) break;
         results[f.request] = Result{f.code, f.newId};
         return;
       case w::FrameKind::kApply: {

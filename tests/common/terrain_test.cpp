@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "tests/support/map_builder.h"
@@ -230,6 +231,33 @@ TEST(TerrainHeight, ATreeNamingAMissingVertexFallsBackToThePlainCell) {
   const MapData* map = b.Build();
   EXPECT_FLOAT_EQ(TerrainHeight(map, 15.0f, 12.5f), 0.0f);
   EXPECT_NEAR(TerrainHeight(map, 17.5f, 15.0f), 5.0f, 1e-4f);  // BCE still answers
+}
+
+// The height alone is TerrainHeight's to the bit, on every kind of cell: both plain
+// triangulations on slopes, a subdivided cell, one whose tree names a missing vertex,
+// a damaged cell, outside the map and below its low edge; and it leaves the normal of
+// the query before in the map.
+TEST(TerrainHeightAlone, IsTerrainHeightToTheBitAndLeavesTheLastNormal) {
+  MapBuilder plain0 = SlopedCellMap(0), plain1 = SlopedCellMap(1), pyramid = PyramidMap(), broken = PyramidMap(9);
+  MapBuilder damaged(4, 4, kCell);
+  damaged.SetTile(2, 2, 999);
+  const MapData* maps[] = {plain0.Build(), plain1.Build(), pyramid.Build(), broken.Build(), damaged.Build()};
+  int compared = 0;
+  for (const MapData* map : maps) {
+    // A grid of points a little finer than the cells, from beyond the low edge to
+    // beyond the high one, off the cell lines.
+    for (float z = -12.3f; z < 5 * kCell; z += 0.77f)
+      for (float x = -12.1f; x < 5 * kCell; x += 0.73f) {
+        const float want = TerrainHeight(map, x, z);
+        map->lastNormal = {1.0f, 2.0f, 3.0f};
+        const float got = TerrainHeightAlone(map, x, z);
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << x << ", " << z << ": " << got << " against " << want;
+        ASSERT_EQ(map->lastNormal.y, 2.0f) << x << ", " << z;
+        ++compared;
+      }
+  }
+  EXPECT_GT(compared, 20000);
+  EXPECT_EQ(TerrainHeightAlone(nullptr, 5.0f, 5.0f), kTerrainOutsideHeight);
 }
 
 TEST(TerrainCellBelowTop, RaisedCellsReachTheirHighestVertex) {

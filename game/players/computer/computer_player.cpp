@@ -12,6 +12,7 @@
 #include "game/players/cameras/chase_camera.h"
 #include "game/players/cameras/stage_camera.h"
 #include "game/players/computer/paths/cost_grid.h"
+#include "game/players/computer/paths/path_search.h"
 #include "game/players/computer/strategy/flags.h"
 #include "game/players/computer/strategy/tactics.h"
 #include "game/players/session/game_session.h"
@@ -24,6 +25,11 @@
 #include "interface/vehicle.h"
 
 namespace {
+
+// The cells whose slope tests a tick that does not plan makes ahead: about a tenth of a
+// millisecond; the 4096 cells of a 64 x 64 map within the first 8 s of a game, the
+// largest map's within about two minutes.
+constexpr int kSlopeCellsPerTick = 64;
 
 // The team the cost grid counts enemy turrets against.
 int ComputerTeam() {
@@ -127,6 +133,9 @@ void ComputerPlayer::OnEnterVehicle(std::uint32_t vehicleHandle, int type) {
 void ComputerPlayer::TickControl() {
   GameSession* game = g_currentGame;
   if (!game || game->endState != kSessionRunning) return;
+  // A tick that will not plan makes some of the route search's slope tests ahead, so
+  // that a search (the plan ticks') seldom has to make them itself.
+  if (!(brain.events.head && brain.events.head->code == kBrainEventPlan)) PathFillSlopes(kSlopeCellsPerTick);
   if (g_cpRun.firstTick) {
     g_cpRun.firstTick = 0;
     StrategyMarkTurrets(&strategy);

@@ -383,6 +383,44 @@ TEST(PathSearchTest, AgreesWithPlainRulesOnRandomMaps) {
   EXPECT_GT(lastColumn, 3);
 }
 
+// Slope tests made ahead (PathFillSlopes, in slices of any size, over all the cells or
+// a part) give the searches the routes and expansions of the plain rules, which test
+// every slope themselves: maps wider than high and higher than wide, cliffs among the
+// kinds. The filling answers whether cells remain, and nothing without a grid.
+TEST(PathSearchTest, SlopeTestsMadeAheadGiveTheSameRoutes) {
+  std::mt19937 rng(777);
+  int found = 0;
+  for (int round = 0; round < 30; ++round) {
+    const int w = 6 + int(rng() % 15), h = round % 2 ? w + 3 : 6 + int(rng() % 15);
+    std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '1'));
+    const char kinds[] = "0011111122366###";
+    for (auto& row : rows)
+      for (char& c : row) c = kinds[rng() % 16];
+    TestMap m(rows);
+    const std::uint8_t classes[] = {kPathClassTank, kPathClassJeep, kPathClassAsv};
+    ASSERT_TRUE(m.Build(classes[rng() % 3]));
+    const int total = w * h;
+    const int ahead = round % 3 == 0 ? total : int(rng() % std::uint32_t(total));
+    for (int filled = 0; filled < ahead;) {
+      const int slice = 1 + int(rng() % 40);
+      const bool more = PathFillSlopes(slice);
+      filled = std::min(total, filled + slice);
+      ASSERT_EQ(more, filled < total) << "round " << round;
+    }
+    for (int q = 0; q < 5; ++q) {
+      const int x0 = int(rng() % std::uint32_t(w)), y0 = int(rng() % std::uint32_t(h));
+      const int x1 = int(rng() % std::uint32_t(w)), y1 = int(rng() % std::uint32_t(h));
+      Searcher s;
+      pathtest::PlainSearch plain(m.map, m.world, false, 500);
+      const Route want = plain.Find(x0, y0, x1, y1);
+      ASSERT_EQ(s.Find(x0, y0, x1, y1), want) << "round " << round << " query " << q;
+      ASSERT_EQ(int(s.pf.expansions), plain.expansions) << "round " << round << " query " << q;
+      found += want.size() > 2;
+    }
+  }
+  EXPECT_GT(found, 40);
+  EXPECT_FALSE(PathFillSlopes(10));
+}
 
 // A slice that counts expansions slices alike however the clock runs: still, or
 // leaping a second a reading as on a machine too busy to keep up. Set by a harness

@@ -141,6 +141,7 @@ bool CostGridAllocate(MapData* map, const PathWorld& world) {
     g.cornerLand.assign(n, 0);
     g.bridge.assign(n, nullptr);
     g.slope.assign(n, 0);
+    g.slopeFilled = 0;
     g.searchMarks.assign(n, 0);
   } catch (const std::bad_alloc&) {
     CostGridFree();

@@ -5,8 +5,9 @@
 // enemy turrets and, for the PT boat, the line of buoys.
 //
 // What never changes while a map is loaded is read once at allocation: each cell's
-// centre kind, whether a corner touches land, its bridge, and (lazily) the slope test
-// per cell and direction. Mines are read per search, bridges' destroyed flags at use.
+// centre kind, whether a corner touches land, its bridge, and (lazily, or ahead in the
+// computer player's spare ticks) the slope test per cell and direction. Mines are read
+// per search, bridges' destroyed flags at use.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,9 @@ struct CostGridState {
   std::vector<Complex*> bridge;       // first bridge whose centre cell it is
   // Slope test per cell and direction code (bit 2d: known, bit 2d+1: not drivable).
   std::vector<std::uint16_t> slope;
+  // The cells before this index have every slope test towards their neighbours made
+  // (PathFillSlopes; the searches make the others as they meet them).
+  int slopeFilled = 0;
   std::vector<WallGroupRect> wallRects;
   // Per search: kMarkNearMine, kMarkNearTurret; kMarkBridge per search call.
   std::vector<std::uint8_t> searchMarks;

@@ -44,10 +44,10 @@ bool SlopeDrivable(int ax, int ay, int bx, int by) {
   const float cs = g_costGrid.cellSize;
   const float x0 = float(ax) * cs + cs / 2, z0 = float(ay) * cs + cs / 2;
   const float dx = float(bx - ax) * cs, dz = float(by - ay) * cs;
-  float h = TerrainHeight(g_costGrid.map, x0, z0);
+  float h = TerrainHeightAlone(g_costGrid.map, x0, z0);
   for (int i = 1; i <= 20; ++i) {
     const float t = float(i) * 0.05f;
-    const float next = TerrainHeight(g_costGrid.map, x0 + dx * t, z0 + dz * t);
+    const float next = TerrainHeightAlone(g_costGrid.map, x0 + dx * t, z0 + dz * t);
     if (std::fabs(next - h) > kSlopeStep) return false;
     h = next;
   }
@@ -687,6 +687,15 @@ void FreePath(PathNode* first) {
 }
 
 void PathfinderInit(Pathfinder* pf) {
+  // The search's table is made here, at the join, rather than by the first search.
+  try {
+    if (s_tables.cells.size() != kTableCells) {
+      s_tables.cells.assign(kTableCells, SearchCell{0, kUnmet, 0, kNever, 0});
+      s_tables.built = false;
+    }
+  } catch (const std::bad_alloc&) {
+    // The first search tries again, and fails there.
+  }
   pf->open.Clear();
   pf->closed.Clear();
   PathfinderSetLimit(pf, NodeHeap::kDefaultLimit);
@@ -725,6 +734,15 @@ bool SegmentDrivable(const Pathfinder* pf, std::uint8_t ax, std::uint8_t ay, std
     return g.allocated && SlopeDrivable(ax, ay, bx, by);
   }
   return SlopeCached(g.Index(ax, ay), ax, ay, dx, dy);
+}
+
+bool PathFillSlopes(int cells) {
+  CostGridState& g = g_costGrid;
+  if (!g.allocated || !g.map) return false;
+  const int total = g.width * g.height;
+  for (; cells > 0 && g.slopeFilled < total; --cells, ++g.slopeFilled)
+    FillSlopes(g.slopeFilled, g.slopeFilled % g.width, g.slopeFilled / g.width);
+  return g.slopeFilled < total;
 }
 
 void SmoothPath(const Pathfinder* pf, PathNode* first) {

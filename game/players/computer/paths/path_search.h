@@ -64,6 +64,13 @@ inline bool PathIsPending(const PathNode* node) { return node && node->next == n
 // Frees a route (or a pending marker) node by node.
 void FreePath(PathNode* first);
 
+// Makes the slope tests of up to `cells` more cells of the grid towards all their
+// neighbours, row by row from where the last call stopped, so that a search later finds
+// them made: what the searches would make as they meet the cells (the terrain never
+// changes while a map is loaded), done ahead in ticks that have time to spare. Answers
+// whether cells remain.
+bool PathFillSlopes(int cells);
+
 // Whether a ground vehicle can drive from the centre of cell a to that of b (the slope
 // test; always for a road step, sea and air classes, and the search's start and goal).
 bool SegmentDrivable(const Pathfinder* pf, std::uint8_t ax, std::uint8_t ay, std::uint8_t bx, std::uint8_t by,
