@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 
 namespace {
 

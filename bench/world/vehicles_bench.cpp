@@ -23,7 +23,7 @@
 #include "common/terrain.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/object_records.h"
 #include "game/players/session/game_session.h"
 #include "game/vehicles/asv/asv.h"

@@ -30,7 +30,7 @@
 #include "game/core/screen/screen_binding.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/ui_data.h"
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/players/session/session.h"
 #include "game/world/objects.h"
 #include "interface/map_data.h"

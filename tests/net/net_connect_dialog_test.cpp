@@ -2,7 +2,7 @@
 // the "Input" question, hosting with and without a session name, joining by name
 // (case ignored, never a longer name), going back to no provider, and the dialog
 // layer's rules without a display (timers until 15 s, then Cancel).
-#include "game/net/net_connect_dialog.h"
+#include "game/net/connection/net_connect_dialog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The network connection: its calls out of turn, a host and a joiner in one process
 // on loopback (the host's layer served by a thread of its own while the other side
 // waits), the send estimate on a clock of the test's, and the lobby start.
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 
 #include <gtest/gtest.h>
 

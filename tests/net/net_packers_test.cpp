@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/math/math3d.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 
 namespace {
 

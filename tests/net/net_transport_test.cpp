@@ -1,7 +1,7 @@
 // The transport: the clock synchronisation's trimmed mean and synced mark, sending
 // while unconnected, the ping's printed round trip, whose time replies count, and
 // the types it handles.
-#include "game/net/net_transport.h"
+#include "game/net/transport/net_transport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/panels.h"
 #include "game/core/screen/screen_binding.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_connection.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "platform/system/clock.h"

@@ -11,7 +11,7 @@
 #include "common/math/random.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/players/participant.h"

@@ -14,7 +14,7 @@
 #include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/app/game_commands.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"

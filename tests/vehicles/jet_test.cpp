@@ -14,7 +14,7 @@
 #include "common/math/math3d.h"
 #include "common/terrain.h"
 #include "common/math/vector_ops.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/heli/heli.h"

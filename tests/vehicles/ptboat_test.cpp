@@ -18,7 +18,7 @@
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/app/app.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/players/scene.h"
 #include "game/world/bases/flag.h"
 #include "game/world/carriers/carrier.h"

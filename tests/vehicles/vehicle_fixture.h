@@ -13,7 +13,7 @@
 
 #include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/net/player_roster.h"

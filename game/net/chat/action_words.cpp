@@ -8,10 +8,10 @@
 
 #include "game/core/console/console_output.h"
 #include "game/core/data/data_files.h"
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/net/chat/chat_commands.h"
 #include "game/net/chat/chat_names.h"
-#include "game/net/chat_messages.h"
+#include "game/net/chat/chat_messages.h"
 #include "game/players/players.h"
 #include "platform/system/files.h"
 

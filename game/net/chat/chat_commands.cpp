@@ -5,11 +5,11 @@
 #include <string>
 #include <strings.h>
 
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/net/chat/action_words.h"
 #include "game/net/chat/chat_names.h"
 #include "game/net/chat/forget_list.h"
-#include "game/net/chat_messages.h"
+#include "game/net/chat/chat_messages.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "game/world/map/map_load.h"

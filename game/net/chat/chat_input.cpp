@@ -8,7 +8,7 @@
 #include "game/core/console/console_commands.h"
 #include "game/core/console/line_editor.h"
 #include "game/core/screen/screen_binding.h"
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/net/chat/chat_commands.h"
 #include "game/net/chat/chat_names.h"
 #include "platform/input/keys.h"

@@ -1,6 +1,6 @@
 // The chat's input line while the player types (text-input mode 2): its keys, the
 // 24 remembered sent lines with Up and Down, sending on Enter, and completing a
-// started player name with "[". ChatKeyInput itself is declared in game/net/chat.h.
+// started player name with "[". ChatKeyInput itself is declared in game/net/chat/chat.h.
 #pragma once
 
 #include <string>

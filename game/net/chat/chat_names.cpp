@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "game/core/console/console_output.h"
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/net/chat/chat_names.h"
-#include "game/net/chat_messages.h"
-#include "game/net/net_buffer.h"
+#include "game/net/chat/chat_messages.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/players/players.h"
 #include "platform/system/clock.h"
 

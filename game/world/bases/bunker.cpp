@@ -13,7 +13,7 @@
 #include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/players/session/game_session.h"

@@ -23,7 +23,7 @@
 #include "game/core/sound/music.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/frontend/ui_data.h"
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/players/session/session.h"
 #include "game/world/objects.h"
 #include "platform/display/dialog.h"

@@ -8,7 +8,7 @@
 #include "tests/core/console/console_test_util.h"
 #include "game/app/app.h"
 #include "game/core/console/console.h"
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "platform/input/inject.h"
 #include "platform/input/keys.h"
 #include "platform/display/window.h"

@@ -13,7 +13,7 @@
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/world/carriers/carrier.h"
 #include "game/world/objects/object_table.h"
 #include "interface/map_data.h"

@@ -9,8 +9,8 @@
 
 #include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_connection.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/connection/net_connection.h"
 #include "game/world/bases/flag.h"
 #include "game/world/objects/object_table.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/world/defences/submarine.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/object_table.h"

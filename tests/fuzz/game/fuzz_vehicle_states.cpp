@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/objects/object_table.h"
 #include "interface/player.h"

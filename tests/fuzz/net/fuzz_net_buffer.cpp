@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 
 namespace {
 

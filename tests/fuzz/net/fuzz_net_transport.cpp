@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "game/net/net_buffer.h"
-#include "game/net/net_connection.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
-#include "game/net/net_transport.h"
+#include "game/net/transport/net_transport.h"
 #include "platform/system/clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/net/session_description.h"
+#include "game/net/connection/session_description.h"
 #include "game/players/session/game_session.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/vehicles/core/vehicle_roster.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/world/game_object.h"
 #include "game/world/objects/object_table.h"
 #include "tests/support/program/console_capture.h"

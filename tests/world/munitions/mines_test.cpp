@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/world/effects/blasts/explosion_pyros.h"

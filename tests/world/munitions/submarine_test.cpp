@@ -8,8 +8,8 @@
 
 #include "common/math/vector_ops.h"
 #include "game/core/sound/music.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/world/defences/submarine.h"

@@ -193,5 +193,5 @@ Result NetConnectCommand(const char* name, int mode, int kind);
 // Prints every player and group of the session to the console.
 void NetDumpPlayers();
 // Sends a ping {flag, now} to the host player; a reply with a flag set is printed
-// (game/net/net_transport.cpp).
+// (game/net/transport/net_transport.cpp).
 Result NetSendPing(std::uint8_t printFlag);

@@ -1,4 +1,4 @@
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_packers.h"
 
 #include <cmath>
 #include <cstring>

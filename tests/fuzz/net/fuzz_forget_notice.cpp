@@ -9,7 +9,7 @@
 
 #include "game/net/chat/chat_names.h"
 #include "game/net/chat/forget_list.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"

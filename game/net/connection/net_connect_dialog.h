@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "platform/display/dialog.h"
 
 // The two dialogs' templates (for the tests that drive them).

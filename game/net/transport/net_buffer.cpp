@@ -1,4 +1,4 @@
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 
 #include <cstring>
 #include <new>

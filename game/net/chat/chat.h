@@ -84,7 +84,7 @@ void ChatShutdown();
 // Clears every view and forgets the chat's names; at each game start and end.
 void ChatReset();
 
-// Sends a typed line to the chat's current addressees (game/net/chat_messages.h has
+// Sends a typed line to the chat's current addressees (game/net/chat/chat_messages.h has
 // the messages); the line is not shown here, the caller shows its own.
 Result ChatSendLine(const char* text);
 // Forgets the remembered sent lines / the chat's name tables.

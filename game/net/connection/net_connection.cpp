@@ -1,4 +1,4 @@
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "common/registry.h"
 #include "game/core/console/console_output.h"
-#include "game/net/net_connect_dialog.h"
+#include "game/net/connection/net_connect_dialog.h"
 #include "game/core/screen/panels.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/players/players.h"
@@ -621,6 +621,6 @@ void NetRefreshSessions(NetConnection* connection) {
 }
 
 // NetStartFromLobby, NetLeaveGame, NetHostCommand and NetConnectCommand:
-// game/net/net_transport.cpp.
+// game/net/transport/net_transport.cpp.
 void NetDumpPlayers() { g_netConnection.NetDumpPlayers(); }
 

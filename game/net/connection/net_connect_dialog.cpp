@@ -1,7 +1,7 @@
 // The console's way to a network game: the "Choose A Connection" dialog (a provider,
 // the games of this program refreshed twice a second, Host and Join) and the small
 // "Input" dialog that asks for a text (a session name, a host address).
-#include "game/net/net_connect_dialog.h"
+#include "game/net/connection/net_connect_dialog.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // full-screen view), placing, showing and hiding them, the printing operations the
 // rest of the game puts lines into the chat with, the five most recent lines, the
 // console commands "chat" and "getname", and the chat's start-up, reset and shutdown.
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include "game/core/console/console_output.h"
 #include "game/core/input/chat_hooks.h"
 #include "game/core/screen/screen_binding.h"
-#include "game/net/chat_messages.h"
+#include "game/net/chat/chat_messages.h"
 #include "game/net/net_session.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"

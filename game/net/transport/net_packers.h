@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "common/math/math_types.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 
 // Field scales and their reciprocals, as the peers use them.
 inline constexpr float kNetAngle12Scale = 649.5129f;  // 2047 / (pi + 0.01)

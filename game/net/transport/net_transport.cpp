@@ -1,4 +1,4 @@
-#include "game/net/net_transport.h"
+#include "game/net/transport/net_transport.h"
 
 #include <cstring>
 #include <string>
@@ -8,11 +8,11 @@
 #include "game/core/input/joystick.h"
 #include "game/core/screen/panels.h"
 #include "game/core/screen/screen_binding.h"
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/net/chat/forget_list.h"
-#include "game/net/chat_messages.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_connection.h"
+#include "game/net/chat/chat_messages.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/net/player_roster.h"
 #include "game/players/players.h"

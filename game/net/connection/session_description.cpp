@@ -1,9 +1,9 @@
-#include "game/net/session_description.h"
+#include "game/net/connection/session_description.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (message 6), the forget notice (7) and the announcement (10) built in the send
 // buffer, the rules by which a received line is shown here, the displayed line with
 // its colour marks, and the help file "DATA\CHAT.TXT".
-#include "game/net/chat_messages.h"
+#include "game/net/chat/chat_messages.h"
 
 #include <cctype>
 #include <cstdio>
@@ -13,9 +13,9 @@
 
 #include "game/core/console/console_output.h"
 #include "game/core/data/data_files.h"
-#include "game/net/chat.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_connection.h"
+#include "game/net/chat/chat.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"

@@ -17,7 +17,7 @@ enum NetMessageType : std::uint8_t {
   kNetMsgTimeReply = 3,
   kNetMsgPing = 4,
   kNetMsgPingReply = 5,
-  // 6 chat line, 7 forget notice, 10 announcement: game/net/chat_messages.h
+  // 6 chat line, 7 forget notice, 10 announcement: game/net/chat/chat_messages.h
   kNetMsgRosterRequest = 8,
   kNetMsgRoster = 9,
   kNetMsgJoinRequest = 11,
@@ -82,7 +82,7 @@ void NetClockReset();
 
 // The latest ping's round trip in ms.
 extern std::uint32_t g_lastPingRoundTrip;
-// NetSendPing (game/net/net_connection.h) sends a ping to the host player.
+// NetSendPing (game/net/connection/net_connection.h) sends a ping to the host player.
 
 // What the poll needs of the program above the network layer, filled by the program
 // at start-up: the application state, and whether the menus run their loop. Unset,
