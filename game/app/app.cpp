@@ -164,8 +164,8 @@ int ScreenForState(std::int32_t state, std::int32_t* returnScreen) {
     case kAppStateGameLeft:
     case kAppStateGameLeftToo: return 112;
     case kAppStateGameWon: *returnScreen = 112; return 214;
-    case kAppStateGameLost:
-    case kAppStateGameDrawn: *returnScreen = 112; return 215;
+    case kAppStateGameLost: *returnScreen = 112; return 215;
+    case kAppStateGameDrawn: *returnScreen = 112; return 216;
     default: break;
   }
   for (const MessageState& m : kMessageStates) {
@@ -540,6 +540,7 @@ void FrontEndStep() {
     NetPoll();
     NetRefreshSessions(&g_netConnection);
     ws.frameRealTimeMs = plat::TimeMs();
+    PaceFrame();
   }
 
   SaveUiConfig();
