@@ -5,6 +5,7 @@
 
 #include "game/core/data/ui_record.h"
 #include "game/core/sound/cd_audio.h"
+#include "game/core/sound/music.h"
 #include "platform/cd_audio.h"
 
 namespace {
@@ -20,7 +21,8 @@ int MenuMusicTrack(const UiData& ui, int trackCount, int chosenTrack, int gameTr
 }
 
 void MenuMusicPlay(int chosenTrack, int gameTrack) {
-  if (!g_cdAudio || !g_pUiData || g_pUiData->musicLevel <= 0) return;
+  // The console's "cdaudio off" keeps the drive quiet in the menus too.
+  if (!g_cdAudio || !g_pUiData || g_pUiData->musicLevel <= 0 || !MusicEnabled()) return;
   // The drive is opened here when the game music has not opened it yet.
   if (g_cdAudio->deviceId == 0 && CdAudioOpen(g_cdAudio, -1) != 0) return;
   const int track = MenuMusicTrack(*g_pUiData, CdAudioReadTrackCount(g_cdAudio), chosenTrack, gameTrack);

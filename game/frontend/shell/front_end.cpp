@@ -279,8 +279,11 @@ void LaunchGameCommands() {
   if (!g_pUiData) return;
   const NetConnection* c = s_shell.connection ? s_shell.connection : &g_netConnection;
   const bool joining = c->isConnected && !c->isHost;
+  const std::int32_t before = g_appState;
   for (const std::string& line : FrontEndLaunchLines(*g_pUiData, joining)) ExecuteCommandLine(line.c_str());
-  if (!joining) g_appState = kAppStateCannotStart;
+  // The next menu run says that the game did not start unless the game has replaced
+  // the state: a map that failed to load has said so with a state of its own.
+  if (!joining && g_appState == before) g_appState = kAppStateCannotStart;
 }
 
 // --- Navigation --------------------------------------------------------------------
