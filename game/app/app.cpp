@@ -154,8 +154,8 @@ void ScreenUpdateIfBound() {
   if (g_screenApi.ScreenUpdate) g_screenApi.ScreenUpdate();
 }
 
-// The menu screen for an application state (0: the menus' default screen); message
-// states set the text first.
+}  // namespace
+
 int ScreenForState(std::int32_t state, std::int32_t* returnScreen) {
   switch (state) {
     case kAppStateStart: return 200;
@@ -175,6 +175,8 @@ int ScreenForState(std::int32_t state, std::int32_t* returnScreen) {
   }
   return 0;
 }
+
+namespace {
 
 // Steps 1 to 6 of the start: which screen module to start. False when none is chosen.
 bool ChooseModule(const char* commandLine) {

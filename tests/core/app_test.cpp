@@ -262,6 +262,28 @@ TEST_F(QuitTest, TheMouseIsHeldOnlyWhileAGameIsDriven) {
 std::vector<std::string> s_printed;
 void Capture(const char* text, void*) { s_printed.push_back(text); }
 
+// The screen each end of a game opens the menus on: the won, lost and drawn games play
+// their own videos before the medals.
+TEST(ScreenForStateTest, EachEndOfAGameHasItsScreen) {
+  struct Case {
+    std::int32_t state;
+    int screen, returnScreen;
+  };
+  const Case cases[] = {
+      {kAppStateStart, 200, 0},      {kAppStateGameLeft, 112, 0},  {kAppStateGameWon, 214, 112},
+      {kAppStateGameLost, 215, 112}, {kAppStateGameDrawn, 216, 112}, {kAppStateCannotLoadMap, 114, 0},
+      {kAppStateGameRuns, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t returnScreen = 0;
+    EXPECT_EQ(ScreenForState(c.state, &returnScreen), c.screen) << c.state;
+    EXPECT_EQ(returnScreen, c.returnScreen) << c.state;
+  }
+  std::int32_t returnScreen = 0;
+  ScreenForState(kAppStateCannotLoadMap, &returnScreen);
+  EXPECT_STREQ(g_pMessageString, "Cannot load\nthe map.");
+}
+
 TEST(ExitLaunch, OnlyAProgramBesideTheGameIsStarted) {
   testsupport::TempFolder folder;
   s_printed.clear();
