@@ -542,7 +542,9 @@ void FrontEndStep() {
     NetPoll();
     NetRefreshSessions(&g_netConnection);
     ws.frameRealTimeMs = plat::TimeMs();
-    PaceFrame();
+    // A screen that waits for the player draws at the idle steps only, and any message
+    // wakes it at once; a video keeps its frame rate.
+    PaceFrame(LoopIsIdle() && FrontEndIdle());
   }
 
   SaveUiConfig();

@@ -21,6 +21,9 @@ Result FrontEndStart(plat::Window* window, SoundManager* sound, NetConnection* c
 Result EnterFrontEnd(int code, int nextCodeOverride);
 // One menu frame; the current screen's ready word (0 without a screen).
 int FrontEndTick();
+// True while the current screen needs no frames of its own when nothing happens (every
+// screen but a playing video): the menu loop may then wait for messages.
+bool FrontEndIdle();
 // Gives the game window its own procedure back and deletes the current screen.
 void LeaveFrontEnd();
 // Deletes the current screen and the display; safe when the menus never started.

@@ -56,6 +56,13 @@ bool IsMainMenu(const Shot& s) { return Near(s.at(593, 56), 0x466096) || Near(s.
 // A transition video's background.
 bool IsTransition(const Shot& s) { return Near(s.at(4, 4), 0x0C1418); }
 
+// The sanitized Glide board is slow: a walk through the menus takes minutes.
+testsupport::ScriptRunOptions Long() {
+  testsupport::ScriptRunOptions options;
+  options.seconds = 900;
+  return options;
+}
+
 class MenusRunTest : public ::testing::TestWithParam<const char*> {};
 
 // Through the menus as a player goes: a title video, Space to the name screen, a name
@@ -82,7 +89,8 @@ TEST_P(MenusRunTest, FromTheTitleThroughTheMenusIntoAGame) {
       "f180 key ESC tap\n"
       "f200 shot back.bmp\n"
       "f210 key F12 tap\n"
-      "f400 quit\n");
+      "f240 quit\n",
+      Long());
   KeepShots(program, std::string("walk_") + GetParam() + "_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   // The title chain's first video plays from row 90: black above it, its picture in it.

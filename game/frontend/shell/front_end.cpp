@@ -234,6 +234,8 @@ int FrontEndTick() {
   return s_shell.screen ? int(s_shell.screen->ready) : 0;
 }
 
+bool FrontEndIdle() { return dynamic_cast<VideoScreen*>(s_shell.screen.get()) == nullptr; }
+
 void LeaveFrontEnd() {
   if (s_shell.window && s_shell.previousProc && plat::WindowExists(s_shell.window))
     plat::WindowSetProc(s_shell.window, s_shell.previousProc);
