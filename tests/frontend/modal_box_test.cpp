@@ -267,6 +267,20 @@ TEST_F(PromptTest, NavigationCodesWaitForTheAnswer) {
   EXPECT_EQ(g_codes, (std::vector<plat::LParam>{42, 43}));
 }
 
+// A prompt asked for from inside the running one answers 0 at once and leaves it open.
+TEST_F(PromptTest, APromptInsideThePromptIsRefused) {
+  std::int32_t inner = -1;
+  bool stillOpen = false;
+  At(5, [&] {
+    inner = ModalPromptBox(*box_, "Again?", false);
+    stillOpen = PanelIsOpen(*box_) && PanelFirstChild(*box_) != nullptr;
+  });
+  Tap(10, plat::kKeyA + 'Y' - 'A');
+  EXPECT_EQ(ModalPromptBox(*box_, "Sure?", true), kModalYes);
+  EXPECT_EQ(inner, 0);
+  EXPECT_TRUE(stillOpen);
+}
+
 // The layer's quit (the close button's, a stop signal's) closes the prompt with 0 and
 // stays pending for the program's own loop.
 TEST_F(PromptTest, QuitClosesThePromptAndStaysPending) {
@@ -315,6 +329,7 @@ TEST_F(PromptTest, RunScriptsAnswerPrompts) {
   const auto shot = plat::LoadBitmapFile(folder_.str() + "/prompt.bmp", 0, 0, &why);
   ASSERT_TRUE(shot) << why;
   ASSERT_EQ(shot->width, 640);
+  KeepShot(plat::Frame{shot->width, shot->height, shot->pixels}, "prompt_run_script.bmp");
   EXPECT_EQ(shot->pixels[std::size_t(5) * 640 + 5], Shown(kScreen));
   EXPECT_EQ(shot->pixels[std::size_t(152 + 20) * 640 + 208 + 20], Shown(kBlank));
   EXPECT_EQ(shot->pixels[std::size_t(152 + 137) * 640 + 208 + 33], Shown(kYesUp));

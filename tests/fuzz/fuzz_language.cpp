@@ -1,11 +1,12 @@
-// Language files: any text is read into the string table, and looking texts up never
-// writes past the caller's buffer.
+// Language files: any text is read into the string table, looking texts up never
+// writes past the caller's buffer, and the tooltips of a section load from any lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "game/frontend/string_table.h"
+#include "game/frontend/widgets/tooltip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   StringTable table;
@@ -18,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (text && std::strlen(text) >= room) __builtin_trap();
       delete[] buffer;
     }
+  }
+  for (const char* section : {"UI", "UI_SETUP"}) {
+    ListHead tips;
+    LoadSectionTooltipsFrom(table, section, tips, nullptr);
+    FreeTooltips(tips);
   }
   StringTableFree(&table);
   return 0;

@@ -23,6 +23,7 @@ const Generator kGenerators[] = {
     {"mappicture", GenerateMapPicture},
     {"smk", GenerateSmk},
     {"uiart", GenerateUiArt},
+    {"lng", GenerateLanguageFile},
     {"vfg", GenerateVfg},
 };
 

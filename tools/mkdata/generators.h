@@ -63,6 +63,7 @@ bool GenerateLobbyBackground(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMapPicture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSmk(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateUiArt(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateLanguageFile(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateVfg(Params& params, std::vector<std::uint8_t>& out);
 
 }  // namespace mkdata

@@ -141,6 +141,9 @@ void ModalBoxClose(ModalBox& box) {
 }
 
 std::int32_t ModalPromptBox(ModalBox& box, const char* text, bool twoButtons) {
+  // A handler inside the loop (even one reached from the box's own mouse walk) would
+  // set the box up again under the running prompt.
+  if (box.running) return 0;
   box.background = LoadPicture(box.display, kModalBlankPath);
   box.buttons = LoadPicture(box.display, kModalButtonPath);
   if (!box.background || !box.buttons ||
@@ -165,6 +168,7 @@ std::int32_t ModalPromptBox(ModalBox& box, const char* text, bool twoButtons) {
   box.result = 0;
   box.ended = false;
   box.endCode = 0;
+  box.running = true;
   std::vector<plat::Message> kept;  // navigation codes, posted again once closed
   bool quitTaken = false;
   plat::WParam quitCode = 0;
@@ -199,6 +203,7 @@ std::int32_t ModalPromptBox(ModalBox& box, const char* text, bool twoButtons) {
     SoundUpdate();
   }
 
+  box.running = false;
   ModalBoxClose(box);
   for (const plat::Message& m : kept) plat::PostWindowMessage(m.window, m.message, m.wParam, m.lParam);
   if (quitTaken) plat::PostQuitMessage(int(quitCode));

@@ -48,6 +48,7 @@ struct ModalBox : Panel {
   // with (nonzero: the result stands; 0: the answer is 0).
   bool ended = false;
   plat::WParam endCode = 0;
+  bool running = false;  // a prompt's loop runs on the box
 };
 
 // The box with its label field from the menus' font.
@@ -70,7 +71,8 @@ inline std::int32_t ModalBoxResult(const ModalBox& box) { return box.result; }
 // Shows the prompt (the text's lines split at line feeds, at most three shown) with
 // Yes and No (twoButtons) or OK, and runs the loop until it is answered: 6 Yes, 7 No,
 // 1 OK, 0 Esc or a quit. 0 at once, with an "ERROR: " line, when its pictures cannot
-// be loaded.
+// be loaded, and 0 at once, leaving the running prompt as it is, when called from
+// inside the box's own prompt.
 std::int32_t ModalPromptBox(ModalBox& box, const char* text, bool twoButtons);
 
 // The program's hook run at the start of every pass of the prompt's loop (the scripted
