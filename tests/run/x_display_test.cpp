@@ -102,13 +102,15 @@ int FramePixels(const std::vector<std::uint32_t>& px) {
   return n;
 }
 
-// Bright pixels in the console's top left corner (its text), above the quit panel.
-int ConsoleTextPixels(const std::vector<std::uint32_t>& px) {
+// Bright pixels of the console's corner that are not bright in `without` (the same
+// still picture without the console).
+int NewConsoleTextPixels(const std::vector<std::uint32_t>& with, const std::vector<std::uint32_t>& without) {
+  auto bright = [](std::uint32_t p) { return int(p >> 16) > 150 && int((p >> 8) & 0xFF) > 150; };
   int n = 0;
   for (int y = 0; y < 110; ++y)
     for (int x = 0; x < 320; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      if (int(p >> 16) > 150 && int((p >> 8) & 0xFF) > 150) ++n;
+      const std::size_t i = std::size_t(y) * 640 + std::size_t(x);
+      if (bright(with[i]) && !bright(without[i])) ++n;
     }
   return n;
 }
@@ -147,7 +149,8 @@ TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
   if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xwininfo";
   ScriptedProgram program(GetParam());
   // Program time in steps of 100 ms (the sanitized build is slow), on a real display.
-  std::ofstream(program.work() / "run.txt") << "t1000 key ESC tap\n"
+  std::ofstream(program.work() / "run.txt") << "t500 con pause on\n"
+                                               "t1000 key ESC tap\n"
                                                "t2400 shot quit.bmp\n"
                                                "t2500 key N tap\n"
                                                "t2800 key TAB tap\n"
@@ -185,7 +188,8 @@ TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
   const auto quit = testsupport::ReadScreenshot(program.work() / "quit.bmp", std::string("x_quit_") + GetParam());
   ASSERT_EQ(console.size(), 640u * 480u) << out;
   ASSERT_EQ(quit.size(), 640u * 480u) << out;
-  EXPECT_GT(ConsoleTextPixels(console), ConsoleTextPixels(quit) + 100) << "no console text in the screenshot";
+  // The paused game stands still: the console's text is what is bright only with it.
+  EXPECT_GT(NewConsoleTextPixels(console, quit), 100) << "no console text in the screenshot";
   EXPECT_GT(FramePixels(quit), 1500) << "no quit picture in the screenshot";
 }
 

@@ -17,6 +17,7 @@
 #include "game/frontend/ui_data.h"
 #include "game/frontend/widgets/glyph_field.h"
 #include "game/frontend/widgets/modal_box.h"
+#include "game/frontend/widgets/tooltip.h"
 #include "game/net/net_connection.h"
 #include "platform/keys.h"
 
@@ -97,6 +98,7 @@ NameScreen::NameScreen(const ScreenContext& context) : context_(context) {
   spots_[kQuit] = HotSpot(565, 405, 54, 65, 0, 0, 0, 0, nullptr);
   PlacePlate();
   box_ = ModalBoxCreate(context_.window, context_.display, context_.sound);
+  LoadSectionTooltips("UI_NAME", tips_, context_.display);
   ready = 1;
 
   if (FrontEndMenusRunning()) {
@@ -120,6 +122,7 @@ NameScreen::~NameScreen() {
   box_.reset();
   MenuCursorFree(std::move(cursor_));
   ShowCursorForce(false);
+  FreeTooltips(tips_);
 }
 
 void NameScreen::Play(Sound* sound) {
@@ -237,6 +240,7 @@ void NameScreen::RightRoute() {
 }
 
 std::uint32_t NameScreen::OnLButtonDown(WParam w, LParam l) {
+  ResetTooltips(tips_);
   if (box_ && PanelIsOpen(*box_)) {
     PanelMouseDown(*box_, w, l);
     return 0;
@@ -299,6 +303,7 @@ std::uint32_t NameScreen::OnLButtonUp(WParam w, LParam l) {
 }
 
 std::uint32_t NameScreen::OnKeyDown(WParam key, LParam l) {
+  ResetTooltips(tips_);
   lastKey_ = key;
   if (box_ && PanelIsOpen(*box_)) {
     ModalBoxKeyDown(*box_, key, l);
@@ -338,6 +343,7 @@ std::uint32_t NameScreen::OnActivateApp(WParam active, LParam) {
 }
 
 std::uint32_t NameScreen::OnMouseMove(WParam w, LParam l) {
+  ResetTooltips(tips_);
   if (box_ && PanelIsOpen(*box_)) PanelMouseMove(*box_, w, l);
   return 0;
 }
@@ -365,7 +371,10 @@ std::uint32_t NameScreen::Draw(WParam, LParam) {
     show(spots_[kFewer]);
   show(spots_[kPlate]);
   for (int row = 0; row <= n_; ++row) GlyphFieldDraw(*fields_[std::size_t(row)], nullptr);
-  if (box_ && PanelIsOpen(*box_)) PanelPresentAt(*box_, back);
+  if (box_ && PanelIsOpen(*box_))
+    PanelPresentAt(*box_, back);
+  else
+    DrawTooltips(tips_);
   MenuCursorDraw(cursor_.get());
   FlipMenuDisplay(display);
   return 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/list.h"
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "game/frontend/widgets/image_button.h"
@@ -73,6 +74,7 @@ class NameScreen : public MenuScreen {
   std::array<HotSpot, kSpots> spots_;
   std::unique_ptr<ModalBox> box_;
   std::unique_ptr<MenuCursor> cursor_;
+  ListHead tips_;  // the screen's tooltips
   bool active_ = true;
   bool paletteShown_ = false;
   plat::WParam lastKey_ = 0;

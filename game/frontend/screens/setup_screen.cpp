@@ -9,6 +9,7 @@
 #include "game/frontend/shell/front_end_shell.h"
 #include "game/frontend/widgets/image_button.h"
 #include "game/frontend/widgets/modal_box.h"
+#include "game/frontend/widgets/tooltip.h"
 #include "platform/keys.h"
 
 namespace {
@@ -83,6 +84,7 @@ SetupScreen::SetupScreen(const ScreenContext& context) : context_(context) {
       if (kLinks[tab][i] >= 0) linked[i] = buttons_[std::size_t(kLinks[tab][i])].get();
     ImageButtonLink(*buttons_[std::size_t(tab)], linked[0], linked[1], linked[2], linked[3]);
   }
+  LoadSectionTooltips("UI_SETUP", tips_, context_.display);
   ready = 1;
 }
 
@@ -90,6 +92,7 @@ SetupScreen::~SetupScreen() {
   for (auto& b : buttons_) ImageButtonFree(std::move(b));
   MenuCursorFree(std::move(cursor_));
   box_.reset();
+  FreeTooltips(tips_);
 }
 
 bool SetupScreen::BoxOpen() const { return box_ && PanelIsOpen(*box_); }
@@ -108,6 +111,7 @@ void SetupScreen::HideCursorAndRedraw() {
 }
 
 std::uint32_t SetupScreen::OnLButtonDown(WParam w, LParam l) {
+  ResetTooltips(tips_);
   if (BoxOpen()) {
     PanelMouseDown(*box_, w, l);
     return 0;
@@ -152,6 +156,7 @@ std::uint32_t SetupScreen::OnLButtonUp(WParam w, LParam l) {
 }
 
 std::uint32_t SetupScreen::OnKeyDown(WParam key, LParam l) {
+  ResetTooltips(tips_);
   if (BoxOpen()) ModalBoxKeyDown(*box_, key, l);
   return 0;
 }
@@ -162,6 +167,7 @@ std::uint32_t SetupScreen::OnActivateApp(WParam active, LParam) {
 }
 
 std::uint32_t SetupScreen::OnMouseMove(WParam w, LParam l) {
+  ResetTooltips(tips_);
   if (BoxOpen()) {
     PanelMouseMove(*box_, w, l);
     return 0;
@@ -185,7 +191,10 @@ std::uint32_t SetupScreen::Draw(WParam, LParam) {
     const plat::SurfaceRect part{0, 0, 93, 63};
     SurfaceBltFast(display->backBuffer, 0, 2, highlight->bitmap.get(), &part);
   }
-  if (BoxOpen()) PanelPresentAt(*box_, display->backBuffer);
+  if (BoxOpen())
+    PanelPresentAt(*box_, display->backBuffer);
+  else
+    DrawTooltips(tips_);
   MenuCursorDraw(cursor_.get());
   FlipMenuDisplay(display);
   return 0;
@@ -197,6 +206,7 @@ std::uint32_t SetupScreen::OnTimer(WParam id, LParam) {
 }
 
 std::uint32_t SetupScreen::OnKeyUp(WParam key, LParam l) {
+  ResetTooltips(tips_);
   if (BoxOpen()) {
     ModalBoxKeyUp(*box_, key, l);
     return 0;

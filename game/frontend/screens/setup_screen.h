@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "common/list.h"
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "platform/surface.h"
@@ -55,6 +56,7 @@ class SetupScreen : public MenuScreen {
   std::unique_ptr<ModalBox> box_;
   std::unique_ptr<MenuCursor> cursor_;
   std::array<std::unique_ptr<ImageButton>, kButtons> buttons_;
+  ListHead tips_;  // the screen's tooltips
   bool active_ = true;
   bool gearHover_ = false;
 };
