@@ -6,7 +6,7 @@
 #include "game/core/data/ui_record.h"
 #include "game/core/sound/cd_audio.h"
 #include "game/core/sound/music.h"
-#include "platform/cd_audio.h"
+#include "platform/media/cd_audio.h"
 
 namespace {
 

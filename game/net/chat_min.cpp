@@ -1,7 +1,7 @@
 // Until the chat exists it has no views or texts, its input line takes no keys, and
 // its one command "chat" only shows or hides the (empty) message views; a chat line
 // goes to the console. Its start-up and shutdown succeed doing nothing more.
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 
 #include <cstdarg>
 #include <cstdio>

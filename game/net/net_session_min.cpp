@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"
 #include "interface/player.h"

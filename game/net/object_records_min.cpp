@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/vehicles/vehicle_services.h"

@@ -17,11 +17,11 @@
 #include "game/frontend/screens/setup_screen.h"
 #include "game/frontend/shell/front_end_shell.h"
 #include "game/core/sound/sound_manager.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/display/window.h"
 #include "game/core/data/data_files.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

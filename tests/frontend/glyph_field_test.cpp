@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/frontend/widgets/glyph_field.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "tests/frontend/widget_fixtures.h"
 
 namespace {

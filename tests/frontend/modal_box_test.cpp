@@ -13,9 +13,9 @@
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/widgets/modal_box.h"
 #include "game/frontend/widgets/text_field.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/system.h"
+#include "platform/system/files.h"
+#include "platform/input/keys.h"
+#include "platform/system/system.h"
 #include "tests/frontend/widget_fixtures.h"
 
 namespace {

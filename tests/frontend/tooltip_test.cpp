@@ -6,8 +6,8 @@
 
 #include "game/frontend/string_table.h"
 #include "game/frontend/widgets/tooltip.h"
-#include "platform/bitmap_font.h"
-#include "platform/files.h"
+#include "platform/display/bitmap_font.h"
+#include "platform/system/files.h"
 #include "tests/frontend/widget_fixtures.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_program.h"
-#include "tests/support/screenshot_pixels.h"
+#include "tests/support/program/scripted_program.h"
+#include "tests/support/program/screenshot_pixels.h"
 
 namespace fs = std::filesystem;
 using testsupport::ScriptedProgram;

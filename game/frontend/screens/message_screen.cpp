@@ -6,7 +6,7 @@
 #include "game/frontend/screens/screen_common.h"
 #include "game/frontend/shell/front_end_shell.h"
 #include "game/frontend/widgets/modal_box.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/screen_factory.h"
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 struct MenuCursor;
 struct ModalBox;

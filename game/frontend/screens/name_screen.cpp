@@ -18,8 +18,8 @@
 #include "game/frontend/widgets/glyph_field.h"
 #include "game/frontend/widgets/modal_box.h"
 #include "game/frontend/widgets/tooltip.h"
-#include "game/net/net_connection.h"
-#include "platform/keys.h"
+#include "game/net/connection/net_connection.h"
+#include "platform/input/keys.h"
 
 namespace {
 

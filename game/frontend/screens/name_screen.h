@@ -14,7 +14,7 @@
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "game/frontend/widgets/image_button.h"
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 struct GlyphField;
 struct MenuCursor;

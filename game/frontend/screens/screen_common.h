@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/display/surface.h"
+#include "platform/display/window.h"
 
 struct MenuDisplay;
 struct MenuCursor;

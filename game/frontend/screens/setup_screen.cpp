@@ -10,7 +10,7 @@
 #include "game/frontend/widgets/image_button.h"
 #include "game/frontend/widgets/modal_box.h"
 #include "game/frontend/widgets/tooltip.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "common/list.h"
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/screen_factory.h"
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 struct ImageButton;
 struct MenuCursor;

@@ -17,8 +17,8 @@
 #include "game/frontend/menu/video_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "game/frontend/shell/front_end_shell.h"
-#include "game/net/net_connection.h"
-#include "platform/system.h"
+#include "game/net/connection/net_connection.h"
+#include "platform/system/system.h"
 
 const char* g_pMessageString = "Please point\ng_pMessageString\nto the message str.";
 ScreenHistory g_ScreenHistory;

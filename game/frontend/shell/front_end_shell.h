@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 class MenuScreen;
 struct MenuDisplay;

@@ -4,7 +4,7 @@
 
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/widgets/text_field.h"
-#include "platform/painter.h"
+#include "platform/display/painter.h"
 
 namespace {
 

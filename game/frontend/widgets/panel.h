@@ -15,8 +15,8 @@
 
 #include "common/result.h"
 #include "game/frontend/node_tree.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/display/surface.h"
+#include "platform/display/window.h"
 
 struct MenuDisplay;
 struct TextField;

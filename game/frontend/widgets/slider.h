@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "common/result.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/display/surface.h"
+#include "platform/display/window.h"
 
 struct MenuDisplay;
 

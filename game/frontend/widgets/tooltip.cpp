@@ -8,10 +8,10 @@
 
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/string_table.h"
-#include "platform/bitmap_font.h"
-#include "platform/clock.h"
-#include "platform/painter.h"
-#include "platform/window.h"
+#include "platform/display/bitmap_font.h"
+#include "platform/system/clock.h"
+#include "platform/display/painter.h"
+#include "platform/display/window.h"
 
 namespace {
 

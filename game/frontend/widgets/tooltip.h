@@ -17,7 +17,7 @@
 
 #include "common/list.h"
 #include "common/result.h"
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 struct MenuDisplay;
 struct StringTable;
