@@ -1,8 +1,9 @@
-// The idle load of the real program: it is started at the console with each screen
+// The idle load of the real program: it is started without a map with each screen
 // module, headless and on an X server of its own (Xvfb, a desktop without a graphics
-// card: its OpenGL is a software one), left to settle, and the processor time it takes
-// over 5 seconds is read from /proc. The counter "cpu_percent" is the share of one core
-// (the target at the idle console is below 5 in a release build).
+// card: its OpenGL is a software one), left to settle on the name screen after the
+// opening videos, and the processor time it takes over 5 seconds is read from /proc.
+// The counter "cpu_percent" is the share of one core (the target in the idle menus is
+// below 3 in a release build).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,7 +68,7 @@ class XServer {
   std::string pid_, number_;
 };
 
-void IdleConsole(benchmark::State& state, const char* module, bool onX) {
+void IdleMenus(benchmark::State& state, const char* module, bool onX) {
   const fs::path home =
       fs::temp_directory_path() / ("tarvex_idle_" + std::string(module) + (onX ? "_x" : ""));
   fs::remove_all(home);
@@ -85,9 +86,9 @@ void IdleConsole(benchmark::State& state, const char* module, bool onX) {
       }
       video = "SDL_VIDEODRIVER=x11 DISPLAY=" + x->display();
     }
-    // The console is opened by the command line; the program runs until it is stopped.
+    // The menus open; the program runs until it is stopped.
     const std::string start = "cd '" + kGame + "' && TARVEX_HOME='" + home.string() + "' " + video +
-                              " SDL_AUDIODRIVER=dummy ./TarvexII +con "
+                              " SDL_AUDIODRIVER=dummy ./TarvexII "
                               "</dev/null >/dev/null 2>&1 & echo $! >'" + pidFile.string() + "'";
     if (std::system(start.c_str()) != 0) {
       state.SkipWithError("the program did not start");
@@ -95,7 +96,8 @@ void IdleConsole(benchmark::State& state, const char* module, bool onX) {
     }
     std::string pid;
     std::ifstream(pidFile) >> pid;
-    std::this_thread::sleep_for(std::chrono::seconds(8));  // start-up and the first fades
+    // The start-up, its fade and the opening videos (about 15 s) to the name screen.
+    std::this_thread::sleep_for(std::chrono::seconds(20));
     const long before = CpuTicks(pid);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -115,9 +117,9 @@ void IdleConsole(benchmark::State& state, const char* module, bool onX) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(IdleConsole, gfx_soft, "gfx_soft", false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(IdleConsole, gfx_glide, "gfx_glide", false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(IdleConsole, gfx_opengl, "gfx_opengl", false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(IdleConsole, gfx_soft_x, "gfx_soft", true)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(IdleConsole, gfx_glide_x, "gfx_glide", true)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(IdleConsole, gfx_opengl_x, "gfx_opengl", true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleMenus, gfx_soft, "gfx_soft", false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleMenus, gfx_glide, "gfx_glide", false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleMenus, gfx_opengl, "gfx_opengl", false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleMenus, gfx_soft_x, "gfx_soft", true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleMenus, gfx_glide_x, "gfx_glide", true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleMenus, gfx_opengl_x, "gfx_opengl", true)->Iterations(1)->Unit(benchmark::kSecond);

@@ -5,10 +5,15 @@
 // Run: SDL_VIDEODRIVER=offscreen build/bench/menu_frame_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
 
+#include "game/core/data/ui_record.h"
 #include "game/frontend/menu/menu_cursor.h"
 #include "game/frontend/menu/menu_display.h"
+#include "game/frontend/screens/setup_screen.h"
+#include "platform/system/files.h"
 #include "platform/display/window.h"
 
 namespace {
@@ -85,5 +90,33 @@ void BM_MainMenuFrame(benchmark::State& state) {
   if (!plat::WindowLastFrame(menu.window, shown)) state.SkipWithError("the frames were not presented");
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMicrosecond);
+
+// The real main menu of the sample data, its third tab slid out under the cursor with
+// its four panels: one frame as the menu loop draws it. The budget is 2 ms.
+void BM_RealMainMenuFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const std::string folder = plat::CurrentFolder();
+  if (!plat::SetCurrentFolder(std::string(TARVEX_BENCH_BUILD_DIR) + "/game")) {
+    state.SkipWithError("no game folder");
+    return;
+  }
+  plat::WindowDesc desc;
+  plat::Window* window = plat::WindowCreate(desc);
+  auto display = MenuDisplayCreate(window);
+  MenuDisplaySetMode(display.get(), 640, 480, 16);
+  UiData ui;
+  {
+    SetupScreen menu(ScreenContext{window, display.get(), nullptr, &ui, nullptr});
+    plat::SetCursorPos(600, 150);
+    // The tab and its panels slide out in about a second of frames.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < end) menu.Draw(0, 0);
+    for (auto _ : state) menu.Draw(0, 0);
+  }
+  MenuDisplayRelease(display.get());
+  plat::WindowDestroy(window);
+  plat::SetCurrentFolder(folder);
+}
+BENCHMARK(BM_RealMainMenuFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

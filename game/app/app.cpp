@@ -155,8 +155,8 @@ void ScreenUpdateIfBound() {
   if (g_screenApi.ScreenUpdate) g_screenApi.ScreenUpdate();
 }
 
-// The menu screen for an application state (0: the menus' default screen); message
-// states set the text first.
+}  // namespace
+
 int ScreenForState(std::int32_t state, std::int32_t* returnScreen) {
   switch (state) {
     case kAppStateStart: return 200;
@@ -165,8 +165,8 @@ int ScreenForState(std::int32_t state, std::int32_t* returnScreen) {
     case kAppStateGameLeft:
     case kAppStateGameLeftToo: return 112;
     case kAppStateGameWon: *returnScreen = 112; return 214;
-    case kAppStateGameLost:
-    case kAppStateGameDrawn: *returnScreen = 112; return 215;
+    case kAppStateGameLost: *returnScreen = 112; return 215;
+    case kAppStateGameDrawn: *returnScreen = 112; return 216;
     default: break;
   }
   for (const MessageState& m : kMessageStates) {
@@ -176,6 +176,8 @@ int ScreenForState(std::int32_t state, std::int32_t* returnScreen) {
   }
   return 0;
 }
+
+namespace {
 
 // Steps 1 to 6 of the start: which screen module to start. False when none is chosen.
 bool ChooseModule(const char* commandLine) {
@@ -544,6 +546,9 @@ void FrontEndStep() {
     NetPoll();
     NetRefreshSessions(&g_netConnection);
     ws.frameRealTimeMs = plat::TimeMs();
+    // A screen that waits for the player draws at the idle steps only, and any message
+    // wakes it at once; a video keeps its frame rate.
+    PaceFrame(LoopIsIdle() && FrontEndIdle());
   }
 
   SaveUiConfig();

@@ -73,6 +73,10 @@ void MainLoop();
 void MainLoopFrame();
 // One complete run of the menus.
 void FrontEndStep();
+// The menu screen a menu run opens on for an application state (0: the menus' default
+// screen), with the screen that follows the first video in *returnScreen; message
+// states point g_pMessageString at their text first.
+int ScreenForState(std::int32_t state, std::int32_t* returnScreen);
 // Takes everything down in reverse order (every step tolerates a service that never
 // started), gives the screen-saver switch back and starts the program asked for.
 void Shutdown();

@@ -225,6 +225,8 @@ Result LeaveCommand(const char*, const char*, std::uintptr_t, ConsoleCommand*) {
   if (!g_currentGame) return kResultOk;
   ConsolePrintf("Leaving the Game...");
   GameSessionDelete();
+  // The menus open on the next frame, as after the quit prompt's "leave".
+  g_appState = kAppStateGameLeft;
   return kResultOk;
 }
 

@@ -10,14 +10,20 @@ struct Window;
 class SoundManager;
 struct NetConnection;
 
-// Creates the menus' display and first screen. 0; nonzero when the display cannot be
-// set up (the program then quits).
+// Creates the menus' display and first screen (the opening video, or the name screen
+// with videos off). 0; the display's failure (the program then quits); 0x80004005
+// with an "Init Failed" box without a sound manager.
 Result FrontEndStart(plat::Window* window, SoundManager* sound, NetConnection* connection);
-// Opens the menus on a screen (0: their default screen) with a return screen; sets
+// Takes the window's procedure over and opens the menus on a navigation code: a
+// negative one goes back to the screen -code of the history, 0 plays the title video;
+// `nextCodeOverride` (nonzero) replaces the next code of the first video. Sets
 // g_menusActive while the modal loop must run. 0.
-Result EnterFrontEnd(int screen, int returnScreen);
-// One menu frame; the current screen's ready word.
+Result EnterFrontEnd(int code, int nextCodeOverride);
+// One menu frame; the current screen's ready word (0 without a screen).
 int FrontEndTick();
+// True while the current screen needs no frames of its own when nothing happens (every
+// screen but a playing video): the menu loop may then wait for messages.
+bool FrontEndIdle();
 // Gives the game window its own procedure back and deletes the current screen.
 void LeaveFrontEnd();
 // Deletes the current screen and the display; safe when the menus never started.

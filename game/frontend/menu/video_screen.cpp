@@ -5,6 +5,7 @@
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/menu/menu_display.h"
 #include "platform/display/cursor.h"
+#include "platform/system/files.h"
 #include "platform/input/keys.h"
 #include "platform/display/window.h"
 
@@ -69,7 +70,7 @@ std::uint32_t VideoScreen::Start(const char* path, int nextCode, int frameRate, 
   plat::Video::SetFrameRate(std::uint32_t(frameRate > 0 ? frameRate : 0));
   plat::VideoOpenError why = plat::VideoOpenError::kNone;
   std::string reason;
-  if (hasDisplay && path) video_ = plat::Video::Open(ResolveDataPath(path), &why, &reason);
+  if (hasDisplay && path) video_ = plat::Video::Open(plat::ResolvePath(ResolveDataPath(path)), &why, &reason);
   if (!video_) {
     ShowCursorAgain();
     started_ = false;

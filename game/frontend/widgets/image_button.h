@@ -17,8 +17,8 @@ struct MenuDisplay;
 struct Sound;
 class SoundManager;
 
-// The navigation message of the front-end window: lParam carries the code.
-inline constexpr std::uint32_t kMsgChangeScreen = plat::kMsgUser + 301;
+// The navigation message of the front-end window (kMsgChangeScreen) is the menus'.
+#include "game/frontend/menu/menu_screen.h"
 
 struct ImageButton {
   std::int32_t locked = 0;    // skips its own hover test and ignores clicks (a linked button)

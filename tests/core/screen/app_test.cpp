@@ -14,6 +14,9 @@
 #include "game/core/screen/frame_meter.h"
 #include "game/core/screen/panels.h"
 #include "game/frontend/front_end.h"
+#include "game/core/data/data_files.h"
+#include "platform/system/files.h"
+#include "platform/system/system.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
 #include "platform/display/window.h"
@@ -213,13 +216,31 @@ TEST_F(QuitTest, AGameThatEndsItselfIsDeletedInTheSameFrame) {
   EXPECT_EQ(g_appState, kAppStateCannotLoadMap);
 
   // The next frame runs the menus, on the message screen of the state; the time spent
-  // there adds nothing to the scaled time.
+  // there adds nothing to the scaled time. The menus' pictures are the sample data's,
+  // their file of choices goes to a user folder of the test's own, and once they run
+  // the program's quit flag ends them (as a run script's "quit" would).
+  testsupport::TempFolder home;
+  plat::SetEnv("TARVEX_HOME", home.str());
+  const std::string folder = plat::CurrentFolder();
+  ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+  InitConfigFolder();
+  auto quitInTheMenus = [](void*) {
+    if (g_menusActive) g_quitFlag = 1;
+  };
+  plat::AddPumpHook(quitInTheMenus, nullptr);
   const std::uint32_t sum = g_worldSettings.frameTimeSumMs;
   MainLoopFrame();
+  plat::RemovePumpHook(quitInTheMenus, nullptr);
+  g_quitFlag = 0;
+  plat::SetCurrentFolder(folder);
+  InitConfigFolder();
+  plat::UnsetEnv("TARVEX_HOME");
   ASSERT_NE(g_pMessageString, nullptr);
   EXPECT_STREQ(g_pMessageString, "Cannot load\nthe map.");
   EXPECT_EQ(g_skipFrameTime, 1);
-  EXPECT_EQ(g_appState, kAppStateStartGame);  // the least menus chose to play on
+  // The test's stand-in window takes no posted codes: the menus end by the quit flag
+  // without having left the state.
+  EXPECT_EQ(g_appState, kAppStateCannotLoadMap);
   // At most the real time of the two frames themselves, however slow the machine.
   EXPECT_LE(g_worldSettings.frameTimeSumMs - sum, plat::TimeMs() - before);
   FadeTo(0.0f, 0);
@@ -270,6 +291,28 @@ TEST_F(QuitTest, TheMouseIsHeldOnlyWhileAGameIsDriven) {
 
 std::vector<std::string> s_printed;
 void Capture(const char* text, void*) { s_printed.push_back(text); }
+
+// The screen each end of a game opens the menus on: the won, lost and drawn games play
+// their own videos before the medals.
+TEST(ScreenForStateTest, EachEndOfAGameHasItsScreen) {
+  struct Case {
+    std::int32_t state;
+    int screen, returnScreen;
+  };
+  const Case cases[] = {
+      {kAppStateStart, 200, 0},      {kAppStateGameLeft, 112, 0},  {kAppStateGameWon, 214, 112},
+      {kAppStateGameLost, 215, 112}, {kAppStateGameDrawn, 216, 112}, {kAppStateCannotLoadMap, 114, 0},
+      {kAppStateGameRuns, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t returnScreen = 0;
+    EXPECT_EQ(ScreenForState(c.state, &returnScreen), c.screen) << c.state;
+    EXPECT_EQ(returnScreen, c.returnScreen) << c.state;
+  }
+  std::int32_t returnScreen = 0;
+  ScreenForState(kAppStateCannotLoadMap, &returnScreen);
+  EXPECT_STREQ(g_pMessageString, "Cannot load\nthe map.");
+}
 
 TEST(ExitLaunch, OnlyAProgramBesideTheGameIsStarted) {
   testsupport::TempFolder folder;

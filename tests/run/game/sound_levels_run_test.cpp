@@ -117,8 +117,9 @@ TEST(SoundLevelsRun, TheEngineIsHeardBesideTheMusicAndAShotStandsOut) {
   const fs::path musicFile = program.work() / "music.raw", quietFile = program.work() / "drive.raw",
                  shotFile = program.work() / "shot.raw";
 
-  // The menus' music, alone: the console runs over the backdrop.
-  const auto musicRun = Record(program, "t5000 quit\n", musicFile, true, false);
+  // The menus' music, alone: Space skips the opening videos to the name screen, which
+  // starts it.
+  const auto musicRun = Record(program, "t1000 key SPACE tap\nt6000 quit\n", musicFile, true, false);
   ASSERT_EQ(musicRun.result.exitCode, 0) << musicRun.result.out << musicRun.result.err;
   const std::vector<double> musicLevels = Sounding(Read(musicFile));
   ASSERT_GT(musicLevels.size(), 8u) << "no music in the recording\n" << musicRun.result.out;

@@ -33,14 +33,16 @@ int FramePixels(const std::vector<std::uint32_t>& px) {
 
 class QuitPromptTest : public ::testing::TestWithParam<const char*> {};
 
-// ESC opens the quit prompt, which is drawn over the backdrop; N closes it, and the
-// console then takes every letter typed.
+// ESC opens the quit prompt, which is drawn over the game; N closes it, and the
+// console then takes every letter typed. (Without a game the menus have the keys.)
 TEST_P(QuitPromptTest, IsDrawnAndNoKeyIsLostAfterIt) {
   ScriptedProgram program(GetParam());
   // Frames of 100 ms keep the run short with the slow (sanitized) Glide board.
   testsupport::ScriptRunOptions options;
   options.frameMs = 100;
+  options.args = {"+map Tiny"};
   const ScriptRun run = program.Run(
+      "t900 shot before.bmp\n"
       "t1000 key ESC tap\n"
       "t2400 shot quit.bmp\n"
       "t2500 key N tap\n"
@@ -55,8 +57,11 @@ TEST_P(QuitPromptTest, IsDrawnAndNoKeyIsLostAfterIt) {
   const auto closed = testsupport::ReadScreenshot(program.work() / "closed.bmp", std::string("quit_closed_") + GetParam());
   ASSERT_EQ(open.size(), 640u * 480u);
   ASSERT_EQ(closed.size(), 640u * 480u);
-  EXPECT_GT(FramePixels(open), 1500) << "no quit picture on the screen";
-  EXPECT_LT(FramePixels(closed), 100) << "the quit picture stays after N";
+  // The game's own picture holds some pixels of the frame's colour: counted before.
+  const auto before = testsupport::ReadScreenshot(program.work() / "before.bmp", std::string("quit_before_") + GetParam());
+  ASSERT_EQ(before.size(), 640u * 480u);
+  EXPECT_GT(FramePixels(open), FramePixels(before) + 1500) << "no quit picture on the screen";
+  EXPECT_LT(FramePixels(closed), FramePixels(before) + 100) << "the quit picture stays after N";
   // The typed line reached the console whole.
   EXPECT_TRUE(run.HasLine("]echo screenshot")) << run.result.out;
   EXPECT_TRUE(run.HasLine("screenshot")) << run.result.out;
@@ -151,11 +156,12 @@ namespace {
 
 // The sample music CD in the drive: the menus' music starts with the program and is
 // heard through the sound device (the dummy driver takes the samples).
+// The menus' music plays on their first screen: Space skips the opening videos.
 TEST(MusicTest, TheCdPlaysFromTheStart) {
   ScriptedProgram program("gfx_soft");
   testsupport::ScriptRunOptions options;
   options.env = {{"TARVEX_CD", std::string(TARVEX_TEST_GAME_DIR) + "/CD"}, {"TARVEX_SOUND_REPORT", "1"}};
-  const ScriptRun run = program.Run("t2000 con echo music check\nt2400 quit\n", options);
+  const ScriptRun run = program.Run("t800 key SPACE tap\nt2000 con echo music check\nt2400 quit\n", options);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const std::string key = "Sound: loudest sample sent to the device: ";
   // The layer's log line (standard error once the console has gone).
@@ -168,13 +174,18 @@ TEST(MusicTest, TheCdPlaysFromTheStart) {
   EXPECT_GT(loudest(run), 1000) << run.result.out << run.result.err;
 
   // With the music switched off by the start-up settings nothing is heard.
-  const ScriptRun off = program.Run("t2400 quit\n", [&] {
+  const ScriptRun off = program.Run("t800 key SPACE tap\nt2400 quit\n", [&] {
     testsupport::ScriptRunOptions o = options;
     o.args = {"+cdaudio", "off"};
     return o;
   }());
   ASSERT_EQ(off.result.exitCode, 0) << off.result.out;
-  EXPECT_EQ(loudest(off), 0) << off.result.out << off.result.err;
+  // The opening video's own sound is all that is heard: as much as without a disc.
+  testsupport::ScriptRunOptions noDisc;
+  noDisc.env = {{"TARVEX_SOUND_REPORT", "1"}};
+  const ScriptRun videoOnly = program.Run("t800 key SPACE tap\nt2400 quit\n", noDisc);
+  ASSERT_EQ(videoOnly.result.exitCode, 0) << videoOnly.result.out;
+  EXPECT_EQ(loudest(off), loudest(videoOnly)) << off.result.out << off.result.err;
 }
 
 }  // namespace

@@ -58,9 +58,16 @@ const char kDriveScript[] =
 
 class ScriptedRunModuleTest : public ::testing::TestWithParam<const char*> {};
 
+// A game runs: without one the menus would have the keys.
+testsupport::ScriptRunOptions InAGame() {
+  testsupport::ScriptRunOptions options;
+  options.args = {"+map Tiny"};
+  return options;
+}
+
 TEST_P(ScriptedRunModuleTest, ScriptDrivesTheProgram) {
   ScriptedProgram program(GetParam());
-  const ScriptRun run = program.Run(kDriveScript);
+  const ScriptRun run = program.Run(kDriveScript, InAGame());
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
 
@@ -106,11 +113,14 @@ TEST_P(ScriptedRunModuleTest, ScriptDrivesTheProgram) {
 // picture kept from the frame before, and went black within a dozen frames.
 TEST_P(ScriptedRunModuleTest, TheConsolePanelLooksTheSameOnEveryFrame) {
   ScriptedProgram program(GetParam());
+  // The game is paused, so that only the console could change the picture.
   const ScriptRun run = program.Run(
+      "t2000 con pause on\n"
       "t2500 key TAB tap\n"
       "t2560 shot first.bmp\n"
       "t6560 shot later.bmp\n"
-      "t6600 quit\n");
+      "t6600 quit\n",
+      InAGame());
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const std::string module = GetParam();
   const auto first = testsupport::ReadScreenshot(program.work() / "first.bmp", "panel_first_" + module);
@@ -145,14 +155,15 @@ TEST(ScriptedRunTest, TwoRunsOfOneScriptLogTheSame) {
       "t400 con echo at 400\n"
       "f20 con version\n"
       "f25 quit\n";
-  const ScriptRun first = program.Run(script);
-  const ScriptRun second = program.Run(script);
+  const ScriptRun first = program.Run(script, InAGame());
+  const ScriptRun second = program.Run(script, InAGame());
   ASSERT_EQ(first.result.exitCode, 0) << first.result.out;
   ASSERT_EQ(second.result.exitCode, 0) << second.result.out;
   EXPECT_EQ(Repeatable(first.lines), Repeatable(second.lines));
   EXPECT_TRUE(first.HasLine("six"));
-  // No game runs: no tick is traced.
-  EXPECT_TRUE(first.trace.empty());
+  // The game's ticks are traced, as many in both runs.
+  EXPECT_FALSE(first.trace.empty());
+  EXPECT_EQ(first.trace.size(), second.trace.size());
 }
 
 TEST(ScriptedRunTest, FixedFrameTimeCountsProgramTime) {

@@ -144,13 +144,14 @@ TEST_F(RunTest, QuitTwiceOpensOnePromptAndQQuits) {
   EXPECT_TRUE(InOrder(r.out, {"runscreen: message VX2_QRC", "runscreen: ScreenDestroy"})) << r.out;
 }
 
-// ESC answers the open prompt instead of running its binding; N, E (no game) and C
-// only close it, after which ESC opens a new one through its binding "quit"; a key
-// the prompt does not list does nothing; Q quits.
+// ESC answers the open prompt instead of running its binding; N and C only close it,
+// after which ESC opens a new one through its binding "quit"; a key the prompt does
+// not list does nothing; Q quits. A game runs (without one the menus have the keys; E,
+// which would leave the game, is the app tests' case).
 TEST_F(RunTest, QuitPromptKeysAnswerAsListed) {
-  const RunResult r = Run({"+quit"}, "ESC,ESC,N,ESC,E,ESC,C,ESC,X,Q");
+  const RunResult r = Run({"+map Tiny", "+quit"}, "ESC,ESC,N,ESC,C,ESC,X,Q");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(Count(r.out, "runscreen: message VX2_QRC"), 5u) << r.out;
+  EXPECT_EQ(Count(r.out, "runscreen: message VX2_QRC"), 4u) << r.out;
   EXPECT_TRUE(InOrder(r.out, {"runscreen: message VX2_QRC", "runscreen: ScreenDestroy"})) << r.out;
 }
 

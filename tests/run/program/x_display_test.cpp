@@ -102,13 +102,15 @@ int FramePixels(const std::vector<std::uint32_t>& px) {
   return n;
 }
 
-// Bright pixels in the console's top left corner (its text), above the quit panel.
-int ConsoleTextPixels(const std::vector<std::uint32_t>& px) {
+// Bright pixels of the console's corner that are not bright in `without` (the same
+// still picture without the console).
+int NewConsoleTextPixels(const std::vector<std::uint32_t>& with, const std::vector<std::uint32_t>& without) {
+  auto bright = [](std::uint32_t p) { return int(p >> 16) > 150 && int((p >> 8) & 0xFF) > 150; };
   int n = 0;
   for (int y = 0; y < 110; ++y)
     for (int x = 0; x < 320; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      if (int(p >> 16) > 150 && int((p >> 8) & 0xFF) > 150) ++n;
+      const std::size_t i = std::size_t(y) * 640 + std::size_t(x);
+      if (bright(with[i]) && !bright(without[i])) ++n;
     }
   return n;
 }
@@ -120,7 +122,8 @@ struct XRun {
   fs::path status;  // the exit status, once it has ended
 };
 
-XRun StartOnX(const ScriptedProgram& program, const XServer& x, const std::string& env) {
+XRun StartOnX(const ScriptedProgram& program, const XServer& x, const std::string& env,
+               const std::string& args = "") {
   XRun run;
   run.log = program.work() / "log.txt";
   run.status = program.work() / "status.txt";
@@ -129,7 +132,7 @@ XRun StartOnX(const ScriptedProgram& program, const XServer& x, const std::strin
   fs::remove(pidFile);
   const std::string start = "cd '" + program.program().string() + "' && ( env " + env + " TARVEX_HOME='" +
                             program.home().string() + "' SDL_VIDEODRIVER=x11 DISPLAY=" + x.display() +
-                            " SDL_AUDIODRIVER=dummy ./TarvexII </dev/null >'" + run.log.string() +
+                            " SDL_AUDIODRIVER=dummy ./TarvexII " + args + " </dev/null >'" + run.log.string() +
                             "' 2>&1 & echo $! >'" + pidFile.string() + "'; wait $!; echo $? >'" +
                             run.status.string() + "' ) >/dev/null 2>&1 &";
   if (std::system(start.c_str()) != 0) return run;
@@ -146,13 +149,16 @@ TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
   if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xwininfo";
   ScriptedProgram program(GetParam());
   // Program time in steps of 100 ms (the sanitized build is slow), on a real display.
-  std::ofstream(program.work() / "run.txt") << "t1000 key ESC tap\n"
+  std::ofstream(program.work() / "run.txt") << "t500 con pause on\n"
+                                               "t1000 key ESC tap\n"
                                                "t2400 shot quit.bmp\n"
                                                "t2500 key N tap\n"
                                                "t2800 key TAB tap\n"
                                                "t3600 shot console.bmp\n";
+  // A game runs: without one the menus would have the keys.
   const XRun run = StartOnX(program, x, "TARVEX_FRAME_MS=100 TARVEX_RUN_SCRIPT='" +
-                                           (program.work() / "run.txt").string() + "'");
+                                           (program.work() / "run.txt").string() + "'",
+                            "'+map Tiny'");
   const std::string& pid = run.pid;
   const fs::path& log = run.log;
   ASSERT_FALSE(pid.empty());
@@ -182,7 +188,8 @@ TEST_P(XDisplayTest, OneWindowConsoleQuitPromptAndPromptExitOnSigterm) {
   const auto quit = testsupport::ReadScreenshot(program.work() / "quit.bmp", std::string("x_quit_") + GetParam());
   ASSERT_EQ(console.size(), 640u * 480u) << out;
   ASSERT_EQ(quit.size(), 640u * 480u) << out;
-  EXPECT_GT(ConsoleTextPixels(console), ConsoleTextPixels(quit) + 100) << "no console text in the screenshot";
+  // The paused game stands still: the console's text is what is bright only with it.
+  EXPECT_GT(NewConsoleTextPixels(console, quit), 100) << "no console text in the screenshot";
   EXPECT_GT(FramePixels(quit), 1500) << "no quit picture in the screenshot";
 }
 
@@ -206,13 +213,11 @@ TEST_P(XDisplayTest, TheCloseButtonAnInterruptAndATerminateEndTheProgramAtOnce) 
     // on a loaded machine and is not what is measured here.
     const XRun run = StartOnX(program, x, "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0");
     ASSERT_FALSE(run.pid.empty());
-    // Up: the start-up scripts have run, the screen is on again after the menus (its
-    // size is set once more) and the window is shown.
+    // Up: the start-up scripts have run and the window is shown; the menus open on it
+    // (the request may come while they fade in or play their first video).
     auto atConsole = [&] {
       const std::string out = ReadAll(run.log);
-      const std::size_t scripts = out.find("Local.cfg done");
-      return scripts != std::string::npos && out.find("Screen size set", scripts) != std::string::npos &&
-             !GameWindowSizes(x.display()).empty();
+      return out.find("Local.cfg done") != std::string::npos && !GameWindowSizes(x.display()).empty();
     };
     const bool up = WaitFor([&] { return atConsole() || !Running(run.pid); }, 120);
     ASSERT_TRUE(up && Running(run.pid)) << ReadAll(run.log);
@@ -335,12 +340,15 @@ TEST_P(XDisplayTest, AResizedWindowAndFullScreenShowTheWholePictureScaled) {
   ScriptedProgram program(GetParam());
   // A window manager for the test's length (it ends by itself).
   std::system(("'" + std::string(TARVEX_X_WINDOW_TOOL) + "' " + x.display() + " - wm 280 >/dev/null 2>&1 &").c_str());
-  // Real time (no fixed frame time), so the picture stands still at the console.
-  std::ofstream(program.work() / "run.txt") << "t2000 key TAB tap\n"
+  // Real time (no fixed frame time), so the picture of the paused game stands still
+  // at the console.
+  std::ofstream(program.work() / "run.txt") << "t1500 con pause on\n"
+                                               "t2000 key TAB tap\n"
                                                "t10000 shot before.bmp\n";
   const XRun run = StartOnX(program, x,
                             "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0 TARVEX_RUN_SCRIPT='" +
-                                (program.work() / "run.txt").string() + "'");
+                                (program.work() / "run.txt").string() + "'",
+                            "'+map Tiny'");
   ASSERT_FALSE(run.pid.empty());
   const bool shot = WaitFor([&] { return fs::exists(program.work() / "before.bmp") || !Running(run.pid); }, 200);
   std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -1,0 +1,41 @@
+#include "game/frontend/screens/screen_common.h"
+
+#include <string>
+
+#include "game/frontend/menu/menu_cursor.h"
+#include "game/frontend/menu/menu_display.h"
+#include "game/frontend/menu/menu_screen.h"
+
+std::unique_ptr<plat::Surface> LoadScreenPicture(MenuDisplay* display, const char* file) {
+  if (!display || !display->directDraw) return nullptr;
+  auto surface = LoadUiBitmap(display->directDraw.get(), (std::string(kUiArtFolder) + file).c_str(), 0, 0);
+  if (surface) SetColorKeyRGB(surface.get(), kMenuKeyColor);
+  return surface;
+}
+
+std::unique_ptr<plat::Surface> LoadScreenBackground(MenuDisplay* display, const char* file) {
+  auto surface = LoadScreenPicture(display, file);
+  if (surface && display->primary) {
+    display->palette = LoadUiPalette(display->directDraw.get(), (std::string(kUiArtFolder) + file).c_str());
+    if (display->palette) display->primary->SetPalette(display->palette);
+  }
+  return surface;
+}
+
+std::unique_ptr<MenuCursor> CreateScreenCursor(MenuDisplay* display) {
+  return MenuCursorCreate(display, (std::string(kUiArtFolder) + "cursjet16.bmp").c_str(), {0, 0, 16, 16}, 8);
+}
+
+void FlipMenuDisplay(MenuDisplay* display) {
+  if (!display || !display->primary) return;
+  for (;;) {
+    const Result r = display->primary->Flip();
+    if (r == plat::kSurfaceStillDrawing) continue;
+    if (r == plat::kSurfaceLost) display->primary->Restore();
+    return;
+  }
+}
+
+void PostCode(plat::Window* window, int code, plat::WParam wParam) {
+  if (window) plat::PostWindowMessage(window, kMsgChangeScreen, wParam, plat::LParam(code));
+}

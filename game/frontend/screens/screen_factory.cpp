@@ -1,0 +1,17 @@
+#include "game/frontend/screens/screen_factory.h"
+
+#include <new>
+
+#include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/message_screen.h"
+#include "game/frontend/screens/name_screen.h"
+#include "game/frontend/screens/setup_screen.h"
+
+std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& context) {
+  switch (code) {
+    case 100: return std::make_unique<NameScreen>(context);
+    case 101: return std::make_unique<SetupScreen>(context);
+    case 114: return std::make_unique<MessageScreen>(context);
+    default: return nullptr;
+  }
+}

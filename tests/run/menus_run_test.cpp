@@ -1,0 +1,174 @@
+// The menus in the real program, driven by run scripts with the shipped keys and the
+// mouse on each screen module: the opening videos, the name screen, the main menu,
+// starting a game from them, coming back to them after a game, the message of a game
+// that could not start, and quitting from them. Each screen is told by pictures of
+// the sample data at known places of its screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/program/scripted_program.h"
+#include "tests/support/program/screenshot_pixels.h"
+
+namespace fs = std::filesystem;
+using testsupport::ScriptedProgram;
+using testsupport::ScriptRun;
+
+namespace {
+
+// With TARVEX_TEST_SHOTS set to a folder, the run's screenshots are kept there.
+void KeepShots(const ScriptedProgram& program, const std::string& prefix) {
+  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
+  if (!folder) return;
+  for (const auto& entry : fs::directory_iterator(program.work()))
+    if (entry.path().extension() == ".bmp")
+      fs::copy_file(entry.path(), fs::path(folder) / (prefix + entry.path().filename().string()),
+                    fs::copy_options::overwrite_existing);
+}
+
+// A colour of a picture as the menus' 16-bit display shows it.
+bool Near(std::uint32_t pixel, std::uint32_t rgb) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8) return false;
+  return true;
+}
+
+struct Shot {
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * 640 + std::size_t(x)]; }
+};
+
+Shot Read(const ScriptedProgram& program, const std::string& file) {
+  Shot s{testsupport::ReadScreenshot(program.work() / file, "menus_" + file)};
+  EXPECT_EQ(s.pixels.size(), 640u * 480u) << file;
+  if (s.pixels.size() != 640u * 480u) s.pixels.assign(640 * 480, 0);
+  return s;
+}
+
+// The name screen: its quit corner (the picture's face colour below the label).
+bool IsNameScreen(const Shot& s) { return Near(s.at(570, 462), 0x3C1E1E); }
+// The main menu: the first tab's number plate at the right edge.
+bool IsMainMenu(const Shot& s) { return Near(s.at(593, 56), 0x466096) || Near(s.at(103, 56), 0x466096); }
+// A transition video's background.
+bool IsTransition(const Shot& s) { return Near(s.at(4, 4), 0x0C1418); }
+
+// The sanitized Glide board is slow: a walk through the menus takes minutes.
+testsupport::ScriptRunOptions Long() {
+  testsupport::ScriptRunOptions options;
+  options.seconds = 900;
+  return options;
+}
+
+class MenusRunTest : public ::testing::TestWithParam<const char*> {};
+
+// Through the menus as a player goes: a title video, Space to the name screen, a name
+// typed, Tab, the count arrows clicked, the left button through the transition video
+// to the main menu with a tab slid out under the cursor; Esc back to the name screen;
+// F12 there starts the game with the typed name.
+TEST_P(MenusRunTest, FromTheTitleThroughTheMenusIntoAGame) {
+  ScriptedProgram program(GetParam());
+  const ScriptRun run = program.Run(
+      "f20 shot title.bmp\n"
+      "f30 key SPACE tap\n"
+      "f50 shot name.bmp\n"
+      "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
+      "f60 type ABE\n"
+      "f70 key TAB tap\n"
+      "f72 mouse 245 75 left down\nf73 mouse 245 75 left up\n"
+      "f75 shot two.bmp\n"
+      "f76 mouse 245 227 left down\nf77 mouse 245 227 left up\n"
+      "f80 shot typed.bmp\n"
+      "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
+      "f90 shot transition.bmp\n"
+      "f140 mouse 600 150\n"
+      "f175 shot menu.bmp\n"
+      "f180 key ESC tap\n"
+      "f200 shot back.bmp\n"
+      "f210 key F12 tap\n"
+      "f240 quit\n",
+      Long());
+  KeepShots(program, std::string("walk_") + GetParam() + "_");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  // The title chain's first video plays from row 90: black above it, its picture in it.
+  const Shot title = Read(program, "title.bmp");
+  EXPECT_FALSE(IsNameScreen(title));
+  EXPECT_TRUE(IsNameScreen(Read(program, "name.bmp")));
+  // Two pilots: the name plate moved down a row, uncovering the second row's field.
+  const Shot two = Read(program, "two.bmp"), typed = Read(program, "typed.bmp");
+  EXPECT_GT(testsupport::ChangedPixels(two.pixels, typed.pixels, 310, 440, 30), 200);
+  EXPECT_TRUE(IsTransition(Read(program, "transition.bmp")));
+  const Shot menu = Read(program, "menu.bmp");
+  EXPECT_TRUE(IsMainMenu(menu));
+  // The third tab under the cursor has slid out to the left.
+  EXPECT_TRUE(Near(menu.at(300, 190), 0x2C426E)) << std::hex << menu.at(300, 190);
+  EXPECT_TRUE(IsNameScreen(Read(program, "back.bmp")));
+  // F12 started the game with the typed name.
+  EXPECT_TRUE(run.Contains("*** ABE ***")) << run.result.out;
+  EXPECT_TRUE(run.Contains(" -1 -f1")) << run.result.out;
+  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
+  EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
+}
+
+// The quit prompt of the name screen: Esc asks, Y ends the program at once.
+TEST_P(MenusRunTest, TheNameScreensQuitPromptEndsTheProgram) {
+  ScriptedProgram program(GetParam());
+  const ScriptRun run = program.Run(
+      "f30 key SPACE tap\n"
+      "f50 key ESC tap\n"
+      "f60 shot prompt.bmp\n"
+      "f62 key Y tap\n"
+      "f900 shot never.bmp\n");
+  KeepShots(program, std::string("quit_") + GetParam() + "_");
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  const Shot prompt = Read(program, "prompt.bmp");
+  EXPECT_TRUE(IsNameScreen(prompt));
+  EXPECT_FALSE(fs::exists(program.work() / "never.bmp"));
+  EXPECT_TRUE(run.Contains("run: 6")) << run.result.out;  // ended in the 60s of frames
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, MenusRunTest, ::testing::Values("gfx_soft", "gfx_glide", "gfx_opengl"));
+
+// A damaged video of the title chain says so and the chain goes on to the next.
+TEST(MenusRun, ADamagedTitleVideoIsSkipped) {
+  ScriptedProgram program("gfx_soft");
+  std::ofstream(program.program() / "Data" / "UIArt" / "Kelvory.smk", std::ios::binary) << "SMK2 not a video";
+  const ScriptRun run = program.Run("f30 shot next.bmp\nf40 quit\n");
+  KeepShots(program, "damaged_");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  EXPECT_TRUE(run.Contains("ERROR: video \"Data\\UIArt\\Kelvory.smk\" is damaged")) << run.result.out;
+  // The next video of the chain plays: its dark green background.
+  EXPECT_TRUE(Near(Read(program, "next.bmp").at(4, 4), 0x182010));
+}
+
+// A game from the command line starts with no menu; left, the menus open; a map that
+// cannot be loaded is said on the message screen, and a key goes back to the name
+// screen.
+TEST(MenusRun, AfterAGameTheMenusOpen) {
+  ScriptedProgram program("gfx_soft");
+  testsupport::ScriptRunOptions options;
+  options.args = {"+map Sun"};
+  const ScriptRun left = program.Run("f40 shot game.bmp\nf50 con leave\nf90 shot menus.bmp\nf100 quit\n", options);
+  KeepShots(program, "left_");
+  ASSERT_EQ(left.result.exitCode, 0) << left.result.out;
+  EXPECT_TRUE(left.HasLine("Game started.")) << left.result.out;
+  EXPECT_FALSE(IsNameScreen(Read(program, "game.bmp")));
+  EXPECT_TRUE(IsNameScreen(Read(program, "menus.bmp")));
+
+  // A map that cannot be loaded ends the game: the menus open on the message.
+  const ScriptRun missing =
+      program.Run("f40 con map Nowhere\nf80 shot message.bmp\nf85 key ESC tap\nf110 shot after.bmp\nf120 quit\n",
+                  options);
+  KeepShots(program, "missing_");
+  ASSERT_EQ(missing.result.exitCode, 0) << missing.result.out;
+  const Shot message = Read(program, "message.bmp"), after = Read(program, "after.bmp");
+  // The message's box over the set-up background, then the name screen.
+  EXPECT_FALSE(IsNameScreen(message));
+  EXPECT_GT(testsupport::ChangedPixels(message.pixels, after.pixels, 208, 432, 30), 5000);
+  EXPECT_TRUE(IsNameScreen(after));
+}
+
+}  // namespace
