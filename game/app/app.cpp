@@ -38,6 +38,7 @@
 #include "game/net/chat.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"
+#include "game/net/net_transport.h"
 #include "game/players/cameras/joy_cam.h"
 #include "game/players/session/game_session.h"
 #include "game/players/players.h"
@@ -440,6 +441,9 @@ Result StartUp(const char* commandLine) {
                    "loading the models and sounds of the settings") ||
       !MustSucceed(NetSetWindowAndApp(g_mainWindow, kApplicationGuid), "setting up the network connection"))
     return kResultFail;
+  NetLoadPrefs();
+  SetNetAppHooks({[] { return int(g_appState); }, [](int state) { g_appState = state; },
+                  [] { return g_menusActive != 0; }});
   LoadActionWords();
   LoadChatFile();
   if (!MustSucceed(LoadBunkerScenes(), "loading the bunker scenes \"Scenes\\Bunker.lws\" and \"Scenes\\AccBunk.lws\""))
@@ -547,6 +551,9 @@ void FrontEndStep() {
   PumpUntilEmpty(false);
   LeaveFrontEnd();
   FrontEndStop();
+  // A client connected from the console syncs and launches between menu runs too,
+  // not only while a lobby started the program.
+  if (!g_quitFlag && !g_currentGame && g_netConnection.isConnected) NetPoll();
   // The system is not told that a screen saver runs: the desktop keeps its keys.
 
   if (g_quitFlag || g_appState < kAppStateMenusClosed) return;

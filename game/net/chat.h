@@ -89,6 +89,9 @@ void ChatForgetSentLines();
 void ChatForgetNames();
 // True when `name` is in this player's forget list (case ignored).
 bool ChatForgetListHas(const char* name);
+// A received forget notice: `sender` (its machine's name) forgets the names of the
+// list (each followed by a space).
+void ChatForgetNotice(const char* sender, const char* forgetList);
 
 // Loads "DATA\ACTION.TXT" (action words) / "DATA\CHAT.TXT" (the help text of the ?
 // listing); start-up ignores the results.

@@ -15,6 +15,7 @@
 #include "game/core/data/data_files.h"
 #include "game/net/chat.h"
 #include "game/net/net_buffer.h"
+#include "game/net/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
@@ -51,6 +52,13 @@ void Warn(const char* what, std::uint32_t sender) {
   s_warned = true;
   s_lastWarning = now;
   ConsolePrintf("Warning: Net: %s from player %u dropped", what, unsigned(sender));
+}
+
+// Whether `name` is the whole name (case ignored) of a text of at most `length`.
+bool SameName(const char* name, const char* other, std::size_t length) {
+  if (!name || !other) return false;
+  const std::size_t n = strnlen(other, length);
+  return std::strlen(name) == n && strncasecmp(name, other, n) == 0;
 }
 
 // Sends the message built in the send buffer to `target`; nothing without a network game.
@@ -180,6 +188,17 @@ void ChatSendForgetNotice(const char* forgetList) {
   SendBuilt(NetGameGroup());
 }
 
+bool ChatSenderIs(const char* name, std::uint32_t member) {
+  if (!name || !*name || member == 0) return false;
+  // In a game: a participant of that member's machine carries the name.
+  if (g_currentGame)
+    for (const Participant& p : g_currentGame->participants)
+      if (!ParticipantIsFree(p) && p.memberId == member && SameName(name, p.name, 4)) return true;
+  // Between games: the name of the machine's player in the session (its first four
+  // letters, as a local player's name).
+  return SameName(name, NetGetPlayerName(member), 4);
+}
+
 bool ChatReceiveMessage(NetMessageBuffer* message) {
   const std::uint8_t type = NetBufferType(message);
   message->cursor = message->begin + 1;
@@ -197,6 +216,11 @@ bool ChatReceiveMessage(NetMessageBuffer* message) {
   }
   if (std::strlen(addressees) > 255) {
     Warn("chat line to addressees over 255 characters", message->sender);
+    return false;
+  }
+  // The sender is the machine the line came from, never the name it carries.
+  if (type == kNetMsgChat && !ChatSenderIs(sender, message->sender)) {
+    Warn("chat line under a name not its machine's", message->sender);
     return false;
   }
   if (type == kNetMsgAnnounce) {

@@ -45,10 +45,15 @@ Result ChatSendLineTo(const char* text, const char* addressees, int kind);
 void ChatSendAnnouncement(const char* text);
 void ChatSendForgetNotice(const char* forgetList);
 
+// Whether `name` belongs to the machine of session member `member`: a participant of
+// the current game at that member, or the member's player name in the session (its
+// first four letters); whole names, case ignored.
+bool ChatSenderIs(const char* name, std::uint32_t member);
+
 // A received message 6 or 10 (its type byte first, its sender's id in `sender`): the
-// fields are read inside the message; one past its length, a kind byte not 0 or 1
-// or addressees over 255 characters drop it with a "Warning: " line (one a second at
-// most). True when it was read.
+// fields are read inside the message; one past its length, a kind byte not 0 or 1,
+// addressees over 255 characters or a sender name that is not its machine's drop it
+// with a "Warning: " line (one a second at most). True when it was read.
 bool ChatReceiveMessage(NetMessageBuffer* message);
 
 // The help file: at most 40 entries of at most 75 characters.

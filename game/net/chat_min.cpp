@@ -39,4 +39,5 @@ Result ChatSendLine(const char* text) { return ChatSendLineTo(text, "", kChatKin
 void ChatForgetSentLines() {}
 void ChatForgetNames() {}
 bool ChatForgetListHas(const char*) { return false; }
+void ChatForgetNotice(const char*, const char*) {}
 Result LoadActionWords() { return kResultOk; }

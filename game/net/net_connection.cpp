@@ -609,26 +609,10 @@ Result NetSetWindowAndApp(plat::Window* window, const std::uint8_t guid[16]) {
   return g_netConnection.NetSetWindowAndApp(window, guid);
 }
 
-Result NetStartFromLobby() {
-  // Not started by a lobby: nothing to connect, and a connection the command line
-  // made stays.
-  std::uint32_t size = 0;
-  if (plat::GetLobbySettings(nullptr, size) == plat::kNetNotLobbied) return kResultOk;
-  const std::uint32_t r = g_netConnection.NetLobbyConnect();
-  if (r == plat::kNetNotLobbied) {
-    // Not started by a lobby: nothing to connect, and nothing to keep.
-    g_netConnection.lobby.reset();
-    return kResultOk;
-  }
-  if (r != plat::kNetOk) ConsolePrintf("ERROR: The lobby's game could not be reached: %s", NetResultText(r));
-  return r == plat::kNetOk ? kResultOk : kResultFail;
-}
-
 const char* NetGetPlayerName(std::uint32_t playerId) {
   return g_netConnection.NetGetPlayerName(playerId ? playerId : g_netConnection.localPlayer);
 }
 
-void NetLeaveGame() { g_netConnection.NetDisconnect(); }
 void NetDisconnect(NetConnection* connection) {
   if (connection) connection->NetDisconnect();
 }
@@ -636,22 +620,7 @@ void NetRefreshSessions(NetConnection* connection) {
   if (connection) connection->NetRefreshSessions();
 }
 
-Result NetHostCommand(const char* name, int kind) {
-  g_netConnection.NetDisconnect();
-  const std::uint32_t r = g_netConnection.NetConnectDialog(name, LocalPlayerName(0), kNetConnectHost, kind);
-  return r == plat::kNetOk ? kResultOk : kResultFail;
-}
-
-Result NetConnectCommand(const char* name, int mode, int kind) {
-  g_netConnection.NetDisconnect();
-  std::uint32_t r = g_netConnection.NetConnectDialog(name, LocalPlayerName(0), mode, kind);
-  // A connect that left this machine unconnected, or as the host, did not connect.
-  if (r == plat::kNetOk && (!g_netConnection.isConnected || g_netConnection.isHost)) {
-    g_netConnection.NetDisconnect();
-    r = plat::kNetGeneric;
-  }
-  return r == plat::kNetOk ? kResultOk : kResultFail;
-}
-
+// NetStartFromLobby, NetLeaveGame, NetHostCommand and NetConnectCommand:
+// game/net/net_transport.cpp.
 void NetDumpPlayers() { g_netConnection.NetDumpPlayers(); }
 

@@ -71,6 +71,9 @@ struct NetPrefs {
   std::uint8_t pingtries = 10;
 };
 extern NetPrefs g_netPrefs;
+// Reads section net_prefs of the loaded database over the built-in values (and the
+// connection's line speed for providers that do not know theirs).
+void NetLoadPrefs();
 
 // One time reply: the echoed clock of its request, the host's game time, now.
 void NetClockSample(std::uint32_t echoedClock, std::uint32_t hostGameTime, std::uint32_t now);
@@ -80,6 +83,35 @@ void NetClockReset();
 // The latest ping's round trip in ms.
 extern std::uint32_t g_lastPingRoundTrip;
 // NetSendPing (game/net/net_connection.h) sends a ping to the host player.
+
+// What the poll needs of the program above the network layer, filled by the program
+// at start-up: the application state, and whether the menus run their loop. Unset,
+// the state is 0 and the menus are closed.
+struct NetAppHooks {
+  int (*appState)() = nullptr;
+  void (*setAppState)(int state) = nullptr;
+  bool (*menusOpen)() = nullptr;
+};
+void SetNetAppHooks(const NetAppHooks& hooks);
+
+// The per-frame network work while no network game runs: every waiting message is
+// received and handled; the host sends the end-of-game status while the menus show a
+// game's end (states 6 to 20), and both ask for missing roster entries then; in any
+// other state a connected client asks the host for its time every pingtrytime, shows
+// the joining panel while the menus are closed and, once synced with the game's
+// description published and the screen faded in, launches its game; otherwise the
+// clock synchronisation starts over. Last, the status line is hidden when due.
+void NetPoll();
+// The launch of a synced client's game: the game session joins the host's game (a
+// null map, mode 0x44). The poll launches through g_netLaunch, which starts as
+// NetLaunchClientGame (a test puts its own).
+Result NetLaunchClientGame();
+extern Result (*g_netLaunch)();
+// The host's end-of-game status to `target` (0 every player), at most every 500 ms of
+// frame time: the winning team, else a draw, else no winner.
+void NetSendEndStatus(std::uint32_t target);
+// A system message of the session layer (sender 0): printed under debug class 4. 1.
+int NetHandleSystemMessage(NetMessageBuffer* message);
 
 // A received message of type 0 to 10 (its sender's id in `sender`): handled, 1;
 // any other type: 0 and nothing done.

@@ -38,3 +38,11 @@ inline constexpr std::uint32_t kRosterFlagSankCarrier = 0x8000;
 void RosterSetFlag(int colour, std::uint32_t mask);
 // Clears the bits of `mask` in the flag word of a colour 0..15; other colours are none.
 void RosterClearFlags(int colour, std::uint32_t mask);
+
+class NetMessageBuffer;
+// The roster's messages between games: a machine's request for the records (answered
+// to `to`), a received roster message, and the retries to machines that still owe
+// their entries. Until the roster is built nothing is kept, sent or asked for.
+void RosterSend(std::uint32_t to);
+void RosterReceive(NetMessageBuffer* message);
+void RosterRequestRetry();

@@ -12,3 +12,7 @@ void RosterSetFlag(int colour, std::uint32_t mask) {
   if (colour < 0 || colour >= kRosterRecords) return;
   g_playerRoster[colour].flags |= mask;
 }
+
+void RosterSend(std::uint32_t) {}
+void RosterReceive(NetMessageBuffer*) {}
+void RosterRequestRetry() {}

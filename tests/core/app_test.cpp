@@ -15,6 +15,7 @@
 #include "game/core/screen/panels.h"
 #include "game/frontend/front_end.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "game/players/session/game_session.h"
 #include "interface/world_settings.h"
@@ -111,9 +112,14 @@ TEST(Clock, FrameTimeIsScaledAndTruncated) {
   FrameMeterReset(&g_frameMeter);
 }
 
+// The menu step saves the player's menu settings (into the relative configuration
+// folder, as no user folder was set): the test runs in a fresh folder of its own, so
+// that nothing is left where the test program was started.
 class QuitTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    previousFolder_ = plat::CurrentFolder();
+    ASSERT_TRUE(plat::SetCurrentFolder(folder_.str()));
     FakeScreen::Bind();
     g_quitFlag = 0;
     g_quitPrompt = nullptr;
@@ -123,7 +129,10 @@ class QuitTest : public ::testing::Test {
     g_quitPrompt = nullptr;
     g_quitFlag = 0;
     FakeScreen::Unbind();
+    plat::SetCurrentFolder(previousFolder_);
   }
+  testsupport::TempFolder folder_;
+  std::string previousFolder_;
 };
 
 TEST_F(QuitTest, NowQuitsWithoutAPrompt) {

@@ -59,12 +59,12 @@ class ChatMessagesTest : public ::testing::Test {
     p.memberId = member;
     p.bunker = reinterpret_cast<GameObject*>(&bunkerStand_);
   }
-  // A received message laid over `bytes`, from member 7.
-  bool Receive(std::vector<std::uint8_t> bytes) {
+  // A received message laid over `bytes`, from member 7 (BOB's) unless told.
+  bool Receive(std::vector<std::uint8_t> bytes, std::uint32_t member = 7) {
     bytes_ = std::move(bytes);
     NetMessageBuffer message;
     NetBufferAttach(&message, bytes_.data(), std::uint32_t(bytes_.size()));
-    message.sender = 7;
+    message.sender = member;
     return ChatReceiveMessage(&message);
   }
   static std::vector<std::uint8_t> Message(std::uint8_t type, std::vector<std::string> texts, int kind) {
@@ -178,7 +178,7 @@ TEST_F(ChatMessagesTest, AReceivedLineIsShownFormattedAndBadOnesAreDroppedWithAW
   EXPECT_STREQ(RecentChatLine(0, &personal), "AL took the flag\n");
   EXPECT_FALSE(personal);
   // A whisper to BOB is read but not shown here.
-  ASSERT_TRUE(Receive(Message(kNetMsgChat, {"AL", "BOB", "secret\n"}, 1)));
+  ASSERT_TRUE(Receive(Message(kNetMsgChat, {"AL", "BOB", "secret\n"}, 1), 9));
   EXPECT_STREQ(RecentChatLine(0, nullptr), "AL took the flag\n");
 
   struct Case {
@@ -193,6 +193,11 @@ TEST_F(ChatMessagesTest, AReceivedLineIsShownFormattedAndBadOnesAreDroppedWithAW
       {"kind 2", Message(kNetMsgChat, {"BOB", "", "hi\n"}, 2)},
       {"addressees of 256 characters", Message(kNetMsgChat, {"BOB", std::string(256, 'A'), "hi\n"}, 0)},
       {"a short announcement", Message(kNetMsgAnnounce, {""}, -1)},
+      // The sender is the machine the line came from: member 7 is BOB's, not AL's,
+      // and BO has no machine in the game.
+      {"AL's name from BOB's machine", Message(kNetMsgChat, {"AL", "", "hi\n"}, 0)},
+      {"this machine's name from BOB's", Message(kNetMsgChat, {"BO", "BO", "hi\n"}, 1)},
+      {"a prefix of the sender's name", Message(kNetMsgChat, {"BO", "", "hi\n"}, 0)},
   };
   for (const Case& c : cases) {
     testsupport::ClearConsoleLines();

@@ -8,10 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "game/core/console/console_output.h"
+#include "game/core/data/database.h"
+#include "game/core/data/db_schema.h"
+#include "game/core/screen/panels.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/net/net_buffer.h"
 #include "game/net/net_connection.h"
 #include "game/net/net_session.h"
+#include "game/players/session/game_session.h"
 #include "platform/clock.h"
+#include "platform/system.h"
 #include "tests/core/console_test_util.h"
 #include "tests/support/console_capture.h"
 
@@ -160,6 +167,229 @@ TEST_F(NetTransportTest, TheStatusLineShowsForTwoSeconds) {
   NetPoll();
   EXPECT_TRUE(hidden());
   FakeScreen::Uninstall();
+}
+
+// The poll's work by application state: what the program's hooks tell it, the frame
+// time the test sets, and what it sends, seen in the send traces (debug class 2).
+class NetPollTest : public NetTransportTest {
+ protected:
+  static inline int state = 23;
+  static inline bool menusOpen = false;
+  static inline int launches = 0;
+  void SetUp() override {
+    NetTransportTest::SetUp();
+    state = 23;
+    menusOpen = false;
+    launches = 0;
+    SetNetAppHooks({[] { return state; }, [](int s) { state = s; }, [] { return menusOpen; }});
+    g_netLaunch = [] {
+      ++launches;
+      return kResultOk;
+    };
+    g_debugClassMask = 2;
+    g_worldSettings.frameRealTimeMs = 100000;
+    g_winnerTeam = 16;
+    g_gameDrawn = 0;
+  }
+  void TearDown() override {
+    g_netConnection.NetDisconnect();
+    PanelHide(&g_panel);
+    g_fade.current = 0.0f;
+    g_debugClassMask = 0;
+    g_netLaunch = NetLaunchClientGame;
+    SetNetAppHooks({});
+    NetTransportTest::TearDown();
+  }
+  static void Client() {
+    g_netConnection.isConnected = 1;
+    g_netConnection.isHost = 0;
+  }
+  static void PollAt(std::uint32_t frameTime) {
+    g_worldSettings.frameRealTimeMs = frameTime;
+    NetPoll();
+  }
+  static int Sent(const char* typeAndLength) {
+    return testsupport::CountConsoleLines(std::string("Send: ") + typeAndLength);
+  }
+};
+
+TEST_F(NetPollTest, AClientAsksTheHostForItsTimeEveryPingTryTimeOfFrameTime) {
+  Client();
+  // The first request leaves in the first frame after a reset.
+  struct Frame {
+    std::uint32_t time;
+    std::uint32_t requests;
+  };
+  for (const Frame f : {Frame{100000, 1}, Frame{100150, 1}, Frame{100199, 1}, Frame{100200, 2}, Frame{100390, 2},
+                        Frame{100400, 3}, Frame{101000, 4}})
+  {
+    PollAt(f.time);
+    EXPECT_EQ(g_netClock.requestCount, f.requests) << f.time;
+  }
+  EXPECT_EQ(g_netClock.nextRequestTime, 101200u);
+  // To the host player: the type and this machine's clock.
+  EXPECT_EQ(Sent("0x02,  5. 0x00000001"), 4);
+  g_netPrefs.pingtrytime = 50;
+  PollAt(101200);
+  PollAt(101250);
+  EXPECT_EQ(g_netClock.requestCount, 6u);
+  g_netPrefs.pingtrytime = 200;
+}
+
+TEST_F(NetPollTest, OnlyAConnectedClientOutsideAGamesEndKeepsItsClockSync) {
+  struct Case {
+    int state;
+    bool connected, host, keeps;
+  };
+  const Case cases[] = {
+      {23, true, false, true},   {2, true, false, true},   {25, true, false, true}, {5, true, false, true},
+      {21, true, false, true},   {6, true, false, false},  {13, true, false, false}, {20, true, false, false},
+      {23, true, true, false},   {23, false, false, false},
+  };
+  for (const Case& c : cases) {
+    NetClockReset();
+    for (int i = 0; i < 10; ++i) Sample(20);
+    ASSERT_TRUE(g_netClock.synced);
+    state = c.state;
+    g_netConnection.isConnected = c.connected;
+    g_netConnection.isHost = c.host;
+    PollAt(200000);
+    EXPECT_EQ(g_netClock.synced, c.keeps) << c.state << c.connected << c.host;
+    EXPECT_EQ(g_netClock.sampleCount, c.keeps ? 10u : 0u) << c.state << c.connected << c.host;
+    EXPECT_EQ(g_netClock.requestCount, c.keeps ? 1u : 0u) << c.state << c.connected << c.host;
+  }
+}
+
+TEST_F(NetPollTest, TheHostTellsHowTheGameEndedEveryHalfSecondWhileTheMenusShowTheEnd) {
+  g_netConnection.isConnected = g_netConnection.isHost = 1;
+  state = 9;
+  g_winnerTeam = 2;
+  for (std::uint32_t t : {300000u, 300100u, 300499u, 300500u, 300999u, 301000u}) PollAt(t);
+  EXPECT_EQ(Sent("0x13,  2. 0x00000000"), 3);
+  struct Case {
+    std::uint8_t winner, drawn;
+    const char* sent;
+  };
+  std::uint32_t t = 302000;
+  for (const Case& c : {Case{16, 1, "0x14,  1."}, Case{16, 0, "0x15,  1."}, Case{0, 1, "0x13,  2."}}) {
+    testsupport::ClearConsoleLines();
+    g_winnerTeam = c.winner;
+    g_gameDrawn = c.drawn;
+    PollAt(t += 500);
+    EXPECT_EQ(Sent(c.sent), 1) << c.sent;
+  }
+  // A client sends no end status; neither does the host outside the end states.
+  testsupport::ClearConsoleLines();
+  g_netConnection.isHost = 0;
+  PollAt(t += 500);
+  g_netConnection.isHost = 1;
+  state = 23;
+  PollAt(t += 500);
+  EXPECT_EQ(Sent("0x1"), 0);
+}
+
+// The launch needs the host's published game: a session hosted in the test, whose
+// "Game" group carries the description; the test's machine then stands as a client.
+TEST_F(NetPollTest, ASyncedClientLaunchesOnceTheMenusAreClosedTheGameIsPublishedAndTheScreenFadedIn) {
+  using consoletest::FakeScreen;
+  FakeScreen::Install();
+  g_screenApi.ViewSetMessage = [](View*, const char*, int, int, int) { return kResultOk; };
+  plat::SetEnv("TARVEX_NET_PORT", "0");
+  g_netConnection.NetSetWindowAndApp(nullptr, kApplicationGuid);
+  ASSERT_EQ(g_netConnection.NetHostSession(kNetKindIpx, "Duel", "HOST", nullptr, 0), 0u);
+  const std::vector<std::uint8_t> description(32, 7);
+  struct Case {
+    const char* what;
+    bool synced, menusOpen;
+    float fade;
+    int groupBytes;  // -1: no "Game" group
+    bool launches, panel;
+  };
+  const Case cases[] = {
+      {"all met", true, false, 0.0f, 32, true, true},
+      {"not synced", false, false, 0.0f, 32, false, true},
+      {"the menus open", true, true, 0.0f, 32, false, false},
+      {"still fading in", true, false, 0.25f, 32, false, true},
+      {"no game group", true, false, 0.0f, -1, false, true},
+      {"a short description", true, false, 0.0f, 31, false, true},
+  };
+  for (const Case& c : cases) {
+    if (const plat::NetId g = g_netConnection.NetFindGroup("Game")) g_netConnection.NetDestroyGroup(g);
+    if (c.groupBytes >= 0) ASSERT_NE(g_netConnection.NetCreateGroup("Game", description.data(), c.groupBytes), 0u);
+    Client();
+    NetClockReset();
+    for (int i = 0; i < (c.synced ? 10 : 9); ++i) Sample(20);
+    menusOpen = c.menusOpen;
+    g_fade.current = c.fade;
+    launches = 0;
+    PanelHide(&g_panel);
+    PollAt(400000);
+    EXPECT_EQ(launches, c.launches ? 1 : 0) << c.what;
+    EXPECT_EQ(g_panel.kind == kPanelJoining, c.panel) << c.what;
+  }
+  // No longer a client: the sync starts over and the joining panel goes.
+  g_netConnection.isConnected = 0;
+  PollAt(400100);
+  EXPECT_EQ(g_panel.kind, kPanelNone);
+  EXPECT_FALSE(g_netClock.synced);
+  FakeScreen::Uninstall();
+}
+
+TEST_F(NetPollTest, SystemMessagesArePrintedOnlyUnderDebugClassFour) {
+  auto u32s = [](std::vector<std::uint32_t> values, std::string tail = "") {
+    std::vector<std::uint8_t> m;
+    for (std::uint32_t v : values)
+      for (int i = 0; i < 4; ++i) m.push_back(std::uint8_t(v >> (8 * i)));
+    m.insert(m.end(), tail.begin(), tail.end());
+    if (!tail.empty()) m.push_back(0);
+    return m;
+  };
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {u32s({0x0003, 1, 0x22, 2}, std::string("\x01\x02", 2) + "BOB"), "DP: Create Plr(0x00000022),size   2,\"BOB\""},
+      {u32s({0x0003, 2, 0x40, 0}, "Game"), "DP: Create Grp(0x00000040),size   0,\"Game\""},
+      {u32s({0x0005, 2, 0x40}), "DP: Destroy Grp(0x00000040)"},
+      {u32s({0x0007, 0x40, 0x22}), "DP:Add Plr(0x00000022) to Grp(0x00000040)"},
+      {u32s({0x0021, 0x40, 0x22}), "DP: Delete Plr(0x00000022) From Grp(0x00000040)"},
+      {u32s({0x0031}), "DP: SESSIONLOST"},
+      {u32s({0x0101}), "DP: HOST"},
+      {u32s({0x0102, 2, 0x40, 32}), "DP: Set Grp(0x00000040) Data, size 32"},
+      {u32s({0x0103, 1, 0x22}, "ANN"), "DP: Set Player(0x00000022) Name to \"ANN\""},
+      {u32s({0x0104}), "DP: SETSESSIONDESC"},
+      {u32s({0x0108}), "DP: STARTSESSION"},
+      {u32s({0x0109, 0x22}, "hi"), "DP: Chat From 0x00000022 \"hi\""},
+      {u32s({0x7777}), "DPSYS_???? 0x00007777"},
+      // A create whose data size runs past the message: only its kind is printed.
+      {u32s({0x0003, 1, 0x22, 5000}), "DPSYS_???? 0x00000003"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = c.bytes;
+    NetMessageBuffer message;
+    NetBufferAttach(&message, bytes.data(), std::uint32_t(bytes.size()));
+    g_debugClassMask = 0;
+    testsupport::ClearConsoleLines();
+    EXPECT_EQ(NetHandleSystemMessage(&message), 1);
+    EXPECT_TRUE(testsupport::ConsoleLines().empty()) << c.line;
+    g_debugClassMask = 4;
+    EXPECT_EQ(NetHandleSystemMessage(&message), 1);
+    EXPECT_EQ(testsupport::ConsoleLines(), std::vector<std::string>{std::string(c.line) + "\n"});
+  }
+}
+
+TEST_F(NetPollTest, TheNetPrefsComeFromTheDatabase) {
+  std::string text = "net_prefs {\n  pingtrytime = 350\n  pingtries = 4\n}\n";
+  ASSERT_EQ(DbParseText(text.data(), nullptr), kResultOk);
+  NetLoadPrefs();
+  EXPECT_EQ(g_netPrefs.pingtrytime, 350);
+  EXPECT_EQ(g_netPrefs.pingtries, 4);
+  Client();
+  for (int i = 1; i <= 4; ++i) Sample(20);
+  EXPECT_TRUE(g_netClock.synced);
+  DbFreeAll();
+  g_netPrefs = NetPrefs{};
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // the OpenGL module's models for the buildings: the deep water a PT boat would head
 // for, the wall group its turrets defend, the SAM site by a flag tower. A picture of
 // the map with what was found is kept as "cp_sun_scans.bmp", and one of the attack
-// points found from fixed vehicle positions as "cp_sun_attack_points.bmp", in the test's
-// folder.
+// points found from fixed vehicle positions as "cp_sun_attack_points.bmp", in the tests'
+// temporary folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,9 +75,10 @@ class SunPicture {
     for (int dz = 0; dz < kScale; ++dz)
       for (int dx = 0; dx < kScale; ++dx) Pixel(x * kScale + dx, z * kScale + dz, rgb);
   }
+  // Into the tests' temporary folder (never the current one), where it is looked at.
   void Save(const std::string& file) const {
     const std::vector<std::uint8_t> bytes = EncodeBmp(picture_);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+    std::ofstream(::testing::TempDir() + file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 std::streamsize(bytes.size()));
   }
 
