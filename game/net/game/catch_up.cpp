@@ -115,7 +115,7 @@ NetMessageBuffer* ColourMachineBuffer(int colour) {
 std::uint32_t PlayerSlotBindMachine(std::uint32_t member, int colour) {
   if (colour < 0 || colour >= kMaxParticipants) return member;
   const bool own = member == 0 || member == kMemberGone || member == g_netConnection.localPlayer;
-  MachineData* r = own || !g_netGame ? nullptr : MachineDataFor(member);
+  MachineData* r = own || !g_netConnection.isConnected ? nullptr : MachineDataFor(member);
   if (g_currentGame) {
     Participant* p = &g_currentGame->participants[colour];
     ListNodeUnlink(&p->machineLink);

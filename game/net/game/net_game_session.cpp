@@ -937,7 +937,8 @@ void NetGameSession::GameSessionTick() {
   ComplexSyncWrite(this);
   if (NetBufferReadyToSend(b)) {
     NetTraceOwnTick(OwnPlayer(), time, b->begin + 5, NetBufferLength(b) - 5);
-    NetSend(b, gameGroup, 0);
+    // Guaranteed: the building changes it carries are forgotten once written.
+    NetSend(b, gameGroup, kNetSendFlagGuaranteed);
   }
   const std::uint32_t next = Ws().nextTickMs;
   catchUpBudget = -1;

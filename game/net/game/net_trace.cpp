@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <map>
 #include <set>
 #include <vector>
@@ -130,6 +132,15 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
       h.U32(std::uint32_t(hash >> 32));
     }
     RunTraceTick(first->first, tickTime, h.Value());
+    if (std::getenv("TARVEX_NET_TRACE_PARTS")) {
+      std::string parts = "parts";
+      for (const auto& [machine, hash] : first->second) {
+        char t[48];
+        std::snprintf(t, sizeof t, " %u:%016" PRIx64, machine, hash);
+        parts += t;
+      }
+      RunTraceText(parts.c_str());
+    }
     s_trace.ticks.erase(first);
   }
   const std::uint32_t second = time / 1000;

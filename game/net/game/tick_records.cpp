@@ -468,7 +468,6 @@ std::size_t TickStreamApply(NetGameSession* s, NetMessageBuffer* b, std::int32_t
     Bad("unknown tick record", type);
     break;
   }
-  if (!NetBufferFailed(b)) accepted = b->cursor;
   return std::size_t(accepted - start);
 }
 
