@@ -632,6 +632,12 @@ void NetGameSession::NetGameSessionSystemMessage(NetMessageBuffer* m) {
     case plat::kNetSysAddPlayerToGroup: {
       const std::uint32_t group = U32(4), player = U32(8);
       if (group == serverGroup || (serverGroup == 0 && group == Conn().NetFindGroup("SV"))) {
+        // Another machine took over from a host that left.
+        if (serverPlayer && serverPlayer != player && player != me && !Conn().directPlay->IsPlayer(serverPlayer)) {
+          ChatShowMessages();
+          ChatPrintf("The host has exited the game.");
+          ConsolePrintf("The host has exited the game.");
+        }
         serverPlayer = player;
         if (player == me) {
           g_hostMachineBuffer = nullptr;
