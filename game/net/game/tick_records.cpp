@@ -86,7 +86,10 @@ constexpr std::uint8_t kDamageTable[4][4] = {
 
 }  // namespace
 
+std::uint32_t g_netRefusedRecords = 0;
+
 void NetBadRecord(const char* what, unsigned type, std::uint32_t sender) {
+  ++g_netRefusedRecords;
   static std::uint32_t last = 0;
   static bool warned = false;
   const std::uint32_t now = plat::TimeMs();

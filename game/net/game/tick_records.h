@@ -51,5 +51,7 @@ void WorldRecordsApply(NetGameSession* session, NetMessageBuffer* buffer, std::u
 // Frees every queued building change.
 void BuildingChangesClear(NetGameSession* session);
 
-// The rate-limited "Warning: Net: " line of a bad network record.
+// The rate-limited "Warning: Net: " line of a bad network record or message, which
+// is counted in g_netRefusedRecords.
+extern std::uint32_t g_netRefusedRecords;
 void NetBadRecord(const char* what, unsigned type, std::uint32_t sender);
