@@ -12,3 +12,7 @@ extern std::uint32_t g_colourMachineTable[kColourMachineEntries];
 // The sender of the tick message being applied (0: none, no check): an object reader
 // refuses the record of an object that this sender does not simulate.
 extern std::uint32_t g_tickRecordSender;
+// Whether `sender` may report what `owner` simulates: it is the owner, or it played a
+// colour that passed to the owner within the last second (its messages of the time
+// before the change are still being applied).
+bool ColourMachineMayReport(std::uint32_t owner, std::uint32_t sender);

@@ -153,6 +153,30 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
   group_.StopAll();
 }
 
+TEST_F(NetGame, ALateJoinerIsBroughtUpToDateAndThenTracesAlike) {
+  const int a = StartHost(TankSteps(2000, 75000));
+  ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
+  const int b = StartClient("BBB", TankSteps(12000, 65000));
+  ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
+  sleep(15);
+  const int c = StartClient("CCC", TankSteps(12000, 40000));
+  ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
+  EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
+  EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);
+  EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
+  const Trace ta = ReadTrace(group_.Trace(a)), tb = ReadTrace(group_.Trace(b)), tc = ReadTrace(group_.Trace(c));
+  for (const Trace* other : {&tb, &tc}) {
+    const Agreement r = Compare(ta, *other);
+    EXPECT_GT(r.common, 8 * 15) << "fifteen seconds of common ticks";
+    EXPECT_EQ(r.differ, 0) << "first differing tick " << r.firstDiffer;
+  }
+  // The late joiner was sent its catch-up and entered the game with a side of its own.
+  EXPECT_EQ(group_.Output(c).find("ERROR: "), std::string::npos) << group_.Output(c);
+  const std::string out = group_.Output(a) + group_.Output(b) + group_.Output(c);
+  EXPECT_EQ(out.find("Warning: Net: "), std::string::npos) << out;
+  group_.StopAll();
+}
+
 TEST_F(NetGame, TheHostKilledAnotherMachineTakesOverAndTheOthersPlayOnAlike) {
   const int a = StartHost(TankSteps(2000, 90000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);

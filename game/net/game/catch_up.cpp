@@ -28,6 +28,11 @@ ListHead s_machines;
 NetMessageBuffer* s_colourBuffers[kMaxParticipants] = {};
 
 constexpr std::uint32_t kMemberGone = 0xFFFFFFFFu;
+// The machine that played each colour before its last change, and until when (game
+// ms) its reports still count.
+std::uint32_t s_previousMachine[kMaxParticipants] = {};
+std::uint32_t s_previousUntil[kMaxParticipants] = {};
+constexpr std::uint32_t kOwnerChangeGraceMs = 1000;
 
 bool BuildingChanged(const MapData* map, int i) {
   const Building& b = map->buildings[i];
@@ -114,8 +119,11 @@ NetMessageBuffer* ColourMachineBuffer(int colour) {
 
 std::uint32_t PlayerSlotBindMachine(std::uint32_t member, int colour) {
   if (colour < 0 || colour >= kMaxParticipants) return member;
-  const bool own = member == 0 || member == kMemberGone || member == g_netConnection.localPlayer;
-  MachineData* r = own || !g_netConnection.isConnected ? nullptr : MachineDataFor(member);
+  // A colour nobody plays is the host's (it is the member of an empty colour's group).
+  std::uint32_t machine = member == kMemberGone ? 0 : member;
+  if (machine == 0 && g_netGame && !g_netConnection.isHost) machine = g_netGame->serverPlayer;
+  const bool own = machine == 0 || machine == g_netConnection.localPlayer;
+  MachineData* r = own || !g_netConnection.isConnected ? nullptr : MachineDataFor(machine);
   if (g_currentGame) {
     Participant* p = &g_currentGame->participants[colour];
     ListNodeUnlink(&p->machineLink);
@@ -123,8 +131,23 @@ std::uint32_t PlayerSlotBindMachine(std::uint32_t member, int colour) {
     if (r) r->participants.AddHead(&p->machineLink);
   }
   s_colourBuffers[colour] = r ? &r->buffer : nullptr;
-  g_colourMachineTable[colour] = r ? member : 0;
+  const std::uint32_t now = g_worldSettings.gameTimeMs;
+  const std::uint32_t next = r ? machine : 0;
+  if (g_colourMachineTable[colour] != next) {
+    s_previousMachine[colour] = g_colourMachineTable[colour];
+    s_previousUntil[colour] = now + kOwnerChangeGraceMs;
+  }
+  g_colourMachineTable[colour] = next;
   return member;
+}
+
+bool ColourMachineMayReport(std::uint32_t owner, std::uint32_t sender) {
+  if (owner == sender) return true;
+  const std::uint32_t now = g_worldSettings.gameTimeMs;
+  for (int c = 0; c < kMaxParticipants; ++c)
+    if (g_colourMachineTable[c] == owner && s_previousMachine[c] == sender && std::int32_t(s_previousUntil[c] - now) > 0)
+      return true;
+  return false;
 }
 
 std::uint32_t CatchUpEstimate() {

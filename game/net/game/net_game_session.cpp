@@ -109,7 +109,8 @@ bool IsHostOnlyType(std::uint8_t t) {
 }
 
 bool SenderPlays(std::uint32_t sender, int colour) {
-  return colour >= 0 && colour < kMaxParticipants && g_colourMachineTable[colour] == sender && sender != 0;
+  return colour >= 0 && colour < kMaxParticipants && sender != 0 &&
+         ColourMachineMayReport(g_colourMachineTable[colour], sender);
 }
 
 }  // namespace

@@ -424,7 +424,7 @@ std::size_t TickStreamApply(NetGameSession* s, NetMessageBuffer* b, std::int32_t
         Bad("bad vehicle-count record", type);
         break;
       }
-      if (g_colourMachineTable[colour] != sender) {
+      if (!ColourMachineMayReport(g_colourMachineTable[colour], sender)) {
         Bad("vehicle counts of a colour the sender does not play", type);
         break;
       }

@@ -152,7 +152,7 @@ void ObjectManager::ReadRecords(NetMessageBuffer* buffer, int tick) {
                              ? g_objectTable.slots[slot]
                              : nullptr;
     // Only the machine that simulates an object reports it.
-    if (!object || (g_tickRecordSender != 0 && object->OwnerMachine() != g_tickRecordSender)) {
+    if (!object || (g_tickRecordSender != 0 && !ColourMachineMayReport(object->OwnerMachine(), g_tickRecordSender))) {
       NetBufferFail(buffer);
       return;
     }
