@@ -113,20 +113,24 @@ class NetGame : public ::testing::Test {
   std::string broadcast_;
 };
 
-// A tank chosen at `at` ms, driven forward and turned on timed steps.
+// A tank chosen at `at` ms, driven off the lift, turned and stopped on timed steps.
 std::string TankSteps(int at, int quitAt) {
   std::string s = "t" + std::to_string(at) + " con vehicle 1 tank\n";
   s += "t" + std::to_string(at + 9000) + " joy 1 axis z -32767\n";
-  s += "t" + std::to_string(at + 12000) + " joy 1 axis x 20000\n";
-  s += "t" + std::to_string(at + 14000) + " joy 1 axis x 0\n";
+  s += "t" + std::to_string(at + 11000) + " joy 1 axis x 20000\n";
+  s += "t" + std::to_string(at + 12000) + " joy 1 axis x 0\n";
+  s += "t" + std::to_string(at + 13000) + " joy 1 axis z 0\n";
   s += "t" + std::to_string(quitAt) + " quit\n";
   return s;
 }
 
 TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
-  const int a = StartHost(TankSteps(2000, 60000));
+  const std::string dump = std::getenv("TARVEX_TEST_DUMP") ? std::getenv("TARVEX_TEST_DUMP") : "";
+  const std::string shots = dump.empty() ? "" : "t30000 shot " + dump + ".host.bmp\n";
+  const int a = StartHost(shots + TankSteps(2000, 60000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
-  const int b = StartClient("BBB", TankSteps(12000, 50000));
+  const std::string clientShot = dump.empty() ? "" : "t23000 shot " + dump + ".client.bmp\n";
+  const int b = StartClient("BBB", clientShot + TankSteps(8000, 50000));
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
   EXPECT_FALSE(group_.WaitForLine(b, "   Latency to server at ", 5).empty()) << group_.Output(b);
   EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);

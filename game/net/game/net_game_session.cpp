@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/registry.h"
+#include "common/terrain.h"
 #include "game/app/app.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
@@ -25,6 +26,8 @@
 #include "game/players/session/session.h"
 #include "game/world/carriers/carrier.h"
 #include "game/world/effects/core/pyro_list.h"
+#include "game/world/map/complex.h"
+#include "interface/map_data.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
 #include "platform/clock.h"
@@ -102,6 +105,17 @@ void SlotBound(std::uint32_t to, const Participant* p) {
 
 // The rate-limited line of a refused message.
 void Refused(const char* why, unsigned type, std::uint32_t sender) { NetBadRecord(why, type, sender); }
+
+// A building past the 32nd of its complex cannot be named in a complex sync entry (5
+// bits): its changes do not reach the other machines.
+void WarnUnnamedBuildings() {
+  const MapData* map = TerrainBoundMap();
+  if (!map || !map->complexes) return;
+  for (int i = 0; i < map->complexCount; ++i)
+    if (ComplexBuildingCount(&map->complexes[i]) > 32)
+      ConsolePrintf("Warning: complex %d has %d buildings; changes past the 32nd are not sent to other machines.", i,
+                    ComplexBuildingCount(&map->complexes[i]));
+}
 
 bool IsHostOnlyType(std::uint8_t t) {
   return t == kNetMsgJoinReply || t == kNetMsgHostTick || t == kNetMsgHostTickPaced || (t >= 18 && t <= 21) ||
@@ -253,6 +267,7 @@ Result NetGameSession::GameSessionStart(const char* mapName, int teamCount, char
     return r;
   }
   g_netGame = this;
+  WarnUnnamedBuildings();
   SessionDescriptionParse(&sessionDescription, descCopy);
   std::memcpy(sessionDescription.mapName, info.mapName, sizeof sessionDescription.mapName);
   sessionDescription.versionMajor = 1;
@@ -363,6 +378,7 @@ Result NetGameSession::NetGameSessionJoin() {
     return r;
   }
   g_netGame = this;
+  WarnUnnamedBuildings();
   const std::uint32_t now = plat::TimeMs();
   const std::uint32_t start =
       NetJoinClock(g_netClock.hostGameTime, g_netClock.lastReplyTime, g_netClock.meanHalfRoundTrip, now);
