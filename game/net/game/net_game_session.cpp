@@ -5,7 +5,6 @@
 
 #include "common/registry.h"
 #include "common/terrain.h"
-#include "game/app/app.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/panels.h"
@@ -39,6 +38,12 @@ NetMessageBuffer* g_hostMachineBuffer = nullptr;
 namespace {
 
 constexpr std::uint32_t kFail = 0x80004005;
+// Application states of the network game's start and end (the menus tell the player).
+constexpr int kStateMapDiffers = 16;
+constexpr int kStateDisconnected = 17;
+constexpr int kStateClientTooOld = 18;
+constexpr int kStateHostTooOld = 19;
+constexpr int kStateGameRuns = 24;
 constexpr std::uint32_t kOutOfMemory = 0x8007000E;
 constexpr int kMaxSessionGroups = 32;
 constexpr int kMaxDestroyedGroups = 50;
@@ -314,10 +319,10 @@ Result NetGameSession::NetGameSessionJoin() {
     const int host = received.versionMajor * 256 + received.versionMinor;
     const int here = own.versionMajor * 256 + own.versionMinor;
     if (host > here) {
-      g_appState = kAppStateClientTooOld;
+      GameSetAppState(kStateClientTooOld);
       ConsolePrintf("ERROR: Host is a newer version.");
     } else {
-      g_appState = kAppStateHostTooOld;
+      GameSetAppState(kStateHostTooOld);
       ConsolePrintf("ERROR: Host is an older version.");
     }
     return kFail;
@@ -327,7 +332,7 @@ Result NetGameSession::NetGameSessionJoin() {
   GameInfoWrite(received, receivedBytes);
   // The host refreshes the participants in play while the game runs.
   if (std::memcmp(ownBytes, receivedBytes, kGameInfoBytes - 1) != 0) {
-    g_appState = kAppStateMapDiffers;
+    GameSetAppState(kStateMapDiffers);
     ConsolePrintf("ERROR: Map \"%s\" is", mapName);
     ConsolePrintf("       different from the hosts.");
     return kFail;
@@ -816,7 +821,7 @@ int NetGameSession::GameSessionSetJoinDeadline(std::int32_t gameTimeMs) {
 
 void NetGameSession::GameSessionCheckDraw() {
   drawCheckRequested = 0;
-  if (!Conn().isHost || g_appState != kAppStateGameRuns) return;
+  if (!Conn().isHost || GameAppState() != kStateGameRuns) return;
   bool open = !freeParticipants.empty();
   bool out = false;
   for (Participant* p = GameFirstParticipant(); p; p = GameNextParticipant(p)) {
@@ -855,7 +860,7 @@ int NetGameSession::GameSessionFrame() {
   frameGap = now - lastFrameEnd;
   const std::uint32_t frameStart = Now();
   if (!NetGameSessionReceive()) {
-    g_appState = kAppStateDisconnected;
+    GameSetAppState(kStateDisconnected);
     return state;
   }
   if (state != kSessionStarted || g_netGame != this) return state;

@@ -10,7 +10,6 @@
 
 #include "common/terrain.h"
 #include "common/world_hash.h"
-#include "game/app/scripted_run.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/game/net_game_session.h"
 #include "game/net/net_connection.h"
@@ -46,7 +45,7 @@ std::uint32_t TickOf(std::uint32_t time) {
 }
 
 void Record(std::uint32_t machine, std::uint32_t time, const std::uint8_t* records, std::size_t n) {
-  if (!RunTraceActive()) return;
+  if (!GameTraceActive()) return;
   auto& row = s_trace.ticks[TickOf(time)];
   row[machine] = HashBytes(records, n);
   auto [it, fresh] = s_trace.lastApplied.emplace(machine, time);
@@ -105,7 +104,7 @@ std::uint64_t NetSharedStateHash(const NetGameSession& s) {
 }
 
 void NetTraceTick(NetGameSession* session, std::uint32_t time) {
-  if (!RunTraceActive() || !session) return;
+  if (!GameTraceActive() || !session) return;
   // The machines of the game: the members of "Game", and every machine heard from
   // that has not left.
   std::vector<std::uint32_t> machines;
@@ -131,7 +130,7 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
       h.U32(std::uint32_t(hash));
       h.U32(std::uint32_t(hash >> 32));
     }
-    RunTraceTick(first->first, tickTime, h.Value());
+    GameTraceTick(first->first, tickTime, h.Value());
     if (std::getenv("TARVEX_NET_TRACE_PARTS")) {
       std::string parts = "parts";
       for (const auto& [machine, hash] : first->second) {
@@ -139,7 +138,7 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
         std::snprintf(t, sizeof t, " %u:%016" PRIx64, machine, hash);
         parts += t;
       }
-      RunTraceText(parts.c_str());
+      GameTraceText(parts.c_str());
     }
     s_trace.ticks.erase(first);
   }
@@ -148,7 +147,7 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
     s_trace.lastSecond = second;
     char line[64];
     std::snprintf(line, sizeof line, "shared %u %016" PRIx64, second, NetSharedStateHash(*session));
-    RunTraceText(line);
+    GameTraceText(line);
   }
 }
 

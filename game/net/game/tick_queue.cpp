@@ -12,11 +12,18 @@
 
 namespace {
 constexpr std::int16_t kReadOffset = 5;  // behind the type byte and the u32 game time
+// Entries waiting at the most: a machine that sends messages for times far ahead must
+// not grow the queue without end.
+constexpr std::size_t kMaxQueued = 4096;
 }
 
 bool TickQueueInsert(NetGameSession* s, const NetMessageBuffer* m, std::int32_t time) {
   const std::uint32_t size = m->size < NetBufferCapacity(m) ? m->size : NetBufferCapacity(m);
   if (size < std::uint32_t(kReadOffset) || size > 0xFFFE) return false;
+  if (s->tickQueue.Count() >= kMaxQueued) {
+    NetBadRecord("tick queue full", m->begin[0], m->sender);
+    return false;
+  }
   auto* e = new (std::nothrow) TickQueueEntry;
   if (!e) return false;
   e->data = new (std::nothrow) std::uint8_t[size + 1];

@@ -480,6 +480,12 @@ void GameSession::GameSessionAdvance(std::int32_t ms) {
   UpdateAllCameras();
 }
 
+int GameAppState() { return g_appState; }
+void GameSetAppState(int state) { g_appState = state; }
+bool GameTraceActive() { return RunTraceActive(); }
+void GameTraceTick(std::uint32_t tick, std::uint32_t gameMs, std::uint64_t hash) { RunTraceTick(tick, gameMs, hash); }
+void GameTraceText(const char* line) { RunTraceText(line); }
+
 void GamePause() {
   if (!g_gamePaused) PauseNow();
 }
