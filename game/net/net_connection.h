@@ -153,7 +153,8 @@ const char* NetResultText(std::uint32_t code);
 
 // Keeps the window and the application id. 0.
 Result NetSetWindowAndApp(plat::Window* window, const std::uint8_t guid[16]);
-// Connects through the lobby when a lobby launched the program. 0 or the failure.
+// Connects through the lobby when a lobby launched the program and sets the
+// application state to 4 (host) or 25 (client). 0 or the failure.
 Result NetStartFromLobby();
 // The short name of a player of the session, or null (0: this machine's player).
 const char* NetGetPlayerName(std::uint32_t playerId);
@@ -181,9 +182,13 @@ inline constexpr int kNetConnectDefault = 2;
 inline constexpr int kNetConnectAuto = 3;
 inline constexpr int kNetConnectNamed = 4;
 
-// Starts a server (name or null, connection kind). 0 when it started.
+// Starts a server (name or null, connection kind) through the connection dialog,
+// with the game, the map, the joysticks and the screen put away meanwhile; a dialog
+// that left another machine the host answers 0x80004005. 0 when it started.
 Result NetHostCommand(const char* name, int kind);
-// Connects to a server (name or null, connect mode, connection kind). 0 when connected.
+// Connects to a server (name or null, connect mode, connection kind), as the host
+// command does; ending unconnected or as the host answers 0x80004005. Both start the
+// clock synchronisation over. 0 when connected.
 Result NetConnectCommand(const char* name, int mode, int kind);
 // Prints every player and group of the session to the console.
 void NetDumpPlayers();
