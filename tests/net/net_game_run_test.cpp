@@ -77,7 +77,9 @@ class NetGame : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveSun()) GTEST_SKIP() << "no Data/Maps/Sun.map in the program folder";
-    base_ = 43000 + getpid() % 18000;
+    // Ten ports of its own (the machines and the broadcast), apart from any other
+    // test's: tests run side by side.
+    base_ = 20000 + (getpid() % 1500) * 10;
     broadcast_ = "127.255.255.255:" + std::to_string(base_ + 9);
   }
 

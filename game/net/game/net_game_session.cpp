@@ -884,13 +884,13 @@ int NetGameSession::GameSessionFrame() {
     if (d != 0)
       GameSessionAdvance(d);
     else
-      SetTickTime(0);
+      GameSetTickTime(0);
     if (state != kSessionStarted) break;
     TickQueueApply(this, std::int32_t(Now()));
     GameSessionTick();
   }
   if (paceLimit != Now() && std::int32_t(paceLimit - Now()) > 0) GameSessionAdvance(std::int32_t(paceLimit - Now()));
-  SetTickTime(Now() - frameStart);
+  GameSetTickTime(Now() - frameStart);
   if (endState != kSessionRunning && endTime != 0 && std::int32_t(Now() - std::uint32_t(endTime)) > 3000)
     for (Participant& p : participants)
       if (p.currentVehicle) {

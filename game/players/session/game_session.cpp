@@ -482,6 +482,7 @@ void GameSession::GameSessionAdvance(std::int32_t ms) {
 
 int GameAppState() { return g_appState; }
 void GameSetAppState(int state) { g_appState = state; }
+void GameSetTickTime(std::uint32_t ms) { SetTickTime(ms); }
 bool GameTraceActive() { return RunTraceActive(); }
 void GameTraceTick(std::uint32_t tick, std::uint32_t gameMs, std::uint64_t hash) { RunTraceTick(tick, gameMs, hash); }
 void GameTraceText(const char* line) { RunTraceText(line); }

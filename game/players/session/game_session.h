@@ -179,6 +179,7 @@ void GameDebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2
 // (which lies below the application shell).
 int GameAppState();
 void GameSetAppState(int state);
+void GameSetTickTime(std::uint32_t ms);
 bool GameTraceActive();
 void GameTraceTick(std::uint32_t tick, std::uint32_t gameMs, std::uint64_t hash);
 void GameTraceText(const char* line);
