@@ -655,7 +655,7 @@ void NetGameSession::NetGameSessionSystemMessage(NetMessageBuffer* m) {
       const std::uint32_t group = U32(4), player = U32(8);
       if (group == serverGroup || (serverGroup == 0 && group == Conn().NetFindGroup("SV"))) {
         // Another machine took over from a host that left.
-        if (serverPlayer && serverPlayer != player && player != me && !Conn().directPlay->IsPlayer(serverPlayer)) {
+        if (serverPlayer && serverPlayer != player && player != me) {
           ChatShowMessages();
           ChatPrintf("The host has exited the game.");
           ConsolePrintf("The host has exited the game.");
