@@ -1353,15 +1353,29 @@ struct NetPlay::Impl {
   void DisconnectAll() {
     closing = true;
     // What was sent goes out first; then the disconnections, acknowledged or not
-    // within a second.
-    for (auto& [peer, info] : peers) enet_peer_disconnect_later(peer, 0);
-    const std::uint64_t end = NowMs() + 1000;
-    ENetEvent ev;
-    while (!peers.empty() && NowMs() < end) {
-      const int r = enet_host_service(host, &ev, 10);
-      if (r > 0 && ev.type == ENET_EVENT_TYPE_DISCONNECT) peers.erase(ev.peer);
-      if (r > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-    }
+    // within the time limit. A member closes its links to the other members before
+    // the one to the host: the host announces its going to them, and a member that
+    // hears of it drops what comes after on the leaving machine's link, so what this
+    // machine sent them must have arrived by then.
+    auto toHost = [&](const PeerInfo& info) { return !isHost && info.role == Role::kBound && info.machine == hostMachine; };
+    auto drain = [&](bool hostLink, std::uint64_t ms) {
+      for (auto& [peer, info] : peers)
+        if (toHost(info) == hostLink) enet_peer_disconnect_later(peer, 0);
+      const std::uint64_t end = NowMs() + ms;
+      ENetEvent ev;
+      auto left = [&] {
+        return std::any_of(peers.begin(), peers.end(), [&](const auto& p) { return toHost(p.second) == hostLink; });
+      };
+      while (left() && NowMs() < end) {
+        const int r = enet_host_service(host, &ev, 10);
+        if (r > 0 && ev.type == ENET_EVENT_TYPE_DISCONNECT) peers.erase(ev.peer);
+        if (r > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+      }
+    };
+    // Messages to the members may need sending again on a lossy link: up to the
+    // silence time-out for those, a second for the host's.
+    drain(false, std::max<std::uint64_t>(1000, timeoutMs));
+    drain(true, 1000);
     for (auto& [peer, info] : peers) enet_peer_reset(peer);
     peers.clear();
     closing = false;

@@ -321,11 +321,15 @@ Result Surface::BltFast(int x, int y, Surface* source, const SurfaceRect* source
 Result Surface::Flip() {
   if (!back_) return kResultFail;
   std::swap(storage_, back_->storage_);
+  Present();
+  return kResultOk;
+}
+
+void Surface::Present() {
   if (display_ && display_->presenter) {
     const PaletteEntry* palette = bits_ == 8 ? GdiPalette().data() : nullptr;
     display_->presenter(storage_.data(), width_, height_, pitch_, bits_, palette);
   }
-  return kResultOk;
 }
 
 Display::Display(Presenter presenter) : shared_(std::make_shared<Surface::Shared>()) {

@@ -146,6 +146,9 @@ class Surface {
   // buffer; Flip exchanges their pixels and presents the new front.
   Surface* backBuffer() const { return back_.get(); }
   Result Flip();
+  // Shows this surface's picture as it stands, as the screen shows what is blitted
+  // onto a primary surface; nothing for a surface that belongs to no display.
+  void Present();
 
   // GDI-style access: a colour is 0x00RRGGBB; 8-bit surfaces map it to the nearest
   // entry of their GDI palette (their own palette, else the display's, else greys).

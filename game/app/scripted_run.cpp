@@ -305,18 +305,31 @@ void StartRun() {
   s_run.realStartUs = plat::RealTimeMicros();
 }
 
+// The start of a frame of the run (in the game's loop or a dialog's): the keys tapped
+// in the frame before are let go. Answers the run's time so far, which decides for the
+// whole frame which steps are due.
+std::uint32_t BeginRunFrame() {
+  StartRun();
+  for (std::uint8_t key : s_run.releases) plat::InjectKeyCode(key, false);
+  s_run.releases.clear();
+  return plat::TimeMs() - s_run.loopStartMs;
+}
+
+// The next step of the script if its time (or frame) has come; null otherwise.
+const RunStep* DueStep(std::uint32_t elapsed) {
+  const std::vector<RunStep>& steps = s_run.script.steps;
+  if (s_run.next >= steps.size()) return nullptr;
+  const RunStep& step = steps[s_run.next];
+  return (step.atFrame ? s_run.frames : elapsed) < step.when ? nullptr : &step;
+}
+
 // A frame of a dialog's modal loop: the steps a dialog can take (keys, typing, the
 // mouse, screenshots of the dialog, quit) run as in any frame; a console or joystick
 // step waits, and the steps behind it with it, until the dialog has ended.
 void ScriptedRunDialogFrame(plat::Dialog* dialog) {
-  StartRun();
-  for (std::uint8_t key : s_run.releases) plat::InjectKeyCode(key, false);
-  s_run.releases.clear();
-  const std::uint32_t elapsed = plat::TimeMs() - s_run.loopStartMs;
-  const std::vector<RunStep>& steps = s_run.script.steps;
-  while (s_run.next < steps.size()) {
-    const RunStep& step = steps[s_run.next];
-    if ((step.atFrame ? s_run.frames : elapsed) < step.when) break;
+  const std::uint32_t elapsed = BeginRunFrame();
+  while (const RunStep* due = DueStep(elapsed)) {
+    const RunStep& step = *due;
     if (step.action == RunAction::kConsole || step.action == RunAction::kJoyAxis ||
         step.action == RunAction::kJoyButton)
       break;
@@ -402,16 +415,10 @@ bool ScriptedRunActive() { return s_run.loaded || plat::FixedClockStep() != 0; }
 
 void ScriptedRunFrame() {
   if (!ScriptedRunActive()) return;
-  StartRun();
-  for (std::uint8_t key : s_run.releases) plat::InjectKeyCode(key, false);
-  s_run.releases.clear();
-  const std::uint32_t elapsed = plat::TimeMs() - s_run.loopStartMs;
-  const std::vector<RunStep>& steps = s_run.script.steps;
-  while (s_run.next < steps.size()) {
-    const RunStep& step = steps[s_run.next];
-    if ((step.atFrame ? s_run.frames : elapsed) < step.when) break;
+  const std::uint32_t elapsed = BeginRunFrame();
+  while (const RunStep* due = DueStep(elapsed)) {
     ++s_run.next;
-    RunStepNow(step);
+    RunStepNow(*due);
   }
   plat::StepFixedClock();
   ++s_run.frames;

@@ -25,7 +25,7 @@
 
 namespace {
 
-UiData s_uiData;
+UiData& s_uiData = g_uiRecord;
 
 constexpr const char* kLastGameValue = "LASTTARVEXIIGAME";
 constexpr const char* kDefaultFile = "DEFAULT.UI";
@@ -226,8 +226,6 @@ bool ReadData(ProfileFile& file, const char* section, UiData& scratch) {
 }
 
 }  // namespace
-
-UiData* g_pUiData = &s_uiData;
 
 void UiDataToBytes(const UiData& data, std::uint8_t (&bytes)[kUiDataSize]) {
   UiData copy = data;

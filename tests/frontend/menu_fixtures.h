@@ -1,11 +1,14 @@
-// Pictures for the menu display's tests, written into a test's folder: a two-tone
+// Pictures for the menu display's tests (and their screenshots to look at), written into a test's folder: a two-tone
 // background, a sprite with a cyan keyed hole, a cursor of solid cells and a parts
 // picture whose indicator cells each have a colour of their own.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/bmp_writer.h"
+#include "platform/window.h"
 #include "tests/support/temp_folder.h"
 
 namespace menutest {
@@ -62,6 +65,22 @@ inline std::string Parts(const testsupport::TempFolder& f) {
       p.SetIndex(x, y, std::uint8_t(index));
     }
   return WritePicture(f, "parts.bmp", p);
+}
+
+// With TARVEX_TEST_SHOTS set to a folder, a frame is kept there as a 24-bit picture to
+// look at.
+inline void KeepShot(const plat::Frame& frame, const char* name) {
+  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
+  if (!folder) return;
+  BmpPicture picture;
+  picture.Resize(frame.width, frame.height, 24);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, frame.pixels[std::size_t(y) * frame.width + x]);
+  const auto bytes = EncodeBmp(picture);
+  if (std::FILE* out = std::fopen((std::string(folder) + "/" + name).c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
 }
 
 }  // namespace menutest

@@ -70,22 +70,6 @@ class TestScreen : public MenuScreen {
 
 TestScreen* g_screen = nullptr;
 
-// With TARVEX_TEST_SHOTS set to a folder, a frame is kept there as a 24-bit picture to
-// look at.
-void KeepShot(const plat::Frame& frame, const char* name) {
-  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
-  if (!folder) return;
-  BmpPicture picture;
-  picture.Resize(frame.width, frame.height, 24);
-  for (int y = 0; y < frame.height; ++y)
-    for (int x = 0; x < frame.width; ++x) picture.SetRgb(x, y, frame.pixels[std::size_t(y) * frame.width + x]);
-  const auto bytes = EncodeBmp(picture);
-  if (std::FILE* out = std::fopen((std::string(folder) + "/" + name).c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-  }
-}
-
 // The shell's part: each message of the front-end window becomes a call of the screen.
 plat::LResult FrontEndProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
   if (g_screen) {

@@ -506,6 +506,41 @@ TEST(NetSession, ALostMemberLinkIsMadeAgain) {
   EXPECT_EQ(Dump(la)[0], "session \"Cut\" limit 3 flags 0x00000000 players 3");
 }
 
+// A member that sends to another and leaves at once: its messages reach the other
+// before its going does, though the host (which announces the going) hears of it by
+// a link of its own. On a lossy LAN the last messages are often still being sent again
+// when the leaving machine's link to the host has closed.
+TEST(NetSession, WhatALeavingMemberSentArrivesBeforeItsGoing) {
+  testsupport::LossyLan lan(3);
+  if (!lan.Unavailable().empty()) GTEST_SKIP() << "no lossy LAN: " << lan.Unavailable();
+  constexpr int kCount = 40;
+  auto script = [&](const std::string& p) {
+    std::string s = p == "A" ? "host Leave 3\n" : "join " + lan.Address(0) + ":PORT\n";
+    s += "player " + p + " " + Identity(p[0]) + "\n";
+    if (p == "A") s += "group Game -\n";
+    s += "wait groups 1\nadd Game " + p + "\nwait members Game 3\nbarrier ready 3\n";
+    if (p == "C") return s + "sendn B g " + std::to_string(kCount) + " last\n";
+    if (p == "B") s += "wait recv " + std::to_string(kCount) + "\n";
+    return s + "wait players 2\nbarrier done 2\n" + (p == "A" ? "wait players 1\n" : "");
+  };
+  ProcessGroup group;
+  const std::string port = StartHost(group, script("A"), lan.Prefix(0));
+  ASSERT_FALSE(port.empty());
+  group.Start(kPeer, Replace(script("B"), "PORT", port), {}, lan.Prefix(1));
+  group.Start(kPeer, Replace(script("C"), "PORT", port), {}, lan.Prefix(2));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(group.Wait(i, 120), 0) << group.Output(i);
+  const auto lb = group.Lines(1);
+  std::vector<std::string> got, expected;
+  for (const std::string& l : lb)
+    if (l.rfind("recv from ", 0) == 0) got.push_back(l.substr(l.find(": ") + 2));
+  for (int n = 1; n <= kCount; ++n) expected.push_back("last " + std::to_string(n));
+  EXPECT_EQ(got, expected) << Show(lb);
+  // Every message came before C's going.
+  const auto destroyed = std::find_if(lb.begin(), lb.end(), [](const std::string& l) { return l.rfind("sys destroy", 0) == 0; });
+  ASSERT_NE(destroyed, lb.end()) << Show(lb);
+  EXPECT_TRUE(Matching(std::vector<std::string>(destroyed, lb.end()), "recv from").empty()) << Show(lb);
+}
+
 // On a LAN of about 100 ± 30 ms and 5 % loss between machines, three machines get
 // every guaranteed message once and in order, and end with one state.
 TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {

@@ -4,6 +4,8 @@
 // script (drawn in memory without a display). Hosting over a serial cable is refused
 // with the reason.
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +113,17 @@ void ExpectBothListings(ProcessGroup& group, int host, int joiner) {
   EXPECT_TRUE(EndsWith(onHost[1], " remote  ")) << onHost[1];
 }
 
+// The joiner stays in the game until its own listing and the host's (once a second)
+// have shown its player, then is asked to stop (SIGTERM) and ends cleanly: a joiner that
+// left at once could come and go between two of the host's listings on a loaded machine.
+void StayUntilTheHostListsTheJoiner(ProcessGroup& group, int host, int joiner) {
+  const bool listed = !group.WaitForLine(joiner, "0x00000002: (p)", 90).empty() &&
+                      !group.WaitForLine(host, "0x00000002: (p)", 90).empty();
+  kill(group.Pid(joiner), SIGTERM);
+  EXPECT_EQ(group.Wait(joiner, 60), 0) << group.Output(joiner);
+  EXPECT_TRUE(listed) << group.Output(host) << group.Output(joiner);
+}
+
 }  // namespace
 
 TEST(NetConnectionRun, ConnectAutoFromTheCommandLineJoinsTheHostsGame) {
@@ -121,9 +134,9 @@ TEST(NetConnectionRun, ConnectAutoFromTheCommandLineJoinsTheHostsGame) {
   ASSERT_FALSE(group.WaitForLine(host, "*** HOST STARTED ***", 10).empty()) << group.Output(host);
   // The joiner is asked the TCP/IP host address and gives none (Escape): the game is
   // found by broadcast; the console steps wait for the dialog to end.
-  const int joiner = group.Start(Program(b), "t300 key ESC tap\nt1000 con net_players\nt1500 quit\n", Env(b), {},
+  const int joiner = group.Start(Program(b), "t300 key ESC tap\nt1000 con net_players\n", Env(b), {},
                                  {"+connect", "tcpip", "auto"});
-  EXPECT_EQ(group.Wait(joiner, 90), 0) << group.Output(joiner);
+  StayUntilTheHostListsTheJoiner(group, host, joiner);
   const std::vector<std::string> lines = group.Lines(joiner);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "*** CONNECTED ***"), lines.end()) << group.Output(joiner);
   ExpectBothListings(group, host, joiner);
@@ -140,9 +153,9 @@ TEST(NetConnectionRun, TheConnectDialogListsTheGameAndJoinsItWhenThePlayerPresse
   const std::string shot = (b.work() / "dialog.bmp").string();
   const std::string script = "t300 key ESC tap\nt5000 shot " + shot +
                              "\nt5100 key TAB tap\nt5200 key TAB tap\nt5300 key SPACE tap\n"
-                             "t6000 con net_players\nt6500 quit\n";
+                             "t6000 con net_players\n";
   const int joiner = group.Start(Program(b), script, Env(b), {}, {"+connect", "tcpip"});
-  EXPECT_EQ(group.Wait(joiner, 90), 0) << group.Output(joiner);
+  StayUntilTheHostListsTheJoiner(group, host, joiner);
   ExpectBothListings(group, host, joiner);
   group.StopAll();
 

@@ -53,6 +53,10 @@ Background StartInBackground(const ScriptedProgram& program, const std::string& 
   Background run{"", program.work() / "log.txt", program.work() / "status.txt"};
   const fs::path scriptFile = program.work() / "background.txt", pidFile = program.work() / "pid.txt";
   std::ofstream(scriptFile) << script;
+  // The log of an earlier run in this folder goes first: its "Game started." would let the
+  // test signal the new program before it runs (a signal the shell's background child
+  // ignores until the program's own handler is in place).
+  fs::remove(run.log);
   fs::remove(run.status);
   fs::remove(pidFile);
   const std::string command =

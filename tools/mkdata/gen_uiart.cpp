@@ -13,6 +13,9 @@
 //   grid <x> <y> <cell w> <cell h> <columns> <rows> <colour>     cell outlines
 //   disc <cx> <cy> <radius> <colour>
 //   tri <x0> <y0> <x1> <y1> <x2> <y2> <colour>                   pixel centres inside
+//   glyphs <x> <y> <cell w> <cell h> <columns> <first> <last> <colour>
+//                                    characters first..last in the platform layer's
+//                                    font, one per cell, row by row (a font sheet)
 // Every colour but the key itself must stay apart from it in RGB 5:6:5 (0x07FF), or
 // it would turn transparent on the menus' 16-bit display.
 #include <algorithm>
@@ -105,6 +108,17 @@ bool Step(Canvas& canvas, int& bits, std::istringstream& in, const std::string& 
     for (int row = 0; row < v[3]; ++row) {
       const int band = int(std::int64_t(row) * v[4] / v[3]);
       canvas.Fill(v[0], v[1] + row, v[2], 1, Mix(c[0], c[1], v[4] > 1 ? double(band) / (v[4] - 1) : 0.0));
+    }
+  } else if (op == "glyphs") {
+    if (!ints(7, v) || !colours(1, c) || v[2] < 1 || v[3] < 1 || v[4] < 1 || v[5] < 32 || v[6] > 126 ||
+        v[5] > v[6])
+      return error = "glyphs x y cell_w cell_h columns first(32..) last(..126) colour", false;
+    // The 5 x 8 glyph two pixels in from the cell's left and one down from its top.
+    for (int ch = v[5]; ch <= v[6]; ++ch) {
+      const int i = ch - v[5], cx = v[0] + (i % v[4]) * v[2], cy = v[1] + (i / v[4]) * v[3];
+      const char text[1] = {char(ch)};
+      plat::FontDrawText(canvas.pixels.data(), canvas.width, canvas.height, cx + 2, cy + 1, std::string_view(text, 1),
+                         1, c[0], cx, cy, cx + v[2], cy + v[3]);
     }
   } else if (op == "bevel") {
     if (!ints(4, v) || !colours(3, c) || !ints(1, v + 4) || v[4] < 1)

@@ -1,7 +1,7 @@
 #include "game/core/screen/frame_meter.h"
 
 
-#include "game/frontend/ui_data.h"
+#include "game/core/data/ui_record.h"
 
 FrameMeter g_frameMeter;
 

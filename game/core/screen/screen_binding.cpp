@@ -11,7 +11,7 @@
 #include "game/core/data/file_service.h"
 #include "game/core/input/key_bindings.h"
 #include "game/core/screen/app_state.h"
-#include "game/frontend/ui_data.h"
+#include "game/core/data/ui_record.h"
 #include "interface/module_info.h"
 #include "platform/module.h"
 

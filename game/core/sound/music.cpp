@@ -6,7 +6,7 @@
 #include "game/core/sound/cd_audio.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/sound/music_disc.h"
-#include "game/frontend/ui_data.h"
+#include "game/core/data/ui_record.h"
 
 MusicVariables g_music;
 int g_musicEnabled = 1;

@@ -51,6 +51,9 @@ class MenuScreen {
   std::uint32_t ready = 0;
 };
 
+// The navigation message every screen posts to the front-end window: lParam is the
+// navigation code, wParam an argument of the few codes that take one.
+inline constexpr std::uint32_t kMsgChangeScreen = plat::kMsgUser + 301;
 // The message numbers of the modal results.
 inline constexpr std::uint32_t kMsgModalResult1 = plat::kMsgUser + 302;
 inline constexpr std::uint32_t kMsgModalResult2 = plat::kMsgUser + 303;
