@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/version.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 namespace {
 

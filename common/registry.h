@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/registry.h"
+#include "platform/system/registry.h"
 
 inline constexpr std::size_t kRegStringBufferSize = 256;
 

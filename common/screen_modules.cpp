@@ -7,9 +7,9 @@
 #include "common/ascii.h"
 #include "common/registry.h"
 #include "interface/screen_api.h"
-#include "platform/files.h"
-#include "platform/module.h"
-#include "platform/system.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
+#include "platform/system/system.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/map_data.h"
 #include "interface/map_object.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/app/app.h"
 #include "game/app/program_args.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 int main(int argc, char** argv) {
   if (AnswerInfoArgument(argc, argv, stdout)) return 0;

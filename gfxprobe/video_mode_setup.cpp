@@ -6,9 +6,9 @@
 #include "common/ascii.h"
 #include "common/registry.h"
 #include "gfxprobe/setup_picture.h"
-#include "platform/files.h"
-#include "platform/registry.h"
-#include "platform/system.h"
+#include "platform/system/files.h"
+#include "platform/system/registry.h"
+#include "platform/system/system.h"
 
 ListHead g_videoModeList;
 ScreenModuleEntry* g_registeredEntry = nullptr;

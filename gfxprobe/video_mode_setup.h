@@ -22,7 +22,7 @@
 
 #include "common/list.h"
 #include "common/screen_modules.h"
-#include "platform/dialog.h"
+#include "platform/display/dialog.h"
 
 // The drop-down list of the dialog.
 inline constexpr int kVideoModeList = 1006;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/list.h"
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/model.h"
 
 class NetMessageBuffer;

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/model.h"
 
 struct Complex;  // the complexes' run-time records (the world objects)

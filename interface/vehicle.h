@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/game_object.h"
 
 struct Participant;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bitmap_font.h"
+#include "platform/display/bitmap_font.h"
 
 namespace lobby {
 

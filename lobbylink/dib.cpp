@@ -1,6 +1,6 @@
 #include "lobbylink/dib.h"
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace lobby {
 namespace {

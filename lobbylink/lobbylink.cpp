@@ -11,9 +11,9 @@
 #include "lobbylink/lobbylink_state.h"
 #include "lobbylink/offer_window.h"
 #include "lobbylink/settings_dialog.h"
-#include "platform/files.h"
-#include "platform/module.h"
-#include "platform/registry.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
+#include "platform/system/registry.h"
 
 #define LOBBY_EXPORT extern "C" __attribute__((visibility("default")))
 

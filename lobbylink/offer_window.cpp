@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 namespace lobby {
 

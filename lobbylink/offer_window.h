@@ -14,7 +14,7 @@
 #include "lobbylink/canvas.h"
 #include "lobbylink/dib.h"
 #include "lobbylink/offer_settings.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 namespace lobby {
 

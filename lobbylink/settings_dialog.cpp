@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lobbylink/offer_window.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace lobby {
 namespace {

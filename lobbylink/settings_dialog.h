@@ -8,7 +8,7 @@
 #include <string>
 
 #include "lobbylink/offer_settings.h"
-#include "platform/dialog.h"
+#include "platform/display/dialog.h"
 
 namespace lobby {
 

@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "common/registry.h"
-#include "platform/clock.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -30,13 +30,13 @@
 #include "game/core/screen/screen_binding.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/ui_data.h"
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/players/session/session.h"
 #include "game/world/objects.h"
 #include "interface/map_data.h"
-#include "platform/files.h"
-#include "platform/host_address.h"
-#include "platform/system.h"
+#include "platform/system/files.h"
+#include "platform/net/host_address.h"
+#include "platform/system/system.h"
 
 std::int32_t g_screenshotCounter = 1;
 std::uint32_t g_selfDestructTimes[4] = {};

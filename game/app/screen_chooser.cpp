@@ -2,7 +2,7 @@
 
 #include "common/registry.h"
 #include "game/core/console/console_output.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 ListHead g_screenModuleList;
 ScreenModuleEntry* g_chosenEntry = nullptr;

@@ -6,7 +6,7 @@
 
 #include "common/list.h"
 #include "common/screen_modules.h"
-#include "platform/dialog.h"
+#include "platform/display/dialog.h"
 
 // Control ids of the dialog.
 inline constexpr int kChooserListBox = 1000;

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "common/ascii.h"
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "game/core/screen/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_output.h"
@@ -16,13 +16,13 @@
 #include "game/core/input/key_bindings.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/frontend/menu/menu_display.h"
-#include "platform/clock.h"
-#include "platform/dialog.h"
-#include "platform/files.h"
-#include "platform/inject.h"
-#include "platform/joystick.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/display/dialog.h"
+#include "platform/system/files.h"
+#include "platform/input/inject.h"
+#include "platform/input/joystick.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/core/screen/app_state.h"
 #include "game/core/console/console_print.h"
 #include "game/core/data/data_files.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 

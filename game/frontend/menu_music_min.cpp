@@ -5,7 +5,7 @@
 
 #include "game/core/sound/cd_audio.h"
 #include "game/core/sound/music.h"
-#include "platform/cd_audio.h"
+#include "platform/media/cd_audio.h"
 
 namespace {
 

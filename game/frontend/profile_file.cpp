@@ -1,7 +1,7 @@
 #include "game/frontend/profile_file.h"
 
 #include "game/core/data/data_files.h"
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 void ProfileFile::Open(const char* fileName, bool forWriting) {
   path_ = forWriting ? std::string(GetConfigFolder()) + fileName : FindConfigFile(fileName);

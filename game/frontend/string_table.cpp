@@ -9,7 +9,7 @@
 
 #include "game/core/console/console_print.h"
 #include "game/core/data/data_files.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 StringTable g_stringTable;
 

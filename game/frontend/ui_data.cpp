@@ -21,7 +21,7 @@
 #include "game/frontend/front_end.h"
 #include "game/frontend/profile_file.h"
 #include "game/players/players.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 

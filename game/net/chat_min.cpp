@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "game/core/console/line_editor.h"
-#include "game/net/chat.h"
-#include "game/net/chat_messages.h"
+#include "game/net/chat/chat.h"
+#include "game/net/chat/chat_messages.h"
 #include "game/players/players.h"
 
 void ChatKeyInput(std::uint32_t code) {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <new>
 
-#include "game/net/net_connection.h"
-#include "game/net/net_transport.h"
+#include "game/net/connection/net_connection.h"
+#include "game/net/transport/net_transport.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"
 #include "interface/player.h"

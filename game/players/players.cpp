@@ -9,8 +9,8 @@
 #include "game/core/screen/app_state.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"
-#include "platform/clock.h"
-#include "platform/system.h"
+#include "platform/system/clock.h"
+#include "platform/system/system.h"
 
 ListHead g_playerList;
 LocalPlayer* g_localPlayers[kLocalPlayerSlots] = {};

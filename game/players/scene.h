@@ -14,7 +14,7 @@
 
 #include "common/list.h"
 #include "common/result.h"
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/model.h"
 
 struct Scene;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/tokens.h"
 #include "game/core/console/console_print.h"
 #include "game/core/screen/screen_binding.h"

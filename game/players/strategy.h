@@ -37,7 +37,7 @@ void StrategyMissileIncoming();
 // A turret fired at the ground vehicle it drives.
 void StrategyNoteTurret(GameObject* turret);
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 
 // A map cell changed what blocks it (a bridge fell there): the strategy's path data
 // near the point is out of date.

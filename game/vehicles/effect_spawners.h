@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/world/effects/vehicle/boat_wake_pyro.h"
 #include "game/world/effects/water/water_pyros.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/model_layout.h"
+#include "common/writers/model_layout.h"
 #include "game/core/screen/screen_binding.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the world box of a map object's parts.
 #pragma once
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/map_object.h"
 #include "interface/model.h"
 

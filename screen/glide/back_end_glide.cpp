@@ -3,7 +3,7 @@
 // everything else is the core's own behaviour: its meshes and part drawer, its world
 // frame, the backdrop and message screens as textured quads, its stats line and its
 // console commands.
-#include "screen/core/back_end.h"
+#include "screen/core/module/back_end.h"
 #include "screen/glide/device_glide.h"
 #include "screen/glide/textures/glide_textures.h"
 

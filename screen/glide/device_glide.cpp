@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/glide.h"
-#include "platform/window.h"
-#include "screen/core/device.h"
+#include "platform/system/files.h"
+#include "platform/glide/glide.h"
+#include "platform/display/window.h"
+#include "screen/core/module/device.h"
 #include "screen/glide/device_glide.h"
 
 namespace G = plat::Glide;

@@ -2,8 +2,8 @@
 // that rates the machine.
 #include "common/version.h"
 #include "interface/screen_exports.h"
-#include "screen/core/device.h"
-#include "screen/core/module_info.h"
+#include "screen/core/module/device.h"
+#include "screen/core/module/module_info.h"
 
 namespace {
 

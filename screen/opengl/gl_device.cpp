@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "interface/screen_host.h"
-#include "platform/window.h"
-#include "screen/core/device.h"
+#include "platform/display/window.h"
+#include "screen/core/module/device.h"
 #include "screen/opengl/gl_device.h"
 #include "screen/opengl/gl_display.h"
 #include "screen/opengl/gl_textures.h"

@@ -1,5 +1,5 @@
 // The OpenGL module's form of the screen-module core's drawing device
-// (screen/core/device.h), which the module's back-end table hands the core.
+// (screen/core/module/device.h), which the module's back-end table hands the core.
 #pragma once
 
 struct ScreenDevice;

@@ -11,9 +11,9 @@
 
 #include "common/bytes.h"
 #include "interface/screen_host.h"
-#include "platform/files.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/system/files.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
 #include "screen/opengl/gl_draw2d.h"
 #include "screen/opengl/gl_textures.h"
 

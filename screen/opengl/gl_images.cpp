@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/core/data/file_service.h"
-#include "platform/glide.h"
-#include "platform/texus.h"
+#include "platform/glide/glide.h"
+#include "platform/glide/texus.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "screen/core/mmg_reader.h"
+#include "screen/core/world/mmg_reader.h"
 #include "screen/opengl/gl_batches.h"
 #include "screen/opengl/gl_display.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 BmpReader::BmpReader() = default;
 BmpReader::~BmpReader() = default;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/window.h"
-#include "screen/core/draw_state.h"
+#include "platform/display/window.h"
+#include "screen/core/draw/draw_state.h"
 #include "screen/soft/fillers.h"
 #include "screen/soft/overlay.h"
 #include "screen/soft/palette_tables.h"

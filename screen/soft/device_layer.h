@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "screen/core/device.h"
+#include "screen/core/module/device.h"
 #include "screen/soft/bmp_reader.h"
 
 namespace plat {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "screen/core/draw_state.h"
+#include "screen/core/draw/draw_state.h"
 #include "screen/soft/palette_tables.h"
 #include "screen/soft/pictures.h"
 #include "screen/soft/rasteriser.h"

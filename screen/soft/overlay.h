@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 struct OverlayItem {
   std::int16_t y = 0, x = 0, height = 0, width = 0;

@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "screen/core/colour_tables.h"
-#include "screen/core/draw_state.h"
+#include "screen/core/draw/colour_tables.h"
+#include "screen/core/draw/draw_state.h"
 #include "screen/soft/pictures.h"
 #include "screen/soft/rasteriser.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 extern std::uint8_t ShadeTable[64][256];
 extern std::uint8_t BlendTable[256][256];

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "screen/soft/rasteriser.h"
 
 std::unique_ptr<plat::Surface> LoadPictureGdi(plat::Display* directDraw, std::string_view name, int width,

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 // A GDI colour value 0x00BBGGRR.
 using GdiColor = std::uint32_t;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "screen/core/draw_state.h"
+#include "screen/core/draw/draw_state.h"
 #include "screen/soft/device_layer.h"
 #include "screen/soft/palette_tables.h"
 #include "screen/soft/soft_module.h"

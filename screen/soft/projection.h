@@ -3,7 +3,7 @@
 // conversion and a textured rectangle cut to the view.
 #pragma once
 
-#include "screen/core/device.h"
+#include "screen/core/module/device.h"
 
 // The software module's clip vertex: the device's vertex fields first, then its
 // projected flag (set once per frame), shadow intensity, texture coordinates s and t

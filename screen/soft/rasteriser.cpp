@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "screen/core/draw_state.h"
+#include "screen/core/draw/draw_state.h"
 #include "screen/soft/fillers.h"
 #include "screen/soft/palette_tables.h"
 #include "screen/soft/pictures.h"

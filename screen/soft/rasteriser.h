@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 #include "screen/soft/bmp_reader.h"
 #include "screen/soft/gl_enums.h"
 

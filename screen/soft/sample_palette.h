@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 
 // 256 colours 0x00RRGGBB.
 const std::array<std::uint32_t, 256>& SoftSamplePalette();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/system/system.h"
 #include "screen/soft/device_layer.h"
 #include "screen/soft/rasteriser.h"
 #include "screen/soft/soft_module.h"

@@ -1,4 +1,4 @@
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 
 inline ::testing::AssertionResult VecNear(const Vec3& got, const Vec3& want, float tol = 1e-5f) {
   if (std::fabs(got.x - want.x) <= tol && std::fabs(got.y - want.y) <= tol &&

@@ -1,6 +1,6 @@
 // Map objects (packed positions, headings, placement matrices) and the layout walkers
 // over the layouts the game uses.
-#include "common/model_layout.h"
+#include "common/writers/model_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/registry.h"
-#include "platform/system.h"
+#include "platform/system/registry.h"
+#include "platform/system/system.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

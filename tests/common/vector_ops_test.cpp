@@ -1,9 +1,9 @@
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 
 #include <gtest/gtest.h>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "tests/common/math_expect.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "tests/common/math_expect.h"
 
 namespace {

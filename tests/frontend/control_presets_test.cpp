@@ -11,7 +11,7 @@
 
 #include "game/app/app.h"
 #include "game/core/data/data_files.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "game/frontend/menu/menu_cursor.h"
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/menu/sprite_animator.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/display/cursor.h"
+#include "platform/display/window.h"
 #include "tests/frontend/menu_fixtures.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

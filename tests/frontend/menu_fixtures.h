@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/bmp_writer.h"
-#include "platform/window.h"
+#include "common/writers/bmp_writer.h"
+#include "platform/display/window.h"
 #include "tests/support/temp_folder.h"
 
 namespace menutest {

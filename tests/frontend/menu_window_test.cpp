@@ -12,10 +12,10 @@
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/menu/sprite_animator.h"
-#include "platform/clock.h"
-#include "platform/inject.h"
-#include "platform/keys.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/input/inject.h"
+#include "platform/input/keys.h"
+#include "platform/display/window.h"
 #include "tests/frontend/menu_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "tests/frontend/widget_fixtures.h"
 
 namespace {

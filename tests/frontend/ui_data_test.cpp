@@ -13,9 +13,9 @@
 #include "common/registry.h"
 #include "game/app/app.h"
 #include "game/core/data/data_files.h"
-#include "platform/files.h"
-#include "platform/profile.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/files.h"
+#include "platform/system/profile.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/ui_data.h"
-#include "platform/clock.h"
-#include "platform/inject.h"
-#include "platform/window.h"
-#include "tests/core/sound_test_util.h"
+#include "platform/system/clock.h"
+#include "platform/input/inject.h"
+#include "platform/display/window.h"
+#include "tests/core/sound/sound_test_util.h"
 #include "tests/frontend/menu_fixtures.h"
 
 namespace widgettest {

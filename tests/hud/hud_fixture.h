@@ -14,22 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/core/data/file_service.h"
 #include "interface/screen_exports.h"
 #include "interface/screen_host.h"
 #include "interface/world_settings.h"
-#include "platform/glide.h"
-#include "screen/core/device.h"
-#include "screen/core/hud.h"
-#include "screen/core/hud_draw.h"
-#include "screen/core/module_state.h"
-#include "screen/core/radar_icons.h"
-#include "screen/core/views.h"
-#include "tests/support/screen_fakes.h"
+#include "platform/glide/glide.h"
+#include "screen/core/module/device.h"
+#include "screen/core/hud/hud.h"
+#include "screen/core/hud/hud_draw.h"
+#include "screen/core/module/module_state.h"
+#include "screen/core/hud/radar_icons.h"
+#include "screen/core/module/views.h"
+#include "tests/support/fakes/screen_fakes.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/screenshot_pixels.h"
+#include "tests/support/program/screenshot_pixels.h"
 
 namespace hudtest {
 

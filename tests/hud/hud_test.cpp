@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "interface/complex_head.h"
-#include "screen/core/colour_entries.h"
-#include "screen/core/world_passes.h"
+#include "screen/core/draw/colour_entries.h"
+#include "screen/core/world/world_passes.h"
 #include "screen/glide/textures/glide_textures.h"
 #include "tests/hud/hud_fixture.h"
 #include "tests/support/map_builder.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "interface/complex_head.h"
-#include "screen/core/colour_entries.h"
-#include "screen/core/map_screen.h"
+#include "screen/core/draw/colour_entries.h"
+#include "screen/core/hud/map_screen.h"
 #include "tests/hud/hud_fixture.h"
 #include "tests/support/map_builder.h"
 

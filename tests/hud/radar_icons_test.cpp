@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "screen/core/colour_entries.h"
+#include "screen/core/draw/colour_entries.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace {

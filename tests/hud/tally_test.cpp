@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "screen/core/colour_entries.h"
-#include "screen/core/contents.h"
-#include "screen/core/tally.h"
+#include "screen/core/draw/colour_entries.h"
+#include "screen/core/draw/contents.h"
+#include "screen/core/hud/tally.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace {

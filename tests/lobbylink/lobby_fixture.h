@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "lobbylink/lobby_exports.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/module.h"
-#include "platform/registry.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/system/files.h"
+#include "platform/input/keys.h"
+#include "platform/system/module.h"
+#include "platform/system/registry.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
 #include "tests/support/temp_folder.h"
 
 namespace lobbytest {

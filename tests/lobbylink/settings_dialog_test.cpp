@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/display/dialog.h"
 #include "tests/lobbylink/lobby_fixture.h"
 
 namespace lobbytest {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/registry.h"
-#include "platform/dialog.h"
-#include "platform/keys.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/display/dialog.h"
+#include "platform/input/keys.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
 #include "tests/modules/module_folder.h"
 
 namespace {

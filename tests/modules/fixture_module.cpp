@@ -15,7 +15,7 @@
 #include "interface/module_info.h"
 #include "interface/screen_exports.h"
 #include "interface/world_settings.h"
-#include "screen/core/module_info.h"
+#include "screen/core/module/module_info.h"
 #include "tests/modules/fixture_state.h"
 
 #ifndef FIXTURE_NAME

@@ -14,11 +14,11 @@
 
 #include "common/registry.h"
 #include "game/core/screen/screen_binding.h"
-#include "platform/dialog.h"
-#include "platform/keys.h"
-#include "platform/registry.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/display/dialog.h"
+#include "platform/input/keys.h"
+#include "platform/system/registry.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
 #include "tests/modules/module_folder.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "common/bytes.h"
 #include "game/core/screen/screen_binding.h"
-#include "platform/files.h"
-#include "platform/module.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "tests/modules/fixture_state.h"
 #include "tests/support/temp_folder.h"
 

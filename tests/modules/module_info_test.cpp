@@ -1,4 +1,4 @@
-#include "screen/core/module_info.h"
+#include "screen/core/module/module_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The chat's messages and help file: the displayed line's three layouts and colour
 // marks, which received lines are shown here (whole names only), what goes out and
 // to whom, bad received messages, and the help file's entries.
-#include "game/net/chat_messages.h"
+#include "game/net/chat/chat_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "game/core/console/console_commands.h"
-#include "game/net/chat.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_connection.h"
+#include "game/net/chat/chat.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"
-#include "platform/clock.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/clock.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

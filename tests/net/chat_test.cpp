@@ -1,7 +1,7 @@
 // The chat's display: its four views, the printing family with its cut and line
 // feed, the five recent lines and the personal push, hiding after a quiet time, the
 // "chat" and "getname" commands and where the chat sits on the screen.
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"
-#include "platform/clock.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/clock.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/list.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
-#include "tests/support/console_capture.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

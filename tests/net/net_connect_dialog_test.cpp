@@ -2,7 +2,7 @@
 // the "Input" question, hosting with and without a session name, joining by name
 // (case ignored, never a longer name), going back to no provider, and the dialog
 // layer's rules without a display (timers until 15 s, then Cancel).
-#include "game/net/net_connect_dialog.h"
+#include "game/net/connection/net_connect_dialog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keys.h"
-#include "platform/system.h"
-#include "platform/window.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/clock.h"
+#include "platform/input/keys.h"
+#include "platform/system/system.h"
+#include "platform/display/window.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The network connection: its calls out of turn, a host and a joiner in one process
 // on loopback (the host's layer served by a thread of its own while the other side
 // waits), the send estimate on a clock of the test's, and the lobby start.
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net_lobby.h"
-#include "platform/system.h"
-#include "tests/support/console_capture.h"
+#include "platform/net/net_lobby.h"
+#include "platform/system/system.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

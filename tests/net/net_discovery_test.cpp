@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net_lobby.h"
+#include "platform/net/net_lobby.h"
 #include "tests/net/netpeer_lines.h"
 #include "tests/support/lossy_lan.h"
 #include "tests/support/temp_folder.h"

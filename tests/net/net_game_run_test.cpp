@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process_group.h"
-#include "tests/support/scripted_program.h"
+#include "tests/support/program/process_group.h"
+#include "tests/support/program/scripted_program.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "game/net/game/net_game_session.h"
 #include "game/net/game/tick_queue.h"
 #include "game/net/game/tick_records.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
-#include "game/net/net_transport.h"
+#include "game/net/transport/net_transport.h"
 #include "game/players/session/session.h"
 #include "interface/player.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

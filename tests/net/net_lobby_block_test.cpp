@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/net_lobby.h"
-#include "platform/system.h"
+#include "platform/net/net_lobby.h"
+#include "platform/system/system.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

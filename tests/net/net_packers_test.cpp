@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "common/math/math3d.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 
 namespace {
 

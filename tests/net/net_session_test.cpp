@@ -23,7 +23,7 @@
 
 #include "tests/net/netpeer_lines.h"
 #include "tests/support/lossy_lan.h"
-#include "tests/support/process_group.h"
+#include "tests/support/program/process_group.h"
 
 namespace {
 

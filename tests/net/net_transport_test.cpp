@@ -1,7 +1,7 @@
 // The transport: the clock synchronisation's trimmed mean and synced mark, sending
 // while unconnected, the ping's printed round trip, whose time replies count, and
 // the types it handles.
-#include "game/net/net_transport.h"
+#include "game/net/transport/net_transport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/panels.h"
 #include "game/core/screen/screen_binding.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_connection.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
-#include "platform/clock.h"
-#include "platform/system.h"
-#include "tests/core/console_test_util.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/clock.h"
+#include "platform/system/system.h"
+#include "tests/core/console/console_test_util.h"
+#include "tests/support/program/console_capture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process_group.h"
+#include "tests/support/program/process_group.h"
 
 namespace netpeer_lines {
 

@@ -1,6 +1,6 @@
 // The description a network game gives of itself: the session name's text both
 // ways, the game information's 32 bytes, and the colour groups' table.
-#include "game/net/session_description.h"
+#include "game/net/connection/session_description.h"
 
 #include <gtest/gtest.h>
 

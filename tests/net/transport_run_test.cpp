@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tests/net/netpeer_lines.h"
-#include "tests/support/process_group.h"
-#include "tests/support/screenshot_pixels.h"
-#include "tests/support/scripted_program.h"
+#include "tests/support/program/process_group.h"
+#include "tests/support/program/screenshot_pixels.h"
+#include "tests/support/program/scripted_program.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/app/app.h"
 #include "game/core/data/database.h"
@@ -23,7 +23,7 @@
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
 #include "interface/screen_host.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
 
 namespace gltest {

@@ -16,7 +16,7 @@
 #include "game/core/data/file_service.h"
 #include "interface/screen_host.h"
 #include "interface/world_settings.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 #include "screen/opengl/gl_display.h"
 #include "screen/opengl/gl_draw2d.h"
 #include "screen/opengl/gl_textures.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/app/app.h"
 #include "game/core/data/database.h"
 #include "game/core/data/db_schema.h"
@@ -23,9 +23,9 @@
 #include "game/world/map/map_load.h"
 #include "game/world/objects/object_table.h"
 #include "interface/vehicle.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/object_fakes.h"
-#include "tests/support/sample_tank.h"
+#include "tests/support/program/console_capture.h"
+#include "tests/support/fakes/object_fakes.h"
+#include "tests/support/fakes/sample_tank.h"
 #include "tests/support/screen_module_fixture.h"
 
 namespace gltest {

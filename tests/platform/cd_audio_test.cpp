@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cd_audio.h"
-#include "platform/sound.h"
-#include "platform/system.h"
-#include "platform/wave_file.h"
+#include "platform/media/cd_audio.h"
+#include "platform/media/sound.h"
+#include "platform/system/system.h"
+#include "platform/media/wave_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

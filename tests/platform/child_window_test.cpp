@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/window.h"
+#include "platform/input/keys.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/keys.h"
-#include "platform/window.h"
+#include "platform/display/dialog.h"
+#include "platform/input/keys.h"
+#include "platform/display/window.h"
 
 namespace {
 

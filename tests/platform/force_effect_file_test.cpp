@@ -1,4 +1,4 @@
-#include "platform/force_effect_file.h"
+#include "platform/input/force_effect_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 

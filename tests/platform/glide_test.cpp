@@ -1,6 +1,6 @@
-#include "platform/glide.h"
+#include "platform/glide/glide.h"
 
-#include "bench/glide_scene.h"
+#include "bench/graphics/glide_scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/haptic.h"
+#include "platform/input/haptic.h"
 
 #include <gtest/gtest.h>
 

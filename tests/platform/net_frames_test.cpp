@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net_frames.h"
+#include "platform/net/net_frames.h"
 
 namespace {
 

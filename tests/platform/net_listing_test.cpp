@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/net_frames.h"
-#include "platform/net_play.h"
+#include "platform/net/net_frames.h"
+#include "platform/net/net_play.h"
 
 namespace {
 

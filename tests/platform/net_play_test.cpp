@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net_play.h"
+#include "platform/net/net_play.h"
 
 namespace {
 

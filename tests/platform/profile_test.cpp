@@ -1,6 +1,6 @@
 // Private-profile files: sections and keys without regard to case, strings, integers,
 // structures with their checksum, and writes that leave the old file when they fail.
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 #include <gtest/gtest.h>
 

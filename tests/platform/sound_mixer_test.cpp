@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/sound.h"
-#include "platform/system.h"
+#include "platform/system/clock.h"
+#include "platform/media/sound.h"
+#include "platform/system/system.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
-#include "platform/bitmap_font.h"
-#include "platform/cursor.h"
-#include "platform/painter.h"
+#include "common/writers/bmp_writer.h"
+#include "platform/display/bitmap_font.h"
+#include "platform/display/cursor.h"
+#include "platform/display/painter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/texus.h"
+#include "platform/glide/texus.h"
 
 #include <gtest/gtest.h>
 

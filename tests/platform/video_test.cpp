@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/sound.h"
-#include "platform/video.h"
+#include "platform/system/clock.h"
+#include "platform/media/sound.h"
+#include "platform/media/video.h"
 #include "tools/mkdata/smk/smk_writer.h"
 #include "tools/mkdata/smk/video_scene.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "platform/wave_file.h"
+#include "platform/media/wave_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/inject.h"
-#include "platform/keys.h"
+#include "platform/system/clock.h"
+#include "platform/input/inject.h"
+#include "platform/input/keys.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/app/app.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/input/joystick.h"
@@ -20,8 +20,8 @@
 #include "game/players/cameras/camera_list.h"
 #include "game/players/cameras/joy_cam.h"
 #include "interface/console_command.h"
-#include "platform/clock.h"
-#include "tests/support/console_capture.h"
+#include "platform/system/clock.h"
+#include "tests/support/program/console_capture.h"
 
 namespace cameratest {
 

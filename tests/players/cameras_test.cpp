@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "tests/players/camera_fixture.h"
 #include "tests/support/map_builder.h"
-#include "platform/joystick.h"
+#include "platform/input/joystick.h"
 
 namespace cameratest {
 namespace {

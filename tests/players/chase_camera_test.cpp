@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/terrain.h"
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/app/app.h"
 #include "game/players/cameras/chase_camera.h"
 #include "game/world/effects/camera/skull_pyro.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/app/app.h"
 #include "game/core/data/db_schema.h"
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/players/participant.h"
@@ -19,7 +19,7 @@
 #include "game/players/session/session.h"
 #include "interface/model.h"
 #include "interface/vehicle.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 #include "common/registry.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/registry.h"
 #include "game/core/screen/app_state.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 #include "tests/players/players_fixture.h"
 
 namespace playertest {

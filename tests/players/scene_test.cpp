@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/core/screen/screen_binding.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 

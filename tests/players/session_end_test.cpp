@@ -10,7 +10,7 @@
 #include "game/core/sound/music.h"
 #include "game/core/screen/panels.h"
 #include "game/frontend/ui_data.h"
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "tests/players/players_fixture.h"
 
 namespace playertest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/net/player_roster.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/objects/object_table.h"

@@ -14,9 +14,9 @@
 #include "game/players/players.h"
 #include "game/players/scene.h"
 #include "game/world/map/map_load.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
-#include "tests/support/screenshot_pixels.h"
+#include "tests/support/program/screenshot_pixels.h"
 
 namespace {
 

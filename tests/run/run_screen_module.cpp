@@ -17,9 +17,9 @@
 #include "interface/screen_exports.h"
 #include "interface/screen_host.h"
 #include "interface/world_settings.h"
-#include "platform/keys.h"
-#include "platform/window.h"
-#include "screen/core/module_info.h"
+#include "platform/input/keys.h"
+#include "platform/display/window.h"
+#include "screen/core/module/module_info.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/map_writer.h"
+#include "common/writers/map_writer.h"
 #include "interface/map_data.h"
 
 // One node of a surface tree, children by index into the same list (-1 none). A leaf

@@ -1,14 +1,14 @@
 #include "tests/support/screen_module_fixture.h"
 
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/core/screen/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
 #include "game/core/screen/screen_binding.h"
-#include "platform/glide.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/screenshot_pixels.h"
+#include "platform/glide/glide.h"
+#include "tests/support/program/console_capture.h"
+#include "tests/support/program/screenshot_pixels.h"
 
 namespace testsupport {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "tests/support/temp_folder.h"
 
 struct View;

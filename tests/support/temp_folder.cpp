@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 namespace testsupport {
 

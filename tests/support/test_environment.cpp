@@ -11,7 +11,7 @@
 // exit (by heap layout, so the same test every time on a given build). Leak
 // checking does not need that interception: it is off by default here, and ./check
 // sets the same for every program CTest runs.
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

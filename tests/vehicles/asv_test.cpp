@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/players/session/session.h"
 #include "game/world/bases/bunker.h"
@@ -22,9 +22,9 @@
 #include "game/world/munitions/munitions.h"
 #include "game/world/munitions/projectiles.h"
 #include "game/world/objects/hulk.h"
-#include "tests/support/bunker_site.h"
+#include "tests/support/fakes/bunker_site.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {

@@ -10,7 +10,7 @@
 #include "game/app/app.h"
 #include "game/world/objects/hulk.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
 namespace vehicletest {

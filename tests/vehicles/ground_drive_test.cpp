@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/players/session/session.h"
 #include "game/world/bases/bunker.h"
 #include "game/world/bases/flag.h"
-#include "tests/support/bunker_site.h"
+#include "tests/support/fakes/bunker_site.h"
 #include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/frontend/ui_data.h"
 #include "game/world/effects/blasts/debris_pyro.h"
@@ -18,7 +18,7 @@
 #include "game/world/effects/vehicle/dust_trail_pyro.h"
 #include "game/world/effects/vehicle/engine_flame_pyro.h"
 #include "game/world/effects/vehicle/wash_pyros.h"
-#include "tests/core/sound_test_util.h"
+#include "tests/core/sound/sound_test_util.h"
 #include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/app/app.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_ammo.h"
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/hulk.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/app/app.h"
 #include "game/app/game_commands.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"
@@ -22,7 +22,7 @@
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/hulk.h"
 #include "game/world/objects/object_table.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/field_fixture.h"
 
 namespace vehicletest {

@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "game/app/app.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/players/scene.h"
 #include "game/world/bases/flag.h"
 #include "game/world/carriers/carrier.h"
 #include "game/world/munitions/torpedoes.h"
 #include "game/world/objects/hulk.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
 namespace vehicletest {

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/core/data/db_schema.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 #include "game/net/object_records.h"
 #include "game/vehicles/vehicle_services.h"
 #include "interface/model.h"

@@ -15,7 +15,7 @@
 #include "game/core/input/joystick.h"
 #include "game/players/session/session.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
 

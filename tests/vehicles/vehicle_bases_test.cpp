@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "tests/core/sound_test_util.h"
+#include "tests/core/sound/sound_test_util.h"
 #include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
 

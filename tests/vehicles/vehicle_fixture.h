@@ -13,7 +13,7 @@
 
 #include "game/core/data/db_schema.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/net/player_roster.h"
@@ -24,7 +24,7 @@
 #include "game/vehicles/vehicle_services.h"
 #include "game/world/game_object.h"
 #include "game/world/objects/object_table.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace vehicletest {

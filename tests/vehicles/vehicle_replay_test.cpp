@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
 

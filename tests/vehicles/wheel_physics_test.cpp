@@ -20,9 +20,9 @@
 #include "game/vehicles/physics/track_step_common.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/effects/water/water_pyros.h"
-#include "tests/core/sound_test_util.h"
+#include "tests/core/sound/sound_test_util.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/test_vehicle.h"
 #include "tests/vehicles/vehicle_fixture.h"
 

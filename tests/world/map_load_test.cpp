@@ -16,7 +16,7 @@
 #include "game/world/map/complex.h"
 #include "game/core/data/map_defaults.h"
 #include "game/world/map/map_load.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/map_builder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/world/map_test_support.h"

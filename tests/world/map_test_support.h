@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "common/math_types.h"
-#include "common/map_writer.h"
+#include "common/math/math_types.h"
+#include "common/writers/map_writer.h"
 #include "game/core/data/chunk.h"
 #include "game/core/data/crc.h"
 #include "game/core/screen/screen_binding.h"

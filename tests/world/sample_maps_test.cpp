@@ -20,7 +20,7 @@
 #include "game/world/map/complex.h"
 #include "game/world/effects/strings/effect_text.h"
 #include "game/world/map/map_load.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/world/map_test_support.h"
 
 namespace {

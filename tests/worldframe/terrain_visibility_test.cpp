@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/frontend/ui_data.h"
 #include "interface/map_data.h"
-#include "screen/core/terrain_draw.h"
-#include "screen/core/world_passes.h"
-#include "screen/core/terrain_visibility.h"
+#include "screen/core/world/terrain_draw.h"
+#include "screen/core/world/world_passes.h"
+#include "screen/core/world/terrain_visibility.h"
 #include "tests/hud/hud_fixture.h"
 #include "tests/support/map_builder.h"
 

@@ -7,14 +7,14 @@
 #include <cmath>
 #include <memory>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/frontend/ui_data.h"
 #include "interface/camera.h"
 #include "interface/map_data.h"
 #include "interface/model.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
-#include "screen/core/normal_table.h"
+#include "screen/core/world/normal_table.h"
 #include "tests/hud/hud_fixture.h"
 #include "tests/support/map_builder.h"
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/core/data/file_service.h"
 #include "interface/screen_exports.h"
 #include "interface/world_settings.h"
-#include "platform/glide.h"
-#include "screen/core/device.h"
-#include "screen/core/module_state.h"
-#include "screen/core/render_models.h"
-#include "screen/core/views.h"
+#include "platform/glide/glide.h"
+#include "screen/core/module/device.h"
+#include "screen/core/module/module_state.h"
+#include "screen/core/world/render_models.h"
+#include "screen/core/module/views.h"
 #include "screen/glide/textures/glide_textures.h"
 #include "tests/support/temp_folder.h"
 

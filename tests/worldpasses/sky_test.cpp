@@ -3,8 +3,8 @@
 // screenshots of the flares fading as a hill rises over the sun.
 #include <cmath>
 
-#include "screen/core/sky.h"
-#include "screen/core/world_passes.h"
+#include "screen/core/world/sky.h"
+#include "screen/core/world/world_passes.h"
 #include "tests/worldpasses/pass_fixture.h"
 
 namespace passtest {

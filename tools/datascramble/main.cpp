@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/core/data/db_schema.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

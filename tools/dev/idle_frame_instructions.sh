@@ -2,7 +2,7 @@
 # The processor work of one frame at the idle console, as instructions counted by
 # callgrind: the program runs unpaced (TARVEX_FRAME_MS) to frame N1 and to frame N2 with
 # the given screen module, and the difference is divided by the frames between. Unlike
-# the idle benchmark's processor time (bench/idle_bench.cpp) it does not depend on what
+# the idle benchmark's processor time (bench/graphics/idle_bench.cpp) it does not depend on what
 # else the machine runs. Frames before N1 hold the start and its fades.
 #   tools/dev/idle_frame_instructions.sh build gfx_glide [N1 N2]
 set -euo pipefail

@@ -33,14 +33,14 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "lobbylink/lobby_exports.h"
-#include "platform/clock.h"
-#include "platform/dialog.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/module.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/display/dialog.h"
+#include "platform/system/files.h"
+#include "platform/input/keys.h"
+#include "platform/system/module.h"
+#include "platform/display/window.h"
 
 namespace {
 

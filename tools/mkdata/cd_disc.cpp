@@ -6,7 +6,7 @@
 
 #include "common/bytes.h"
 #include "game/core/sound/music_disc.h"
-#include "platform/cd_audio.h"
+#include "platform/media/cd_audio.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

@@ -36,7 +36,7 @@
 #include <sstream>
 #include <vector>
 
-#include "common/mmg_writer.h"
+#include "common/writers/mmg_writer.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

@@ -17,9 +17,9 @@
 #include <map>
 #include <string>
 
-#include "common/pcx_writer.h"
-#include "common/tga_writer.h"
-#include "platform/bitmap_font.h"
+#include "common/writers/pcx_writer.h"
+#include "common/writers/tga_writer.h"
+#include "platform/display/bitmap_font.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

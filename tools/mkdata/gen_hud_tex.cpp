@@ -10,8 +10,8 @@
 #include <cmath>
 #include <string>
 
-#include "common/tga_writer.h"
-#include "platform/bitmap_font.h"
+#include "common/writers/tga_writer.h"
+#include "platform/display/bitmap_font.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

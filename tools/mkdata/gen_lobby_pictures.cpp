@@ -5,7 +5,7 @@
 //                                                            shows as the background
 #include <cmath>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

@@ -41,7 +41,7 @@
 #include <map>
 #include <sstream>
 
-#include "common/map_writer.h"
+#include "common/writers/map_writer.h"
 #include "game/core/data/crc.h"
 #include "tools/mkdata/generators.h"
 

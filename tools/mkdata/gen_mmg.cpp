@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "common/mmg_writer.h"
+#include "common/writers/mmg_writer.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

@@ -40,7 +40,7 @@
 #include <cmath>
 #include <string>
 
-#include "common/tga_writer.h"
+#include "common/writers/tga_writer.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

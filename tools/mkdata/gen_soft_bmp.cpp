@@ -1,6 +1,6 @@
 // The software screen module's display palette and background picture:
 //   softbg Graphics/backgrnd.bmp width=640 height=480
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "screen/soft/sample_palette.h"
 #include "tools/mkdata/generators.h"
 

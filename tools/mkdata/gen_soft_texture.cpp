@@ -13,7 +13,7 @@
 // by alpha 0: here they are texel 254, which the module draws in that colour.
 #include <string>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "common/bytes.h"
 #include "screen/soft/sample_palette.h"
 #include "tools/mkdata/generators.h"

@@ -24,8 +24,8 @@
 #include <map>
 #include <sstream>
 
-#include "common/bmp_writer.h"
-#include "platform/bitmap_font.h"
+#include "common/writers/bmp_writer.h"
+#include "platform/display/bitmap_font.h"
 #include "tools/mkdata/generators.h"
 
 namespace mkdata {

@@ -5,7 +5,7 @@
 
 #include "game/core/console/console.h"
 #include "game/core/screen/screen_binding.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 std::uint32_t g_debugClassMask = 0;
 

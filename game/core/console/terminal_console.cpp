@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game/core/console/console_commands.h"
-#include "platform/terminal.h"
-#include "platform/window.h"
+#include "platform/system/terminal.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "game/core/console/console_print.h"
 #include "game/core/data/file_service.h"
 #include "game/core/data/map_defaults.h"
-#include "platform/files.h"
-#include "platform/system.h"
+#include "platform/system/files.h"
+#include "platform/system/system.h"
 
 namespace {
 

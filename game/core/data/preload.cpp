@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/data_files.h"
 #include "game/core/data/file_service.h"
 #include "game/core/screen/panels.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/core/sound/sound_manager.h"
-#include "platform/clock.h"
-#include "platform/module.h"
-#include "platform/system.h"
+#include "platform/system/clock.h"
+#include "platform/system/module.h"
+#include "platform/system/system.h"
 
 namespace {
 

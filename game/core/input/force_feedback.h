@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "platform/haptic.h"
+#include "platform/input/haptic.h"
 
 struct Joystick;
 

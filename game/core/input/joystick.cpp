@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"

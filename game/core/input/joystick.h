@@ -15,7 +15,7 @@
 
 #include "common/result.h"
 #include "game/core/input/force_feedback.h"
-#include "platform/joystick.h"
+#include "platform/input/joystick.h"
 
 struct CommandList;
 struct ConsoleCommand;

@@ -12,7 +12,7 @@
 #include "game/core/console/console_output.h"
 #include "game/core/input/chat_hooks.h"
 #include "game/core/screen/screen_binding.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 CommandList* g_keyBindings[256] = {};
 

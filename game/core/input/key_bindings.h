@@ -22,7 +22,7 @@
 #include "common/list.h"
 #include "common/result.h"
 #include "interface/console_command.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 struct CommandList;
 

@@ -13,7 +13,7 @@
 #include "game/core/screen/app_state.h"
 #include "game/core/data/ui_record.h"
 #include "interface/module_info.h"
-#include "platform/module.h"
+#include "platform/system/module.h"
 
 ScreenApi g_screenApi{};
 plat::Module* g_screenModule = nullptr;

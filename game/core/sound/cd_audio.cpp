@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 CdAudioPlayer* g_cdAudio = nullptr;
 

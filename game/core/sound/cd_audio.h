@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/cd_audio.h"
+#include "platform/media/cd_audio.h"
 
 namespace plat {
 struct Window;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/cd_audio.h"
+#include "platform/media/cd_audio.h"
 
 inline constexpr int kGameDiscTrackCount = 23;
 // Only this many leading entries are compared when a disc is checked.

@@ -12,8 +12,8 @@
 
 #include "common/tokens.h"
 #include "game/core/console/console_output.h"
-#include "platform/files.h"
-#include "platform/wave_file.h"
+#include "platform/system/files.h"
+#include "platform/media/wave_file.h"
 
 SoundManager* SoundManager::current_ = nullptr;
 SoundManager g_soundManager;

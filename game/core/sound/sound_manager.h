@@ -38,9 +38,9 @@
 
 #include "common/list.h"
 #include "common/result.h"
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/core/sound/sound.h"
-#include "platform/sound.h"
+#include "platform/media/sound.h"
 
 namespace plat {
 struct Window;

@@ -1,7 +1,7 @@
 #include "game/frontend/menu/menu_cursor.h"
 
 #include "game/frontend/menu/menu_display.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "common/result.h"
 #include "game/frontend/menu/sprite_animator.h"
 #include "game/frontend/menu/ticker.h"
-#include "platform/cursor.h"
-#include "platform/surface.h"
+#include "platform/display/cursor.h"
+#include "platform/display/surface.h"
 
 struct MenuDisplay;
 

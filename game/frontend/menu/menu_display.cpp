@@ -6,8 +6,8 @@
 
 #include "game/core/console/console_print.h"
 #include "game/core/data/data_files.h"
-#include "platform/files.h"
-#include "platform/window.h"
+#include "platform/system/files.h"
+#include "platform/display/window.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "common/result.h"
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 namespace plat {
 struct Window;

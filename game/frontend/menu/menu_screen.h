@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 class MenuScreen {
  public:

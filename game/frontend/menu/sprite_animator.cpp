@@ -1,7 +1,7 @@
 #include "game/frontend/menu/sprite_animator.h"
 
 #include "game/frontend/menu/menu_display.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 SpriteAnimator::SpriteAnimator(MenuDisplay* display, const char* bitmapPath, int x, int y,
                                const plat::SurfaceRect* frames, int frameCount, std::int32_t callerValue1,

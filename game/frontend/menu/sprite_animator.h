@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 struct MenuDisplay;
 

@@ -1,6 +1,6 @@
 #include "game/frontend/menu/ticker.h"
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 Result TickerInit(Ticker& ticker, std::uint32_t target, std::uint32_t period, const plat::SurfaceRect* frame,
                   int direction) {

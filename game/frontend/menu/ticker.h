@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 struct Ticker {
   std::uint32_t target = 1;     // steps after which the count wraps to 0

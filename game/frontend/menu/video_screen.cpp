@@ -4,9 +4,9 @@
 #include "game/core/data/data_files.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/menu/menu_display.h"
-#include "platform/cursor.h"
-#include "platform/keys.h"
-#include "platform/window.h"
+#include "platform/display/cursor.h"
+#include "platform/input/keys.h"
+#include "platform/display/window.h"
 
 namespace {
 

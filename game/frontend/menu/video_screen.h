@@ -21,8 +21,8 @@
 #include <string>
 
 #include "game/frontend/menu/menu_screen.h"
-#include "platform/surface.h"
-#include "platform/video.h"
+#include "platform/display/surface.h"
+#include "platform/media/video.h"
 
 struct MenuDisplay;
 class SoundManager;

@@ -5,7 +5,7 @@
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/ui_data.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 bool MenuSoundsOn() { return g_pUiData && g_pUiData->menuSounds != 0; }
 

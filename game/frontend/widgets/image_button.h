@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "common/result.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/display/surface.h"
+#include "platform/display/window.h"
 
 struct MenuDisplay;
 struct Sound;

@@ -13,8 +13,8 @@
 
 #include "common/result.h"
 #include "game/frontend/menu/ticker.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/display/surface.h"
+#include "platform/display/window.h"
 
 struct MenuDisplay;
 struct Sound;

@@ -8,7 +8,7 @@
 #include "game/net/colour_machines.h"
 #include "game/net/game/net_game_session.h"
 #include "game/net/game/tick_records.h"
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/players/participant.h"
 #include "game/world/carriers/carrier.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/list.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 
 class NetGameSession;
 struct MineSnapshotRecord;

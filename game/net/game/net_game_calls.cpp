@@ -5,11 +5,11 @@
 #include <new>
 
 #include "game/net/game/net_game_session.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/object_records.h"
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
-#include "game/net/net_transport.h"
+#include "game/net/transport/net_transport.h"
 
 namespace {
 bool Connected() { return g_netConnection.isConnected && g_netConnection.directPlay; }

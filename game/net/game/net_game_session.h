@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/list.h"
-#include "game/net/session_description.h"
+#include "game/net/connection/session_description.h"
 #include "game/players/session/game_session.h"
 
 class NetMessageBuffer;

@@ -12,7 +12,7 @@
 #include "common/world_hash.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/game/net_game_session.h"
-#include "game/net/net_connection.h"
+#include "game/net/connection/net_connection.h"
 #include "game/players/session/session.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"

@@ -7,8 +7,8 @@
 #include "game/net/game/net_game_session.h"
 #include "game/net/game/net_trace.h"
 #include "game/net/game/tick_records.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_transport.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_transport.h"
 
 namespace {
 constexpr std::int16_t kReadOffset = 5;  // behind the type byte and the u32 game time

@@ -9,10 +9,10 @@
 #include "game/net/colour_machines.h"
 #include "game/net/game/catch_up.h"
 #include "game/net/game/net_game_session.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_connection.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
-#include "game/net/net_transport.h"
+#include "game/net/transport/net_transport.h"
 #include "game/net/object_records.h"
 #include "game/players/participant.h"
 #include "game/players/session/session.h"
@@ -28,7 +28,7 @@
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
 #include "interface/vehicle.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 std::uint32_t g_tickRecordSender = 0;
 

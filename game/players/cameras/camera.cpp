@@ -1,7 +1,7 @@
 // The camera base, the camera list and the skull effect's spawner.
 #include <cmath>
 
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/players/cameras/camera_list.h"

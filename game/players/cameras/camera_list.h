@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/list.h"
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/camera.h"
 
 class Player;

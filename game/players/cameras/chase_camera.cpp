@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/world/ground/ground.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/vehicles/vehicle_services.h"

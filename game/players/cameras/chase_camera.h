@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/vehicles/core/chase_readings.h"
 #include "interface/camera.h"
 #include "interface/game_object.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/players/screen_host.h"
 #include "game/players/cameras/camera_list.h"

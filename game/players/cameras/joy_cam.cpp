@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "common/ascii.h"
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/app/app.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/console/console_number.h"
@@ -23,7 +23,7 @@
 #include "game/core/screen/screen_binding.h"
 #include "game/players/players.h"
 #include "interface/console_command.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 JoyCam* g_joyCam = nullptr;
 

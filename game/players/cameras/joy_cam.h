@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "common/result.h"
 #include "interface/camera.h"
 

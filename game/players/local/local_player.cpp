@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "common/view_camera.h"
+#include "common/math/view_camera.h"
 #include "game/app/app.h"
 #include "game/core/console/console_commands.h"
 #include "game/core/input/control_bindings.h"
@@ -26,7 +26,7 @@
 #include "game/players/local/split_screen.h"
 #include "game/players/players.h"
 #include "game/world/objects/object_table.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 namespace {
 

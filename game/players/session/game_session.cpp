@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/bytes.h"
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/app/app.h"
 #include "game/core/console/console_commands.h"

@@ -12,7 +12,7 @@
 #include "game/core/screen/screen_binding.h"
 #include "game/frontend/string_table.h"
 #include "game/frontend/ui_data.h"
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/players/participant.h"

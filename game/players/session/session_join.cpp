@@ -8,7 +8,7 @@
 #include "common/terrain.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
-#include "game/net/chat.h"
+#include "game/net/chat/chat.h"
 #include "game/net/player_roster.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"

@@ -1,6 +1,6 @@
 #include "game/players/session/world_state_hash.h"
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "common/world_hash.h"
 #include "game/players/computer/air/air_flight.h"

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/vehicles/core/chase_readings.h"
 #include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/core/vehicle_records.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/model.h"
 
 // The point p of the frame m in the world (rotation, then translation).

@@ -4,7 +4,7 @@
 // be exercised against any carrier (the tests put a stand-in here).
 #pragma once
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 
 class GameObject;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/model_boxes.h"

@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "common/list.h"
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/model.h"
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"

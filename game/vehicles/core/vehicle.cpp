@@ -10,7 +10,7 @@
 #include "game/core/input/force_feedback.h"
 #include "game/core/sound/music.h"
 #include "game/core/sound/sound_manager.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/object_records.h"
 #include "game/net/player_roster.h"
 #include "game/players/session/game_session.h"

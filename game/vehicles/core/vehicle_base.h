@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/vehicle.h"
 
 class NetMessageBuffer;

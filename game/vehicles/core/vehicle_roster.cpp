@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/players/participant.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "common/result.h"
 #include "interface/game_object.h"
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
 #include "game/vehicles/core/vehicle_settings.h"

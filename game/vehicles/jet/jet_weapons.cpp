@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
 #include "game/core/sound/sound_manager.h"

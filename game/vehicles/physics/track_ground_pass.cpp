@@ -3,7 +3,7 @@
 // (ride height and sinking).
 #include <cmath>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
 #include "game/vehicles/physics/track_step_common.h"

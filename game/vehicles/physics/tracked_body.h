@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/world/ground/ground.h"
 
 class GameObject;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"

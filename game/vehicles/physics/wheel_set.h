@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/vehicles/physics/tracked_body.h"
 #include "interface/model.h"
 

@@ -5,7 +5,7 @@
 // whirlpool marks where it goes under.
 #include <cmath>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/vehicles/core/body_frame.h"

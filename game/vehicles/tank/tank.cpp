@@ -7,16 +7,16 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "common/world_hash.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/net/player_roster.h"

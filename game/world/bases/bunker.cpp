@@ -5,15 +5,15 @@
 #include <cstring>
 #include <new>
 
-#include "common/map_writer.h"
-#include "common/model_layout.h"
+#include "common/writers/map_writer.h"
+#include "common/writers/model_layout.h"
 #include "common/terrain.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/players/session/game_session.h"

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/ground.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/music.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/net/team_capture.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "common/result.h"
 #include "interface/game_object.h"
 #include "interface/model.h"

@@ -1,7 +1,7 @@
 // The flag towers' hiding choice and what a fallen tower does to its team's flag.
 #include "game/world/bases/flag_tower.h"
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/sound/music.h"

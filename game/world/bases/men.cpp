@@ -4,10 +4,10 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/world/ground/ground.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/world/ground/segment_cast.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "common/result.h"
 #include "game/world/defences/gun_mount.h"
 #include "interface/game_object.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/world/ground/ground.h"
 #include "game/core/sound/sound_manager.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/players/session/game_session.h"
 #include "game/vehicles/core/vehicle_base.h"

@@ -7,8 +7,8 @@
 
 #include "common/world_hash.h"
 #include "game/app/app.h"
-#include "game/net/net_buffer.h"
-#include "game/net/net_packers.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_packers.h"
 #include "game/net/object_records.h"
 #include "game/world/carriers/carrier.h"
 #include "game/world/carriers/carrier_tables.h"

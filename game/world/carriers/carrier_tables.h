@@ -3,7 +3,7 @@
 // offsets and the lift's crush point. Offsets are in the carrier's frame.
 #pragma once
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/world/defences/gun_mount.h"
 #include "game/core/data/db_schema.h"
 #include "interface/world_settings.h"

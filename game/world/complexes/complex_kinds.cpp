@@ -1,7 +1,7 @@
 #include "game/world/complexes/complex_kinds.h"
 
 #include "common/ascii.h"
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/net/net_session.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"

@@ -8,7 +8,7 @@
 #include "common/ascii.h"
 #include "common/bytes.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/sound/sound_manager.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "common/result.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "interface/complex_head.h"

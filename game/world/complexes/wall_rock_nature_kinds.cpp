@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "common/ascii.h"
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/complexes/terrain_kinds.h"

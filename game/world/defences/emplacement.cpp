@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "common/world_hash.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/defences/emplacement.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/segment_cast.h"
 #include "game/players/session/game_session.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "common/result.h"
 #include "game/world/munitions/machine_gun_burst.h"
 #include "interface/complex_head.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/session/game_session.h"

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "common/ascii.h"
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/session/game_session.h"
 #include "game/players/participant.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/map_data.h"
 #include "interface/model.h"
 

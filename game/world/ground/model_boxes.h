@@ -4,7 +4,7 @@
 // with radius 0 and no box list.
 #pragma once
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/model.h"
 
 struct ModelBoxServices {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "common/math3d.h"
-#include "common/model_layout.h"
+#include "common/math/math3d.h"
+#include "common/writers/model_layout.h"
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/world/ground/ground.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/world/map/complex.h"

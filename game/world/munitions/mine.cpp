@@ -9,7 +9,7 @@
 #include "game/world/ground/model_boxes.h"
 #include "game/world/ground/segment_cast.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
 #include "game/vehicles/effect_spawners.h"

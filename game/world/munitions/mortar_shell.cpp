@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/segment_cast.h"
 

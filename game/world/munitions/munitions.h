@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "common/result.h"
 #include "game/world/munitions/machine_gun_burst.h"
 #include "interface/game_object.h"

@@ -5,7 +5,7 @@
 
 #include "game/world/ground/model_boxes.h"
 #include "game/net/colour_machines.h"
-#include "game/net/net_buffer.h"
+#include "game/net/transport/net_buffer.h"
 #include "game/world/objects/object_table.h"
 
 ObjectManager* g_vehicleRoster = nullptr;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/random.h"
-#include "common/vector_ops.h"
+#include "common/math/random.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/ground.h"
 #include "game/world/ground/model_boxes.h"

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <new>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 
 TriggerZoneList g_triggerZones;
 

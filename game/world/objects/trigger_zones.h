@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/list.h"
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 
 // Flag bits of a test, as the vehicles build them.
 inline constexpr std::uint8_t kZoneTestAlways = 0x05;  // 0x01 and 0x04: every test

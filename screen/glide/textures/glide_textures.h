@@ -14,7 +14,7 @@
 
 #include "common/list.h"
 #include "common/result.h"
-#include "screen/core/device.h"
+#include "screen/core/module/device.h"
 #include "screen/glide/textures/texture_image.h"
 
 struct TmuBlock;

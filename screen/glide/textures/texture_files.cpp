@@ -14,8 +14,8 @@
 #include "common/bytes.h"
 #include "game/core/data/file_service.h"
 #include "interface/world_settings.h"
-#include "platform/texus.h"
-#include "screen/core/module_state.h"
+#include "platform/glide/texus.h"
+#include "screen/core/module/module_state.h"
 #include "screen/glide/textures/texture_source_image.h"
 #include "screen/glide/textures/glide_textures.h"
 

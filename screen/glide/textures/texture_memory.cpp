@@ -5,7 +5,7 @@
 // palette and NCC tables, each sent only when it changes. Selection, downloads and
 // cache clears go to unit 0.
 #include "interface/screen_exports.h"
-#include "screen/core/module_state.h"
+#include "screen/core/module/module_state.h"
 #include "screen/glide/textures/texture_heap.h"
 #include "screen/glide/textures/glide_textures.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/bytes.h"
 #include "interface/screen_exports.h"
-#include "screen/core/module_state.h"
+#include "screen/core/module/module_state.h"
 #include "screen/glide/textures/texture_heap.h"
 #include "screen/glide/textures/glide_textures.h"
 

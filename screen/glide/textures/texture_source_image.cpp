@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/texus.h"
+#include "platform/glide/texus.h"
 
 namespace {
 

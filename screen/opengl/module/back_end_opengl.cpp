@@ -6,10 +6,10 @@
 #include <GL/gl.h>
 
 #include "interface/screen_exports.h"
-#include "screen/core/back_end.h"
-#include "screen/core/device.h"
-#include "screen/core/module_info.h"
-#include "screen/core/module_state.h"
+#include "screen/core/module/back_end.h"
+#include "screen/core/module/device.h"
+#include "screen/core/module/module_info.h"
+#include "screen/core/module/module_state.h"
 #include "screen/opengl/gl_device.h"
 #include "screen/opengl/gl_display.h"
 #include "screen/opengl/gl_textures.h"

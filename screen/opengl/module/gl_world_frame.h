@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/result.h"
 
 struct View;

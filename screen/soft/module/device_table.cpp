@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen/core/device.h"
-#include "screen/core/draw_state.h"
+#include "screen/core/module/device.h"
+#include "screen/core/draw/draw_state.h"
 #include "screen/soft/device_layer.h"
 #include "screen/soft/palette_tables.h"
 #include "screen/soft/module/soft_device.h"

@@ -18,7 +18,7 @@
 #include "screen/soft/spans/spans.h"
 
 #if defined(__AVX2__)
-#include "common/simd_intrinsics.h"
+#include "common/math/simd_intrinsics.h"
 
 #include "screen/soft/spans/span_steps.h"
 

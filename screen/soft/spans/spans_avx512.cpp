@@ -25,7 +25,7 @@
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512DQ__) && \
     defined(__AVX512VBMI__)
-#include "common/simd_intrinsics.h"
+#include "common/math/simd_intrinsics.h"
 
 namespace spans::avx512 {
 namespace {

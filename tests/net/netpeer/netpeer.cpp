@@ -43,10 +43,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net_frames.h"
-#include "platform/net_lobby.h"
-#include "platform/net_play.h"
-#include "platform/system.h"
+#include "platform/net/net_frames.h"
+#include "platform/net/net_lobby.h"
+#include "platform/net/net_play.h"
+#include "platform/system/system.h"
 
 namespace {
 

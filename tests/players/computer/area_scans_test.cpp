@@ -11,8 +11,8 @@
 #include "game/core/data/db_schema.h"
 #include "game/players/computer/checks/movement_checks.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/stub_vehicle.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/stub_vehicle.h"
+#include "tests/support/fakes/world_fakes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "game/players/computer/brain.h"
 #include "tests/players/computer/computer_fixture.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace cptest {
 namespace {

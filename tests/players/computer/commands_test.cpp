@@ -12,7 +12,7 @@
 #include "game/core/screen/screen_binding.h"
 #include "game/players/cameras/chase_camera.h"
 #include "tests/players/computer/computer_fixture.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace cptest {
 namespace {

@@ -19,7 +19,7 @@
 #include "game/players/participant.h"
 #include "game/players/session/session.h"
 #include "game/world/objects/object_table.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "tests/players/paths/path_test_map.h"
 #include "tests/players/players_fixture.h"
 #include "tests/vehicles/test_vehicle.h"

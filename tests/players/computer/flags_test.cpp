@@ -10,7 +10,7 @@
 #include "game/players/strategy.h"
 #include "game/world/map/complex.h"
 #include "tests/players/computer/strategy_world.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace cpworld {
 namespace {

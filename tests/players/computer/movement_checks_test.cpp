@@ -10,7 +10,7 @@
 
 #include "game/players/computer/checks/home_routes.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/world_fakes.h"
 
 namespace {
 

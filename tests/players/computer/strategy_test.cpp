@@ -13,7 +13,7 @@
 #include "game/world/munitions/mines.h"
 #include "interface/complex_head.h"
 #include "tests/players/computer/computer_fixture.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 
 namespace cptest {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/computer/air/air_flight.h"
 #include "game/players/computer/brain.h"
@@ -24,8 +24,8 @@
 #include "game/world/munitions/mines.h"
 #include "tests/players/computer/computer_fixture.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/stub_vehicle.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/stub_vehicle.h"
+#include "tests/support/fakes/world_fakes.h"
 
 namespace cpworld {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "common/terrain.h"
 #include "game/core/data/database.h"
 #include "game/core/data/db_schema.h"
@@ -29,10 +29,10 @@
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
-#include "tests/support/console_capture.h"
+#include "tests/support/program/console_capture.h"
 #include "tests/support/screen_module_fixture.h"
-#include "tests/support/stub_vehicle.h"
-#include "tests/support/sun_run.h"
+#include "tests/support/fakes/stub_vehicle.h"
+#include "tests/support/program/sun_run.h"
 
 namespace {
 

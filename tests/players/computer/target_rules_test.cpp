@@ -13,8 +13,8 @@
 #include "game/vehicles/ptboat/ptboat.h"
 #include "game/vehicles/vehicle_services.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/stub_vehicle.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/stub_vehicle.h"
+#include "tests/support/fakes/world_fakes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/checks/home_routes.h"
@@ -20,8 +20,8 @@
 #include "game/players/players.h"
 #include "game/players/strategy.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/stub_vehicle.h"
-#include "tests/support/world_fakes.h"
+#include "tests/support/fakes/stub_vehicle.h"
+#include "tests/support/fakes/world_fakes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/players/strategy.h"
 #include "common/terrain.h"
 #include "tests/support/map_builder.h"
-#include "tests/support/stub_vehicle.h"
+#include "tests/support/fakes/stub_vehicle.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "game/world/map/complex.h"
 #include "game/world/map/map_load.h"
 #include "game/world/complexes/gate_kind.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/stub_vehicle.h"
+#include "tests/support/program/console_capture.h"
+#include "tests/support/fakes/stub_vehicle.h"
 #include "tests/world/map_test_support.h"
 
 namespace {

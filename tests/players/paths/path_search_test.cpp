@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "tests/players/paths/path_test_map.h"
 #include "tests/players/paths/plain_search.h"
 

@@ -25,8 +25,8 @@
 #include "game/world/map/map_load.h"
 #include "game/world/munitions/mines.h"
 #include "tests/players/paths/path_test_map.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/object_fakes.h"
+#include "tests/support/program/console_capture.h"
+#include "tests/support/fakes/object_fakes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/world/map_test_support.h"
 

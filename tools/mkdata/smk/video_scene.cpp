@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/bitmap_font.h"
+#include "platform/display/bitmap_font.h"
 
 namespace mkdata {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/players/computer/strategy/strategy_state.h"
 
 class Brain;

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "common/terrain.h"
-#include "common/vector_ops.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/ground.h"
 #include "game/players/computer/air/air_flight.h"

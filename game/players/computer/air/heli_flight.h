@@ -2,7 +2,7 @@
 // box on the way home.
 #pragma once
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 
 class GameObject;
 

@@ -5,7 +5,7 @@
 // or null when memory ran out, so that the caller keeps its old list then.
 #pragma once
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/players/computer/paths/local_path.h"
 #include "game/players/computer/paths/path_search.h"
 

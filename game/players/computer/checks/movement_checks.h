@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/paths/path_search.h"
 

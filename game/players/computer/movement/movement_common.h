@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/strategy/strategy_state.h"
 #include "game/world/game_object.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
 

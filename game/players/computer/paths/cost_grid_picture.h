@@ -3,7 +3,7 @@
 // vehicle class pays to enter it, with a route drawn over it.
 #pragma once
 
-#include "common/bmp_writer.h"
+#include "common/writers/bmp_writer.h"
 #include "game/players/computer/paths/path_search.h"
 
 // Colours: cells the class never enters (deep water and cliffs for ground vehicles,

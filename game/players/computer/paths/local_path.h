@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/players/computer/paths/node_heap.h"
 #include "game/players/computer/paths/path_search.h"
 

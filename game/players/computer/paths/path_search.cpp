@@ -13,7 +13,7 @@
 
 #include "common/terrain.h"
 #include "game/players/computer/paths/cost_grid.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 std::uint32_t g_pendingSearches = 0;
 std::uint32_t (*g_pathClock)() = plat::TimeMs;

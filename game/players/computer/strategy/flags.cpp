@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/computer/checks/checks.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/math_types.h"
+#include "common/math/math_types.h"
 #include "game/players/computer/brain.h"
 #include "game/players/computer/paths/cost_grid.h"
 #include "game/players/computer/strategy/strategy_state.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/computer/checks/checks.h"

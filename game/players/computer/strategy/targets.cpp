@@ -7,7 +7,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/players/computer/brain.h"

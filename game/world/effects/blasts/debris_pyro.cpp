@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "common/terrain.h"
 #include "game/core/data/db_schema.h"
 #include "game/app/game_commands.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <new>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/vehicles/effect_spawners.h"

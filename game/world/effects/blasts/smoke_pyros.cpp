@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/vehicles/effect_spawners.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "common/math3d.h"
-#include "common/model_layout.h"
+#include "common/math/math3d.h"
+#include "common/writers/model_layout.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/vehicles/effect_spawners.h"
 #include "game/world/effects/blasts/debris_pyro.h"

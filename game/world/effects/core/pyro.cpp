@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "common/terrain.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/world/objects/object_table.h"

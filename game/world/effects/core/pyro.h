@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "common/math_types.h"
-#include "common/view_camera.h"
+#include "common/math/math_types.h"
+#include "common/math/view_camera.h"
 #include "interface/game_object.h"
 #include "interface/model.h"
 

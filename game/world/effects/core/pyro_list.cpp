@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "common/random.h"
-#include "common/view_camera.h"
+#include "common/math/random.h"
+#include "common/math/view_camera.h"
 #include "game/core/data/data_files.h"
 #include "game/core/screen/frame_meter.h"
 #include "game/core/screen/screen_binding.h"

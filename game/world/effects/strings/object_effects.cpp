@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "common/model_layout.h"
+#include "common/writers/model_layout.h"
 #include "game/core/data/database.h"
 #include "game/world/effects/strings/effect_strings.h"
 

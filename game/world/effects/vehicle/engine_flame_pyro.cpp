@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/math3d.h"
-#include "common/random.h"
+#include "common/math/math3d.h"
+#include "common/math/random.h"
 #include "game/world/objects/object_table.h"
 #include "interface/vehicle.h"
 #include "game/core/data/db_schema.h"

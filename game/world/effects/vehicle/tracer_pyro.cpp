@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
+#include "common/math/math3d.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/effects/core/pyro_list.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
-#include "common/view_camera.h"
+#include "common/math/math3d.h"
+#include "common/math/view_camera.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/effects/core/pyro_list.h"
 

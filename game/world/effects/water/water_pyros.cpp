@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "common/math3d.h"
-#include "common/vector_ops.h"
+#include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/effects/core/pyro_list.h"
 #include "game/world/objects/object_table.h"

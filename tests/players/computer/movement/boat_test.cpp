@@ -5,7 +5,7 @@
 
 #include "game/players/computer/movement/movement.h"
 #include "game/world/map/complex.h"
-#include "tests/support/stub_vehicle.h"
+#include "tests/support/fakes/stub_vehicle.h"
 #include "tests/players/computer/movement/movement_world.h"
 
 namespace cpmovetest {

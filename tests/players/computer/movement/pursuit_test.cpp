@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "common/random.h"
+#include "common/math/random.h"
 #include "game/players/computer/movement/movement.h"
 #include "game/players/computer/strategy/targets.h"
 #include "game/world/map/complex.h"

@@ -1,0 +1,80 @@
+// Views: rectangles of the virtual 640 x 480 screen, each with a camera, an on flag, a
+// z order and a content that draws into it. The module keeps them in one list in
+// ascending z and draws them every frame.
+#pragma once
+
+#include <cstdint>
+
+#include "common/list.h"
+#include "common/result.h"
+#include "common/math/view_camera.h"
+
+struct View;
+
+// Kinds of content.
+enum ContentKind : int {
+  kContentNull = 0,
+  kContentBackdrop = 1,
+  kContentWorld = 2,
+  kContentText = 3,
+  kContentStage = 4,
+  kContentTally = 5,
+};
+
+// Bits of the flags a content's Draw answers.
+inline constexpr int kDrawNothingNew = 0x1;   // no buffer swap needed for this view
+inline constexpr int kDrawStopViews = 0x2;    // draw no further views this frame
+
+// What a view shows; owned by its view. The base answers as the null content does.
+class ViewContent {
+ public:
+  virtual ~ViewContent() = default;
+  virtual int Kind() const { return kContentNull; }
+  virtual int Draw(View* view) { return kDrawNothingNew; }
+  // The view's rectangle, angle of view or far distance changed.
+  virtual void Changed(View* view) {}
+  virtual Result SetData(View* view, const char* command, void* value) { return kResultFail; }
+  virtual Result GetData(View* view, void* a, void* b) { return kResultFail; }
+};
+
+class NullContent : public ViewContent {};
+
+struct View {
+  int z = 0;
+  ListNode link;
+  ViewCamera camera{};
+  int on = 0;
+  int x = 0, y = 0, w = 0, h = 0;  // virtual 640 x 480 units
+  ViewContent* content = nullptr;  // never null once constructed
+};
+
+// The view being drawn, set by DrawViews before its content draws.
+struct CurrentView {
+  View* view = nullptr;
+  ViewCamera* camera = nullptr;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixel rectangle, inclusive
+  float lightDirection[3] = {0.0f, 0.0f, 0.0f};  // world light in the camera's frame
+  float clipWidth = 640.0f;   // text clip size: the rectangle's pixel width and height
+  float clipHeight = 480.0f;
+};
+extern CurrentView g_currentView;
+
+// The world light direction the view loop turns into camera space (the terrain
+// drawing's light set-up writes it).
+extern float g_worldLightDirection[3];
+
+// The view list, in ascending z.
+extern ListHead g_viewList;
+
+// Replaces the view's content (the old one is destroyed); `content` must not be null.
+void ViewAttachContent(View* view, ViewContent* content);
+
+// ViewDestroy and free every view.
+void DestroyAllViews();
+// The full-screen base view (0, 0, 640, 480, z -1024), on, in ScreenHost.baseView; 0.
+Result CreateBaseView();
+// Draws every visible view in ascending z.
+void DrawViews();
+// The pixel rectangle of a virtual one: products first, truncated.
+int VirtualToPixelX(int v);
+int VirtualToPixelY(int v);
