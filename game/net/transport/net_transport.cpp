@@ -443,6 +443,11 @@ Result NetConnectCommand(const char* name, int mode, int kind) {
     LeaveTheSession();
     r = plat::kNetGeneric;
   }
+  // Connected from the command line or the console, not from the menus: the client
+  // waits for the host's game outside the menus, as a client the lobby started does,
+  // so that it syncs and launches (the launch waits for the menus to be closed).
+  if (r == plat::kNetOk && s_app.setAppState && !(s_app.menusOpen && s_app.menusOpen()))
+    s_app.setAppState(kNetStateLobbyClient);
   NetClockReset();
   g_netClock.hostGameTime = 0;
   return r;
