@@ -492,6 +492,11 @@ Result StartUp(const char* commandLine) {
     } else {
       g_appState = kAppStateLobbyClient;
     }
+  } else if (g_netConnection.isConnected) {
+    // A machine the command line connected stays outside the menus: a client waits
+    // there for the host's game, as a client the lobby started does (in the menus its
+    // game would never launch), and a host starts its game from the console.
+    g_appState = g_netConnection.isHost ? kAppStateMenusClosed : kAppStateLobbyClient;
   }
   g_worldSettings.frameRealTimeMs = plat::TimeMs();
   return kResultOk;
