@@ -451,3 +451,9 @@ void RunTraceTick(std::uint32_t tick, std::uint32_t gameMs, std::uint64_t worldH
   std::fprintf(s_run.trace, "%u %u %016" PRIx64 "\n", tick, gameMs, worldHash);
   std::fflush(s_run.trace);
 }
+
+void RunTraceText(const char* line) {
+  if (!s_run.trace || !line) return;
+  std::fprintf(s_run.trace, "%s\n", line);
+  std::fflush(s_run.trace);
+}

@@ -83,3 +83,5 @@ bool ScriptedRunActive();
 // while TARVEX_TRACE names a file.
 bool RunTraceActive();
 void RunTraceTick(std::uint32_t tick, std::uint32_t gameMs, std::uint64_t worldHash);
+// Another line of the trace (the network game's lines of shared state).
+void RunTraceText(const char* line);

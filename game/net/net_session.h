@@ -1,8 +1,8 @@
 // What the game session uses of network play: the network variant of the session,
 // sends to the host, the colour groups and their data, the outgoing tick message,
-// the team records, the player roster and the chat reset. Until network play is
-// built these are minimal: there is never a network game, and every send and group
-// write is kept in g_netSendLog (tests read it) instead of going out.
+// the team records, the player roster and the chat reset. Without a connection
+// nothing goes out: every send, tick record and group write is kept in g_netSendLog
+// (the recording that tests read) instead.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +13,16 @@
 #include "common/result.h"
 
 class GameSession;
+class NetGameSession;
 struct TeamList;
 struct Participant;
 
 // The current network game, null in a game without network.
-extern GameSession* g_netGame;
+extern NetGameSession* g_netGame;
+// The network variant of the session, for the launch of a game while connected
+// (null when out of memory), and a client's start of it from the published game.
+GameSession* NetGameSessionNew();
+Result NetGameSessionClientStart(GameSession* game);
 // True while this machine is connected to a network session / hosts it.
 bool NetSessionConnected();
 bool NetSessionHost();
@@ -54,6 +59,9 @@ struct NetSendRecord {
   std::vector<std::uint8_t> bytes;
 };
 extern std::vector<NetSendRecord> g_netSendLog;
+// Appends to the recording (at most kNetSendLogLimit records are kept).
+inline constexpr std::size_t kNetSendLogLimit = 4096;
+void NetSendLogAppend(const char* kind, std::uint32_t target, std::vector<std::uint8_t> bytes);
 
 // The team records of a game.
 // A new record of team `number` appended to the session's team list, or null.
@@ -68,6 +76,7 @@ void TeamListFree(TeamList* team);
 inline constexpr int kEventKill = 5;
 inline constexpr int kEventOwnLoss = 6;
 void EventAnnounce(GameSession* game, int kind, int flags, const std::uint8_t* colours, std::size_t count);
+void EventAnnounce(NetGameSession* game, int kind, int flags, const std::uint8_t* colours, std::size_t count);
 
 // The player roster of the game's statistics. Clearing it clears the score table too.
 void RosterClear();
@@ -76,7 +85,8 @@ void RosterCountAssets();
 
 // Records a building's new state and hit points for the next complex sync record of
 // the network game (damage number 0..4, or -1 for hit points only); only called while
-// a network game exists. Until network play is built the call is logged.
+// a network game exists. Without a connection the call is recorded in
+// g_netBuildingChanges instead.
 struct Complex;
 void NetQueueBuildingChange(Complex* complex, int building, int damageNumber);
 struct NetBuildingChange {
@@ -85,6 +95,7 @@ struct NetBuildingChange {
   int damageNumber;
 };
 extern std::vector<NetBuildingChange> g_netBuildingChanges;
+void NetBuildingChangeLog(Complex* complex, int building, int damageNumber);
 
 // Forgets the chat's per-game state.
 void ChatReset();

@@ -1,7 +1,6 @@
-// Until network play is built: no network game, sends and group data are recorded
-// (and sends go out through the connection while connected),
-// teams are plain records, events are recorded and the roster keeps nothing but
-// the score table.
+// Until their own parts are built: teams are plain records, events are recorded and
+// the roster keeps nothing but the score table. Also the recording of what would be
+// sent without a connection.
 #include "game/net/net_session.h"
 
 #include <algorithm>
@@ -13,43 +12,16 @@
 #include "game/players/session/session.h"
 #include "interface/player.h"
 
-GameSession* g_netGame = nullptr;
 std::vector<NetSendRecord> g_netSendLog;
 std::vector<NetBuildingChange> g_netBuildingChanges;
 
-void NetQueueBuildingChange(Complex* complex, int building, int damageNumber) {
-  g_netBuildingChanges.push_back({complex, building, damageNumber});
+void NetSendLogAppend(const char* kind, std::uint32_t target, std::vector<std::uint8_t> bytes) {
+  if (g_netSendLog.size() < kNetSendLogLimit) g_netSendLog.push_back({kind, target, std::move(bytes)});
 }
 
-bool NetSessionConnected() { return g_netConnection.isConnected != 0; }
-bool NetSessionHost() { return g_netConnection.isHost != 0; }
-
-std::uint32_t FindServerPlayer() { return 1; }
-// Target 0 reaches every player of the session.
-std::uint32_t NetGameGroup() { return 0; }
-
-Result NetSend(const std::uint8_t* message, std::size_t size, std::uint32_t target) {
-  g_netSendLog.push_back({"send", target, std::vector<std::uint8_t>(message, message + size)});
-  // Connected, the message also goes out through the connection.
-  if (g_netConnection.isConnected && g_netConnection.directPlay && size > 0)
-    g_netConnection.NetRawSend(message, std::uint32_t(size), target, NetSendFlagsOf(message[0]));
-  return kResultOk;
+void NetBuildingChangeLog(Complex* complex, int building, int damageNumber) {
+  if (g_netBuildingChanges.size() < kNetSendLogLimit) g_netBuildingChanges.push_back({complex, building, damageNumber});
 }
-
-void TickMessageAppend(const std::uint8_t* record, std::size_t size) {
-  g_netSendLog.push_back({"tick", 0, std::vector<std::uint8_t>(record, record + size)});
-}
-
-Result NetSetGroupData(std::uint32_t group, const std::uint8_t* data, std::size_t size) {
-  g_netSendLog.push_back({"group", group, std::vector<std::uint8_t>(data, data + size)});
-  return kResultOk;
-}
-
-Result NetAddPlayerToGroup(std::uint32_t, std::uint32_t) { return kResultOk; }
-Result NetDeletePlayerFromGroup(std::uint32_t, std::uint32_t) { return kResultOk; }
-std::uint32_t NetFirstPlayerInGroup(std::uint32_t) { return 0; }
-std::size_t NetGetData(std::uint32_t, std::uint8_t*, std::size_t, int) { return 0; }
-std::uint32_t PlayerSlotBindMachine(std::uint32_t member, int) { return member; }
 
 TeamList* TeamListInit(GameSession* session, int number) {
   auto* team = new (std::nothrow) TeamList;
@@ -77,7 +49,7 @@ void TeamListFree(TeamList* team) {
 }
 
 void EventAnnounce(GameSession*, int kind, int, const std::uint8_t* colours, std::size_t count) {
-  g_netSendLog.push_back({"event", std::uint32_t(kind), std::vector<std::uint8_t>(colours, colours + count)});
+  NetSendLogAppend("event", std::uint32_t(kind), std::vector<std::uint8_t>(colours, colours + count));
 }
 
 void RosterClear() { ScoreTableClear(); }

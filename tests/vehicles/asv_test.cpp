@@ -598,7 +598,7 @@ TEST_F(AsvRecordTest, TheStateFollowsTheSenderByDecade) {
 // every second and a half. The remote copy replays the records, stays close without
 // a snap and launches the same missiles in the same ticks.
 TEST_F(AsvTest, TheReplayPairLaunchesTheSameMissilesInTheSameTicks) {
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   Asv* local = InPlay(0, 300.0f, 120.0f);
   Asv* remote = InPlay(2, 300.0f, 120.0f);
   int launchesLocal = 0, launchesRemote = 0, snaps = 0;

@@ -647,7 +647,7 @@ TEST_F(HeliTest, TheDyingBitExplodesACopyOnceAndItsEndBringsANewLife) {
 // Four seconds of flight in a network game with the rocket button pressed every
 // half second: the copy fires each pair once, in the same tick as the sender.
 TEST_F(HeliTest, TheReplayPairFiresEachRocketPairOnce) {
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   Heli* local = Flying(200.0f, 60.0f, 150.0f);
   Heli* remote = Flying(200.0f, 60.0f, 150.0f, 2);
   P(2).player = nullptr;

@@ -585,7 +585,7 @@ TEST_F(JeepTest, TheFlagButtonDropsTheFlag) {
 // A minute of driving in a network game with a flag aboard, the horn and shots: the
 // remote copy follows within a unit without a snap and fires the same shots.
 TEST_F(JeepRecordTest, TheReplayPairFollowsADriveWithFlagHornAndShots) {
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   Jeep* local = source_;
   local->bodyMatrix->SetTranslation({200.0f, 11.28f, 200.0f});
   remote_->bodyMatrix->SetTranslation({200.0f, 11.28f, 200.0f});

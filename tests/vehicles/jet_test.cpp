@@ -760,7 +760,7 @@ TEST_F(JetTest, ALeftWingTipOnTheGroundTearsTheWingOffAndLeavesAWreck) {
 // fires a tick's shots at the start of its next tick, after its record went out; the
 // copy fires them as it reads that record, one tick earlier.
 TEST_F(JetTest, TheReplayPairFollowsAndFiresTheSameMissiles) {
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   Jet* local = Flying();
   Jet* remote = Copy();
   ReplayPair<Jet> pair(local, remote);

@@ -544,7 +544,7 @@ class PtBoatRecordTest : public PtBoatFlagTest {
     P(2).player = nullptr;
     // A network game: the shots of a tick leave at the start of the next, after the
     // record that announces them.
-    g_netGame = game_;
+    g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   }
   std::pair<PtBoat*, PtBoat*> Pair() {
     P(0).torpedoes = 2;

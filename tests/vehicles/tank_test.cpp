@@ -460,7 +460,7 @@ TEST_F(TankRecordTest, ABadRecordChangesNothing) {
 // records and must stay within net_dist of the local tank without ever being snapped,
 // and fire the same shots in the same ticks from the same pitch.
 TEST_F(TankTest, TheReplayPairFollowsHalfAMinuteOfDriving) {
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   Tank* local = InPlay(0, 400.0f, 320.0f);
   Tank* remote = InPlay(2, 400.0f, 320.0f);
   P(0).gunMode = 1;

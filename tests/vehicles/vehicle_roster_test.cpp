@@ -99,7 +99,7 @@ TEST_F(RosterTest, TicksLocalVehiclesAndReplaysRemoteOnes) {
   };
   auto* watched = Add(new SeeFlag(&P(3)));
   ASSERT_EQ(watched->Activate(), watched);
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   NetBufferBegin(&g_GameBuffer, 14);
   TickRecordsBegin();
   g_roster.TickAll();

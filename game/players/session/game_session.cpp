@@ -465,7 +465,8 @@ void GameSession::GameSessionTick() {
   TickAllObjects();
   if (joinClosedTime > 0) GameSessionRemoveAbsent();
   // The trace numbers ticks from 0: tick n runs at n tick lengths.
-  if (RunTraceActive()) RunTraceTick(tickNumber, Ws().gameTimeMs, WorldStateHash(*this));
+  // A network game traces its messages instead (the machines' worlds differ).
+  if (RunTraceActive() && !g_netGame) RunTraceTick(tickNumber, Ws().gameTimeMs, WorldStateHash(*this));
   ++tickNumber;
   Ws().tick = tickNumber;
 }
@@ -478,6 +479,13 @@ void GameSession::GameSessionAdvance(std::int32_t ms) {
   EffectRunsUpdate();
   UpdateAllCameras();
 }
+
+int GameAppState() { return g_appState; }
+void GameSetAppState(int state) { g_appState = state; }
+void GameSetTickTime(std::uint32_t ms) { SetTickTime(ms); }
+bool GameTraceActive() { return RunTraceActive(); }
+void GameTraceTick(std::uint32_t tick, std::uint32_t gameMs, std::uint64_t hash) { RunTraceTick(tick, gameMs, hash); }
+void GameTraceText(const char* line) { RunTraceText(line); }
 
 void GamePause() {
   if (!g_gamePaused) PauseNow();
@@ -590,11 +598,15 @@ Result GameSessionLaunch(const char* mapName, int teamCount, char scheme, int ga
       default: break;
     }
   }
-  // The network variant of the session comes with network play; until then every
-  // game is built here.
-  auto* game = new (std::nothrow) GameSession;
-  Result r = game ? game->GameSessionStart(mapName, teamCount, scheme, gameKind, flagsToWin, maxPlayers, modeFlags)
-                  : kResultOutOfMemory;
+  // Connected, the game is the network variant: the host starts it, a client (no map
+  // name) enters the game its host published.
+  const bool networked = NetSessionConnected();
+  GameSession* game = networked ? NetGameSessionNew() : new (std::nothrow) GameSession;
+  Result r = kResultOutOfMemory;
+  if (game && networked && !mapName)
+    r = NetGameSessionClientStart(game);
+  else if (game)
+    r = game->GameSessionStart(mapName, teamCount, scheme, gameKind, flagsToWin, maxPlayers, modeFlags);
   if (r == kResultOk && g_currentGame) {
     for (const std::string& line : GameLaunchLines(g_currentGame, gameKind)) ExecuteCommandLine(line.c_str());
     JoyCamResetPose();

@@ -175,6 +175,15 @@ void GameSessionDelete();
 // A console line only while the network debug class (8) is on.
 void GameDebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The application state and the run trace, for the network variant of the session
+// (which lies below the application shell).
+int GameAppState();
+void GameSetAppState(int state);
+void GameSetTickTime(std::uint32_t ms);
+bool GameTraceActive();
+void GameTraceTick(std::uint32_t tick, std::uint32_t gameMs, std::uint64_t hash);
+void GameTraceText(const char* line);
+
 // Pausing as the network variant's frame does it (GameSessionFrame does the same).
 void GamePause();
 void GameResume();

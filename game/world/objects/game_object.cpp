@@ -151,7 +151,8 @@ void ObjectManager::ReadRecords(NetMessageBuffer* buffer, int tick) {
     GameObject* object = index < std::uint32_t(count > 0 ? count : 0) && slot < std::uint32_t(kObjectTableSize)
                              ? g_objectTable.slots[slot]
                              : nullptr;
-    if (!object) {
+    // Only the machine that simulates an object reports it.
+    if (!object || (g_tickRecordSender != 0 && !ColourMachineMayReport(object->OwnerMachine(), g_tickRecordSender))) {
       NetBufferFail(buffer);
       return;
     }

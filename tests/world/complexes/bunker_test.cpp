@@ -433,7 +433,7 @@ TEST_F(BunkerTest, TheKillBoxDestroysVehiclesInItsHeightSparesTheLiftVehicleAndG
   Build();
   Bunker& b = B(0);
   const Vec3 c = Centre(b);
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   struct Row {
     int colour;
     Vec3 offset;
@@ -502,7 +502,7 @@ TEST_F(BunkerTest, ADescentRecordIsWrittenWhenLocalAndReadOnlyForAVehicleOnAnIdl
     std::uint32_t bytes;
   };
   for (const WriteRow& row : {WriteRow{false, 0, 0}, WriteRow{true, 5, 0}, WriteRow{true, 0, 5}}) {
-    g_netGame = row.net ? game_ : nullptr;
+    g_netGame = row.net ? reinterpret_cast<NetGameSession*>(game_) : nullptr;  // only tested for null
     g_colourMachineTable[1] = row.machine;
     NetBufferBegin(&g_GameBuffer, 0x20);
     TickRecordsBegin();

@@ -999,7 +999,7 @@ TEST_F(CarrierTest, CutRecordsAndUnknownBuoysChangeNothing) {
 TEST_F(CarrierTest, ATickMessageCarriesOneCarrierAndTheOneThatWaitedGoesFirstNext) {
   Load({MakeBuoy(1000, 1000, 0, 255), MakeBuoy(2000, 1000, 1, 255), MakeBuoy(3000, 1000, 2, 255)});
   ASSERT_EQ(BuildCarriers(nullptr), kResultOk);
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   g_colourMachineTable[2] = 5;  // colour 2's carrier is simulated elsewhere
   Carrier* first = AsCarrier(P(0).carrier);
   Carrier* second = AsCarrier(P(1).carrier);

@@ -186,7 +186,7 @@ TEST_F(ComplexesTest, BuildingDamageFollowsTheStateMarginAndReports) {
   const int hut = Place(Info("hqbldA1", 1, {}, 0), 3, 3);
   ASSERT_EQ(Load(), kResultOk);
   int session = 0;
-  g_netGame = reinterpret_cast<GameSession*>(&session);  // only tested for null
+  g_netGame = reinterpret_cast<NetGameSession*>(&session);  // only tested for null
   const struct {
     const char* title;
     std::uint8_t state, hp, first;
@@ -239,7 +239,7 @@ TEST_F(ComplexesTest, RemoteReplaysLeaveBuildingsAloneExceptRocksAndNatureWhichN
   const int tree = Place(Info("natreA1"), 9, 3);
   ASSERT_EQ(Load(), kResultOk);
   int session = 0;
-  g_netGame = reinterpret_cast<GameSession*>(&session);
+  g_netGame = reinterpret_cast<NetGameSession*>(&session);
   g_applyingRemoteState = 1;
   for (int i : {hut, rock, tree}) ComplexBuildingDamage(&C(i), 0, 3, 2);
   EXPECT_EQ(B(hut, 0).hitPoints, 10);

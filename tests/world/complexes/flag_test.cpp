@@ -262,7 +262,7 @@ TEST_F(FlagTest, AChosenTowerAlreadyDestroyedExposesTheFlagThere) {
 
 TEST_F(FlagTest, OnlyTheHostOfANetworkGameChoosesAndExposes) {
   Load(10.0f, {1, 1}, 100);
-  g_netGame = game_;
+  g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
   FlagChooseHidingTower(0);
   EXPECT_EQ(g_flagTowerKind.hidingTower[0], nullptr);
   Destroy(0);
@@ -484,7 +484,7 @@ class FlagNetTest : public FlagTest {
   void SetUp() override {
     FlagTest::SetUp();
     Load(10.0f, {1, 1}, 50);
-    g_netGame = game_;
+    g_netGame = reinterpret_cast<NetGameSession*>(game_);  // only tested for null
     g_netConnection.isHost = 1;
   }
   // The flag records of this tick's message: {c, position bytes...} per record.

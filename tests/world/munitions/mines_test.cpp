@@ -39,7 +39,7 @@ class MineTest : public MunitionTest {
     MunitionTest::TearDown();
   }
 
-  static void Network(bool on) { g_netGame = on ? reinterpret_cast<GameSession*>(&s_networkSession) : nullptr; }
+  static void Network(bool on) { g_netGame = on ? reinterpret_cast<NetGameSession*>(&s_networkSession) : nullptr; }
   static void BeginTickMessage() {
     NetBufferBegin(&g_GameBuffer, 14);
     TickRecordsBegin();

@@ -190,7 +190,7 @@ TEST_F(SubmarineTest, MissilesFollowFirstFireThenFireSpeedFromRandomPointsAheadA
   StubVehicle* v = Stray(100.0f);
   UntilSurfaced();
   const int surfaced = int(g_worldSettings.gameTimeMs);
-  g_netGame = reinterpret_cast<GameSession*>(&s_networkSession);
+  g_netGame = reinterpret_cast<NetGameSession*>(&s_networkSession);
   std::vector<int> times;
   std::vector<std::vector<std::uint8_t>> records;
   for (int i = 0; i < 24; ++i) {
@@ -265,7 +265,7 @@ TEST_F(SubmarineTest, ARamDestroysTheTargetAndTheSameTicksMissileIsStillSentForI
   EXPECT_TRUE(Missiles().empty());
   const Vec3 s = sub_->Position();
   v->Place({s.x + 3.0f, 0.0f, s.z});
-  g_netGame = reinterpret_cast<GameSession*>(&s_networkSession);
+  g_netGame = reinterpret_cast<NetGameSession*>(&s_networkSession);
   BeginTickMessage();
   Step();
   EXPECT_EQ(v->damage, std::vector<int>{kSubmarineRamDamage});

@@ -1,0 +1,154 @@
+#include "game/net/game/net_trace.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "common/terrain.h"
+#include "common/world_hash.h"
+#include "game/core/data/db_schema.h"
+#include "game/net/game/net_game_session.h"
+#include "game/net/connection/net_connection.h"
+#include "game/players/session/session.h"
+#include "interface/complex_head.h"
+#include "interface/map_data.h"
+#include "interface/player.h"
+
+namespace {
+
+constexpr std::uint32_t kConfirmMs = 1000;
+// Ticks kept at the most (a machine that never catches up must not grow the table).
+constexpr std::size_t kMaxPendingTicks = 4096;
+
+struct TraceState {
+  std::map<std::uint32_t, std::uint32_t> lastReceived;          // sender: last tick time received
+  std::map<std::uint32_t, std::uint32_t> lastApplied;           // machine: last tick time hashed
+  std::map<std::uint32_t, std::map<std::uint32_t, std::uint64_t>> ticks;  // tick: machine: hash
+  std::set<std::uint32_t> gone;
+  std::uint32_t lastSecond = 0xFFFFFFFFu;
+};
+TraceState s_trace;
+
+std::uint64_t HashBytes(const std::uint8_t* data, std::size_t n) {
+  WorldHash h;
+  h.Bytes(data, n);
+  return h.Value();
+}
+
+std::uint32_t TickOf(std::uint32_t time) {
+  const std::uint32_t len = g_worldSettings.tickMs ? g_worldSettings.tickMs : 125;
+  return time / len;
+}
+
+void Record(std::uint32_t machine, std::uint32_t time, const std::uint8_t* records, std::size_t n) {
+  if (!GameTraceActive()) return;
+  auto& row = s_trace.ticks[TickOf(time)];
+  row[machine] = HashBytes(records, n);
+  auto [it, fresh] = s_trace.lastApplied.emplace(machine, time);
+  if (!fresh && std::int32_t(time - it->second) > 0) it->second = time;
+  while (s_trace.ticks.size() > kMaxPendingTicks) s_trace.ticks.erase(s_trace.ticks.begin());
+}
+
+}  // namespace
+
+void NetTraceReset() { s_trace = TraceState{}; }
+
+bool NetTraceAcceptTick(std::uint32_t sender, std::uint32_t time) {
+  auto [it, fresh] = s_trace.lastReceived.emplace(sender, time);
+  if (fresh) return true;
+  if (std::int32_t(time - it->second) <= 0) return false;
+  it->second = time;
+  return true;
+}
+
+void NetTraceOwnTick(std::uint32_t self, std::uint32_t time, const std::uint8_t* records, std::size_t n) {
+  Record(self, time, records, n);
+}
+
+void NetTraceAcceptedTick(std::uint32_t sender, std::uint32_t time, const std::uint8_t* records, std::size_t n) {
+  Record(sender, time, records, n);
+}
+
+void NetTracePlayerGone(std::uint32_t player) { s_trace.gone.insert(player); }
+
+std::uint64_t NetSharedStateHash(const NetGameSession& s) {
+  WorldHash h;
+  if (const MapData* map = TerrainBoundMap()) {
+    if (map->buildings)
+      for (int i = 0; i < map->buildingCount; ++i) {
+        h.U8(map->buildings[i].state);
+        h.U8(map->buildings[i].hitPoints);
+      }
+    if (map->complexes)
+      for (int i = 0; i < map->complexCount; ++i) h.U8(map->complexes[i].flags & kComplexDestroyed);
+  }
+  for (int i = 0; i < kScoreTableEntries; ++i) h.U32(std::uint32_t(g_scoreTable[i]));
+  for (const Participant& p : s.participants) {
+    h.U8(p.team);
+    h.U8(p.memberByte);
+    h.U32(p.memberId);
+    h.Bytes(p.vehiclesLeft, sizeof p.vehiclesLeft);
+  }
+  for (ListNode* n = s.teams.first(); n->next; n = n->next) {
+    const TeamList* t = n->Owner<TeamList>();
+    h.U8(t->team);
+    h.U8(t->memberCount);
+    h.U8(t->capturedCount);
+    h.Bytes(t->captured, sizeof t->captured);
+  }
+  return h.Value();
+}
+
+void NetTraceTick(NetGameSession* session, std::uint32_t time) {
+  if (!GameTraceActive() || !session) return;
+  // The machines of the game: the members of "Game", and every machine heard from
+  // that has not left.
+  std::vector<std::uint32_t> machines;
+  if (g_netConnection.directPlay && session->gameGroup) {
+    std::vector<plat::NetId> players;
+    g_netConnection.directPlay->GroupPlayers(session->gameGroup, players);
+    for (plat::NetId p : players)
+      if (!s_trace.gone.count(p)) machines.push_back(p);
+  }
+  const std::uint32_t len = g_worldSettings.tickMs ? g_worldSettings.tickMs : 125;
+  while (!s_trace.ticks.empty()) {
+    auto first = s_trace.ticks.begin();
+    const std::uint32_t tickTime = first->first * len;
+    bool complete = true;
+    for (std::uint32_t m : machines) {
+      auto it = s_trace.lastApplied.find(m);
+      if (it == s_trace.lastApplied.end() || std::int32_t(it->second - (tickTime + kConfirmMs)) < 0) complete = false;
+    }
+    if (!complete) break;
+    WorldHash h;
+    for (const auto& [machine, hash] : first->second) {
+      h.U32(machine);
+      h.U32(std::uint32_t(hash));
+      h.U32(std::uint32_t(hash >> 32));
+    }
+    GameTraceTick(first->first, tickTime, h.Value());
+    if (std::getenv("TARVEX_NET_TRACE_PARTS")) {
+      std::string parts = "parts";
+      for (const auto& [machine, hash] : first->second) {
+        char t[48];
+        std::snprintf(t, sizeof t, " %u:%016" PRIx64, machine, hash);
+        parts += t;
+      }
+      GameTraceText(parts.c_str());
+    }
+    s_trace.ticks.erase(first);
+  }
+  const std::uint32_t second = time / 1000;
+  if (second != s_trace.lastSecond) {
+    s_trace.lastSecond = second;
+    char line[64];
+    std::snprintf(line, sizeof line, "shared %u %016" PRIx64, second, NetSharedStateHash(*session));
+    GameTraceText(line);
+  }
+}
+
+void NetTraceFinish() { s_trace = TraceState{}; }
