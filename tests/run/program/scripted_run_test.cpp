@@ -155,15 +155,18 @@ TEST(ScriptedRunTest, TwoRunsOfOneScriptLogTheSame) {
       "t400 con echo at 400\n"
       "f20 con version\n"
       "f25 quit\n";
-  const ScriptRun first = program.Run(script, InAGame());
-  const ScriptRun second = program.Run(script, InAGame());
+  testsupport::ScriptRunOptions seeded = InAGame();
+  seeded.env["TARVEX_SEED"] = "4711";
+  const ScriptRun first = program.Run(script, seeded);
+  const ScriptRun second = program.Run(script, seeded);
   ASSERT_EQ(first.result.exitCode, 0) << first.result.out;
   ASSERT_EQ(second.result.exitCode, 0) << second.result.out;
   EXPECT_EQ(Repeatable(first.lines), Repeatable(second.lines));
   EXPECT_TRUE(first.HasLine("six"));
-  // The game's ticks are traced, as many in both runs.
+  // On one seed the game's ticks trace alike, the second run in the user folder the
+  // first one left.
   EXPECT_FALSE(first.trace.empty());
-  EXPECT_EQ(first.trace.size(), second.trace.size());
+  EXPECT_EQ(first.trace, second.trace);
 }
 
 TEST(ScriptedRunTest, FixedFrameTimeCountsProgramTime) {
