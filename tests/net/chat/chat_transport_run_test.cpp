@@ -67,7 +67,7 @@ TEST(ChatTransportRun, AWhisperIsShownOnlyToItsAddresseeAndTypedLinesGoOut) {
   // BEE opens the chat and, every two seconds until it is stopped, types an action
   // word and "forget", then marks and takes a screenshot: whatever the machine's load,
   // a shot after a mark printed once the peer is done shows what it sent.
-  std::string script = "t500 con setname 1 BEE\nt600 con chat on\n";
+  std::string script = "t500 con setname 1 BEE\nt600 con chat on\nt700 con echo NAMED\n";
   for (int k = 0, t = 2000; t < 170000; ++k, t += 2000) {
     const std::string at = "t" + std::to_string(t), later = "t" + std::to_string(t + 100);
     const std::string shot = "t" + std::to_string(t + 1000), n = std::to_string(k);
@@ -79,6 +79,8 @@ TEST(ChatTransportRun, AWhisperIsShownOnlyToItsAddresseeAndTypedLinesGoOut) {
   script += "t171000 quit\n";
   const int host = group.Start((b.program() / "TarvexII").string(), script, env, {}, {"+host", "tcpip", "Duel"});
   ASSERT_FALSE(group.WaitForLine(host, "*** HOST STARTED ***", 60).empty()) << group.Output(host);
+  // AYE's whisper and forget notice name BEE: they count only once BEE has its name.
+  ASSERT_FALSE(group.WaitForLine(host, "NAMED", 60).empty()) << group.Output(host);
 
   // AYE's lines, then a ping: its reply comes once BEE has read them all.
   std::string peerScript = "provider 2 127.0.0.1:" + port + "\njoin 127.0.0.1:" + port + "\nplayer AYE\n" +
