@@ -22,6 +22,7 @@
 #include "platform/system/files.h"
 #include "platform/input/inject.h"
 #include "platform/input/joystick.h"
+#include "platform/input/keys.h"
 #include "platform/system/system.h"
 #include "platform/display/window.h"
 
@@ -76,6 +77,8 @@ std::uint8_t KeyCodeOf(std::string_view name) {
   char upper[32];
   for (std::size_t i = 0; i < name.size(); ++i) upper[i] = AsciiUpper(name[i]);
   upper[name.size()] = '\0';
+  // The bindings cannot name the left alt, but a player holds it for Alt+F4.
+  if (std::string_view(upper) == "ALT") return plat::kKeyAlt;
   const int row = FindKeyName(upper);
   return row < 0 ? 0 : KeyNameTable()[row].code;
 }

@@ -144,6 +144,35 @@ TEST(MenusRun, ADamagedTitleVideoIsSkipped) {
   EXPECT_TRUE(Near(Read(program, "next.bmp").at(4, 4), 0x182010));
 }
 
+// The sixth tab leaves for the lobby service only when the player says yes: no keeps
+// the main menu, and Alt+F4 there ends the program.
+TEST(MenusRun, TheLobbyTabAsksFirstAndAltF4Quits) {
+  ScriptedProgram program("gfx_soft");
+  const ScriptRun run = program.Run(
+      "f30 key SPACE tap\n"
+      "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
+      "f60 type ABE\n"
+      "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
+      "f140 mouse 600 360\n"
+      "f175 shot menu.bmp\n"
+      "f180 mouse 600 360 left down\nf181 mouse 600 360 left up\n"
+      "f200 shot ask.bmp\n"
+      "f205 key N tap\n"
+      "f230 shot kept.bmp\n"
+      "f240 key ALT down\nf242 key F4 tap\nf244 key ALT up\n"
+      "f900 shot never.bmp\n",
+      Long());
+  KeepShots(program, "lobby_");
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  const Shot menu = Read(program, "menu.bmp"), ask = Read(program, "ask.bmp"), kept = Read(program, "kept.bmp");
+  EXPECT_TRUE(IsMainMenu(menu));
+  // The question's box in the middle of the screen, gone after no.
+  EXPECT_GT(testsupport::ChangedPixels(ask.pixels, kept.pixels, 208, 432, 30), 2000);
+  EXPECT_TRUE(IsMainMenu(kept));
+  EXPECT_FALSE(fs::exists(program.work() / "never.bmp"));
+  EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
+}
+
 // A game from the command line starts with no menu; left, the menus open; a map that
 // cannot be loaded is said on the message screen, and a key goes back to the name
 // screen.
