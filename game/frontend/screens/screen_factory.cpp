@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/controls/controls_screen.h"
 #include "game/frontend/screens/message_screen.h"
 #include "game/frontend/screens/name_screen.h"
 #include "game/frontend/screens/setup_screen.h"
@@ -11,6 +12,7 @@ std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& cont
   switch (code) {
     case 100: return std::make_unique<NameScreen>(context);
     case 101: return std::make_unique<SetupScreen>(context);
+    case 110: return std::make_unique<ControlsScreen>(context);
     case 114: return std::make_unique<MessageScreen>(context);
     default: return nullptr;
   }
