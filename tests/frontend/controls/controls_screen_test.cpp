@@ -26,6 +26,7 @@
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
+#include "tests/frontend/menu_fixtures.h"
 #include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -129,6 +130,13 @@ class ControlsScreenTest : public testsupport::TempHomeTest {
       Pump();
     }
   }
+  // With TARVEX_TEST_SHOTS set, the screen's next frame is kept there.
+  void KeepShot(const char* name) {
+    if (!std::getenv("TARVEX_TEST_SHOTS")) return;
+    for (int i = 0; i < 3; ++i) screen_->OnTimer(kControlsTimerId, 0);
+    plat::Frame frame;
+    if (plat::WindowLastFrame(window_, frame)) menutest::KeepShot(frame, name);
+  }
   void Key(plat::WParam key, unsigned scan = 0, bool system = false) {
     const plat::LParam bits = plat::LParam((scan << 16) | 1u | (system ? plat::kKeyBitAlt : 0u));
     if (system) {
@@ -192,6 +200,7 @@ TEST_F(ControlsScreenTest, APressedKeyIsAssignedOnceWhenLetGo) {
   EXPECT_FALSE(screen_->state().ids[kA]->state & kStatePressed);
   EXPECT_EQ(Bindings(), (std::vector<std::array<int, 4>>{{1, kTankForward, 0, kA}}));
   EXPECT_EQ(screen_->state().presetChanged, 1);
+  KeepShot("controls_a_assigned.bmp");
 
   // Alt+F4 is captured as F4 and closes nothing.
   EXPECT_EQ(screen_->OnSysKeyDown(plat::kKeyF4, plat::LParam(plat::kKeyBitAlt)), 1u);
@@ -205,6 +214,7 @@ TEST_F(ControlsScreenTest, APressedKeyIsAssignedOnceWhenLetGo) {
   Activate(kRecordMouse);
   Settle();
   ASSERT_EQ(screen_->state().currentDevice, 1);
+  KeepShot("controls_mouse.bmp");
   Key(plat::WParam('W'), 0x11);
   EXPECT_FALSE(Bound(1, kTankForward, 0, kW));
   EXPECT_FALSE(Bound(1, kTankForward, 1, kW));
@@ -262,6 +272,7 @@ TEST_F(ControlsScreenTest, TheListDeletesOnlyWhatMayGo) {
   EXPECT_EQ(screen_->presetList()[4], "user10");
   EXPECT_EQ(screen_->modeRect().bottom - screen_->modeRect().top, 263);
   EXPECT_EQ(screen_->listCursor(), 6);  // on the preset in use
+  KeepShot("controls_list.bmp");
 
   struct Case {
     int entry;
@@ -303,6 +314,7 @@ TEST_F(ControlsScreenTest, SavingWritesThePresetAndTheScript) {
   for (int i = 0; i < 10; ++i) screen_->OnChar(8, 0);
   for (char c : std::string("MY/KEYS.")) screen_->OnChar(plat::WParam(c), 0);
   EXPECT_EQ(screen_->editField()->text, "MYKEYS");
+  KeepShot("controls_entry.bmp");
   Key(plat::kKeyReturn, 0x1C);
   EXPECT_EQ(screen_->mode(), 0);
   EXPECT_EQ(screen_->presetName(), "MYKEYS");

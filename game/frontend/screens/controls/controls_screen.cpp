@@ -108,6 +108,8 @@ ControlsScreen::ControlsScreen(const ScreenContext& context) : context_(context)
 
   state_.currentPlayer = 1;
   LoadButtonLayout(&state_);
+  // Every panel is drawn in the first frame.
+  for (TreeNode* n = LayoutFirstPanel(&state_); n; n = n->next) static_cast<LayoutPanel*>(n)->state |= kStatePanelDirty;
   bindings_ = std::make_unique<PresetBindingSet>();
   state_.bindings = bindings_.get();
   state_.presetChanged = 0;
