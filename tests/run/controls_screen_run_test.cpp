@@ -3,7 +3,7 @@
 // there TANK FORWARD chosen and W pressed, the joystick page with the stick moved left
 // and back and the hat from up to a diagonal, the preset saved as "MYKEYS", Back with a
 // change asking first, and F12 starting a game on Sun in which W drives the tank. A
-// restart lists "MYKEYS" and loads it, and Alt+F4 there binds F4 instead of quitting.
+// restart lists "MYKEYS" and loads it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -173,11 +173,7 @@ TEST(ControlsScreenRun, APresetMadeOnTheScreenDrivesTheTank) {
                                            "f300 shot list.bmp\n"
                                            "f302 mouse 200 77 left down\nf303 mouse 200 77 left up\n"
                                            "f310 shot loaded.bmp\n"
-                                           // Alt+F4 binds F4 to TANK BACK and closes nothing.
-                                           "f312 mouse 140 61 left down\nf313 mouse 140 61 left up\n"
-                                           "f316 key LALT down\nf318 key F4 tap\nf322 key LALT up\n"
-                                           "f330 shot altf4.bmp\n"
-                                           "f332 quit\n",
+                                           "f312 quit\n",
                                        options);
   KeepShots(program, "second_");
   ASSERT_TRUE(testsupport::RanCleanly(second, {})) << second.result.out;
@@ -186,9 +182,6 @@ TEST(ControlsScreenRun, APresetMadeOnTheScreenDrivesTheTank) {
   EXPECT_GT(testsupport::ChangedShareIn(again, list, 153, 297, 24, 83, 40), 0.5);  // five rows
   EXPECT_LT(testsupport::ChangedShareIn(again, loaded, 97, 637, 330, 479, 40), 0.01);
   EXPECT_LT(testsupport::ChangedShareIn(assigned, loaded, 150, 190, 378, 400, 40), 0.05);
-  const Pixels altF4 = Shot(program, "altf4.bmp");
-  EXPECT_GT(testsupport::ChangedShareIn(loaded, altF4, 120, 150, 58, 70, 40), 0.05);  // F4 beside DN
-  EXPECT_TRUE(second.Contains("run: 333 frames")) << second.result.out;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/core/data/ui_record.h"
 #include "game/core/screen/app_state.h"
 #include "game/core/sound/sound_manager.h"
+#include "game/frontend/front_end.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/shell/front_end_shell.h"
 #include "game/frontend/widgets/modal_box.h"
@@ -26,6 +27,7 @@
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
+#include "platform/system/system.h"
 #include "tests/frontend/menu_fixtures.h"
 #include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
@@ -395,6 +397,73 @@ TEST_F(ControlsScreenTest, ChoosingAPresetWithChangesAsksFirst) {
       EXPECT_EQ(Bindings(), (std::vector<std::array<int, 4>>{{1, kTankForward, 0, kA}}));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+plat::LResult GameProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
+  return plat::DefaultWindowProc(w, msg, wp, lp);
+}
+
+// Through the menus' shell: Alt+F4 on the controls screen binds F4 and neither closes
+// the window nor quits.
+TEST(ControlsScreenShellTest, AltF4IsCapturedNotAQuit) {
+  testsupport::TempFolder home;
+  plat::SetEnv("TARVEX_HOME", home.str());
+  const std::string folder = plat::CurrentFolder();
+  ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+  InitConfigFolder();
+  plat::SetFixedClock(10, 1000);
+  UiData ui;
+  ui.videosOn = 0;
+  UiData* saved = g_pUiData;
+  g_pUiData = &ui;
+  plat::WindowDesc desc;
+  desc.proc = GameProc;
+  plat::Window* window = plat::WindowCreate(desc);
+  ASSERT_NE(window, nullptr);
+  SoundManager sounds;
+  testsupport::CaptureConsole();
+  ASSERT_EQ(FrontEndStart(window, &sounds, nullptr), kResultOk);
+  EnterFrontEnd(110, 0);
+  std::vector<int> codes;
+  auto take = [&] {
+    plat::Message m;
+    for (int guard = 0; guard < 500 && plat::PeekWindowMessage(m); ++guard) {
+      if (m.message == kMsgChangeScreen) codes.push_back(int(m.lParam));
+      plat::DispatchWindowMessage(m);
+    }
+  };
+  take();
+  auto* screen = dynamic_cast<ControlsScreen*>(FrontEndCurrentScreen());
+  ASSERT_NE(screen, nullptr);
+  codes.clear();
+  const plat::LParam alt = plat::LParam(plat::kKeyBitAlt | (0x3Eu << 16) | 1u);
+  plat::SendWindowMessage(window, plat::kMsgSysKeyDown, plat::kKeyF4, alt);
+  plat::SendWindowMessage(window, plat::kMsgSysKeyUp, plat::kKeyF4, alt | plat::LParam(plat::kKeyBitWasDown));
+  take();
+  EXPECT_TRUE(plat::WindowExists(window));
+  EXPECT_EQ(FrontEndCurrentScreen(), screen);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_EQ(g_quitFlag, 0);
+  bool bound = false;
+  for (TreeNode* n = ListFirst(screen->state().bindings); n; n = NodeNextOf(n)) {
+    const auto* b = static_cast<PresetBinding*>(NodeData(n));
+    bound = bound || (b->player == 1 && b->slot == kTankForward && b->device == 0 && b->code == kF4);
+  }
+  EXPECT_TRUE(bound);
+  testsupport::StopCapturingConsole();
+  LeaveFrontEnd();
+  FrontEndStop();
+  plat::WindowDestroy(window);
+  plat::PumpWindowMessages();
+  g_pUiData = saved;
+  g_menusActive = 0;
+  plat::SetCurrentFolder(folder);
+  plat::SetFixedClock(0);
+  plat::UnsetEnv("TARVEX_HOME");
 }
 
 }  // namespace
