@@ -351,6 +351,36 @@ TEST_F(ControlsScreenTest, SavingWritesThePresetAndTheScript) {
   EXPECT_NE(home_.Read("CONFIG/CONTROLS.CFG").find("TANK.FORWARD = KEY.W\r\n"), std::string::npos);
 }
 
+// The list and the name entry by the mouse: a row chosen, the name strip starts the
+// entry, its list corner goes back to the list, a click elsewhere closes.
+TEST_F(ControlsScreenTest, TheListAndTheEntryFollowTheMouse) {
+  WritePreset("other", "1, 0, 0, 0, 182, 0\r\n");
+  Open();
+  auto click = [&](int x, int y) {
+    const plat::LParam at = plat::LParam(x | (y << 16));
+    screen_->OnMouseMove(0, at);
+    screen_->OnLButtonDown(0, at);
+    screen_->OnLButtonUp(0, at);
+    Pump();
+  };
+  Activate(kRecordPresetList);
+  ASSERT_EQ(screen_->presetList().size(), 5u);
+  screen_->OnMouseMove(0, plat::LParam(200 | ((23 + 12 * 2 + 3) << 16)));
+  EXPECT_EQ(screen_->listCursor(), 2);
+  click(200, 10);  // the name strip
+  EXPECT_EQ(screen_->mode(), 2);
+  click(280, 10);  // the entry's list corner: cancelled, the list again
+  EXPECT_EQ(screen_->mode(), 1);
+  click(200, 23 + 12 * 4 + 3);  // "other"
+  EXPECT_EQ(screen_->mode(), 0);
+  EXPECT_EQ(screen_->presetName(), "other");
+  EXPECT_EQ(Bindings(), (std::vector<std::array<int, 4>>{{1, kTankForward, 0, kA}}));
+  Activate(kRecordPresetList);
+  click(600, 400);  // outside: closed, nothing chosen
+  EXPECT_EQ(screen_->mode(), 0);
+  EXPECT_EQ(screen_->presetName(), "other");
+}
+
 // A save that cannot be written says so and keeps the changes to be saved.
 TEST_F(ControlsScreenTest, ASaveThatCannotBeWrittenIsReported) {
   WritePreset("mine");
