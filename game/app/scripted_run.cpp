@@ -154,8 +154,28 @@ std::optional<std::string> ParseStep(std::string_view line, RunStep& step) {
       const auto edge = EdgeOf(words.Next(), false);
       if (!edge) return std::string("a joystick button needs down or up");
       step.edge = *edge;
+    } else if (what == "hat") {
+      step.action = RunAction::kJoyHat;
+      using H = plat::VirtualJoystick;
+      static constexpr struct {
+        std::string_view name;
+        unsigned directions;
+      } kHats[] = {{"centre", 0},
+                   {"up", H::kHatUp},
+                   {"up-right", H::kHatUp | H::kHatRight},
+                   {"right", H::kHatRight},
+                   {"down-right", H::kHatDown | H::kHatRight},
+                   {"down", H::kHatDown},
+                   {"down-left", H::kHatDown | H::kHatLeft},
+                   {"left", H::kHatLeft},
+                   {"up-left", H::kHatUp | H::kHatLeft}};
+      const std::string_view direction = words.Next();
+      bool found = false;
+      for (const auto& h : kHats)
+        if (EqualsIgnoringCase(direction, h.name)) step.axis = int(h.directions), found = true;
+      if (!found) return "\"" + std::string(direction) + "\" is not a hat direction (centre, up, up-right, ... up-left)";
     } else {
-      return std::string("a joystick step is \"axis\" or \"button\"");
+      return std::string("a joystick step is \"axis\", \"button\" or \"hat\"");
     }
   } else if (action == "shot") {
     step.action = RunAction::kShot;
@@ -264,12 +284,15 @@ void RunStepNow(const RunStep& step) {
         plat::InjectMouseButton(step.button == 1 ? 1 : 3, step.edge == RunEdge::kDown, step.x, step.y);
       break;
     case RunAction::kJoyAxis:
-    case RunAction::kJoyButton: {
+    case RunAction::kJoyButton:
+    case RunAction::kJoyHat: {
       plat::VirtualJoystick* stick = s_run.joysticks[step.joystick - 1].get();
       if (!stick || !stick->Attached()) {
         ScriptError(step.line, "the virtual joystick " + std::to_string(step.joystick) + " is not attached");
       } else if (step.action == RunAction::kJoyAxis) {
         stick->SetAxis(step.axis, std::int16_t(step.x));
+      } else if (step.action == RunAction::kJoyHat) {
+        stick->SetHat(0, unsigned(step.axis));
       } else {
         stick->SetButton(step.button - 1, step.edge == RunEdge::kDown);
       }
@@ -335,7 +358,7 @@ void ScriptedRunDialogFrame(plat::Dialog* dialog) {
   while (const RunStep* due = DueStep(elapsed)) {
     const RunStep& step = *due;
     if (step.action == RunAction::kConsole || step.action == RunAction::kJoyAxis ||
-        step.action == RunAction::kJoyButton)
+        step.action == RunAction::kJoyButton || step.action == RunAction::kJoyHat)
       break;
     ++s_run.next;
     if (step.action == RunAction::kShot) {

@@ -23,7 +23,8 @@
 //   mouse <x> <y> [left|right down|up]     move the mouse (game pixels), press or
 //                                          release a button there
 //   joy <n> axis <x|y|z|r|u|v> <value>     a virtual joystick n (1..4) that the game
-//   joy <n> button <1..32> down|up         enumerates like a real one
+//   joy <n> button <1..32> down|up         enumerates like a real one (one hat)
+//   joy <n> hat centre|up|up-right|right|down-right|down|down-left|left|up-left
 //   shot <file.bmp>                        the screen module's screenshot into that
 //                                          host path (relative: to the script's folder);
 //                                          while the menus show, their window's frame
@@ -36,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-enum class RunAction : std::uint8_t { kConsole, kKey, kType, kMouse, kJoyAxis, kJoyButton, kShot, kQuit };
+enum class RunAction : std::uint8_t { kConsole, kKey, kType, kMouse, kJoyAxis, kJoyButton, kJoyHat, kShot, kQuit };
 enum class RunEdge : std::uint8_t { kNone, kDown, kUp, kTap };
 
 struct RunStep {
@@ -48,7 +49,7 @@ struct RunStep {
   std::uint8_t key = 0;    // kKey: the key code
   int button = 0;          // kMouse: 1 left, 2 right (0 none); kJoyButton: 1..32
   int joystick = 0;        // 1..4
-  int axis = 0;            // 0..5: x, y, z, r, u, v
+  int axis = 0;            // 0..5: x, y, z, r, u, v; kJoyHat: the directions held
   int x = 0, y = 0;        // kMouse: position; kJoyAxis: x is the value
   std::string text;        // kConsole line, kType text, kShot path
 };

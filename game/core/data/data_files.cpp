@@ -111,6 +111,10 @@ void InitConfigFolder() {
 
 const char* GetConfigFolder() { return g_configFolder.empty() ? "DATA\\CONFIG\\" : g_configFolder.c_str(); }
 
+std::string GetInstalledConfigFolder() {
+  return g_installedConfigFolder.empty() ? std::string("DATA\\CONFIG\\") : g_installedConfigFolder;
+}
+
 std::string FindConfigFile(const char* name) {
   const std::string own = std::string(GetConfigFolder()) + name;
   if (plat::FileExists(own)) return own;

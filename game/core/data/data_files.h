@@ -33,6 +33,9 @@ const char* GetConfigFolder();
 // Where the configuration file `name` is read from: the user's configuration folder,
 // else the program's, else the CD's; the user's path when none holds it.
 std::string FindConfigFile(const char* name);
+// The program's own configuration folder (the installed files), followed by a
+// separator; the relative "DATA\CONFIG\" when none was set.
+std::string GetInstalledConfigFolder();
 
 // The name itself when it opens as named, when there is no CD or when the program
 // runs from it; otherwise the same path on the CD (in a static buffer that the next

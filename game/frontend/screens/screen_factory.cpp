@@ -3,14 +3,18 @@
 #include <new>
 
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/controls/controls_screen.h"
 #include "game/frontend/screens/message_screen.h"
 #include "game/frontend/screens/name_screen.h"
+#include "game/frontend/screens/options/options_screen.h"
 #include "game/frontend/screens/setup_screen.h"
 
 std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& context) {
   switch (code) {
     case 100: return std::make_unique<NameScreen>(context);
     case 101: return std::make_unique<SetupScreen>(context);
+    case 110: return std::make_unique<ControlsScreen>(context);
+    case 111: return std::make_unique<OptionsScreen>(context);
     case 114: return std::make_unique<MessageScreen>(context);
     default: return nullptr;
   }

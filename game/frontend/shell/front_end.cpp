@@ -389,7 +389,8 @@ plat::LResult FrontEndWindowProc(plat::Window* window, std::uint32_t message, pl
       if (screen) screen->OnChar(wParam, lParam);
       break;
     case plat::kMsgSysKeyDown:
-      if (screen) screen->OnSysKeyDown(wParam, lParam);
+      // A screen that takes system keys as its own (1) keeps Alt+F4 from closing.
+      if (screen && screen->OnSysKeyDown(wParam, lParam)) return 0;
       break;
     case plat::kMsgSysKeyUp:
       if (screen) screen->OnSysKeyUp(wParam, lParam);

@@ -24,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case RunAction::kJoyButton:
         if (step.joystick < 1 || step.joystick > 4 || step.button < 1 || step.button > 32) std::abort();
         break;
+      case RunAction::kJoyHat:
+        // The directions held: none, or one or two neighbouring ones.
+        if (step.joystick < 1 || step.joystick > 4 || step.axis < 0 || step.axis > 15 || (step.axis & 5) == 5 ||
+            (step.axis & 10) == 10)
+          std::abort();
+        break;
       case RunAction::kMouse:
         if (step.x < 0 || step.y < 0 || step.x > 32767 || step.y > 32767 || step.button < 0 || step.button > 2)
           std::abort();

@@ -189,6 +189,7 @@ TEST(ScriptedRunTest, BadStepsAreReportedAndTheRunGoesOn) {
       "f2 mouse 10\n"
       "f3 con echo last\n"
       "f4 quit now\n"
+      "f5 joy 1 hat north\n"
       "f30 quit\n");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
   for (const char* line : {"ERROR: run script line 2: unknown action \"wave\"",
@@ -197,7 +198,8 @@ TEST(ScriptedRunTest, BadStepsAreReportedAndTheRunGoesOn) {
                            "ERROR: run script line 5: a joystick number is from 1 to 4",
                            "ERROR: run script line 6: a joystick button is from 1 to 32",
                            "ERROR: run script line 7: a mouse position is two numbers from 0 to 32767",
-                           "ERROR: run script line 9: unexpected \"now\" after the step"})
+                           "ERROR: run script line 9: unexpected \"now\" after the step",
+                           "ERROR: run script line 10: \"north\" is not a hat direction (centre, up, up-right, ... up-left)"})
     EXPECT_TRUE(run.HasLine(line)) << line << "\n" << run.result.out;
   EXPECT_TRUE(run.HasLine("first"));
   EXPECT_TRUE(run.HasLine("last"));

@@ -1,0 +1,187 @@
+// The controls set-up screen in the real program, as a player reaches and uses it: a
+// name typed on the name screen, the main menu, the gear, the options' Controls tab;
+// there TANK FORWARD chosen and W pressed, the joystick page with the stick moved left
+// and back and the hat from up to a diagonal, the preset saved as "MYKEYS", Back with a
+// change asking first, and F12 starting a game on Sun in which W drives the tank. A
+// restart lists "MYKEYS" and loads it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/program/game_trace.h"
+#include "tests/support/program/scripted_program.h"
+#include "tests/support/program/screenshot_pixels.h"
+#include "tests/support/program/sun_run.h"
+
+namespace fs = std::filesystem;
+using testsupport::Pixels;
+using testsupport::ScriptedProgram;
+using testsupport::ScriptRun;
+
+namespace {
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// With TARVEX_TEST_SHOTS set to a folder, the run's screenshots are kept there.
+void KeepShots(const ScriptedProgram& program, const std::string& prefix) {
+  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
+  if (!folder) return;
+  for (const auto& entry : fs::directory_iterator(program.work()))
+    if (entry.path().extension() == ".bmp")
+      fs::copy_file(entry.path(), fs::path(folder) / (prefix + entry.path().filename().string()),
+                    fs::copy_options::overwrite_existing);
+}
+
+Pixels Shot(const ScriptedProgram& program, const std::string& file) {
+  Pixels p = testsupport::ReadScreenshot(program.work() / file, "controls_screen_" + file);
+  EXPECT_EQ(p.size(), 640u * 480u) << file;
+  if (p.size() != 640u * 480u) p.assign(640 * 480, 0);
+  return p;
+}
+
+std::uint32_t At(const Pixels& p, int x, int y) { return p[std::size_t(y) * 640 + std::size_t(x)]; }
+bool Near(std::uint32_t pixel, std::uint32_t rgb) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 12) return false;
+  return true;
+}
+
+// From the title to the controls screen: a name typed, the name screen's `route`
+// button (x), the main menu's gear, the options' Controls tab (f290: the screen).
+std::string ToTheControlsScreen(int routeX) {
+  return "f30 key SPACE tap\n"
+         "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
+         "f60 type ABE\n"
+         "f82 mouse " + std::to_string(routeX) + " 338 left down\nf83 mouse " + std::to_string(routeX) +
+         " 338 left up\n"
+         "f180 mouse 40 30 left down\nf181 mouse 40 30 left up\n"
+         "f230 mouse 501 30 left down\nf231 mouse 501 30 left up\n";
+}
+
+// The first run; `drive` presses W once the tank is off the lift.
+std::string FirstScript(bool drive) {
+  return ToTheControlsScreen(228) +
+         "f290 shot controls.bmp\n"
+         // TANK FORWARD, then W.
+         "f292 mouse 140 45 left down\nf293 mouse 140 45 left up\n"
+         "f296 key W tap\n"
+         "f300 shot assigned.bmp\n"
+         // The joystick page: TANK LEFT chosen, whose stick's x the stick left and back
+         // unbinds and, once more, binds again; then the hat from up to a diagonal on
+         // TANK FORWARD.
+         "f302 mouse 40 100 left down\nf303 mouse 40 100 left up\n"
+         "f332 mouse 140 77 left down\nf333 mouse 140 77 left up\n"
+         "f340 joy 1 axis x -30000\n"
+         "f346 joy 1 axis x 0\n"
+         "f352 shot unbound.bmp\n"
+         "f356 joy 1 axis x -30000\n"
+         "f362 joy 1 axis x 0\n"
+         "f364 mouse 140 45 left down\nf365 mouse 140 45 left up\n"
+         "f368 joy 1 hat up\n"
+         "f374 joy 1 hat up-right\n"
+         "f380 joy 1 hat centre\n"
+         "f386 shot joystick.bmp\n"
+         // The name entry: "default" rubbed out, MYKEYS typed, Enter saves.
+         "f392 mouse 40 189 left down\nf393 mouse 40 189 left up\n"
+         "f395 key BACKSPACE tap\nf397 key BACKSPACE tap\nf399 key BACKSPACE tap\nf401 key BACKSPACE tap\n"
+         "f403 key BACKSPACE tap\nf405 key BACKSPACE tap\nf407 key BACKSPACE tap\n"
+         "f410 type MYKEYS\n"
+         "f416 shot entry.bmp\n"
+         "f418 key RETURN tap\n"
+         "f424 shot saved.bmp\n"
+         // A change (button 2 on TANK BACK), then Esc: the question; No stays.
+         "f426 mouse 140 61 left down\nf427 mouse 140 61 left up\n"
+         "f430 joy 1 button 2 down\nf436 joy 1 button 2 up\n"
+         "f444 key ESC tap\n"
+         "f454 shot discard.bmp\n"
+         "f456 key N tap\n"
+         "f464 shot kept.bmp\n"
+         // F12 asks again; Yes starts the game with the saved preset.
+         "f466 key F12 tap\n"
+         "f476 key Y tap\n"
+         "f540 con vehicle 1 tank\n"
+         "f780 shot lift.bmp\n" +
+         (drive ? "f790 key W down\n" : "") +
+         "f860 shot drive.bmp\n"
+         "f862 quit\n";
+}
+
+TEST(ControlsScreenRun, APresetMadeOnTheScreenDrivesTheTank) {
+  REQUIRE_SUN();
+  ScriptedProgram program("gfx_soft");
+  testsupport::ScriptRunOptions options;
+  options.env = {{"TARVEX_SEED", "4711"}};
+  options.seconds = 600;
+  const ScriptRun run = program.Run(FirstScript(true), options);
+  KeepShots(program, "first_");
+  ASSERT_TRUE(testsupport::RanCleanly(run)) << run.result.out;
+
+  // The preset and the script in the user's configuration folder.
+  const std::string vfg = ReadText(program.home() / "CONFIG" / "MYKEYS.vfg");
+  EXPECT_EQ(vfg.rfind("VFG= 001\r\n", 0), 0u) << vfg;
+  EXPECT_NE(vfg.find("1, 0, 0, 0, 162, 0\r\n"), std::string::npos) << vfg;  // W on TANK FORWARD
+  EXPECT_NE(vfg.find("1, 0, 2, 2, 248, 1\r\n"), std::string::npos) << vfg;  // the stick's x, a pair
+  EXPECT_NE(vfg.find("1, 0, 3, 2, 249, 2\r\n"), std::string::npos) << vfg;
+  EXPECT_NE(vfg.find("1, 0, 0, 2, 244, 0\r\n"), std::string::npos) << vfg;  // the hat's up
+  EXPECT_EQ(vfg.find("1, 0, 1, 2, 233, 0\r\n"), std::string::npos) << vfg;  // the change was discarded
+  const std::string script = ReadText(program.home() / "CONFIG" / "CONTROLS.CFG");
+  EXPECT_NE(script.find("TANK.FORWARD = KEY.W\r\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("TANK.LEFT = JOY.HAXIS\r\n"), std::string::npos) << script;
+  EXPECT_TRUE(run.Contains("**Controls.cfg executed**")) << run.result.out;
+
+  // The screen; W marked on the keyboard and labelled beside FWD; the joystick page;
+  // the name typed; the question over the screen, which stays after No.
+  const Pixels controls = Shot(program, "controls.bmp"), assigned = Shot(program, "assigned.bmp");
+  const Pixels unbound = Shot(program, "unbound.bmp"), joystick = Shot(program, "joystick.bmp");
+  const Pixels entry = Shot(program, "entry.bmp");
+  const Pixels discard = Shot(program, "discard.bmp"), kept = Shot(program, "kept.bmp");
+  EXPECT_GT(testsupport::ChangedShareIn(controls, assigned, 150, 190, 378, 400, 40), 0.3);  // the W key
+  EXPECT_GT(testsupport::ChangedShareIn(controls, assigned, 100, 130, 40, 54, 40), 0.05);   // its label
+  EXPECT_GT(testsupport::ChangedShareIn(assigned, joystick, 97, 637, 330, 479, 40), 0.3);   // another page
+  EXPECT_GT(testsupport::ChangedShareIn(unbound, joystick, 488, 536, 337, 356, 40), 0.5);   // X- marked again
+  EXPECT_GT(testsupport::ChangedShareIn(unbound, joystick, 100, 130, 72, 86, 40), 0.05);    // and labelled
+  EXPECT_GT(testsupport::ChangedShareIn(joystick, entry, 165, 230, 4, 20, 40), 0.05);        // the typed name
+  EXPECT_GT(testsupport::ChangedShareIn(kept, discard, 208, 432, 152, 328, 40), 0.25);      // the prompt
+  EXPECT_LT(testsupport::ChangedShareIn(joystick, kept, 98, 637, 26, 328, 40), 0.05);      // still the screen
+
+  // W drives the tank: the world parts from the run without the key, and not before.
+  ScriptedProgram quiet("gfx_soft");
+  const ScriptRun still = quiet.Run(FirstScript(false), options);
+  ASSERT_EQ(still.result.exitCode, 0) << still.result.out;
+  const auto a = testsupport::ParseTrace(run.trace), b = testsupport::ParseTrace(still.trace);
+  ASSERT_GT(a.size(), 100u);
+  ASSERT_EQ(a.size(), b.size());
+  const std::size_t part = testsupport::FirstDifferentTick(a, b);
+  ASSERT_LT(part, a.size()) << "W changed nothing";
+  // The key goes down 250 frames (10 s) after the tank was chosen; the lift needs 8.3.
+  EXPECT_GT(a[part].gameMs, a.back().gameMs - 3000) << "parted at " << a[part].gameMs << " of " << a.back().gameMs;
+  EXPECT_GT(testsupport::ChangedShare(Shot(program, "lift.bmp"), Shot(program, "drive.bmp"), 24), 0.04);
+
+  // A restart lists MYKEYS and loads it: the name at the top, W marked again.
+  const ScriptRun second = program.Run(ToTheControlsScreen(400) +
+                                           "f290 shot again.bmp\n"
+                                           "f292 mouse 40 163 left down\nf293 mouse 40 163 left up\n"
+                                           "f300 shot list.bmp\n"
+                                           "f302 mouse 200 77 left down\nf303 mouse 200 77 left up\n"
+                                           "f310 shot loaded.bmp\n"
+                                           "f312 quit\n",
+                                       options);
+  KeepShots(program, "second_");
+  ASSERT_TRUE(testsupport::RanCleanly(second, {})) << second.result.out;
+  const Pixels again = Shot(program, "again.bmp"), list = Shot(program, "list.bmp");
+  const Pixels loaded = Shot(program, "loaded.bmp");
+  EXPECT_GT(testsupport::ChangedShareIn(again, list, 153, 297, 24, 83, 40), 0.5);  // five rows
+  EXPECT_LT(testsupport::ChangedShareIn(again, loaded, 97, 637, 330, 479, 40), 0.01);
+  EXPECT_LT(testsupport::ChangedShareIn(assigned, loaded, 150, 190, 378, 400, 40), 0.05);
+}
+
+}  // namespace
