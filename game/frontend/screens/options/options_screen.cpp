@@ -204,7 +204,7 @@ OptionsScreen::~OptionsScreen() {
   MenuCursorFree(std::move(cursor_));
   if (languages_) {
     char name[sizeof ui.languageName] = {};
-    DropListGetText(*languages_, languages_->selected, name, sizeof name);
+    DropListGetText(*languages_, languages_->selected, name, 51);  // at most 50 characters
     std::memcpy(ui.languageName, name, sizeof ui.languageName);
   }
   DropListFree(std::move(languages_));
