@@ -5,13 +5,13 @@
 // controls screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/program/menu_shots.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 
@@ -21,31 +21,11 @@ using testsupport::ScriptRun;
 
 namespace {
 
-void KeepShots(const ScriptedProgram& program, const std::string& prefix) {
-  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
-  if (!folder) return;
-  for (const auto& entry : fs::directory_iterator(program.work()))
-    if (entry.path().extension() == ".bmp")
-      fs::copy_file(entry.path(), fs::path(folder) / (prefix + entry.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
-}
-
-bool Near(std::uint32_t pixel, std::uint32_t rgb) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8) return false;
-  return true;
-}
-
-struct Shot {
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * 640 + std::size_t(x)]; }
-};
-
+using testsupport::KeepMenuShots;
+using Shot = testsupport::MenuShot;
+bool Near(std::uint32_t pixel, std::uint32_t rgb) { return testsupport::NearMenuColor(pixel, rgb); }
 Shot Read(const ScriptedProgram& program, const std::string& file) {
-  Shot s{testsupport::ReadScreenshot(program.work() / file, "options_" + file)};
-  EXPECT_EQ(s.pixels.size(), 640u * 480u) << file;
-  if (s.pixels.size() != 640u * 480u) s.pixels.assign(640 * 480, 0);
-  return s;
+  return testsupport::ReadMenuShot(program, file, "options_");
 }
 
 std::string ReadText(const fs::path& path) {
@@ -101,7 +81,7 @@ TEST(OptionsRun, ThePagesSetTheNextGame) {
   script += Click(frame, 600, 440) + At(frame + 60, "shot back.bmp") + At(frame + 64, "key F12 tap") +
             At(frame + 120, "quit");
   const ScriptRun run = program.Run(script, Long());
-  KeepShots(program, "pages_");
+  KeepMenuShots(program, "pages_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const Shot local = Read(program, "local.bmp"), set = Read(program, "local_set.bmp");
   EXPECT_TRUE(IsOptions(local));
@@ -131,7 +111,7 @@ TEST(OptionsRun, OwnCdChoicesAreKeptPerDisc) {
                              Click(292, 356, 360) + At(300, "shot sound.bmp") + At(302, "key ESC tap") +
                              At(330, "quit");
   const ScriptRun run = program.Run(script, options);
-  KeepShots(program, "cd_");
+  KeepMenuShots(program, "cd_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   EXPECT_TRUE(IsOptions(Read(program, "sound.bmp")));
   const fs::path saved = program.home() / "CONFIG" / "CD.CFG";
@@ -162,7 +142,7 @@ TEST(OptionsRun, AnotherScreenModuleIsUsedFromTheNextStart) {
                              At(292, "shot question.bmp") + At(294, "key Y tap") + Click(300, 110, 104) +
                              Click(304, 200, 133) + At(310, "key Y tap") + At(400, "shot never.bmp");
   const ScriptRun run = program.Run(script, Long());
-  KeepShots(program, "module_");
+  KeepMenuShots(program, "module_");
   EXPECT_EQ(run.result.exitCode, 1) << run.result.out << run.result.err;  // the restart asked for
   EXPECT_TRUE(run.Contains("The program \"AUTORUN.EXE\" is not there beside the game")) << run.result.out;
   EXPECT_FALSE(fs::exists(program.work() / "never.bmp"));
@@ -179,7 +159,7 @@ TEST(OptionsRun, TheControlsTabLeavesForTheControlsScreen) {
   const std::string script = std::string(kToMainMenu) + kGear + At(215, "shot options.bmp") +
                              Click(220, TabX(4), 30) + At(280, "shot controls.bmp") + At(290, "quit");
   const ScriptRun run = program.Run(script, Long());
-  KeepShots(program, "controls_");
+  KeepMenuShots(program, "controls_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   EXPECT_TRUE(IsOptions(Read(program, "options.bmp")));
   EXPECT_FALSE(IsOptions(Read(program, "controls.bmp")));
