@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/ui_data.h"
+#include "platform/system/profile.h"
 #include "tests/support/program/menu_shots.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
@@ -96,6 +98,17 @@ TEST(OptionsRun, ThePagesSetTheNextGame) {
   EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
   EXPECT_TRUE(run.Contains("Turrets: OFF")) << run.result.out;
   EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
+  // The player's file kept what the pages set: the colour stepped on from 9, which
+  // each local player's "player" line hands the game.
+  std::uint8_t bytes[kUiDataSize] = {};
+  ASSERT_TRUE(plat::ProfileGetStruct((program.home() / "CONFIG" / "ABE.UI").string(), "COMMON", "DATA", bytes,
+                                     sizeof bytes));
+  UiData saved;
+  UiDataFromBytes(bytes, saved);
+  EXPECT_EQ(saved.turretsOn, 0);
+  EXPECT_EQ(saved.firstColorIndex, 10);
+  EXPECT_EQ(saved.localPlayerColorIndex[0], 10);
+  EXPECT_EQ(saved.localPlayerColorIndex[3], 13);
 }
 
 // With a disc of 12 tracks in the drive the own-CD choices are stepped on the Sound
