@@ -117,7 +117,9 @@ OptionsScreen::OptionsScreen(const ScreenContext& context) : context_(context), 
   {
     char name[sizeof ui.languageName + 1] = {};
     std::memcpy(name, ui.languageName, sizeof ui.languageName);
-    const int found = DropListFind(*languages_, name);
+    // The name may be stored without the files' extension ("English").
+    int found = DropListFind(*languages_, name);
+    if (found < 0) found = DropListFind(*languages_, (std::string(name) + ".lng").c_str());
     DropListSelect(*languages_, found >= 0 ? found + 1 : 1);
   }
 
@@ -202,7 +204,7 @@ OptionsScreen::~OptionsScreen() {
   MenuCursorFree(std::move(cursor_));
   if (languages_) {
     char name[sizeof ui.languageName] = {};
-    DropListGetText(*languages_, languages_->selected, name, sizeof name);
+    DropListGetText(*languages_, languages_->selected, name, 51);  // at most 50 characters
     std::memcpy(ui.languageName, name, sizeof ui.languageName);
   }
   DropListFree(std::move(languages_));

@@ -1,0 +1,183 @@
+// The options screen in the real program, driven by run scripts with the mouse: the
+// gear of the main menu opens it, each page is shown, what its pages set reaches the
+// next game, the own-CD track choices are kept per disc across a restart, another
+// screen module is chosen for the next start, and the Controls tab leaves for the
+// controls screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/frontend/ui_data.h"
+#include "platform/system/profile.h"
+#include "tests/support/program/menu_shots.h"
+#include "tests/support/program/scripted_program.h"
+#include "tests/support/program/screenshot_pixels.h"
+
+namespace fs = std::filesystem;
+using testsupport::ScriptedProgram;
+using testsupport::ScriptRun;
+
+namespace {
+
+using testsupport::KeepMenuShots;
+using Shot = testsupport::MenuShot;
+bool Near(std::uint32_t pixel, std::uint32_t rgb) { return testsupport::NearMenuColor(pixel, rgb); }
+Shot Read(const ScriptedProgram& program, const std::string& file) {
+  return testsupport::ReadMenuShot(program, file, "options_");
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// From the title to the main menu: Space, a name, the right route (the set-up) through
+// its video, also for a player whose file exists.
+constexpr const char* kToMainMenu =
+    "f30 key SPACE tap\n"
+    "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
+    "f60 type ABE\n"
+    "f82 mouse 400 338 left down\nf83 mouse 400 338 left up\n";
+// The gear, once the main menu shows.
+constexpr const char* kGear = "f170 mouse 40 30 left down\nf171 mouse 40 30 left up\n";
+
+// A click at a frame.
+std::string Click(int frame, int x, int y) {
+  return "f" + std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left down\nf" +
+         std::to_string(frame + 1) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left up\n";
+}
+std::string At(int frame, const std::string& step) { return "f" + std::to_string(frame) + " " + step + "\n"; }
+int TabX(int page) { return 96 + 90 * page + 45; }
+
+// The options screen: the emblem's lit gear at the top left.
+bool IsOptions(const Shot& s) { return Near(s.at(12, 33), 0xF0D25A); }
+// The main menu: the first tab's number plate at the right edge.
+bool IsMainMenu(const Shot& s) { return Near(s.at(593, 56), 0x466096) || Near(s.at(103, 56), 0x466096); }
+
+testsupport::ScriptRunOptions Long() {
+  testsupport::ScriptRunOptions options;
+  options.seconds = 900;
+  return options;
+}
+
+// The gear opens the options on the Local page; each page is shown in turn; turrets
+// off and the colour stepped on, Back returns to the main menu and F12 starts the game
+// on Sun with them.
+TEST(OptionsRun, ThePagesSetTheNextGame) {
+  ScriptedProgram program("gfx_soft");
+  std::string script = std::string(kToMainMenu) + kGear + At(215, "shot local.bmp") + Click(220, 80, 120) +
+                       Click(224, 140, 410) + At(230, "shot local_set.bmp");
+  int frame = 232;
+  for (int page : {1, 2, 3, 5}) {
+    script += Click(frame, TabX(page), 30);
+    frame += 60;
+    script += At(frame, "shot page" + std::to_string(page) + ".bmp");
+    frame += 2;
+  }
+  script += Click(frame, 600, 440) + At(frame + 60, "shot back.bmp") + At(frame + 64, "key F12 tap") +
+            At(frame + 120, "quit");
+  const ScriptRun run = program.Run(script, Long());
+  KeepMenuShots(program, "pages_");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  const Shot local = Read(program, "local.bmp"), set = Read(program, "local_set.bmp");
+  EXPECT_TRUE(IsOptions(local));
+  // The turrets' mark went dark, the colour swatch took the next colour.
+  EXPECT_GT(testsupport::ChangedPixels(local.pixels, set.pixels, 200, 240, 30), 0);
+  for (int page : {1, 2, 3, 5}) {
+    const Shot shot = Read(program, "page" + std::to_string(page) + ".bmp");
+    EXPECT_TRUE(IsOptions(shot)) << page;
+    EXPECT_GT(testsupport::ChangedPixels(local.pixels, shot.pixels), 5000) << page;
+  }
+  EXPECT_TRUE(IsMainMenu(Read(program, "back.bmp")));
+  EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
+  EXPECT_TRUE(run.Contains("Turrets: OFF")) << run.result.out;
+  EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
+  // The player's file kept what the pages set: the colour stepped on from 9, which
+  // each local player's "player" line hands the game.
+  std::uint8_t bytes[kUiDataSize] = {};
+  ASSERT_TRUE(plat::ProfileGetStruct((program.home() / "CONFIG" / "ABE.UI").string(), "COMMON", "DATA", bytes,
+                                     sizeof bytes));
+  UiData saved;
+  UiDataFromBytes(bytes, saved);
+  EXPECT_EQ(saved.turretsOn, 0);
+  EXPECT_EQ(saved.firstColorIndex, 10);
+  EXPECT_EQ(saved.localPlayerColorIndex[0], 10);
+  EXPECT_EQ(saved.localPlayerColorIndex[3], 13);
+}
+
+// With a disc of 12 tracks in the drive the own-CD choices are stepped on the Sound
+// page and kept in the user's "CD.CFG" when the screen closes; after a restart the
+// screen reads that file again (not the shipped defaults), keeping the other discs'
+// lines behind the current disc's.
+TEST(OptionsRun, OwnCdChoicesAreKeptPerDisc) {
+  ScriptedProgram program("gfx_soft");
+  testsupport::ScriptRunOptions options = Long();
+  options.env["TARVEX_CD"] = (fs::path(TARVEX_TEST_GAME_DIR) / "CD" / "Own12").string();
+  const std::string toSound = std::string(kToMainMenu) + kGear + Click(215, TabX(1), 30);
+  const std::string script = toSound + Click(280, 200, 420) + Click(284, 66, 120) + Click(288, 66, 120) +
+                             Click(292, 356, 360) + At(300, "shot sound.bmp") + At(302, "key ESC tap") +
+                             At(330, "quit");
+  const ScriptRun run = program.Run(script, options);
+  KeepMenuShots(program, "cd_");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  EXPECT_TRUE(IsOptions(Read(program, "sound.bmp")));
+  const fs::path saved = program.home() / "CONFIG" / "CD.CFG";
+  const std::string text = ReadText(saved);
+  // The first drawing gave the tracks 1 to 7; tank up twice, the menus' track down.
+  EXPECT_EQ(text.rfind("OWN-AUDIO-CD-12|3|2|3|4|5|6|6\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("TARVEXII-MUSIC-01|4|5|6|7|8|9|3\r\n"), std::string::npos) << text;  // the shipped line
+  EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
+
+  // Other choices in the saved file: the next start reads them and saves them again.
+  std::ofstream(saved, std::ios::binary) << "OTHER-DISC|1|1|1|1|1|1|1\r\nOWN-AUDIO-CD-12|9|8|7|6|5|4|3\r\n";
+  const ScriptRun again = program.Run(toSound + At(280, "key ESC tap") + At(310, "quit"), options);
+  ASSERT_EQ(again.result.exitCode, 0) << again.result.out << again.result.err;
+  EXPECT_EQ(ReadText(saved), "OWN-AUDIO-CD-12|9|8|7|6|5|4|3\r\nOTHER-DISC|1|1|1|1|1|1|1\r\n");
+}
+
+// Another screen module on the Video page: the restart question, answered yes, stores
+// the module for the next start and ends the program, saying that the restart program
+// is not there; the next start runs the module chosen.
+TEST(OptionsRun, AnotherScreenModuleIsUsedFromTheNextStart) {
+  ScriptedProgram program("gfx_soft");
+  fs::copy_file(fs::path(TARVEX_TEST_GAME_DIR) / "Data" / "DLL" / "gfx_opengl.so",
+                program.program() / "Data" / "DLL" / "gfx_opengl.so");
+  // The list's rows lie 12 pixels apart from 115; the module in use may be either row:
+  // each row is chosen in turn and the question answered yes.
+  const std::string script = std::string(kToMainMenu) + kGear + Click(215, TabX(5), 30) + At(278, "shot video.bmp") +
+                             Click(280, 110, 104) + At(284, "shot list.bmp") + Click(286, 200, 121) +
+                             At(292, "shot question.bmp") + At(294, "key Y tap") + Click(300, 110, 104) +
+                             Click(304, 200, 133) + At(310, "key Y tap") + At(400, "shot never.bmp");
+  const ScriptRun run = program.Run(script, Long());
+  KeepMenuShots(program, "module_");
+  EXPECT_EQ(run.result.exitCode, 1) << run.result.out << run.result.err;  // the restart asked for
+  EXPECT_TRUE(run.Contains("The program \"AUTORUN.EXE\" is not there beside the game")) << run.result.out;
+  EXPECT_FALSE(fs::exists(program.work() / "never.bmp"));
+  EXPECT_FALSE(run.Contains("GL Renderer:")) << run.result.out;
+  // The OpenGL module names its renderer when it starts.
+  const ScriptRun next = program.Run("f20 shot next.bmp\nf30 quit\n", Long());
+  EXPECT_EQ(next.result.exitCode, 0) << next.result.out << next.result.err;
+  EXPECT_TRUE(next.Contains("GL Renderer:")) << next.result.out;
+}
+
+// The Controls tab slides the page out and leaves for the controls screen.
+TEST(OptionsRun, TheControlsTabLeavesForTheControlsScreen) {
+  ScriptedProgram program("gfx_soft");
+  const std::string script = std::string(kToMainMenu) + kGear + At(215, "shot options.bmp") +
+                             Click(220, TabX(4), 30) + At(280, "shot controls.bmp") + At(290, "quit");
+  const ScriptRun run = program.Run(script, Long());
+  KeepMenuShots(program, "controls_");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  EXPECT_TRUE(IsOptions(Read(program, "options.bmp")));
+  EXPECT_FALSE(IsOptions(Read(program, "controls.bmp")));
+  // Until the controls screen is built the shell says so and goes to the name screen.
+  if (run.Contains("ERROR")) EXPECT_TRUE(run.Contains("ERROR: the menus' controls screen (110) cannot be opened")) << run.result.out;
+}
+
+}  // namespace

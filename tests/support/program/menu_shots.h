@@ -1,0 +1,49 @@
+// The menus' screenshots in the run tests: kept for looking at, read back as 640 x 480
+// pixels, and their colours compared as the menus' 16-bit display shows them.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/program/scripted_program.h"
+#include "tests/support/program/screenshot_pixels.h"
+
+namespace testsupport {
+
+// With TARVEX_TEST_SHOTS set to a folder, the run's screenshots are kept there.
+inline void KeepMenuShots(const ScriptedProgram& program, const std::string& prefix) {
+  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
+  if (!folder) return;
+  for (const auto& entry : std::filesystem::directory_iterator(program.work()))
+    if (entry.path().extension() == ".bmp")
+      std::filesystem::copy_file(entry.path(), std::filesystem::path(folder) / (prefix + entry.path().filename().string()),
+                                 std::filesystem::copy_options::overwrite_existing);
+}
+
+// A colour of a picture as the menus' 16-bit display shows it.
+inline bool NearMenuColor(std::uint32_t pixel, std::uint32_t rgb) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8) return false;
+  return true;
+}
+
+struct MenuShot {
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * 640 + std::size_t(x)]; }
+};
+
+// A screenshot of the run's work folder; black (with a test failure) when it is not
+// a 640 x 480 picture.
+inline MenuShot ReadMenuShot(const ScriptedProgram& program, const std::string& file, const std::string& prefix) {
+  MenuShot s{ReadScreenshot(program.work() / file, prefix + file)};
+  EXPECT_EQ(s.pixels.size(), 640u * 480u) << file;
+  if (s.pixels.size() != 640u * 480u) s.pixels.assign(640 * 480, 0);
+  return s;
+}
+
+}  // namespace testsupport
