@@ -3,6 +3,8 @@
 #include <new>
 
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/map_table/map_table_screen.h"
+#include "game/frontend/screens/medals/medals_screen.h"
 #include "game/frontend/screens/message_screen.h"
 #include "game/frontend/screens/name_screen.h"
 #include "game/frontend/screens/setup_screen.h"
@@ -11,6 +13,8 @@ std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& cont
   switch (code) {
     case 100: return std::make_unique<NameScreen>(context);
     case 101: return std::make_unique<SetupScreen>(context);
+    case 109: return std::make_unique<MapTableScreen>(context);
+    case 112: return std::make_unique<MedalsScreen>(context);
     case 114: return std::make_unique<MessageScreen>(context);
     default: return nullptr;
   }
