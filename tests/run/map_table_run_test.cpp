@@ -124,3 +124,59 @@ TEST(MapTableRun, ANewPilotPlaysAMapAndSeesHisMedals) {
   EXPECT_EQ(fs::file_size(record), 124u);
   EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
 }
+
+// A career of 45000 points (level 4) opens missions 1 to 6: mission 3's map is offered,
+// mission 7's is not, and mission down from 1 comes to 3 past the missions without
+// maps. The hidden click sequence on the corners of the picture's frame opens every
+// mission for this visit: mission 7's map follows.
+TEST(MapTableRun, ACareerOfLevelFourOpensMissionsUpToSix) {
+  ScriptedProgram program("gfx_soft");
+  fs::create_directories(program.home() / "CONFIG");
+  unsigned char record[124] = {};
+  record[0] = 45000 & 0xFF;
+  record[1] = (45000 >> 8) & 0xFF;
+  std::ofstream(program.home() / "CONFIG" / "ABE_SW.DAT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(record), sizeof record);
+  std::string script = std::string(kToTheMapTable) + "f340 shot start.bmp\n";
+  int frame = 342;
+  auto click = [&](int x, int y) {
+    script += "f" + std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left down\n";
+    script += "f" + std::to_string(frame + 1) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left up\n";
+    frame += 2;
+  };
+  auto shot = [&](const char* name) {
+    frame += 38;
+    script += "f" + std::to_string(frame) + " shot " + name + "\n";
+    frame += 2;
+  };
+  for (const char* name : {"up1.bmp", "up2.bmp", "up3.bmp"}) {
+    click(60, 400);
+    shot(name);
+  }
+  click(145, 400);
+  shot("down.bmp");
+  for (const auto& corner : {std::pair{45, 43}, std::pair{396, 43}, std::pair{396, 362}, std::pair{45, 362}})
+    click(corner.first, corner.second);
+  click(60, 400);
+  shot("seven.bmp");
+  script += "f" + std::to_string(frame + 2) + " quit\n";
+  const ScriptRun run = program.Run(script, Long());
+  KeepShots(program, "level4_");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+  const Shot start = Read(program, "start.bmp"), up1 = Read(program, "up1.bmp"), up2 = Read(program, "up2.bmp"),
+             up3 = Read(program, "up3.bmp"), down = Read(program, "down.bmp"), seven = Read(program, "seven.bmp");
+  EXPECT_TRUE(IsMapTable(start));
+  EXPECT_NE(up1.Mission(), start.Mission());
+  EXPECT_NE(up2.Mission(), up1.Mission());
+  EXPECT_NE(up2.Mission(), start.Mission());
+  EXPECT_NE(up2.Title(), up1.Title());
+  EXPECT_EQ(up3.Mission(), start.Mission());  // 4 to 6 have no map, 7 is not open
+  EXPECT_EQ(down.Mission(), up2.Mission());
+  EXPECT_EQ(down.Title(), up2.Title());
+  for (const Shot* other : {&start, &up1, &up2}) {
+    EXPECT_NE(seven.Mission(), other->Mission());
+    EXPECT_NE(seven.Title(), other->Title());
+    EXPECT_NE(seven.Picture(), other->Picture());
+  }
+  EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
+}
