@@ -1,0 +1,194 @@
+// The medals screen opened by the shell after a game: which roster records it counts
+// into career files (humans of slots 0..15 that took part), their order by slot, the
+// stepping between players, the award named over each place, a second opening and a
+// tutorial that count nothing, and leaving once the panels have slid back.
+#include "game/frontend/screens/medals/medals_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/app/app.h"
+#include "game/core/data/data_files.h"
+#include "game/core/data/ui_record.h"
+#include "game/core/sound/sound_manager.h"
+#include "game/frontend/front_end.h"
+#include "game/frontend/shell/front_end_shell.h"
+#include "game/net/player_roster.h"
+#include "platform/display/window.h"
+#include "platform/input/keys.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "tests/support/program/console_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+plat::LResult GameProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
+  return plat::DefaultWindowProc(w, msg, wp, lp);
+}
+
+plat::LParam At(int x, int y) { return plat::LParam(std::uint32_t(x) | (std::uint32_t(y) << 16)); }
+
+class MedalsScreenTest : public testsupport::TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    plat::SetFixedClock(10, 1000);
+    folder_ = plat::CurrentFolder();
+    // No pictures here: the screen is made without them.
+    ASSERT_TRUE(plat::SetCurrentFolder(home_.str()));
+    InitConfigFolder();
+    savedUi_ = g_pUiData;
+    g_pUiData = &ui_;
+    ui_.videosOn = 0;
+    std::snprintf(ui_.mapName, sizeof ui_.mapName, "Sun");
+    plat::WindowDesc desc;
+    desc.proc = GameProc;
+    window_ = plat::WindowCreate(desc);
+    ASSERT_NE(window_, nullptr);
+    testsupport::CaptureConsole();
+    for (RosterRecord& r : g_playerRoster) r = RosterRecord{};
+    // Colour 3: ABE in slot 1, who won with 40 of 100 damage and three flags (medal
+    // M6); colour 9: BOB in slot 0; a computer player, a player of slot 20 and a
+    // colour that took no part are passed over.
+    Player(3, "ABE", 1, kAwardTookPart | kAwardTeamWon);
+    g_playerRoster[3].points = 40;
+    g_playerRoster[3].captures = 3;
+    g_playerRoster[0].assets = 100;
+    Player(5, "CPU", 2, kAwardTookPart | kAwardNotHuman);
+    Player(7, "FAR", 20, kAwardTookPart);
+    Player(9, "BOB", 0, kAwardTookPart);
+    Player(11, "OFF", 3, 0);
+  }
+  void TearDown() override {
+    testsupport::StopCapturingConsole();
+    LeaveFrontEnd();
+    FrontEndStop();
+    plat::WindowDestroy(window_);
+    plat::PumpWindowMessages();
+    g_pUiData = savedUi_;
+    g_menusActive = 0;
+    for (RosterRecord& r : g_playerRoster) r = RosterRecord{};
+    plat::SetCurrentFolder(folder_);
+    plat::SetFixedClock(0);
+    TempHomeTest::TearDown();
+  }
+  static void Player(int colour, const char* name, int slot, std::uint32_t flags) {
+    RosterRecord& r = g_playerRoster[colour];
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.localSlot = std::uint8_t(slot);
+    r.flags = flags;
+  }
+  // The medals screen as the shell opens it after a game.
+  MedalsScreen* Open() {
+    EXPECT_EQ(FrontEndStart(window_, &sounds_, nullptr), kResultOk);
+    EnterFrontEnd(112, 0);
+    Codes();
+    return dynamic_cast<MedalsScreen*>(FrontEndCurrentScreen());
+  }
+  void Close() {
+    LeaveFrontEnd();
+    FrontEndStop();
+  }
+  // The navigation codes waiting, taken and dispatched.
+  std::vector<int> Codes() {
+    std::vector<int> codes;
+    plat::Message m;
+    for (int guard = 0; guard < 200 && plat::PeekWindowMessage(m); ++guard) {
+      if (m.message == kMsgChangeScreen) codes.push_back(int(m.lParam));
+      if (m.message == kMsgChangeScreen && int(m.lParam) == 113) continue;  // stay on the screen
+      plat::DispatchWindowMessage(m);
+    }
+    return codes;
+  }
+  bool Written(const char* file) const { return std::filesystem::exists(home_.path() / "CONFIG" / file); }
+  PlayerRecord Career(const char* name) const { return ReadPlayerRecord(name, false); }
+
+  std::string folder_;
+  plat::Window* window_ = nullptr;
+  UiData ui_;
+  UiData* savedUi_ = nullptr;
+  SoundManager sounds_;
+};
+
+TEST_F(MedalsScreenTest, CountsTheHumanPlayersOfSlotsUpTo15InSlotOrder) {
+  MedalsScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->places()[0], 9);  // BOB, slot 0
+  EXPECT_EQ(screen->places()[1], 3);  // ABE, slot 1
+  for (int i = 2; i < 16; ++i) EXPECT_EQ(screen->places()[std::size_t(i)], -1) << i;
+  EXPECT_TRUE(Written("ABE_SW.DAT"));
+  EXPECT_TRUE(Written("BOB_SW.DAT"));
+  EXPECT_FALSE(Written("CPU_SW.DAT"));
+  EXPECT_FALSE(Written("FAR_SW.DAT"));
+  EXPECT_FALSE(Written("OFF_SW.DAT"));
+  EXPECT_EQ(Career("ABE")[kWordMedal0 + 6], 1u);
+  EXPECT_EQ(MedalsGameResult(1).medals[0], 7);
+  // The screen shows BOB first; the arrows step to ABE and wrap back.
+  EXPECT_EQ(screen->shown(), 0);
+  screen->OnLButtonUp(0, At(390, 50));
+  EXPECT_EQ(screen->shown(), 1);
+  EXPECT_EQ(screen->shownRecord()[kWordFlags], 3u);
+  screen->OnLButtonUp(0, At(390, 50));
+  EXPECT_EQ(screen->shown(), 0);
+  screen->OnLButtonUp(0, At(340, 50));
+  EXPECT_EQ(screen->shown(), 1);
+  // Over ABE's first medal place its name; over the empty second one none.
+  const char* fallback = nullptr;
+  EXPECT_EQ(screen->AwardNameAt(260, 230, &fallback), 24 + 7);
+  EXPECT_STREQ(fallback, "Medal 1");
+  EXPECT_EQ(screen->AwardNameAt(310, 230, &fallback), 0);
+  EXPECT_EQ(screen->AwardNameAt(260, 140, &fallback), 0);
+  Close();
+
+  // Opened again after the same game: nothing more is counted.
+  Open();
+  EXPECT_EQ(Career("ABE")[kWordMedal0 + 6], 1u);
+  EXPECT_EQ(Career("ABE")[kWordFlags], 3u);
+}
+
+TEST_F(MedalsScreenTest, ATutorialOfflineWritesNothing) {
+  std::snprintf(ui_.mapName, sizeof ui_.mapName, "01-Learn");
+  MedalsScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->tutorial());
+  EXPECT_FALSE(Written("ABE_SW.DAT"));
+  EXPECT_FALSE(Written("BOB_SW.DAT"));
+  EXPECT_TRUE(g_playerRoster[3].flags & kAwardCounted);
+}
+
+TEST_F(MedalsScreenTest, ContinueAndF12LeaveOnceThePanelsHaveSlidBack) {
+  // The program's own pictures: the panels slide, 40 ms a frame.
+  ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+  plat::SetFixedClock(40, 1000);
+  MedalsScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  auto frame = [screen] {
+    plat::StepFixedClock();
+    screen->Draw(0, 0);
+  };
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_TRUE(Codes().empty());
+  screen->OnLButtonUp(0, At(600, 440));  // continue
+  frame();
+  EXPECT_TRUE(Codes().empty());  // sliding back
+  std::vector<int> codes;
+  int frames = 1;
+  for (; frames < 40 && codes.empty(); ++frames) {
+    frame();
+    codes = Codes();
+  }
+  EXPECT_EQ(codes, (std::vector<int>{113}));
+  EXPECT_GT(frames, 5);
+  screen->OnLButtonUp(0, At(600, 440));
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_TRUE(Codes().empty());  // posted once
+  screen->OnKeyUp(plat::kKeyF1 + 11, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{100}));
+}
+
+}  // namespace
