@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,8 @@
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
+#include "game/frontend/menu/menu_display.h"
+#include "tests/frontend/menu_fixtures.h"
 #include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -62,6 +65,11 @@ class MedalsScreenTest : public testsupport::TempHomeTest {
     Player(5, "CPU", 2, kAwardTookPart | kAwardNotHuman);
     Player(7, "FAR", 20, kAwardTookPart);
     Player(9, "BOB", 0, kAwardTookPart);
+    // BOB made 20 of 100: ribbons R0, R3 and R7 of his buildings, towers and flag.
+    g_playerRoster[9].points = 20;
+    g_playerRoster[9].counters[0] = 4;
+    g_playerRoster[9].counters[1] = 2;
+    g_playerRoster[9].captures = 1;
     Player(11, "OFF", 3, 0);
   }
   void TearDown() override {
@@ -143,6 +151,14 @@ TEST_F(MedalsScreenTest, CountsTheHumanPlayersOfSlotsUpTo15InSlotOrder) {
   EXPECT_STREQ(fallback, "Medal 1");
   EXPECT_EQ(screen->AwardNameAt(310, 230, &fallback), 0);
   EXPECT_EQ(screen->AwardNameAt(260, 140, &fallback), 0);
+  // Over each of BOB's three ribbons the name of the ribbon drawn there.
+  screen->OnLButtonUp(0, At(340, 50));
+  EXPECT_EQ(screen->AwardNameAt(250, 135, &fallback), 12 + 1);
+  EXPECT_STREQ(fallback, "Ribbon 1");
+  EXPECT_EQ(screen->AwardNameAt(300, 135, &fallback), 12 + 4);
+  EXPECT_EQ(screen->AwardNameAt(360, 140, &fallback), 12 + 8);
+  EXPECT_STREQ(fallback, "Ribbon 3");
+  EXPECT_EQ(screen->AwardNameAt(260, 230, &fallback), 0);  // no medal with ribbons
   Close();
 
   // Opened again after the same game: nothing more is counted.
@@ -173,6 +189,21 @@ TEST_F(MedalsScreenTest, ContinueAndF12LeaveOnceThePanelsHaveSlidBack) {
   };
   for (int i = 0; i < 30; ++i) frame();
   EXPECT_TRUE(Codes().empty());
+  // In: BOB's page with his three ribbons from the award pictures (their left halves'
+  // colours), on the black the panels leave.
+  plat::Frame shown;
+  ASSERT_TRUE(plat::WindowLastFrame(MenuShownWindow() ? MenuShownWindow() : window_, shown));
+  ASSERT_EQ(shown.width, 640);
+  auto near = [&shown](int x, int y, std::uint32_t rgb) {
+    const std::uint32_t p = shown.pixels[std::size_t(y) * 640 + std::size_t(x)];
+    for (int bit : {0, 8, 16})
+      if (std::abs(int((p >> bit) & 255) - int((rgb >> bit) & 255)) > 8) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(242 + 32, 133 + 6, 0xC82828));  // R1
+  EXPECT_TRUE(near(298 + 32, 133 + 6, 0x28A050));  // R4
+  EXPECT_TRUE(near(353 + 32, 133 + 6, 0xC8C8C8));  // R8
+  menutest::KeepShot(shown, "medals_page.bmp");
   screen->OnLButtonUp(0, At(600, 440));  // continue
   frame();
   EXPECT_TRUE(Codes().empty());  // sliding back
