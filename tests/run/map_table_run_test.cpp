@@ -115,8 +115,9 @@ TEST(MapTableRun, ANewPilotPlaysAMapAndSeesHisMedals) {
   EXPECT_NE(mission.Mission(), table.Mission());
   EXPECT_NE(mission.Title(), next.Title());
   EXPECT_EQ(wrapped.Mission(), table.Mission());
-  // Enter plays the map shown (mission 2 again) in single play.
-  EXPECT_TRUE(run.Contains(" -1 -f1")) << run.result.out;
+  // Enter plays the map shown in single play: mission 2 again, whose map remembered is
+  // the first of mission 2 after the second map of mission 1 (Tiny): Vast.
+  EXPECT_TRUE(run.Contains("map Vast -1 -f1")) << run.result.out;
   EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
   EXPECT_TRUE(IsMedals(Read(program, "medals.bmp")));
   const fs::path record = program.home() / "CONFIG" / "ABE_SW.DAT";
