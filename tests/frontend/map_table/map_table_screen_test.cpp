@@ -23,32 +23,24 @@
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
+#include "tests/frontend/screen_shell_fixture.h"
 #include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-plat::LResult GameProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
-  return plat::DefaultWindowProc(w, msg, wp, lp);
-}
+using screentest::At;
 
-plat::LParam At(int x, int y) { return plat::LParam(std::uint32_t(x) | (std::uint32_t(y) << 16)); }
-
-class MapTableScreenTest : public testsupport::TempHomeTest {
+class MapTableScreenTest : public screentest::ScreenShellTest {
  protected:
   void SetUp() override {
-    TempHomeTest::SetUp();
-    plat::SetFixedClock(10, 1000);
-    folder_ = plat::CurrentFolder();
+    ScreenShellTest::SetUp();
+    // The program's own maps and pictures.
     ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
-    InitConfigFolder();
     g_fileService = CreateFileService();
     ASSERT_NE(g_fileService, nullptr);
     ASSERT_EQ(g_fileService->FileServiceAddFolder(TARVEX_TEST_GAME_DIR "/Data", nullptr, kFolderMustExist, nullptr),
               kResultOk);
-    savedUi_ = g_pUiData;
-    g_pUiData = &ui_;
-    ui_.videosOn = 0;
     ui_.localPlayerCountLess1 = 1;
     ui_.multiplayer = 1;
     std::snprintf(ui_.playerNames[0], sizeof ui_.playerNames[0], "ABE");
@@ -56,52 +48,15 @@ class MapTableScreenTest : public testsupport::TempHomeTest {
     ui_.localPlayerColorIndex[0] = 9;
     ui_.localPlayerColorIndex[1] = 5;
     std::snprintf(ui_.mapName, sizeof ui_.mapName, "Solo");
-    plat::WindowDesc desc;
-    desc.proc = GameProc;
-    window_ = plat::WindowCreate(desc);
-    ASSERT_NE(window_, nullptr);
-    testsupport::CaptureConsole();
   }
   void TearDown() override {
-    testsupport::StopCapturingConsole();
-    LeaveFrontEnd();
-    FrontEndStop();
-    plat::WindowDestroy(window_);
-    plat::PumpWindowMessages();
-    g_pUiData = savedUi_;
-    g_menusActive = 0;
     if (g_fileService) g_fileService->Release();
     g_fileService = nullptr;
-    plat::SetCurrentFolder(folder_);
-    plat::SetFixedClock(0);
-    TempHomeTest::TearDown();
+    ScreenShellTest::TearDown();
   }
-  MapTableScreen* Open() {
-    EXPECT_EQ(FrontEndStart(window_, &sounds_, nullptr), kResultOk);
-    EnterFrontEnd(109, 0);
-    Codes();
-    return dynamic_cast<MapTableScreen*>(FrontEndCurrentScreen());
-  }
-  // The navigation codes waiting, taken (not dispatched: the screen stays).
-  std::vector<int> Codes() {
-    std::vector<int> codes;
-    plat::Message m;
-    for (int guard = 0; guard < 200 && plat::PeekWindowMessage(m); ++guard) {
-      if (m.message == kMsgChangeScreen) {
-        codes.push_back(int(m.lParam));
-        if (int(m.lParam) != 109) continue;
-      }
-      plat::DispatchWindowMessage(m);
-    }
-    return codes;
-  }
+  MapTableScreen* Open() { return ScreenShellTest::Open<MapTableScreen>(109); }
   std::string Shown(const MapTableScreen& s) const { return s.list()[std::size_t(s.missions().index)].name; }
 
-  std::string folder_;
-  plat::Window* window_ = nullptr;
-  UiData ui_;
-  UiData* savedUi_ = nullptr;
-  SoundManager sounds_;
 };
 
 TEST_F(MapTableScreenTest, TwoPilotsStepMapsAndColours) {

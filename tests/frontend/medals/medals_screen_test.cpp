@@ -25,35 +25,18 @@
 #include "platform/system/files.h"
 #include "game/frontend/menu/menu_display.h"
 #include "tests/frontend/menu_fixtures.h"
+#include "tests/frontend/screen_shell_fixture.h"
 #include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-plat::LResult GameProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
-  return plat::DefaultWindowProc(w, msg, wp, lp);
-}
+using screentest::At;
 
-plat::LParam At(int x, int y) { return plat::LParam(std::uint32_t(x) | (std::uint32_t(y) << 16)); }
-
-class MedalsScreenTest : public testsupport::TempHomeTest {
+class MedalsScreenTest : public screentest::ScreenShellTest {
  protected:
   void SetUp() override {
-    TempHomeTest::SetUp();
-    plat::SetFixedClock(10, 1000);
-    folder_ = plat::CurrentFolder();
-    // No pictures here: the screen is made without them.
-    ASSERT_TRUE(plat::SetCurrentFolder(home_.str()));
-    InitConfigFolder();
-    savedUi_ = g_pUiData;
-    g_pUiData = &ui_;
-    ui_.videosOn = 0;
-    std::snprintf(ui_.mapName, sizeof ui_.mapName, "Sun");
-    plat::WindowDesc desc;
-    desc.proc = GameProc;
-    window_ = plat::WindowCreate(desc);
-    ASSERT_NE(window_, nullptr);
-    testsupport::CaptureConsole();
+    ScreenShellTest::SetUp();
     for (RosterRecord& r : g_playerRoster) r = RosterRecord{};
     // Colour 3: ABE in slot 1, who won with 40 of 100 damage and three flags (medal
     // M6); colour 9: BOB in slot 0; a computer player, a player of slot 20 and a
@@ -73,17 +56,8 @@ class MedalsScreenTest : public testsupport::TempHomeTest {
     Player(11, "OFF", 3, 0);
   }
   void TearDown() override {
-    testsupport::StopCapturingConsole();
-    LeaveFrontEnd();
-    FrontEndStop();
-    plat::WindowDestroy(window_);
-    plat::PumpWindowMessages();
-    g_pUiData = savedUi_;
-    g_menusActive = 0;
     for (RosterRecord& r : g_playerRoster) r = RosterRecord{};
-    plat::SetCurrentFolder(folder_);
-    plat::SetFixedClock(0);
-    TempHomeTest::TearDown();
+    ScreenShellTest::TearDown();
   }
   static void Player(int colour, const char* name, int slot, std::uint32_t flags) {
     RosterRecord& r = g_playerRoster[colour];
@@ -92,35 +66,14 @@ class MedalsScreenTest : public testsupport::TempHomeTest {
     r.flags = flags;
   }
   // The medals screen as the shell opens it after a game.
-  MedalsScreen* Open() {
-    EXPECT_EQ(FrontEndStart(window_, &sounds_, nullptr), kResultOk);
-    EnterFrontEnd(112, 0);
-    Codes();
-    return dynamic_cast<MedalsScreen*>(FrontEndCurrentScreen());
-  }
+  MedalsScreen* Open() { return ScreenShellTest::Open<MedalsScreen>(112); }
   void Close() {
     LeaveFrontEnd();
     FrontEndStop();
   }
-  // The navigation codes waiting, taken and dispatched.
-  std::vector<int> Codes() {
-    std::vector<int> codes;
-    plat::Message m;
-    for (int guard = 0; guard < 200 && plat::PeekWindowMessage(m); ++guard) {
-      if (m.message == kMsgChangeScreen) codes.push_back(int(m.lParam));
-      if (m.message == kMsgChangeScreen && int(m.lParam) == 113) continue;  // stay on the screen
-      plat::DispatchWindowMessage(m);
-    }
-    return codes;
-  }
   bool Written(const char* file) const { return std::filesystem::exists(home_.path() / "CONFIG" / file); }
   PlayerRecord Career(const char* name) const { return ReadPlayerRecord(name, false); }
 
-  std::string folder_;
-  plat::Window* window_ = nullptr;
-  UiData ui_;
-  UiData* savedUi_ = nullptr;
-  SoundManager sounds_;
 };
 
 TEST_F(MedalsScreenTest, CountsTheHumanPlayersOfSlotsUpTo15InSlotOrder) {
