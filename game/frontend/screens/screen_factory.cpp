@@ -4,6 +4,8 @@
 
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/controls/controls_screen.h"
+#include "game/frontend/screens/map_table/map_table_screen.h"
+#include "game/frontend/screens/medals/medals_screen.h"
 #include "game/frontend/screens/message_screen.h"
 #include "game/frontend/screens/name_screen.h"
 #include "game/frontend/screens/options/options_screen.h"
@@ -15,6 +17,8 @@ std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& cont
     case 101: return std::make_unique<SetupScreen>(context);
     case 110: return std::make_unique<ControlsScreen>(context);
     case 111: return std::make_unique<OptionsScreen>(context);
+    case 109: return std::make_unique<MapTableScreen>(context);
+    case 112: return std::make_unique<MedalsScreen>(context);
     case 114: return std::make_unique<MessageScreen>(context);
     default: return nullptr;
   }
