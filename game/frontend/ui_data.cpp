@@ -392,3 +392,5 @@ void InitUiData() {
     g_controlsPending = 0;
   }
 }
+
+std::uint32_t LocalPlayerColourValue(int index) { return index >= 0 && index < 20 ? kPlayerColours[index] : 0; }

@@ -28,3 +28,5 @@ int LoadUiConfig(const char* name, int mode);
 // At start-up, once the command line ran: the last file, then "exec controls.cfg" when
 // a controls script waits (g_controlsPending, then cleared).
 void InitUiData();
+// The colour (0x00BBGGRR) of a local player's colour number 0..19 (0 for others).
+std::uint32_t LocalPlayerColourValue(int index);

@@ -7,7 +7,9 @@
 #include <new>
 
 #include "game/net/connection/net_connection.h"
+#include "game/net/player_roster.h"
 #include "game/net/transport/net_transport.h"
+#include "game/players/participant.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"
 #include "interface/player.h"
@@ -52,6 +54,25 @@ void EventAnnounce(GameSession*, int kind, int, const std::uint8_t* colours, std
   NetSendLogAppend("event", std::uint32_t(kind), std::vector<std::uint8_t>(colours, colours + count));
 }
 
-void RosterClear() { ScoreTableClear(); }
-void RosterFill() {}
+// The least the medals need until the roster is built: the records start empty with
+// every game, and the fill names the colours in play, who plays them here and whether
+// a human does.
+void RosterClear() {
+  ScoreTableClear();
+  for (RosterRecord& r : g_playerRoster) r = RosterRecord{};
+}
+void RosterFill() {
+  for (Participant* p = GameFirstParticipant(); p; p = GameNextParticipant(p)) {
+    if (p->colour >= kRosterRecords) continue;
+    RosterRecord& r = g_playerRoster[p->colour];
+    if (r.flags & 0x8) continue;
+    std::copy(std::begin(p->name), std::end(p->name) - 1, r.name);
+    r.team = p->team;
+    r.flags |= 0x1 | 0x8;
+    if (g_cheatUsed) r.flags |= 0x2;
+    if (!p->player || !p->player->IsHuman()) r.flags |= 0x20;
+    if (p->player && p->player->IsPlayedHere() && p->player->localSlot >= 0 && p->player->localSlot < 4)
+      r.localSlot = std::uint8_t(p->player->localSlot);
+  }
+}
 void RosterCountAssets() {}

@@ -119,7 +119,7 @@ TEST_F(FrontEndShellTest, NavigationCodesLeadWhereTheyBelong) {
   const Case cases[] = {
       {"107 does nothing", 0, {100, 101}, 107, 0, {107}, {100, 101}},
       {"videos off run the chain", 0, {100}, 200, 0, {200, 201, 202, 203, 204, 217, 205, 100}, {100}},
-      {"one player's single play", 0, {100, 101}, 102, 0, {102, 212, 109}, {100}},
+      {"one player's single play", 0, {100, 101}, 102, 0, {102, 212, 109}, {100, 101, 0, 109}},
       {"two players host", 1, {100, 101}, 102, 0, {102, 108}, {100}},
       {"back over a 0 entry", 0, {100, 101, 0}, 503, 0, {503, 101}, {100, 101}},
       {"back from the name screen", 0, {100}, 503, 0, {503, 100}, {100}},

@@ -53,6 +53,8 @@ Shot Read(const ScriptedProgram& program, const std::string& file) {
 bool IsNameScreen(const Shot& s) { return Near(s.at(570, 462), 0x3C1E1E); }
 // The main menu: the first tab's number plate at the right edge.
 bool IsMainMenu(const Shot& s) { return Near(s.at(593, 56), 0x466096) || Near(s.at(103, 56), 0x466096); }
+// The medals screen: its right panel's face beside the ribbon counts.
+bool IsMedals(const Shot& s) { return Near(s.at(460, 200), 0x182442); }
 // A transition video's background.
 bool IsTransition(const Shot& s) { return Near(s.at(4, 4), 0x0C1418); }
 
@@ -173,9 +175,9 @@ TEST(MenusRun, TheLobbyTabAsksFirstAndAltF4Quits) {
   EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
 }
 
-// A game from the command line starts with no menu; left, the menus open; a map that
-// cannot be loaded is said on the message screen, and a key goes back to the name
-// screen.
+// A game from the command line starts with no menu; left, the menus open on the
+// medals screen; a map that cannot be loaded is said on the message screen, and a key
+// goes back to the name screen.
 TEST(MenusRun, AfterAGameTheMenusOpen) {
   ScriptedProgram program("gfx_soft");
   testsupport::ScriptRunOptions options;
@@ -185,7 +187,7 @@ TEST(MenusRun, AfterAGameTheMenusOpen) {
   ASSERT_EQ(left.result.exitCode, 0) << left.result.out;
   EXPECT_TRUE(left.HasLine("Game started.")) << left.result.out;
   EXPECT_FALSE(IsNameScreen(Read(program, "game.bmp")));
-  EXPECT_TRUE(IsNameScreen(Read(program, "menus.bmp")));
+  EXPECT_TRUE(IsMedals(Read(program, "menus.bmp")));
 
   // A map that cannot be loaded ends the game: the menus open on the message.
   const ScriptRun missing =

@@ -2,6 +2,8 @@
 //   map Maps/Sun.map source=maps/Sun.txt variant=p
 // source: the description, beside the line's description file; variant: p, s or j,
 // the file letter (a description line with only=<letters> belongs to those variants).
+// The map table's aerial picture of a map, the ground seen from above (24-bit BMP):
+//   mappic Maps/Sun.Bmp source=maps/Sun.txt variant=s [width=343] [height=310]
 //
 // The description, one statement a line ('#' starts a comment, "quoted" words may hold
 // blanks):
@@ -41,6 +43,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/writers/bmp_writer.h"
 #include "common/writers/map_writer.h"
 #include "game/core/data/crc.h"
 #include "tools/mkdata/generators.h"
@@ -509,7 +512,10 @@ bool MapDescription::Finish() {
 
 }  // namespace
 
-bool GenerateMap(Params& params, std::vector<std::uint8_t>& out) {
+namespace {
+
+// The map a line's description and variant give.
+bool ReadMapDescription(Params& params, MapFile& map) {
   const std::string source = params.Text("source", "");
   const std::string variant = params.Text("variant", "p");
   if (!params.error.empty()) return false;
@@ -558,7 +564,62 @@ bool GenerateMap(Params& params, std::vector<std::uint8_t>& out) {
     return true;
   };
   if (!read(source, false, read) || !description.Finish()) return false;
-  out = WriteMapFile(description.map, Crc32);
+  map = description.map;
+  return true;
+}
+
+}  // namespace
+
+bool GenerateMap(Params& params, std::vector<std::uint8_t>& out) {
+  MapFile map;
+  if (!ReadMapDescription(params, map)) return false;
+  out = WriteMapFile(map, Crc32);
+  return true;
+}
+
+bool GenerateMapView(Params& params, std::vector<std::uint8_t>& out) {
+  const long width = params.Integer("width", 343, 16, 1024), height = params.Integer("height", 310, 16, 1024);
+  MapFile map;
+  if (!params.error.empty() || !ReadMapDescription(params, map)) return false;
+  BmpPicture picture;
+  picture.Resize(int(width), int(height), 24);
+  const auto level = [&map](int x, int z) {
+    x = std::clamp(x, 0, map.width);
+    z = std::clamp(z, 0, map.height);
+    const std::size_t i = std::size_t(z) * kMapGridSize + std::size_t(x);
+    return i < map.cells.size() ? double(map.cells[i].level) : 0.0;
+  };
+  for (int py = 0; py < int(height); ++py)
+    for (int px = 0; px < int(width); ++px) {
+      const double fx = (px + 0.5) * map.width / double(width), fz = (py + 0.5) * map.height / double(height);
+      const int x = std::min(int(fx), map.width - 1), z = std::min(int(fz), map.height - 1);
+      const double tx = fx - x, tz = fz - z;
+      // The ground's height between the cell's four corners.
+      const double h = level(x, z) * (1 - tx) * (1 - tz) + level(x + 1, z) * tx * (1 - tz) +
+                       level(x, z + 1) * (1 - tx) * tz + level(x + 1, z + 1) * tx * tz;
+      const std::size_t cell = std::size_t(z) * kMapGridSize + std::size_t(x);
+      int kind = 0;
+      if (cell < map.cells.size() && map.cells[cell].tileEntry < map.entries.size()) {
+        const int tile = map.entries[map.cells[cell].tileEntry].tile;
+        if (tile >= 0 && std::size_t(tile) < map.tiles.size()) kind = map.tiles[std::size_t(tile)].kind;
+      }
+      int r, g, b;
+      if (kind == 4) {  // water, darker where deeper
+        r = 20 + int(h * 2);
+        g = 50 + int(h * 5);
+        b = 120 + int(h * 6);
+      } else {  // land, lighter where higher
+        r = 50 + int(h * 3);
+        g = 90 + int(h * 4);
+        b = 40 + int(h * 2);
+      }
+      // A faint line on every cell edge.
+      const bool edge = int(fx * 8) % 8 == 0 || int(fz * 8) % 8 == 0;
+      if (edge) r -= 10, g -= 10, b -= 10;
+      picture.SetRgb(px, py, (std::uint32_t(std::clamp(r, 0, 230)) << 16) | (std::uint32_t(std::clamp(g, 0, 230)) << 8) |
+                                 std::uint32_t(std::clamp(b, 0, 230)));
+    }
+  out = EncodeBmp(picture);
   return true;
 }
 

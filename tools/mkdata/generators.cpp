@@ -18,6 +18,7 @@ const Generator kGenerators[] = {
     {"sprite", GenerateSprite},
     {"modeltex", GenerateModelTexture},
     {"map", GenerateMap},
+    {"mappic", GenerateMapView},
     {"building", GenerateBuilding},
     {"lobbybg", GenerateLobbyBackground},
     {"mappicture", GenerateMapPicture},

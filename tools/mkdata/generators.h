@@ -58,6 +58,7 @@ bool GenerateMmg(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateSprite(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateModelTexture(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMap(Params& params, std::vector<std::uint8_t>& out);
+bool GenerateMapView(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateBuilding(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateLobbyBackground(Params& params, std::vector<std::uint8_t>& out);
 bool GenerateMapPicture(Params& params, std::vector<std::uint8_t>& out);

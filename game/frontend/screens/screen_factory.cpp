@@ -4,6 +4,8 @@
 
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/credits/credits_screen.h"
+#include "game/frontend/screens/map_table/map_table_screen.h"
+#include "game/frontend/screens/medals/medals_screen.h"
 #include "game/frontend/screens/message_screen.h"
 #include "game/frontend/screens/name_screen.h"
 #include "game/frontend/screens/setup_screen.h"
@@ -14,6 +16,8 @@ std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& cont
     case 100: return std::make_unique<NameScreen>(context);
     case 101: return std::make_unique<SetupScreen>(context);
     case 113: return std::make_unique<StatsScreen>(context);
+    case 109: return std::make_unique<MapTableScreen>(context);
+    case 112: return std::make_unique<MedalsScreen>(context);
     case 114: return std::make_unique<MessageScreen>(context);
     case 115: return std::make_unique<CreditsScreen>(context);
     default: return nullptr;

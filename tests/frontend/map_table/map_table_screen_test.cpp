@@ -1,0 +1,126 @@
+// The map table screen on the program's own maps and pictures: two local players see
+// only the maps for two or more, the colour swatches change the player they show, a
+// map without its aerial picture has none, the keys act as the buttons, and the map
+// shown is the record's map name when the screen closes.
+#include "game/frontend/screens/map_table/map_table_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/app/app.h"
+#include "game/core/data/data_files.h"
+#include "game/core/data/file_service.h"
+#include "game/core/data/ui_record.h"
+#include "game/core/sound/sound_manager.h"
+#include "game/frontend/front_end.h"
+#include "game/frontend/shell/front_end_shell.h"
+#include "game/frontend/ui_data.h"
+#include "platform/display/window.h"
+#include "platform/input/keys.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "tests/frontend/screen_shell_fixture.h"
+#include "tests/support/program/console_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using screentest::At;
+
+class MapTableScreenTest : public screentest::ScreenShellTest {
+ protected:
+  void SetUp() override {
+    ScreenShellTest::SetUp();
+    // The program's own maps and pictures.
+    ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+    g_fileService = CreateFileService();
+    ASSERT_NE(g_fileService, nullptr);
+    ASSERT_EQ(g_fileService->FileServiceAddFolder(TARVEX_TEST_GAME_DIR "/Data", nullptr, kFolderMustExist, nullptr),
+              kResultOk);
+    ui_.localPlayerCountLess1 = 1;
+    ui_.multiplayer = 1;
+    std::snprintf(ui_.playerNames[0], sizeof ui_.playerNames[0], "ABE");
+    std::snprintf(ui_.playerNames[1], sizeof ui_.playerNames[1], "BOB");
+    ui_.localPlayerColorIndex[0] = 9;
+    ui_.localPlayerColorIndex[1] = 5;
+    std::snprintf(ui_.mapName, sizeof ui_.mapName, "Solo");
+  }
+  void TearDown() override {
+    if (g_fileService) g_fileService->Release();
+    g_fileService = nullptr;
+    ScreenShellTest::TearDown();
+  }
+  MapTableScreen* Open() { return ScreenShellTest::Open<MapTableScreen>(109); }
+  std::string Shown(const MapTableScreen& s) const { return s.list()[std::size_t(s.missions().index)].name; }
+
+};
+
+TEST_F(MapTableScreenTest, TwoPilotsStepMapsAndColours) {
+  MapTableScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->mode(), MapMode::kMulti);
+  // Solo holds one player: not listed, and Arena is shown in its place.
+  std::vector<std::string> names;
+  for (const MapListEntry& e : screen->list()) {
+    names.push_back(e.name);
+    EXPECT_GE(e.capacity, 2) << e.name;
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Solo"), 0);
+  EXPECT_EQ(Shown(*screen), "Arena");
+  EXPECT_TRUE(screen->hasPicture());
+  EXPECT_STREQ(ui_.mapName, "Arena");
+
+  // Pair has no aerial picture; the list is sorted by capacity, so it is first.
+  ASSERT_EQ(names[0], "Pair");
+  for (std::size_t i = 0; i < screen->list().size() && Shown(*screen) != "Pair"; ++i)
+    screen->OnKeyDown(plat::kKeyLeft, 0);
+  EXPECT_EQ(Shown(*screen), "Pair");
+  EXPECT_FALSE(screen->hasPicture());
+  screen->OnKeyDown(plat::kKeyRight, 0);
+  EXPECT_EQ(Shown(*screen), names[1]);
+
+  // The top-right swatch is player 2's: 5 becomes 6, then 8 (7 is never given); the
+  // top-left one is player 1's, who passes over player 2's colour.
+  screen->OnLButtonUp(0, At(540, 150));
+  EXPECT_EQ(ui_.localPlayerColorIndex[1], 6);
+  screen->OnLButtonUp(0, At(540, 150));
+  EXPECT_EQ(ui_.localPlayerColorIndex[1], 8);
+  EXPECT_EQ(ui_.localPlayerColorValue[1], LocalPlayerColourValue(8));
+  ui_.localPlayerColorIndex[0] = 7 - 1;
+  screen->OnLButtonUp(0, At(470, 230));  // bottom left: player 1 again with two players
+  EXPECT_EQ(ui_.localPlayerColorIndex[0], 9);
+  screen->OnLButtonUp(0, At(445, 150));  // the swatch's border is not inside
+  EXPECT_EQ(ui_.localPlayerColorIndex[0], 9);
+
+  // Mission arrows do nothing outside single play; the keys are the buttons.
+  screen->OnLButtonUp(0, At(60, 400));
+  EXPECT_EQ(Shown(*screen), names[1]);
+  EXPECT_TRUE(Codes().empty());
+  screen->OnKeyDown(plat::kKeyReturn, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{213}));
+  screen->OnKeyDown(plat::kKeyEscape, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{503}));
+  screen->OnLButtonUp(0, At(470, 400));
+  EXPECT_EQ(Codes(), (std::vector<int>{503}));
+
+  // Closed, the screen leaves the map shown as the record's map name.
+  std::snprintf(ui_.mapName, sizeof ui_.mapName, "elsewhere");
+  LeaveFrontEnd();
+  EXPECT_EQ(std::string(ui_.mapName), names[1]);
+}
+
+TEST_F(MapTableScreenTest, DuelModeListsItsOwnMapsFromTheFirst) {
+  ui_.gameKind = 402;
+  MapTableScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->mode(), MapMode::kDuel);
+  ASSERT_FALSE(screen->list().empty());
+  EXPECT_EQ(screen->missions().index, 0);
+  for (const MapListEntry& e : screen->list()) EXPECT_NE(std::string(e.name), "Arena");  // no ".maj"
+}
+
+}  // namespace
