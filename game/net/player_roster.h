@@ -23,6 +23,8 @@ struct RosterRecord {
 
 inline constexpr int kRosterRecords = 16;
 extern RosterRecord g_playerRoster[kRosterRecords];
+// Whether the game the roster was last filled from had teams.
+extern bool g_rosterTeamGame;
 
 // The flag bits the vehicles clear (what they mean is the statistics' business): a
 // vehicle of the colour destroyed by a hit, an aircraft of it taking off, an ASV of

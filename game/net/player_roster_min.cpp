@@ -2,6 +2,7 @@
 #include "game/net/player_roster.h"
 
 RosterRecord g_playerRoster[kRosterRecords];
+bool g_rosterTeamGame = false;
 
 void RosterClearFlags(int colour, std::uint32_t mask) {
   if (colour < 0 || colour >= kRosterRecords) return;

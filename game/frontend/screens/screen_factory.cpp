@@ -4,22 +4,26 @@
 
 #include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/controls/controls_screen.h"
+#include "game/frontend/screens/credits/credits_screen.h"
 #include "game/frontend/screens/map_table/map_table_screen.h"
 #include "game/frontend/screens/medals/medals_screen.h"
 #include "game/frontend/screens/message_screen.h"
 #include "game/frontend/screens/name_screen.h"
 #include "game/frontend/screens/options/options_screen.h"
 #include "game/frontend/screens/setup_screen.h"
+#include "game/frontend/screens/statistics/stats_screen.h"
 
 std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& context) {
   switch (code) {
     case 100: return std::make_unique<NameScreen>(context);
     case 101: return std::make_unique<SetupScreen>(context);
+    case 109: return std::make_unique<MapTableScreen>(context);
     case 110: return std::make_unique<ControlsScreen>(context);
     case 111: return std::make_unique<OptionsScreen>(context);
-    case 109: return std::make_unique<MapTableScreen>(context);
     case 112: return std::make_unique<MedalsScreen>(context);
+    case 113: return std::make_unique<StatsScreen>(context);
     case 114: return std::make_unique<MessageScreen>(context);
+    case 115: return std::make_unique<CreditsScreen>(context);
     default: return nullptr;
   }
 }
