@@ -6,7 +6,8 @@
 // personal view; CCC shows the wave, an open line, but never the whisper, which goes
 // only to BBB's machine. Then BBB forgets AAA, and AAA is told so.
 //
-// What a machine shows is read from its screenshots, one every three seconds between
+// What a machine shows is read from its screenshots (gfx_opengl, which draws the
+// chat's colour marks), one every three seconds between
 // the console marks "MARK k" and "SHOT k". The whisper is the only line of this game
 // long enough to reach the middle of the screen, right of the bunker's name panel.
 // At the end each client hides its chat (Return with no text entry open) and takes a
@@ -117,7 +118,7 @@ class ChatGameRun : public ::testing::Test {
             {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
   }
   int Start(const Script& script, const std::vector<std::string>& args) {
-    programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
+    programs_.push_back(std::make_unique<ScriptedProgram>("gfx_opengl"));
     const ScriptedProgram& p = *programs_.back();
     return group_.Start((p.program() / "TarvexII").string(), script.Text(), Env(p, int(programs_.size()) - 1), {},
                         args);
