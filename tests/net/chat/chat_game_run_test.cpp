@@ -7,9 +7,9 @@
 // only to BBB's machine. Then BBB forgets AAA, and AAA is told so.
 //
 // What a machine shows is read from its screenshots (gfx_opengl, which draws the
-// chat's colour marks), one every three seconds between
-// the console marks "MARK k" and "SHOT k". The whisper is the only line of this game
-// long enough to reach the middle of the screen, right of the bunker's name panel.
+// chat's colour marks), one every three seconds between the console marks "MARK k"
+// and "SHOT k". The whisper is the only line of this game long enough to reach the
+// middle of the screen, right of the bunker's name panel.
 // At the end each client hides its chat (Return with no text entry open) and takes a
 // last shot of its bunker without chat, the reference its other shots are read against.
 #include <gtest/gtest.h>
