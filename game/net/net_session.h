@@ -1,8 +1,7 @@
 // What the game session uses of network play: the network variant of the session,
-// sends to the host, the colour groups and their data, the outgoing tick message,
-// the team records, the player roster and the chat reset. Without a connection
-// nothing goes out: every send, tick record and group write is kept in g_netSendLog
-// (the recording that tests read) instead.
+// the host, the colour groups and their data, the team records, the player roster
+// and the chat reset. Without a session layer nothing goes out: every send and group
+// write is kept in g_netSendLog (the recording that tests read) instead.
 #pragma once
 
 #include <cstddef>
@@ -37,10 +36,9 @@ inline constexpr std::uint8_t kVehicleCountsRecord = 0x19;
 std::uint32_t FindServerPlayer();
 // The target of a message to every machine of the game (its "Game" group).
 std::uint32_t NetGameGroup();
-// Sends a whole message (its first byte is its type) to a member. 0 or the failure.
-Result NetSend(const std::uint8_t* message, std::size_t size, std::uint32_t target);
-// Appends a record to this machine's outgoing tick message.
-void TickMessageAppend(const std::uint8_t* record, std::size_t size);
+// Messages are built in g_SendBuffer and sent with NetSend (buffer, target, flags) of
+// game/net/transport/net_transport.h; records of the outgoing tick message are written
+// into g_GameBuffer at its cursor.
 // The data of a group (a colour's 9 identity bytes, the game's 32-byte description).
 Result NetSetGroupData(std::uint32_t group, const std::uint8_t* data, std::size_t size);
 Result NetAddPlayerToGroup(std::uint32_t group, std::uint32_t member);
@@ -51,8 +49,8 @@ std::size_t NetGetData(std::uint32_t member, std::uint8_t* out, std::size_t size
 // Binds a member's machine to a colour; answers 0 when no member holds it.
 std::uint32_t PlayerSlotBindMachine(std::uint32_t member, int colour);
 
-// One record of what was sent: "send", "tick", "group" or "event", the target (member,
-// group or event kind) and the bytes.
+// One record of what was sent: "send", "group", "world" or "event", the target
+// (member, group, machine or event kind) and the bytes.
 struct NetSendRecord {
   std::string kind;
   std::uint32_t target = 0;

@@ -10,6 +10,9 @@
 #include "game/core/sound/music.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/net/net_session.h"
+#include "game/net/object_records.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_transport.h"
 #include "game/players/session/game_session.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/map/complex.h"
@@ -204,15 +207,20 @@ void ParticipantTick(Participant* p) {
         kind = kNetMsgNoJeep;
       }
       if (NetSessionConnected() && !NetSessionHost() && Clock() > p->resendTime) {
-        const std::uint8_t message[2] = {kind, p->colour};
-        NetSend(message, sizeof message, FindServerPlayer());
+        NetBufferBegin(&g_SendBuffer, kind);
+        NetWriteU8(&g_SendBuffer, p->colour);
+        if (NetBufferReadyToSend(&g_SendBuffer)) NetSend(&g_SendBuffer, FindServerPlayer(), 0);
         p->resendTime = Clock() + 1500;
       }
     }
     if (NetSessionConnected() && Clock() < p->countsChangeTime + 3000) {
-      std::uint8_t record[2 + kVehicleCountBytes] = {kVehicleCountsRecord, p->colour};
-      ParticipantWriteCounts(p, record + 2);
-      TickMessageAppend(record, sizeof record);
+      std::uint8_t counts[kVehicleCountBytes];
+      ParticipantWriteCounts(p, counts);
+      // A record of its own: the next object's record is opened anew behind it.
+      TickRecordsBegin();
+      NetWriteU8(&g_GameBuffer, kVehicleCountsRecord);
+      NetWriteU8(&g_GameBuffer, p->colour);
+      NetWriteBytes(&g_GameBuffer, counts, kVehicleCountBytes);
     }
   }
   if (player && player->IsHuman() && p->currentVehicle) {

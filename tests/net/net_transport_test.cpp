@@ -142,6 +142,29 @@ TEST_F(NetTransportTest, HandlesTypesZeroToTenOnly) {
   EXPECT_EQ(Handle({}, 3), 0);
 }
 
+// Leaving clears what was measured of the connection left (the send estimate, the
+// clock synchronisation and the last ping): none of it holds back or misreports the
+// next connection. Safe when not connected.
+TEST_F(NetTransportTest, LeavingTheGameClearsTheConnectionsStatistics) {
+  for (bool connected : {true, false}) {
+    g_netConnection.isConnected = connected;
+    g_netConnection.sendBacklog = 2.5f;
+    g_netConnection.lastSendTime = 4321;
+    for (int i = 0; i < 10; ++i) Sample(30);
+    ASSERT_TRUE(g_netClock.synced);
+    g_lastPingRoundTrip = 80;
+    NetLeaveGame();
+    EXPECT_FALSE(g_netConnection.isConnected) << connected;
+    EXPECT_EQ(g_netConnection.sendBacklog, 0.0f) << connected;
+    EXPECT_EQ(g_netConnection.lastSendTime, 0u) << connected;
+    EXPECT_FALSE(g_netClock.synced) << connected;
+    EXPECT_EQ(g_netClock.sampleCount, 0u) << connected;
+    EXPECT_EQ(g_netClock.meanHalfRoundTrip, 0u) << connected;
+    EXPECT_EQ(g_netClock.hostGameTime, 0u) << connected;
+    EXPECT_EQ(g_lastPingRoundTrip, 0u) << connected;
+  }
+}
+
 TEST_F(NetTransportTest, TheStatusLineShowsForTwoSeconds) {
   using consoletest::FakeScreen;
   FakeScreen::Install();

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/net/object_records.h"
+#include "game/net/transport/net_buffer.h"
+#include "game/net/transport/net_transport.h"
 #include "tests/players/players_fixture.h"
 
 namespace playertest {
@@ -135,7 +138,23 @@ TEST(Participants, StartAsFreeRecordsAndNameNoVehicleOutsideTheKinds) {
   EXPECT_EQ(p.vehiclesLeft[kCountHeli] + p.vehiclesLeft[kCountJet] + p.vehiclesLeft[kCountPtBoat], 0);
 }
 
-class ParticipantTickTest : public PlayersTest {};
+// The tick with the message buffers of the start-up: single messages are built in
+// g_SendBuffer, the outgoing tick message in g_GameBuffer.
+class ParticipantTickTest : public PlayersTest {
+ protected:
+  void SetUp() override {
+    PlayersTest::SetUp();
+    ASSERT_EQ(NetMessageBuffersInit(), kResultOk);
+  }
+  void TearDown() override {
+    NetMessageBuffersFree();
+    PlayersTest::TearDown();
+  }
+  // The outgoing tick message's records written so far (behind its type byte).
+  static std::vector<std::uint8_t> TickRecords() {
+    return std::vector<std::uint8_t>(g_GameBuffer.begin + 1, g_GameBuffer.cursor);
+  }
+};
 
 TEST_F(ParticipantTickTest, ALaunchIsRetriedUntilTheVehicleActivates) {
   Start();
@@ -234,13 +253,17 @@ TEST_F(ParticipantTickTest, ChangedCountsGoIntoTheTickMessageFor3000Ms) {
   std::memcpy(p->vehiclesLeft, counts, 6);
   p->countsChangeTime = 1000;
   g_worldSettings.gameTimeMs = 3999;
+  NetBufferBegin(&g_GameBuffer, kNetMsgHostTick);
+  // An object record is open: the counts record is one of its own behind it.
+  TickRecordOpen(std::uint8_t(kObjectTank));
   ParticipantTick(p);
-  ASSERT_EQ(g_netSendLog.size(), 1u);
-  EXPECT_EQ(g_netSendLog[0].kind, "tick");
-  EXPECT_EQ(g_netSendLog[0].bytes, (std::vector<std::uint8_t>{0x19, p->colour, 0x12, 0x34, 0x56}));
+  EXPECT_EQ(TickRecords(), (std::vector<std::uint8_t>{std::uint8_t(kObjectTank), 1, 0x19, p->colour, 0x12, 0x34, 0x56}));
+  EXPECT_EQ(TickRecordOpenType(), -1);
+  EXPECT_TRUE(g_netSendLog.empty());
   g_worldSettings.gameTimeMs = 4000;
+  NetBufferBegin(&g_GameBuffer, kNetMsgHostTick);
   ParticipantTick(p);
-  EXPECT_EQ(g_netSendLog.size(), 1u);
+  EXPECT_TRUE(TickRecords().empty());
 }
 
 TEST_F(ParticipantTickTest, AfterTheEndALocalLosersVehicleIsDestroyedAndAWinnerKeepsDriving) {

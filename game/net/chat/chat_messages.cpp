@@ -17,6 +17,7 @@
 #include "game/net/transport/net_buffer.h"
 #include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
+#include "game/net/transport/net_transport.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"
@@ -64,7 +65,7 @@ bool SameName(const char* name, const char* other, std::size_t length) {
 // Sends the message built in the send buffer to `target`; nothing without a network game.
 void SendBuilt(std::uint32_t target) {
   if (!NetBufferReadyToSend(&g_SendBuffer)) return;
-  NetSend(g_SendBuffer.begin, NetBufferLength(&g_SendBuffer), target);
+  NetSend(&g_SendBuffer, target, 0);
 }
 
 // The members of the current game whose participants carry one of the names.

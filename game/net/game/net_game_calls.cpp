@@ -1,7 +1,7 @@
-// What the game session and the world call of the network: sends, groups and their
-// data, the outgoing tick message, and the network variant of the session. Without a
-// connection nothing goes out and every send, tick record and group write is kept in
-// g_netSendLog (the recording that tests read).
+// What the game session and the world call of the network: the host, groups and
+// their data, and the network variant of the session. Without a connection nothing
+// goes out and every group write is kept in g_netSendLog (the recording that tests
+// read).
 #include <new>
 
 #include "game/net/game/net_game_session.h"
@@ -25,24 +25,6 @@ std::uint32_t FindServerPlayer() {
 }
 
 std::uint32_t NetGameGroup() { return Connected() && g_netGame ? g_netGame->gameGroup : 0; }
-
-Result NetSend(const std::uint8_t* message, std::size_t size, std::uint32_t target) {
-  if (!Connected()) {
-    NetSendLogAppend("send", target, std::vector<std::uint8_t>(message, message + size));
-    return kResultOk;
-  }
-  if (size == 0) return kResultOk;
-  return g_netConnection.NetRawSend(message, std::uint32_t(size), target, NetSendFlagsOf(message[0]));
-}
-
-void TickMessageAppend(const std::uint8_t* record, std::size_t size) {
-  if (!g_netGame || !Connected()) {
-    NetSendLogAppend("tick", 0, std::vector<std::uint8_t>(record, record + size));
-    return;
-  }
-  TickRecordsBegin();
-  NetWriteBytes(&g_GameBuffer, record, std::uint32_t(size));
-}
 
 Result NetSetGroupData(std::uint32_t group, const std::uint8_t* data, std::size_t size) {
   if (!Connected()) {

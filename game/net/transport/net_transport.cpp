@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
@@ -99,6 +100,12 @@ Result NetSend(NetMessageBuffer* buffer, std::uint32_t target, std::uint32_t fla
   if (!g_netConnection.isConnected) return plat::kNetGeneric;
   const std::uint32_t length = NetBufferLength(buffer);
   ConsoleDebugPrintf(2, "Send: 0x%02x,%3d. 0x%08x", NetBufferType(buffer), int(length), unsigned(target));
+  // A connection without a session layer (what the unit tests make) keeps what it
+  // would send.
+  if (!g_netConnection.directPlay) {
+    NetSendLogAppend("send", target, std::vector<std::uint8_t>(buffer->begin, buffer->begin + length));
+    return kResultOk;
+  }
   const std::uint32_t r = g_netConnection.NetRawSend(buffer->begin, length, target, flags);
   if (r != plat::kNetOk) ConsoleDebugPrintf(2, "Send Error: %s", SendErrorName(r));
   return r;
@@ -486,4 +493,15 @@ Result NetStartFromLobby() {
   return kResultOk;
 }
 
-void NetLeaveGame() { LeaveTheSession(); }
+void NetLeaveGame() {
+  LeaveTheSession();
+  // What was measured of the connection goes with it: the send estimate, the clock
+  // synchronisation with the host and the last ping would otherwise hold back or
+  // misreport the next connection.
+  g_netConnection.sendBacklog = 0.0f;
+  g_netConnection.lastSendTime = 0;
+  NetClockReset();
+  g_netClock.hostGameTime = 0;
+  g_netClock.lastReplyTime = 0;
+  g_lastPingRoundTrip = 0;
+}

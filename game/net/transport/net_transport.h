@@ -46,7 +46,8 @@ std::uint32_t NetSendFlagsOf(std::uint8_t type);
 
 // Sends the bytes from begin to cursor of the buffer to `target` (0: every player)
 // with `flags`. Not connected: 0x80004005 and nothing sent. Traces "Send: " under
-// debug class 2 and a failure as "Send Error: " with the result's name.
+// debug class 2 and a failure as "Send Error: " with the result's name. A connection
+// without a session layer (a unit test's) keeps the message in g_netSendLog instead.
 Result NetSend(NetMessageBuffer* buffer, std::uint32_t target, std::uint32_t flags);
 
 // The clock synchronisation of a client: the last 16 half round trips of its time
