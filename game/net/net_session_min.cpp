@@ -1,6 +1,4 @@
-// Until their own parts are built: teams are plain records, events are recorded and
-// the roster keeps nothing but the score table. Also the recording of what would be
-// sent without a connection.
+// The recording of what would be sent without a connection.
 #include "game/net/net_session.h"
 
 #include <algorithm>
@@ -22,36 +20,3 @@ void NetSendLogAppend(const char* kind, std::uint32_t target, std::vector<std::u
 void NetBuildingChangeLog(Complex* complex, int building, int damageNumber) {
   if (g_netBuildingChanges.size() < kNetSendLogLimit) g_netBuildingChanges.push_back({complex, building, damageNumber});
 }
-
-TeamList* TeamListInit(GameSession* session, int number) {
-  auto* team = new (std::nothrow) TeamList;
-  if (!team) return nullptr;
-  team->team = std::uint8_t(number);
-  session->teams.AddTail(&team->link);
-  return team;
-}
-
-void TeamListAddMember(TeamList* team, Participant* participant) {
-  if (!team || !participant) return;
-  const int n = std::min<int>(team->memberCount, kMaxParticipants);
-  for (int i = 0; i < n; ++i)
-    if (team->members[i] == participant) return;
-  if (n < kMaxParticipants) team->members[team->memberCount++] = participant;
-}
-
-void TeamListFree(TeamList* team) {
-  if (!team) return;
-  for (int i = 0; i < team->memberCount && i < kMaxParticipants; ++i)
-    if (team->members[i]) ListNodeUnlink(&team->members[i]->teamLink);
-  team->memberCount = 0;
-  ListNodeUnlink(&team->link);
-  delete team;
-}
-
-void EventAnnounce(GameSession*, int kind, int, const std::uint8_t* colours, std::size_t count) {
-  NetSendLogAppend("event", std::uint32_t(kind), std::vector<std::uint8_t>(colours, colours + count));
-}
-
-void RosterClear() { ScoreTableClear(); }
-void RosterFill() {}
-void RosterCountAssets() {}
