@@ -19,6 +19,7 @@
 #include "game/net/transport/net_transport.h"
 #include "game/players/session/game_session.h"
 #include "game/players/session/session.h"
+#include "interface/game_object.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
 #include "tests/support/program/console_capture.h"
@@ -394,6 +395,13 @@ TEST_F(RosterTest, AMemberMovesBetweenTeams) {
   EXPECT_EQ(GameTeamByNumberIn(2)->memberCount, 5);
   EXPECT_EQ(GameTeamByNumberIn(2)->members[4], &p);
   for (int i = 0; i < GameTeamByNumberIn(1)->memberCount; ++i) EXPECT_NE(GameTeamByNumberIn(1)->members[i], &p);
+  // An event line names a team through a member's colour (its "t" token takes the
+  // colour's team): team 1's first member is now colour 1, team 3 moves on to 7.
+  TeamListAddMember(GameTeamByNumberIn(0), &session_->participants[3]);
+  EXPECT_EQ(TeamEventColour(1), 1);
+  EXPECT_EQ(TeamEventColour(3), 7);
+  EXPECT_EQ(session_->participants[TeamEventColour(3)].team, 3);
+  EXPECT_EQ(TeamEventColour(16), kNoColour);
 }
 
 // ---- Event lines ----------------------------------------------------------------------
