@@ -113,6 +113,7 @@ struct TeamList {
   std::uint8_t memberCount = 0;               // members[0 .. memberCount - 1]
   std::uint8_t capturedCount = 0;             // captured[0 .. capturedCount - 1]
   std::uint8_t captured[kMaxTeams] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+  std::uint16_t capturedSet = 0;              // bit n: the flag of team n is captured
   Participant* members[kMaxParticipants] = {};
   ListNode link;                              // in the game's team list; owner = this
   TeamList() { link.owner = this; }

@@ -69,17 +69,22 @@ void TeamListAddMember(TeamList* team, Participant* participant);
 // Unlinks every member and frees the record.
 void TeamListFree(TeamList* team);
 
-// Tells every machine of the game an event of the game (the host does): kind 5 a
-// kill {victim, killer}, kind 6 a side's loss of its own vehicle {victim}.
+// Announces an event of the game in the chat message view of every machine (the
+// callers decide which machine announces): kind 5 a kill {victim, killer}, kind 6 a
+// side's loss of its own vehicle {victim}; game/net/roster/event_text.h has the texts.
+// Without a connection the kind and colours are also recorded as an "event".
 inline constexpr int kEventKill = 5;
 inline constexpr int kEventOwnLoss = 6;
 void EventAnnounce(GameSession* game, int kind, int flags, const std::uint8_t* colours, std::size_t count);
 void EventAnnounce(NetGameSession* game, int kind, int flags, const std::uint8_t* colours, std::size_t count);
 
-// The player roster of the game's statistics. Clearing it clears the score table too.
+// The player roster of the game's statistics (game/net/player_roster.h has the
+// records). Clearing it clears the score table too; the assets and start bits are
+// counted at the start of `game`; the fill (once per game, until the next clear)
+// takes the end of the current game.
 void RosterClear();
 void RosterFill();
-void RosterCountAssets();
+void RosterCountAssets(GameSession* game);
 
 // Records a building's new state and hit points for the next complex sync record of
 // the network game (damage number 0..4, or -1 for hit points only); only called while

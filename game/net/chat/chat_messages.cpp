@@ -18,6 +18,7 @@
 #include "game/net/connection/net_connection.h"
 #include "game/net/net_session.h"
 #include "game/net/transport/net_transport.h"
+#include "game/net/roster/event_text.h"
 #include "game/players/players.h"
 #include "game/players/session/game_session.h"
 #include "interface/player.h"
@@ -228,6 +229,7 @@ bool ChatReceiveMessage(NetMessageBuffer* message) {
     ChatShowMessages();
     std::string line(text, std::strcspn(text, "\n"));
     ChatShowReceived(0, "%s", line.c_str());
+    if (GameTraceActive()) GameTraceText(("announce " + EventLinePlain(line.c_str())).c_str());
     return true;
   }
   ChatShowLine(sender, addressees, text, kind);

@@ -20,6 +20,7 @@
 #include "game/net/net_session.h"
 #include "game/net/transport/net_transport.h"
 #include "game/net/player_roster.h"
+#include "game/net/team_capture.h"
 #include "game/players/participant.h"
 #include "game/players/players.h"
 #include "game/players/session/session.h"
@@ -193,6 +194,7 @@ NetGameSession::NetGameSession() {
 
 NetGameSession::~NetGameSession() {
   RosterFill();
+  if (gameGroup) RosterSend(0);
   ResendQueueClear(this);
   if (isHost && Conn().isHost && (g_winnerTeam != kNoTeam || g_gameDrawn) && Conn().directPlay) {
     plat::NetId groups[kMaxDestroyedGroups];
@@ -521,10 +523,8 @@ void NetGameSession::NetGameSessionDispatch(NetMessageBuffer* m) {
       const std::uint8_t team = NetReadU8(m);
       const std::uint8_t captured = NetReadU8(m);
       const std::uint8_t capturing = NetReadU8(m);
-      if (NetBufferFailed(m) || captured >= kMaxParticipants || capturing >= kMaxParticipants)
+      if (NetBufferFailed(m) || !TeamAddReceive(team, captured, capturing))
         return Refused("bad team message", type, sender);
-      // The team list's captures are kept by the roster's side of the game.
-      (void)team;
       return;
     }
     case kNetMsgJoinClosed: {
@@ -537,9 +537,7 @@ void NetGameSession::NetGameSessionDispatch(NetMessageBuffer* m) {
     case kNetMsgRosterFlag: {
       const std::uint8_t colour = NetReadU8(m);
       const std::uint8_t bit = NetReadU8(m);
-      if (NetBufferFailed(m) || colour >= kMaxParticipants) return Refused("bad roster flag", type, sender);
-      RosterSetFlag(colour, 1u << (bit & 31));
-      if ((bit & 31) == 15) ++g_playerRoster[colour].flag15Count;
+      if (NetBufferFailed(m) || !RosterReceiveFlag(colour, bit)) return Refused("bad roster flag", type, sender);
       return;
     }
     case kNetMsgSlotBound: {
@@ -654,12 +652,9 @@ void NetGameSession::NetGameSessionSystemMessage(NetMessageBuffer* m) {
     case plat::kNetSysAddPlayerToGroup: {
       const std::uint32_t group = U32(4), player = U32(8);
       if (group == serverGroup || (serverGroup == 0 && group == Conn().NetFindGroup("SV"))) {
-        // Another machine took over from a host that left.
-        if (serverPlayer && serverPlayer != player && player != me) {
-          ChatShowMessages();
-          ChatPrintf("The host has exited the game.");
-          ConsolePrintf("The host has exited the game.");
-        }
+        // Another machine took over from a host that left (its event line reaches the
+        // chat view from the new host).
+        if (serverPlayer && serverPlayer != player && player != me) ConsolePrintf("The host has exited the game.");
         serverPlayer = player;
         if (player == me) {
           g_hostMachineBuffer = nullptr;
@@ -808,9 +803,15 @@ void NetGameSession::GameSessionCloseJoin() {
   GameSession::GameSessionCloseJoin();
 }
 
-void NetGameSession::GameSessionEnd(int code) { GameSession::GameSessionEnd(code); }
+void NetGameSession::GameSessionEnd(int code) {
+  GameSession::GameSessionEnd(code);
+  RosterRequestRetry();
+}
 
-void NetGameSession::GameSessionEndScreen() { GameSession::GameSessionEndScreen(); }
+void NetGameSession::GameSessionEndScreen() {
+  if (Conn().isHost) NetSendEndStatus(0);
+  GameSession::GameSessionEndScreen();
+}
 
 int NetGameSession::GameSessionSetJoinDeadline(std::int32_t gameTimeMs) {
   if (!Conn().isHost || !GameSession::GameSessionSetJoinDeadline(gameTimeMs)) return 0;

@@ -13,6 +13,7 @@
 #include "game/core/data/db_schema.h"
 #include "game/net/game/net_game_session.h"
 #include "game/net/connection/net_connection.h"
+#include "game/net/player_roster.h"
 #include "game/players/session/session.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
@@ -100,6 +101,14 @@ std::uint64_t NetSharedStateHash(const NetGameSession& s) {
     h.U8(t->capturedCount);
     h.Bytes(t->captured, sizeof t->captured);
   }
+  // Once filled, what every machine's roster knows alike of each colour.
+  if (g_rosterFilled)
+    for (const RosterRecord& r : g_playerRoster) {
+      h.Bytes(r.name, sizeof r.name);
+      h.U8(r.team);
+      h.U8(r.captures);
+      h.U8(std::uint8_t(r.flags & kRosterTookPart));
+    }
   return h.Value();
 }
 

@@ -5,7 +5,7 @@
 // this machine wrote or accepted it, and is written once every machine of the game
 // has sent a tick a second later (a machine that left: up to its last message). Each
 // second a "shared" line hashes the shared state: buildings, destroyed complexes,
-// scores, vehicle counts, members and teams.
+// scores, vehicle counts, members and teams, and the roster once it is filled.
 #pragma once
 
 #include <cstddef>

@@ -351,7 +351,7 @@ Result GameSession::GameSessionStart(const char* mapName, int teamCount, char sc
     ObjectTypeTableBuild();
     g_soundManager.SoundReloadBuffers();
     MusicStart();
-    RosterCountAssets();
+    RosterCountAssets(this);
     ChatReset();
     return kResultOk;
   };

@@ -344,7 +344,7 @@ void FlagCheckCapture(Flag* flag) {
     if (!q->teamRecord || p.x < box[0] || p.x > box[3] || p.z < box[2] || p.z > box[5] || !(top < box[4]))
       continue;
     if (flag->IsLocal()) {
-      TeamCaptureFlag(q->teamRecord, flag->Team(), q->colour, 1);
+      TeamAddPlayer(q->teamRecord, flag->Team(), q->colour, 1);
       if (q->player && q->player->IsHuman()) MusicCueFlagReturn();
     }
     flag->RemoveFromPlay();

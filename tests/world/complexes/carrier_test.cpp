@@ -671,7 +671,7 @@ TEST_F(CarrierTest, HitsOnTheOwnersMachineSinkTheCarrierOnceAndOthersForwardThem
   EXPECT_EQ(testsupport::CountConsoleLines("CD:   5,("), 1) << testsupport::ConsoleText();
   EXPECT_EQ(P(0).carrier, nullptr) << "the participant lost its carrier";
   EXPECT_EQ(P(0).vehiclesLeft[kCountHeli], 0);
-  EXPECT_EQ(g_playerRoster[4].flags, kRosterFlagSankCarrier);
+  EXPECT_EQ(g_playerRoster[4].flags & ~kRosterClearedFlags, kRosterFlagSankCarrier);  // beside the new game's bits
   EXPECT_EQ(g_lastAttackerColour, kNoColour);
   EXPECT_EQ(c.TakeDamage(5, 0, attacker), 0) << "sunk: no effect";
   EXPECT_EQ(testsupport::ConsoleLines().size(), 1u) << "and silence";
@@ -737,7 +737,7 @@ TEST_F(CarrierTest, AForwardedHitIsAppliedOnlyToACarrierOfThisMachine) {
   c.strength = 1.0f;
   g_colourMachineTable[0] = 0;
   EXPECT_EQ(CarrierApplyForwardedHit(0x80, 2, 4), 1);
-  EXPECT_EQ(g_playerRoster[2].flags, kRosterFlagSankCarrier) << "charged to the colour the record names";
+  EXPECT_EQ(g_playerRoster[2].flags & ~kRosterClearedFlags, kRosterFlagSankCarrier) << "charged to the colour the record names";
 }
 
 // ---- Repair and sinking -------------------------------------------------------------------

@@ -171,7 +171,7 @@ void StatsScreen::Print(const char* text, int x, int y) {
 void StatsScreen::DrawList() {
   for (int c = 0; c < kStatsColumns; ++c)
     for (int line = 0; line < 3; ++line) Print(kStatsHeadings[c][line], 75 + 92 * c, 10 + 13 * line);
-  const std::vector<StatsRow> rows = StatsRows(g_playerRoster, g_rosterTeamGame);
+  const std::vector<StatsRow> rows = StatsRows(g_playerRoster, !g_rosterLastGameNoTeams);
   MenuDisplay* display = context_.display;
   int row = 0;
   for (const StatsRow& r : rows) {
