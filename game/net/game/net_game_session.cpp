@@ -273,7 +273,15 @@ Result NetGameSession::GameSessionStart(const char* mapName, int teamCount, char
   }
   g_netGame = this;
   WarnUnnamedBuildings();
-  SessionDescriptionParse(&sessionDescription, descCopy);
+  // A session not yet in the description's form (named by the lobby or the command
+  // line) keeps its name as the game's: the published description names the game.
+  if (!SessionDescriptionParse(&sessionDescription, descCopy)) {
+    sessionDescription = SessionDescription{};
+    sessionDescription.instance = descCopy.instance;
+    std::snprintf(sessionDescription.gameName, sizeof sessionDescription.gameName, "%.*s",
+                  int(descCopy.name.find('|') == std::string::npos ? descCopy.name.size() : descCopy.name.find('|')),
+                  descCopy.name.c_str());
+  }
   std::memcpy(sessionDescription.mapName, info.mapName, sizeof sessionDescription.mapName);
   sessionDescription.versionMajor = 1;
   sessionDescription.versionMinor = 2;
@@ -384,6 +392,15 @@ Result NetGameSession::NetGameSessionJoin() {
   }
   g_netGame = this;
   WarnUnnamedBuildings();
+  // The game's join deadline is the host's (the "jointime" of its game), not this
+  // machine's own join time.
+  if (const plat::NetSessionDesc* d = Conn().NetGetSessionDesc()) {
+    SessionDescription parsed;
+    if (SessionDescriptionParse(&parsed, *d)) {
+      sessionDescription = parsed;
+      joinDeadline = std::int32_t(parsed.joinDeadline);
+    }
+  }
   const std::uint32_t now = plat::TimeMs();
   const std::uint32_t start =
       NetJoinClock(g_netClock.hostGameTime, g_netClock.lastReplyTime, g_netClock.meanHalfRoundTrip, now);
