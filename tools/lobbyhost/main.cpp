@@ -265,6 +265,8 @@ bool LaunchSettings(const Step& step, plat::NetLobbySettings& s) {
   // The settings as the game will read them: a field it would refuse is refused here.
   std::string error;
   if (!plat::ParseLobbySettings(plat::WriteLobbySettings(s), s, error)) {
+    // The error names the settings file's line: the step's own line is named instead.
+    if (error.rfind("line ", 0) == 0 && error.find(": ") != std::string::npos) error.erase(0, error.find(": ") + 2);
     std::printf("ERROR: line %d: launch: %s.\n", step.line, error.c_str());
     return false;
   }

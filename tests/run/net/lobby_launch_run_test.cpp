@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/program/process_group.h"
+#include "tests/support/program/run_program.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/sun_run.h"
 
@@ -213,7 +214,8 @@ TEST_F(LobbyLaunch, AJetDuelOfferStartsADuelOnTheJetMap) {
   ExpectEndedAlike(10);
   EXPECT_EQ(ReadAll(Program(host).program() / "Data/CONFIG/Lobby.cfg"),
             std::string("map Sun -duel\njointime 20\n\0", 27));
-  EXPECT_TRUE(Has(host, "Current map: Sun")) << group_.Output(host);
+  // The jet map of Sun: its 16 players (Sun's own map has 4).
+  EXPECT_TRUE(Has(host, "Current map: Sun") && Has(host, "Max Players: 16")) << group_.Output(host);
 }
 
 TEST_F(LobbyLaunch, ARogueOfferPlayedByThreeMachinesEndsWithAgreeingTraces) {
@@ -228,6 +230,38 @@ TEST_F(LobbyLaunch, ARogueOfferPlayedByThreeMachinesEndsWithAgreeingTraces) {
   ExpectEndedAlike(15);
   EXPECT_EQ(ReadAll(Program(host).program() / "Data/CONFIG/Lobby.cfg"),
             std::string("map Sun -f2\njointime 20\n\0", 25));
+}
+
+// Launch steps the lobby host refuses start no game: each gives its "ERROR: " line.
+TEST(LobbyLaunchSteps, StepsThatCannotLaunchAreRefusedAndStartNoGame) {
+  REQUIRE_SUN();
+  ScriptedProgram program("gfx_soft");
+  const std::string folder = program.program().string();
+  const std::string steps = "t0 launch host Lobby 4 AAA\n"  // before a prelaunch
+                            "t10 open " + folder + "\nt20 prelaunch " + folder + "\n"
+                            "t30 launch host Lobby 65 AAA\n"      // past 64 players
+                            "t40 launch host Lobby 4\n"           // no player
+                            "t50 launch join BBB 127.0.0.1:0 X\n"  // no port
+                            "t60 launch join BBB 127.0.0.1:5\n"    // no game
+                            "t70 launch join A_very_long_player_name 127.0.0.1:5 X\n"
+                            "t80 launch visit X\n"
+                            "t90 quit\n";
+  const std::string file = (program.work() / "steps.txt").string();
+  std::ofstream(file) << steps;
+  const testsupport::RunResult r =
+      testsupport::RunProgram(TARVEX_LOBBYHOST, {(program.program() / "lobbylink.so").string(), file},
+                              {{"TARVEX_HOME", program.home().string()}, {"SDL_VIDEODRIVER", "offscreen"}}, 60);
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  const std::string usage = ": launch host <game> <limit> <player> | launch join <player> <address:port> <game>.";
+  for (const std::string& line :
+       {std::string("ERROR: line 1: launch before a prelaunch that succeeded."),
+        std::string("ERROR: line 4: launch: bad limit \"65\"."), "ERROR: line 5" + usage,
+        std::string("ERROR: line 6: launch: bad address \"127.0.0.1:0\"."), "ERROR: line 7" + usage,
+        std::string("ERROR: line 8: launch: bad player \"A_very_long_player_name\"."),
+        "ERROR: line 9" + usage})
+    EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("launch: TarvexII"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(program.home() / "LobbyLaunch.txt"));
 }
 
 }  // namespace
