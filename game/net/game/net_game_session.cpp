@@ -392,15 +392,6 @@ Result NetGameSession::NetGameSessionJoin() {
   }
   g_netGame = this;
   WarnUnnamedBuildings();
-  // The game's join deadline is the host's (the "jointime" of its game), not this
-  // machine's own join time.
-  if (const plat::NetSessionDesc* d = Conn().NetGetSessionDesc()) {
-    SessionDescription parsed;
-    if (SessionDescriptionParse(&parsed, *d)) {
-      sessionDescription = parsed;
-      joinDeadline = std::int32_t(parsed.joinDeadline);
-    }
-  }
   const std::uint32_t now = plat::TimeMs();
   const std::uint32_t start =
       NetJoinClock(g_netClock.hostGameTime, g_netClock.lastReplyTime, g_netClock.meanHalfRoundTrip, now);
