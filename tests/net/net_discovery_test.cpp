@@ -497,3 +497,45 @@ TEST(NetSoak, AHostileMemberChangesNothingForTheOthers) {
 }
 
 }  // namespace
+
+// Once the hosted game publishes its description in the session's name ("<game cut
+// at 15>|<map>|..."), a lobby join still finds it by the game's name, whole or cut;
+// another name finds nothing.
+TEST(NetDiscovery, ALobbyJoinFindsTheGameByNameAfterItPublishedItsDescription) {
+  testsupport::TempFolder files;
+  auto write = [&](const std::string& name, const plat::NetLobbySettings& s) {
+    const std::string path = files.path().string() + "/" + name;
+    std::ofstream(path) << plat::WriteLobbySettings(s);
+    return path;
+  };
+  auto env = [&](const std::string& path) {
+    auto e = Env();
+    e["TARVEX_LOBBY"] = path;
+    return e;
+  };
+  plat::NetLobbySettings host;
+  host.create = true;
+  host.game = "LobbyGameWithALongName";
+  host.maxPlayers = 4;
+  host.flags = plat::kNetSessionMigrateHost;
+  host.player = "LH";
+  ProcessGroup group;
+  const std::string port = StartHost(
+      group, "lobby\ndesc LobbyGameWithAL|Sun|12 4\nprint described\nwait players 3\nbarrier done 3\nbarrier end 3\n", {},
+      env(write("host.txt", host)));
+  ASSERT_FALSE(port.empty());
+  ASSERT_FALSE(group.WaitForLine(0, "described", 30).empty()) << group.Output(0);
+  plat::NetLobbySettings join = host;
+  join.create = false;
+  join.address = "127.0.0.1:" + port;
+  const std::vector<std::string> games = {"LobbyGameWithALongName", "LobbyGameWithAL", "LobbyGame"};
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    join.game = games[i];
+    join.player = "J" + std::to_string(i);
+    const std::string script = i < 2 ? "lobby\nwait players 3\nbarrier done 3\nbarrier end 3\n" : "lobby\n";
+    group.Start(kPeer, script, env(write(join.player + ".txt", join)));
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(group.Wait(i, kSeconds), 0) << group.Output(i);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Has(group.Lines(i), "> lobby = 0x00000000")) << group.Output(i);
+  EXPECT_TRUE(Has(group.Lines(3), "> lobby = 0x887700DC")) << group.Output(3);
+}
