@@ -520,9 +520,9 @@ TEST(NetDiscovery, ALobbyJoinFindsTheGameByNameAfterItPublishedItsDescription) {
   host.flags = plat::kNetSessionMigrateHost;
   host.player = "LH";
   ProcessGroup group;
-  const std::string port = StartHost(
-      group, "lobby\ndesc LobbyGameWithAL|Sun|12 4\nprint described\nwait players 3\nbarrier done 3\nbarrier end 3\n", {},
-      env(write("host.txt", host)));
+  const std::string hostScript =
+      "lobby\ndesc LobbyGameWithAL|Sun|12 4\nprint described\nwait players 3\nbarrier done 3\nbarrier end 3\n";
+  const std::string port = StartHost(group, hostScript, {}, env(write("host.txt", host)));
   ASSERT_FALSE(port.empty());
   ASSERT_FALSE(group.WaitForLine(0, "described", 30).empty()) << group.Output(0);
   plat::NetLobbySettings join = host;
