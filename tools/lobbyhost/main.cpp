@@ -139,10 +139,18 @@ bool ReadSteps(const char* file, std::vector<Step>& steps) {
   return true;
 }
 
+// Set once the host is asked to end (a stop signal, the window closed): the steps
+// stop, and a game it started is asked to end too.
+bool g_stopped = false;
+
 void Pump() {
   plat::Message m;
-  while (plat::PeekWindowMessage(m))
-    if (m.message != plat::kMsgQuit) plat::DispatchWindowMessage(m);
+  while (plat::PeekWindowMessage(m)) {
+    if (m.message == plat::kMsgQuit)
+      g_stopped = true;
+    else
+      plat::DispatchWindowMessage(m);
+  }
 }
 
 bool WriteShot(plat::Window* window, const std::string& file) {
@@ -216,15 +224,6 @@ struct DialogSteps {
     }
   }
 };
-
-// The game this host started, for the stop signal's handler.
-volatile pid_t g_game = 0;
-volatile sig_atomic_t g_stopped = 0;
-
-void OnStop(int) {
-  g_stopped = 1;
-  if (g_game > 0) kill(g_game, SIGTERM);
-}
 
 // The words of a command line, split at blanks (the lobby's command line has no quotes).
 std::vector<std::string> Words(const std::string& text) {
@@ -309,15 +308,19 @@ pid_t Launch(const plat::NetLobbySettings& settings, const std::string& folder, 
   return pid;
 }
 
-// Waits for the game with the window's messages pumped; its exit code (128 + the
-// signal that ended it).
+// Waits for the game with the window's messages pumped, asking it to end (SIGTERM)
+// once the host is asked to; its exit code (128 + the signal that ended it).
 int WaitForGame(pid_t pid) {
-  for (;;) {
+  for (bool asked = false;;) {
     int status = 0;
     const pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (r < 0) return 1;
     Pump();
+    if (g_stopped && !asked) {
+      kill(pid, SIGTERM);
+      asked = true;
+    }
     plat::WaitWindowMessage(20);
   }
 }
@@ -330,10 +333,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  struct sigaction stop = {};
-  stop.sa_handler = OnStop;
-  sigaction(SIGTERM, &stop, nullptr);
-  sigaction(SIGINT, &stop, nullptr);
+  plat::CatchStopSignals();  // a stop request becomes the quit message
   std::vector<Step> steps;
   if (!ReadSteps(argv[2], steps)) return 1;
 
@@ -455,7 +455,6 @@ int main(int argc, char** argv) {
         std::printf("ERROR: line %d: launch before a prelaunch that succeeded.\n", step.line);
         status = 1;
       } else if ((game = Launch(settings, prelaunched, commandLine)) > 0) {
-        g_game = game;
         std::printf("launch: TarvexII pid %d\n", int(game));
       } else {
         game = 0;

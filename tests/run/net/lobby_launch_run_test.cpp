@@ -4,6 +4,7 @@
 // come through the lobby host's environment. The host's game runs the launch script,
 // the others join it, and their traces agree tick by tick.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,11 +118,15 @@ class LobbyLaunch : public ::testing::Test {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
-  // Every machine ended cleanly, its launch taken once, and its trace agrees with the
-  // host's tick by tick for at least `seconds`.
+  // The joiners end by their scripts, then the host is stopped (by its lobby host's
+  // process id; the lobby host stops its game): had the host left first, another
+  // machine would take over the game. Every machine ended cleanly, its launch taken
+  // once, and its trace agrees with the host's tick by tick for at least `seconds`.
   void ExpectEndedAlike(int seconds) {
+    for (int m = 1; m < group_.size(); ++m) EXPECT_EQ(group_.Wait(m, 300), 0) << group_.Output(m);
+    kill(group_.Pid(0), SIGTERM);
+    EXPECT_EQ(group_.Wait(0, 60), 0) << group_.Output(0);
     for (int m = 0; m < group_.size(); ++m) {
-      EXPECT_EQ(group_.Wait(m, 300), 0) << group_.Output(m);
       EXPECT_TRUE(Has(m, "*** CONNECTED ***")) << group_.Output(m);
       EXPECT_NE(ReadAll(Program(m).home() / "registry.txt").find("Lobby=dword:00000000"), std::string::npos)
           << "the game takes the launch once";
@@ -140,12 +145,13 @@ class LobbyLaunch : public ::testing::Test {
   int base_ = 0;
 };
 
-// A tank chosen at `at` ms and driven off the lift on timed steps; quit at `quitAt`.
-std::string Drive(int at, int quitAt) {
+// A tank chosen at `at` ms and driven off the lift on timed steps; quit at `quitAt`
+// (the host does not quit: it is stopped).
+std::string Drive(int at, int quitAt = 0) {
   auto t = [](int ms) { return "t" + std::to_string(ms) + " "; };
   return t(at) + "con vehicle 1 tank\n" + t(at + 9000) + "joy 1 axis z -32767\n" + t(at + 11000) +
          "joy 1 axis x 20000\n" + t(at + 12000) + "joy 1 axis x 0\n" + t(at + 13000) + "joy 1 axis z 0\n" +
-         t(quitAt) + "quit\n";
+         (quitAt ? t(quitAt) + "quit\n" : "");
 }
 
 // The offer's steps up to the launch: opened over the machine's folder, the offer
@@ -165,7 +171,7 @@ TEST_F(LobbyLaunch, ATeamGameOnSunEditedByTheHostIsJoinedOnTheTeamTheClientPicke
                                 "t400 dlg choose 1006 0\nt450 dlg click 1009\nt500 dlg ok\n"
                                 "t600 click " + std::to_string(RadioX(2)) + " " + std::to_string(kTeamRowY) +
                                 "\nt700 prelaunch @\nt800 launch host Lobby 4 AAA\n";
-  const int host = Machine(hostSteps, "t1000 con map !\n" + Drive(2000, 70000));
+  const int host = Machine(hostSteps, "t1000 con map !\n" + Drive(2000));
   ASSERT_FALSE(group_.WaitForLine(host, "Game started.", 120).empty()) << group_.Output(host);
   EXPECT_NE(group_.Output(host).find("MPModifyOffer: 0 offer 010103000A000000" + kSun), std::string::npos)
       << group_.Output(host);
@@ -185,12 +191,15 @@ TEST_F(LobbyLaunch, ATeamGameOnSunEditedByTheHostIsJoinedOnTheTeamTheClientPicke
   const std::string left = group_.WaitForLine(client, "Time to join:", 1);
   EXPECT_TRUE(left.rfind("Time to join:  0:04:", 0) == 0 || left.rfind("Time to join:  0:03:", 0) == 0) << left;
 
-  // The shared lines agree, and name both machines' players on team 2.
+  // The shared lines agree, and name both machines' players on team 2. The client's
+  // first seconds (while it enters) and its last (it leaves first) are left out.
   const Trace a = ParseTrace(group_.Trace(host)), b = ParseTrace(group_.Trace(client));
+  ASSERT_FALSE(b.shared.empty());
   int agreeing = 0;
   std::string last;
+  const unsigned from = b.shared.begin()->first + 3, to = b.shared.rbegin()->first - 2;
   for (const auto& [second, text] : b.shared)
-    if (auto it = a.shared.find(second); it != a.shared.end() && second > b.shared.begin()->first + 3) {
+    if (auto it = a.shared.find(second); it != a.shared.end() && second > from && second < to) {
       EXPECT_EQ(it->second, text) << second;
       agreeing += it->second == text;
       last = text;
@@ -205,7 +214,7 @@ TEST_F(LobbyLaunch, ATeamGameOnSunEditedByTheHostIsJoinedOnTheTeamTheClientPicke
 
 TEST_F(LobbyLaunch, AJetDuelOfferStartsADuelOnTheJetMap) {
   const int host = Machine(OfferSteps("010201005A000000" + kSun, 0) + "t400 launch host Duel 2 AAA\n",
-                           "t3000 con map !\nt40000 quit\n");
+                           "t3000 con map !\n");
   ASSERT_FALSE(group_.WaitForLine(host, "Game started.", 120).empty()) << group_.Output(host);
   const int client = Machine(OfferSteps("010201005A000000" + kSun, 0) + "t400 launch join BBB " + HostAddress() +
                                  " Duel\n",
@@ -220,7 +229,7 @@ TEST_F(LobbyLaunch, AJetDuelOfferStartsADuelOnTheJetMap) {
 
 TEST_F(LobbyLaunch, ARogueOfferPlayedByThreeMachinesEndsWithAgreeingTraces) {
   const std::string rogue = "010002005A000000" + kSun;  // Rogue, 2 flags, 20 minutes
-  const int host = Machine(OfferSteps(rogue, 0) + "t400 launch host Free 3 AAA\n", Drive(2000, 75000));
+  const int host = Machine(OfferSteps(rogue, 0) + "t400 launch host Free 3 AAA\n", Drive(2000));
   ASSERT_FALSE(group_.WaitForLine(host, "Game started.", 120).empty()) << group_.Output(host);
   for (const char* name : {"BBB", "CCC"}) {
     const int m = Machine(OfferSteps(rogue, 0) + "t400 launch join " + name + " " + HostAddress() + " Free\n",
