@@ -29,11 +29,10 @@ using testsupport::ScriptedProgram;
 
 namespace {
 
+// A file's bytes (a launch script, the registry file); empty when there is none.
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 const std::string kSun = "53756E00000000000000000000000000";
