@@ -1680,6 +1680,19 @@ std::uint32_t NetPlay::JoinListed(const NetGuid& instance, std::uint32_t timeout
   return kNetNoSessions;
 }
 
+namespace {
+
+// A session is the lobby's game when it has the game's name, or once the game runs
+// and publishes its description in the name ("<game>|<map>|...", the game's name cut
+// at 15 characters) when it begins with that name and a "|".
+bool LobbyGameNamed(const std::string& session, const std::string& game) {
+  if (session == game) return true;
+  const std::size_t cut = std::min<std::size_t>(game.size(), 15);
+  return session.size() > cut && session.compare(0, cut, game, 0, cut) == 0 && session[cut] == '|';
+}
+
+}  // namespace
+
 std::uint32_t NetPlay::LobbyConnect(const NetLobbySettings& settings, std::uint32_t timeoutMs) {
   Impl& s = *impl_;
   if (s.host == nullptr) {
@@ -1705,7 +1718,7 @@ std::uint32_t NetPlay::LobbyConnect(const NetLobbySettings& settings, std::uint3
     NetGuid found{};
     bool have = false;
     EnumSessions(settings.application, kNetListAsync, [&](const NetSessionDesc* d, bool) {
-      if (d != nullptr && d->name == settings.game) {
+      if (d != nullptr && LobbyGameNamed(d->name, settings.game)) {
         found = d->instance;
         have = true;
         return false;

@@ -263,21 +263,38 @@ TEST(NetDiscovery, WithoutMigrationAClientLosesTheGameOnce) {
   EXPECT_TRUE(Has(lb, "> send all g second = 0x887700AA")) << Show(lb);
 }
 
-// Lobby settings make one netpeer host and the others join, by address and by
-// broadcast; a bad file is not lobbied and says why.
-TEST(NetDiscovery, LobbySettingsHostAndJoinAtOnce) {
+// Lobby settings files in a folder of their own, and the environment naming one.
+struct LobbyFiles {
   testsupport::TempFolder files;
-  auto write = [&](const std::string& name, const plat::NetLobbySettings& s) {
+  std::string Write(const std::string& name, const plat::NetLobbySettings& s) {
     const std::string path = files.path().string() + "/" + name;
     std::ofstream(path) << plat::WriteLobbySettings(s);
     return path;
-  };
-  plat::NetLobbySettings host;
-  host.create = true;
-  host.game = "Lobby game";
-  host.maxPlayers = 4;
-  host.flags = plat::kNetSessionMigrateHost;
-  host.player = "LH";
+  }
+  static std::map<std::string, std::string> EnvFor(const std::string& path) {
+    auto e = Env();
+    e["TARVEX_LOBBY"] = path;
+    return e;
+  }
+  // A host's settings: the game named, 4 players, migrating, player "LH".
+  static plat::NetLobbySettings Host(const std::string& game) {
+    plat::NetLobbySettings host;
+    host.create = true;
+    host.game = game;
+    host.maxPlayers = 4;
+    host.flags = plat::kNetSessionMigrateHost;
+    host.player = "LH";
+    return host;
+  }
+};
+
+// Lobby settings make one netpeer host and the others join, by address and by
+// broadcast; a bad file is not lobbied and says why.
+TEST(NetDiscovery, LobbySettingsHostAndJoinAtOnce) {
+  LobbyFiles lobby;
+  testsupport::TempFolder& files = lobby.files;
+  auto write = [&](const std::string& name, const plat::NetLobbySettings& s) { return lobby.Write(name, s); };
+  const plat::NetLobbySettings host = LobbyFiles::Host("Lobby game");
   const std::string script =
       "lobby\n"
       "wait players 3\n"
@@ -285,11 +302,7 @@ TEST(NetDiscovery, LobbySettingsHostAndJoinAtOnce) {
       "dump\n"
       "barrier end 3\n";
   ProcessGroup group;
-  auto env = [&](const std::string& path) {
-    auto e = Env();
-    e["TARVEX_LOBBY"] = path;
-    return e;
-  };
+  auto env = LobbyFiles::EnvFor;
   const std::string port = StartHost(group, script, {}, env(write("host.txt", host)));
   ASSERT_FALSE(port.empty());
   plat::NetLobbySettings byAddress = host;
@@ -497,3 +510,32 @@ TEST(NetSoak, AHostileMemberChangesNothingForTheOthers) {
 }
 
 }  // namespace
+
+// Once the hosted game publishes its description in the session's name ("<game cut
+// at 15>|<map>|..."), a lobby join still finds it by the game's name, whole or cut;
+// another name finds nothing.
+TEST(NetDiscovery, ALobbyJoinFindsTheGameByNameAfterItPublishedItsDescription) {
+  LobbyFiles lobby;
+  auto write = [&](const std::string& name, const plat::NetLobbySettings& s) { return lobby.Write(name, s); };
+  auto env = LobbyFiles::EnvFor;
+  const plat::NetLobbySettings host = LobbyFiles::Host("LobbyGameWithALongName");
+  ProcessGroup group;
+  const std::string hostScript =
+      "lobby\ndesc LobbyGameWithAL|Sun|12 4\nprint described\nwait players 3\nbarrier done 3\nbarrier end 3\n";
+  const std::string port = StartHost(group, hostScript, {}, env(write("host.txt", host)));
+  ASSERT_FALSE(port.empty());
+  ASSERT_FALSE(group.WaitForLine(0, "described", 30).empty()) << group.Output(0);
+  plat::NetLobbySettings join = host;
+  join.create = false;
+  join.address = "127.0.0.1:" + port;
+  const std::vector<std::string> games = {"LobbyGameWithALongName", "LobbyGameWithAL", "LobbyGame"};
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    join.game = games[i];
+    join.player = "J" + std::to_string(i);
+    const std::string script = i < 2 ? "lobby\nwait players 3\nbarrier done 3\nbarrier end 3\n" : "lobby\n";
+    group.Start(kPeer, script, env(write(join.player + ".txt", join)));
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(group.Wait(i, kSeconds), 0) << group.Output(i);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Has(group.Lines(i), "> lobby = 0x00000000")) << group.Output(i);
+  EXPECT_TRUE(Has(group.Lines(3), "> lobby = 0x887700DC")) << group.Output(3);
+}

@@ -18,11 +18,31 @@
 //                                     dialog, one a frame; the dialog has a window even
 //                                     without a display; one left open is cancelled)
 //   t500  prelaunch <folder> <text>   MPPrelaunchOffer with the offer last given
+//   t650  launch host <game> <limit> <player>
+//   t650  launch join <player> <address:port> <game>
+//                                     the launch: the lobby settings file (this
+//                                     machine hosts the game named for at most
+//                                     <limit> players, or joins the game named at
+//                                     that address) written into the user folder,
+//                                     and TarvexII started in the folder of the last
+//                                     prelaunch with TARVEX_LOBBY naming it, the
+//                                     prelaunch text as its command line and the
+//                                     rest of this environment (TARVEX_HOME,
+//                                     TARVEX_NET_PORT, the run script, the trace);
+//                                     its process id is printed. One a run.
 //   t600  close                       MPCloseOffer
 //   t700  quit
 //
 // Every answer is printed ("MPOpenOffer: 0", the offer's bytes, error texts); lines
-// it cannot read give an "ERROR: " line. It runs with a display or without one.
+// it cannot read give an "ERROR: " line. It runs with a display or without one. A
+// game it started is waited for after the last step (its exit code is the host's
+// when not 0); a stop signal to the host goes on to the game, and the game ends
+// with the host.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -37,10 +57,14 @@
 #include "lobbylink/lobby_exports.h"
 #include "platform/system/clock.h"
 #include "platform/display/dialog.h"
+#include "platform/net/net_lobby.h"
 #include "platform/system/files.h"
 #include "platform/input/keys.h"
 #include "platform/system/module.h"
 #include "platform/display/window.h"
+#include "platform/system/system.h"
+
+extern char** environ;
 
 namespace {
 
@@ -115,10 +139,18 @@ bool ReadSteps(const char* file, std::vector<Step>& steps) {
   return true;
 }
 
+// Set once the host is asked to end (a stop signal, the window closed): the steps
+// stop, and a game it started is asked to end too.
+bool g_stopped = false;
+
 void Pump() {
   plat::Message m;
-  while (plat::PeekWindowMessage(m))
-    if (m.message != plat::kMsgQuit) plat::DispatchWindowMessage(m);
+  while (plat::PeekWindowMessage(m)) {
+    if (m.message == plat::kMsgQuit)
+      g_stopped = true;
+    else
+      plat::DispatchWindowMessage(m);
+  }
 }
 
 bool WriteShot(plat::Window* window, const std::string& file) {
@@ -193,6 +225,106 @@ struct DialogSteps {
   }
 };
 
+// The words of a command line, split at blanks (the lobby's command line has no quotes).
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// "launch host <game> <limit> <player>" or "launch join <player> <address:port> <game>"
+// into lobby settings; false with an "ERROR: " line when the step does not read.
+bool LaunchSettings(const Step& step, plat::NetLobbySettings& s) {
+  std::istringstream args(step.rest);
+  std::string how, limit;
+  args >> how;
+  s.kind = plat::kNetKindTcpIp;
+  s.flags = plat::kNetSessionMigrateHost;
+  bool read = false;
+  if (how == "host") {
+    s.create = true;
+    args >> s.game >> limit >> s.player;
+    std::string more;
+    char* end = nullptr;
+    const unsigned long n = limit.empty() ? 0 : std::strtoul(limit.c_str(), &end, 10);
+    read = !s.player.empty() && !(args >> more) && end && *end == 0 && n <= 0xFFFFFFFFul;
+    s.maxPlayers = std::uint32_t(n);
+  } else if (how == "join") {
+    s.create = false;
+    args >> s.player >> s.address;
+    std::getline(args >> std::ws, s.game);
+    read = !s.game.empty();
+  }
+  if (!read) {
+    std::printf("ERROR: line %d: launch host <game> <limit> <player> | launch join <player> <address:port> <game>.\n",
+                step.line);
+    return false;
+  }
+  // The settings as the game will read them: a field it would refuse is refused here.
+  std::string error;
+  if (!plat::ParseLobbySettings(plat::WriteLobbySettings(s), s, error)) {
+    // The error names the settings file's line: the step's own line is named instead.
+    if (error.rfind("line ", 0) == 0 && error.find(": ") != std::string::npos) error.erase(0, error.find(": ") + 2);
+    std::printf("ERROR: line %d: launch: %s.\n", step.line, error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Writes the settings file and starts the game in `folder`; its process id, or -1.
+pid_t Launch(const plat::NetLobbySettings& settings, const std::string& folder, const std::string& commandLine) {
+  const std::string home = plat::ConfigFolder();
+  plat::CreateFolderPath(home);
+  const std::string file = home + "/LobbyLaunch.txt";
+  const std::string text = plat::WriteLobbySettings(settings);
+  if (!plat::WriteFileAtomic(file, text.data(), text.size())) {
+    std::printf("ERROR: cannot write the lobby settings file \"%s\".\n", file.c_str());
+    return -1;
+  }
+  const std::string program = folder + "/TarvexII";
+  std::vector<std::string> words = Words(commandLine);
+  words.insert(words.begin(), program);
+  std::vector<std::string> env = {"TARVEX_LOBBY=" + file};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TARVEX_LOBBY=", 13) != 0) env.push_back(*e);
+  std::vector<char*> argv, envp;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t parent = getpid();
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The game ends with this host, as with the lobby client that started it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(126);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  if (pid < 0) std::printf("ERROR: cannot start \"%s\".\n", program.c_str());
+  return pid;
+}
+
+// Waits for the game with the window's messages pumped, asking it to end (SIGTERM)
+// once the host is asked to; its exit code (128 + the signal that ended it).
+int WaitForGame(pid_t pid) {
+  for (bool asked = false;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0) return 1;
+    Pump();
+    if (g_stopped && !asked) {
+      kill(pid, SIGTERM);
+      asked = true;
+    }
+    plat::WaitWindowMessage(20);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +333,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  plat::CatchStopSignals();  // a stop request becomes the quit message
   std::vector<Step> steps;
   if (!ReadSteps(argv[2], steps)) return 1;
 
@@ -231,16 +364,20 @@ int main(int argc, char** argv) {
   }
 
   lobby::OfferSettings offer = lobby::DefaultOffer();  // the offer the client holds
+  std::string prelaunched, commandLine;  // the folder and text of the last good prelaunch
+  pid_t game = 0;
   int status = 0;
   const std::uint32_t start = plat::TimeMs();
   for (std::size_t at = 0; at < steps.size(); ++at) {
     const Step& step = steps[at];
     for (;;) {
       Pump();
+      if (g_stopped) break;
       const auto waited = std::int32_t(plat::TimeMs() - start - step.timeMs);
       if (waited >= 0) break;
       plat::WaitWindowMessage(std::uint32_t(std::min<std::int32_t>(-waited, 50)));
     }
+    if (g_stopped) break;
     std::istringstream args(step.rest);
     if (step.verb == "open") {
       char error[256] = "(untouched)";
@@ -303,6 +440,26 @@ int main(int argc, char** argv) {
       char out[lobby::kPrelaunchTextMax + 1] = {};
       const int r = x.prelaunch(nullptr, folder.c_str(), text.c_str(), out, nullptr, &offer);
       std::printf("MPPrelaunchOffer: %d text \"%s\"\n", r, out);
+      if (r == 0) {
+        prelaunched = folder;
+        commandLine = out;
+      }
+    } else if (step.verb == "launch") {
+      plat::NetLobbySettings settings;
+      if (!LaunchSettings(step, settings)) {
+        status = 1;
+      } else if (game > 0) {
+        std::printf("ERROR: line %d: a game was launched already.\n", step.line);
+        status = 1;
+      } else if (prelaunched.empty()) {
+        std::printf("ERROR: line %d: launch before a prelaunch that succeeded.\n", step.line);
+        status = 1;
+      } else if ((game = Launch(settings, prelaunched, commandLine)) > 0) {
+        std::printf("launch: TarvexII pid %d\n", int(game));
+      } else {
+        game = 0;
+        status = 1;
+      }
     } else if (step.verb == "close") {
       std::printf("MPCloseOffer: %d\n", x.close());
     } else if (step.verb == "quit") {
@@ -313,6 +470,11 @@ int main(int argc, char** argv) {
     }
   }
   x.close();
+  if (game > 0) {
+    const int code = WaitForGame(game);
+    std::printf("TarvexII pid %d ended: %d\n", int(game), code);
+    if (code != 0) status = code;
+  }
   plat::WindowDestroy(window);
   plat::ModuleFree(module);
   return status;

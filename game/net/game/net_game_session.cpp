@@ -275,7 +275,15 @@ Result NetGameSession::GameSessionStart(const char* mapName, int teamCount, char
   }
   g_netGame = this;
   WarnUnnamedBuildings();
-  SessionDescriptionParse(&sessionDescription, descCopy);
+  // A session not yet in the description's form (named by the lobby or the command
+  // line) keeps its name as the game's: the published description names the game.
+  if (!SessionDescriptionParse(&sessionDescription, descCopy)) {
+    sessionDescription = SessionDescription{};
+    sessionDescription.instance = descCopy.instance;
+    std::snprintf(sessionDescription.gameName, sizeof sessionDescription.gameName, "%.*s",
+                  int(descCopy.name.find('|') == std::string::npos ? descCopy.name.size() : descCopy.name.find('|')),
+                  descCopy.name.c_str());
+  }
   std::memcpy(sessionDescription.mapName, info.mapName, sizeof sessionDescription.mapName);
   sessionDescription.versionMajor = 1;
   sessionDescription.versionMinor = 2;

@@ -154,9 +154,17 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
   const std::uint32_t second = time / 1000;
   if (second != s_trace.lastSecond) {
     s_trace.lastSecond = second;
-    char line[64];
-    std::snprintf(line, sizeof line, "shared %u %016" PRIx64, second, NetSharedStateHash(*session));
-    GameTraceText(line);
+    char part[64];
+    std::snprintf(part, sizeof part, "shared %u %016" PRIx64, second, NetSharedStateHash(*session));
+    // Readable after the hash: each joined colour's member and team (1 up), as
+    // "member:team", so that a trace shows who plays on which side.
+    std::string line = part;
+    for (ListNode* n = session->joinedParticipants.first(); n->next; n = n->next) {
+      const Participant* p = n->Owner<Participant>();
+      std::snprintf(part, sizeof part, " %u:%d", unsigned(p->memberId), p->team < kNoTeam ? p->team + 1 : 0);
+      line += part;
+    }
+    GameTraceText(line.c_str());
   }
 }
 
