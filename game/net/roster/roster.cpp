@@ -31,6 +31,13 @@ bool g_rosterLastGameNoTeams = false;
 
 namespace {
 
+// A small message of whole bytes (its type first) sent with its type's flags.
+Result SendBytes(const std::uint8_t* bytes, std::size_t size, std::uint32_t target) {
+  NetBufferBegin(&g_SendBuffer, bytes[0]);
+  if (size > 1) NetWriteBytes(&g_SendBuffer, bytes + 1, std::uint32_t(size - 1));
+  return NetSend(&g_SendBuffer, target, NetSendFlagsOf(bytes[0]));
+}
+
 bool InPlay(const GameSession& game, const Participant& p) { return p.bunker || game.JetOnly(); }
 
 bool IsStationKind(int id) { return id == kKindFuel || id == kKindAmmo || id == kKindPower || id == kKindRadar; }
@@ -184,7 +191,7 @@ void RosterSetFlag(int colour, std::uint32_t mask) {
   const Participant& p = g_currentGame->participants[colour];
   if (p.player || !p.memberId || p.memberId == g_currentGame->ownMemberId) return;
   const std::uint8_t message[3] = {kNetMsgRosterFlag, std::uint8_t(colour), std::uint8_t(__builtin_ctz(mask))};
-  NetSend(message, sizeof message, p.memberId);
+  SendBytes(message, sizeof message, p.memberId);
 }
 
 bool RosterReceiveFlag(int colour, int bit) {
@@ -225,10 +232,10 @@ bool RosterWriteMessage(NetMessageBuffer* b, int colour) {
 bool RosterSend(std::uint32_t target, int colour) {
   if (!NetSessionConnected()) return false;
   if (!RosterWriteMessage(&g_SendBuffer, colour)) return false;
-  const std::uint32_t length = NetBufferLength(&g_SendBuffer);
   const std::uint32_t to = target ? target : NetGameGroup();
-  if (NetSend(g_SendBuffer.begin, length, to) == kResultOk) return true;
-  return target != 0 && NetSend(g_SendBuffer.begin, length, 0) == kResultOk;
+  const std::uint32_t flags = NetSendFlagsOf(kNetMsgRoster);
+  if (NetSend(&g_SendBuffer, to, flags) == kResultOk) return true;
+  return target != 0 && NetSend(&g_SendBuffer, 0, flags) == kResultOk;
 }
 
 void RosterReceive(NetMessageBuffer* m) {
@@ -294,7 +301,7 @@ void RosterRequestRetry() {
     if (k == askedCount) {
       const std::uint8_t request = kNetMsgRosterRequest;
       asked[askedCount] = r.playerId;
-      failed[askedCount] = NetSend(&request, 1, r.playerId) != kResultOk;
+      failed[askedCount] = SendBytes(&request, 1, r.playerId) != kResultOk;
       ++askedCount;
     }
     if (failed[k]) r.playerId = 0;

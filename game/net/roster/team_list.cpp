@@ -100,7 +100,9 @@ void TeamAddPlayer(TeamList* team, int flagTeam, int capturerColour, int send) {
         NetWriteBytes(&g_SendBuffer, message + 1, sizeof message - 1);
         NetQueueResend(g_netGame, &g_SendBuffer, NetGameGroup(), kTeamAddSends, kTeamAddIntervalMs);
       } else {
-        NetSend(message, sizeof message, NetGameGroup());
+        NetBufferBegin(&g_SendBuffer, message[0]);
+        NetWriteBytes(&g_SendBuffer, message + 1, sizeof message - 1);
+        NetSend(&g_SendBuffer, NetGameGroup(), NetSendFlagsOf(message[0]));
       }
     }
     Announce(kEventFlagCaptured, std::uint8_t(capturerColour & 0xFF), TeamEventColour(flagTeam), 2);
