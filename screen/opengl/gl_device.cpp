@@ -326,6 +326,7 @@ bool WinOpen(plat::Window* window, int resolution, int, int, int, int, int) {
     g_gl.texturesLost = 0;
     ReuploadAllTextures();
   }
+  TouchWholeScreen();
   g_gl.screenOpen = 1;
   plat::WindowShow(g_gl.drawWindow, true);
   plat::WindowActivate(g_gl.drawWindow);

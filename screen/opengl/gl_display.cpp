@@ -111,6 +111,17 @@ void SetViewScissor(int left, int top, int right, int bottom) {
   const int h = bottom > top ? bottom - top : 0;
   glScissor(left, g_gl.clientHeight - bottom, w, h);
   glEnable(GL_SCISSOR_TEST);
+  if (w > 0 && h > 0) {
+    g_gl.touchedX0 = std::min(g_gl.touchedX0, left);
+    g_gl.touchedY0 = std::min(g_gl.touchedY0, top);
+    g_gl.touchedX1 = std::max(g_gl.touchedX1, right);
+    g_gl.touchedY1 = std::max(g_gl.touchedY1, bottom);
+  }
+}
+
+void TouchWholeScreen() {
+  g_gl.touchedX0 = g_gl.touchedY0 = 0;
+  g_gl.touchedX1 = g_gl.touchedY1 = 1 << 14;
 }
 
 // ---- Display modes ------------------------------------------------------------------
@@ -312,6 +323,7 @@ void ShutdownOpenGL() {
   g_gl.shownTextureWidth = g_gl.shownTextureHeight = 0;
   g_gl.shownWidth = g_gl.shownHeight = 0;
   g_gl.shownPixelsValid = false;
+  TouchWholeScreen();
   DestroyDrawingWindow();
 }
 
@@ -361,6 +373,7 @@ Result OpenGlScreen() {
     plat::WindowGlSwap(g_gl.drawWindow);
   }
   host->redrawRequested = 1;
+  TouchWholeScreen();
   g_gl.screenOpen = 1;
   // The drawing window is the one that takes the keyboard on this platform.
   plat::WindowActivate(g_gl.drawWindow);
@@ -402,6 +415,7 @@ Result GlScreenUpdate() {
   if (fade >= 1.0f) {
     // The whole screen: the last view's scissor box must not keep parts of it.
     glDisable(GL_SCISSOR_TEST);
+    TouchWholeScreen();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.5f, 0.0f);
@@ -410,6 +424,7 @@ Result GlScreenUpdate() {
     if (g_gl.hooks.drawViews) g_gl.hooks.drawViews();
     if (fade > 0.01f) {
       glDisable(GL_SCISSOR_TEST);
+      TouchWholeScreen();
       DrawFadeOverlayGl(0, 0, host->screenWidth, host->screenHeight, fade, 1);
     }
   }
@@ -482,6 +497,17 @@ void GlPresentFrame() {
   glPushMatrix();
 
   const int tw = PowerOfTwoAtLeast(cw), th = PowerOfTwoAtLeast(ch);
+  // What was drawn since the last present; all of it when the picture's size changed.
+  int x0 = std::max(g_gl.touchedX0, 0), y0 = std::max(g_gl.touchedY0, 0);
+  int x1 = std::min(g_gl.touchedX1, cw), y1 = std::min(g_gl.touchedY1, ch);
+  if (!g_gl.shownTexture || g_gl.shownTextureWidth != tw || g_gl.shownTextureHeight != th ||
+      g_gl.shownWidth != cw || g_gl.shownHeight != ch) {
+    x0 = y0 = 0;
+    x1 = cw;
+    y1 = ch;
+  }
+  g_gl.touchedX0 = g_gl.touchedY0 = 1 << 14;
+  g_gl.touchedX1 = g_gl.touchedY1 = 0;
   if (!g_gl.shownTexture || g_gl.shownTextureWidth != tw || g_gl.shownTextureHeight != th) {
     GLuint id = g_gl.shownTexture;
     if (!id) glGenTextures(1, &id);
@@ -497,10 +523,13 @@ void GlPresentFrame() {
   }
   glBindTexture(GL_TEXTURE_2D, g_gl.shownTexture);
   glReadBuffer(GL_BACK);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, cw, ch);
+  if (x0 < x1 && y0 < y1) {
+    // Rows bottom up in both.
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, ch - y1, x0, ch - y1, x1 - x0, y1 - y0);
+    g_gl.shownPixelsValid = false;
+  }
   g_gl.shownWidth = cw;
   g_gl.shownHeight = ch;
-  g_gl.shownPixelsValid = false;
 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);

@@ -77,6 +77,11 @@ struct GlModuleState {
   int shownTextureHeight = 0;
   int shownWidth = 0;  // the picture's size in it (0: nothing presented yet)
   int shownHeight = 0;
+  // The part of the screen drawn since the last present (x0, y0 inclusive, x1, y1
+  // exclusive, y from the top; x0 >= x1: none): the union of the scissor boxes set,
+  // the whole screen after drawing without one. The present keeps only this part:
+  // the rest of the kept picture is still what the back buffer holds.
+  int touchedX0 = 0, touchedY0 = 0, touchedX1 = 1 << 14, touchedY1 = 1 << 14;
   std::vector<std::uint16_t> shownPixels;  // read from the texture for screenshots, 5:6:5 rows bottom up
   bool shownPixelsValid = false;
   int depthBits = 0;  // what the context was made with
@@ -113,6 +118,8 @@ void InitGlState(int width, int height);
 // The scissor box of a view's pixel rectangle (right and bottom exclusive, y from the
 // top), with the scissor test on.
 void SetViewScissor(int left, int top, int right, int bottom);
+// The screen is drawn without a scissor box: the next present keeps all of it.
+void TouchWholeScreen();
 
 void FindDisplayMode();
 void ReadDesktopMode();

@@ -23,6 +23,7 @@
 #include "platform/display/bitmap_font.h"
 #include "common/registry.h"
 #include "platform/input/keys.h"
+#include "platform/system/clock.h"
 #include "platform/system/module.h"
 #include "platform/display/window.h"
 
@@ -31,9 +32,13 @@ namespace {
 
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
-// The font: 16 x 16 cells of 16 x 16 texels, white glyphs on black.
+// The font: 16 x 16 cells of 16 x 16 texels, white glyphs on black; the edit cursor's
+// eight steps (codes 16 to 23) are bars of 2 to 16 rows.
 Picture FontPicture() {
   Picture p = Solid(256, 256, 0xFF000000);
+  for (int c = 16; c < 24; ++c)
+    for (int r = 16 - 2 * (c - 15); r < 16; ++r)
+      for (int x = 2; x < 14; ++x) p.at((c % 16) * 16 + x, (c / 16) * 16 + r) = 0xFFFFFFFF;
   for (int c = 33; c < 127; ++c) {
     const std::uint8_t* rows = plat::FontGlyph(char(c));
     for (int r = 0; r < plat::kFontGlyphHeight; ++r)
@@ -141,6 +146,65 @@ class GlModuleTest : public testsupport::TempHomeTest {
     return bmp;
   }
 };
+
+// Frames that change a part of the screen (the idle console's: the edit cursor's glyph
+// steps with the clock) are drawn in that part alone. After each change, and after the
+// clock alone moved, the picture is the one that a whole redraw gives.
+TEST_F(GlModuleTest, FramesDrawnInPartShowWhatAWholeRedrawShows) {
+  plat::SetFixedClock(125, 1000);
+  ASSERT_EQ(ConsoleInit(), kResultOk);
+  Start("gfx_opengl");
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  ASSERT_EQ(g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 1), kResultOk);
+  ASSERT_EQ(ConsoleCreateView(), kResultOk);
+  g_screenApi.ViewOn(g_consoleView, 1);
+  g_screenApi.ViewSetData(g_consoleView, "C", nullptr);
+  for (int i = 0; i < 40; ++i) ConsolePrintf("line %d of the console\n", i);
+  auto settle = [] {
+    // The redraws a change of the views asks for, then frames drawn in part.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  };
+  auto shot = [this](const std::string& name) {
+    const std::string file = "ScreenShots\\" + name + ".bmp";
+    EXPECT_EQ(g_screenApi.ScreenShot(file.c_str()), kResultOk);
+    std::ifstream in(home_.path() / "Data" / "ScreenShots" / (name + ".bmp"), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  settle();
+  struct Case {
+    const char* name;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"the clock alone", [] {}},
+      {"a new line", [] { ConsolePrintf("\x02" "fa yellow line\x06\n"); }},
+      {"a character typed", [] { ConsoleEditKey('x'); }},
+      {"the cursor moved", [] { ConsoleEditKey(0x100 | plat::kKeyLeft); }},
+      {"scrolled up", [] { g_screenApi.ViewSetData(g_consoleView, "U", nullptr); }},
+      {"scrolled back", [] { g_screenApi.ViewSetData(g_consoleView, "B", nullptr); }},
+      {"a character deleted", [] { ConsoleEditKey(0x100 | plat::kKeyBackspace); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (int step = 0; step < 3; ++step) {
+      c.change();
+      plat::StepFixedClock();
+      ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+      const std::vector<std::uint8_t> part = shot("part" + std::to_string(n));
+      g_screenHost.redrawRequested = 1;
+      ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+      const std::vector<std::uint8_t> whole = shot("whole" + std::to_string(n++));
+      ASSERT_EQ(part.size(), 54u + 640u * 480u * 3u) << c.name;
+      int differing = 0;
+      for (std::size_t i = 54; i < part.size(); i += 3)
+        differing += part[i] != whole[i] || part[i + 1] != whole[i + 1] || part[i + 2] != whole[i + 2];
+      EXPECT_EQ(differing, 0) << c.name << ", step " << step;
+      settle();
+    }
+  }
+  plat::SetFixedClock(0);
+  ConsoleShutdown();
+}
 
 TEST_F(GlModuleTest, RecordSaysOpenGl) {
   plat::Module* module = plat::ModuleLoad(kDllFolder + "gfx_opengl.so");
