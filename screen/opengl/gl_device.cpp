@@ -376,6 +376,7 @@ bool LfbReadRegion(int buffer, std::uint32_t x, std::uint32_t y, std::uint32_t w
         return false;
     return true;
   }
+  if (buffer != kDevBufferFront) GlRestoreDrawnPicture();
   GLint readBuffer = GL_BACK;
   glGetIntegerv(GL_READ_BUFFER, &readBuffer);
   glReadBuffer(buffer == kDevBufferFront ? GL_FRONT : GL_BACK);

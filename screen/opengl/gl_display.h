@@ -82,6 +82,18 @@ struct GlModuleState {
   // the whole screen after drawing without one. The present keeps only this part:
   // the rest of the kept picture is still what the back buffer holds.
   int touchedX0 = 0, touchedY0 = 0, touchedX1 = 1 << 14, touchedY1 = 1 << 14;
+  // The window's picture is scaled into the back buffer: the corner the game draws in
+  // (the picture's size at the lower left) holds it instead of the kept picture after
+  // such a present (stale) until the kept picture is drawn back (restored, which then
+  // shows in the window's picture until the next present).
+  bool cornerStale = false;
+  bool cornerRestored = false;
+  // The back buffer holds the window's picture of the last present, of this size
+  // (a swap that keeps the back buffer).
+  bool windowShowsPicture = false;
+  int windowWidth = 0, windowHeight = 0;
+  // The frame in progress draws every pixel it changes from scratch (see GlBeginFrame).
+  bool frameInPart = false;
   std::vector<std::uint16_t> shownPixels;  // read from the texture for screenshots, 5:6:5 rows bottom up
   bool shownPixelsValid = false;
   int depthBits = 0;  // what the context was made with
@@ -147,6 +159,13 @@ void ShutdownOpenGL();
 // picture back into the back buffer, so views that draw only what changed draw over
 // what is shown.
 void GlPresentFrame();
+// The kept picture drawn back into the corner the game draws in, where the window's
+// scaled picture took its place (nothing otherwise): before drawing that builds on the
+// picture shown, and before reading it back.
+void GlRestoreDrawnPicture();
+// Told by the core at the start of each frame's views: `inPart`, the frame draws every
+// pixel it changes from scratch (the corner need not hold the picture shown).
+void GlBeginFrame(bool inPart);
 // The row `y` (from the top) of the picture last presented, `width` pixels from `x`,
 // as 5:6:5; false when nothing was presented yet or the row is outside it.
 bool GlReadShownRow(int x, int y, int width, void* out);

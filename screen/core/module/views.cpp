@@ -186,6 +186,7 @@ void DrawViews() {
   const ScreenDevice& dev = Device();
   PixelRect part;
   const bool partial = PartialFrame(&part);
+  if (BackEnd().BeginFrameViews) BackEnd().BeginFrameViews(partial);
   for (ListNode* n = g_viewList.first(); n->next;) {
     View* view = n->Owner<View>();
     // The content may release later views while it draws; read the next one after.

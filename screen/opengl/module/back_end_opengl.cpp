@@ -111,6 +111,7 @@ const ScreenBackEnd kOpenGlBackEnd = {
     GlUnregisterCommands,
     false,  // depths as OpenGL takes them
     true,   // the present keeps the picture and copies only what was drawn
+    GlBeginFrame,
 };
 
 // The device finds the host block when the core opens the screen; the core finds the
