@@ -2,6 +2,7 @@
 // headless on Mesa's llvmpipe: the screen opened at the first frame, the backdrop
 // and the console's text with its font, the fade and the tally, a screenshot, the
 // screen switched off and on, and the same scene in the Glide module's screenshot.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "interface/module_info.h"
 #include "platform/display/bitmap_font.h"
 #include "common/registry.h"
+#include "platform/input/inject.h"
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/module.h"
@@ -148,8 +150,11 @@ class GlModuleTest : public testsupport::TempHomeTest {
 };
 
 // Frames that change a part of the screen (the idle console's: the edit cursor's glyph
-// steps with the clock) are drawn in that part alone. After each change, and after the
-// clock alone moved, the picture is the one that a whole redraw gives.
+// steps with the clock) are drawn in that part alone, and in a window larger than the
+// game only that part of the window's picture is drawn again. After each change, and
+// after the clock alone moved, the picture and the window's picture are those that a
+// whole redraw gives: in a window of the game's size, of twice its size, and of a size
+// that leaves black bars.
 TEST_F(GlModuleTest, FramesDrawnInPartShowWhatAWholeRedrawShows) {
   plat::SetFixedClock(125, 1000);
   ASSERT_EQ(ConsoleInit(), kResultOk);
@@ -170,7 +175,20 @@ TEST_F(GlModuleTest, FramesDrawnInPartShowWhatAWholeRedrawShows) {
     std::ifstream in(home_.path() / "Data" / "ScreenShots" / (name + ".bmp"), std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
-  settle();
+  // The window's picture as the last present left it (the swap keeps it here).
+  auto windowPicture = [](int width, int height) {
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  auto differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t from) {
+    int n = 0;
+    for (std::size_t i = from; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return a.size() == b.size() ? n : -1;
+  };
   struct Case {
     const char* name;
     void (*change)();
@@ -184,22 +202,33 @@ TEST_F(GlModuleTest, FramesDrawnInPartShowWhatAWholeRedrawShows) {
       {"scrolled back", [] { g_screenApi.ViewSetData(g_consoleView, "B", nullptr); }},
       {"a character deleted", [] { ConsoleEditKey(0x100 | plat::kKeyBackspace); }},
   };
+  const int sizes[][2] = {{640, 480}, {1280, 960}, {1000, 500}};
   int n = 0;
-  for (const Case& c : cases) {
-    for (int step = 0; step < 3; ++step) {
-      c.change();
-      plat::StepFixedClock();
-      ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-      const std::vector<std::uint8_t> part = shot("part" + std::to_string(n));
-      g_screenHost.redrawRequested = 1;
-      ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
-      const std::vector<std::uint8_t> whole = shot("whole" + std::to_string(n++));
-      ASSERT_EQ(part.size(), 54u + 640u * 480u * 3u) << c.name;
-      int differing = 0;
-      for (std::size_t i = 54; i < part.size(); i += 3)
-        differing += part[i] != whole[i] || part[i + 1] != whole[i + 1] || part[i + 2] != whole[i + 2];
-      EXPECT_EQ(differing, 0) << c.name << ", step " << step;
-      settle();
+  for (const auto& size : sizes) {
+    ASSERT_TRUE(plat::InjectWindowSize(g_screenHost.window, size[0], size[1]));
+    plat::PumpWindowMessages();
+    settle();
+    int dw = 0, dh = 0;
+    plat::WindowGlDrawableSize(g_screenHost.window, dw, dh);
+    ASSERT_EQ(dw, size[0]);
+    ASSERT_EQ(dh, size[1]);
+    for (const Case& c : cases) {
+      for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", step " << step << ", window " << dw << "x" << dh);
+        c.change();
+        plat::StepFixedClock();
+        ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+        const std::vector<std::uint8_t> partWindow = windowPicture(dw, dh);
+        const std::vector<std::uint8_t> part = shot("part" + std::to_string(n));
+        g_screenHost.redrawRequested = 1;
+        ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+        const std::vector<std::uint8_t> wholeWindow = windowPicture(dw, dh);
+        const std::vector<std::uint8_t> whole = shot("whole" + std::to_string(n++));
+        ASSERT_EQ(part.size(), 54u + 640u * 480u * 3u);
+        EXPECT_EQ(differing(part, whole, 54), 0) << "the picture";
+        EXPECT_EQ(differing(partWindow, wholeWindow, 0), 0) << "the window's picture";
+        settle();
+      }
     }
   }
   plat::SetFixedClock(0);
