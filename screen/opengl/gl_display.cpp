@@ -532,6 +532,7 @@ void GlRestoreDrawnPicture() {
   int dw = 0, dh = 0;
   DrawableSize(dw, dh);
   BeginPictureDraw();
+  glDrawBuffer(GL_BACK);  // also while the game draws into the front buffer
   DrawShownPicture(dw, dh, 0.0, 0.0, double(g_gl.clientWidth), double(g_gl.clientHeight));
   EndPictureDraw();
   g_gl.cornerStale = false;
