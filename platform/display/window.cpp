@@ -46,6 +46,7 @@ struct Window {
   int shownSurfaceHeight = 0;
   std::vector<std::uint32_t> converted;  // the window's pixels before conversion (other layouts)
   bool vsync = false;       // presents wait for the display's vertical blank
+  bool glSoftwareX11 = false;  // its context is Mesa's software rasteriser on an X display
   bool fullscreen = false;  // fills the desktop (else a window on it)
 
   Frame lastFrame;
@@ -735,6 +736,16 @@ bool MakeSdlWindow(Window* w, const WindowDesc& desc) {
       return false;
     }
     SDL_GL_MakeCurrent(w->sdl, w->gl);
+    {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      using GetString = const unsigned char* (*)(unsigned);
+      const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+      const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+      const std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+      w->glSoftwareX11 = driver && std::string_view(driver) == "x11" &&
+                         (renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos);
+    }
     // On a real display swaps wait for the vertical blank where the driver can;
     // headless there is nothing to wait for.
     w->vsync = display && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
@@ -1449,8 +1460,10 @@ bool WindowGlMakeCurrent(Window* window) {
 
 bool WindowGlKeepsBackBuffer(const Window* window) {
   // SDL's offscreen driver draws into a pixel buffer, on which a swap has no effect.
+  // Mesa's software rasterisers on X keep the back buffer in their own memory and copy
+  // it into the window at a swap.
   const char* driver = SDL_GetCurrentVideoDriver();
-  return WindowHasGl(window) && driver && std::string_view(driver) == "offscreen";
+  return WindowHasGl(window) && ((driver && std::string_view(driver) == "offscreen") || window->glSoftwareX11);
 }
 
 void WindowGlSwap(Window* window) {

@@ -256,8 +256,10 @@ void WindowGlSwap(Window* window);
 // scales it into the window when it presents.
 void WindowGlDrawableSize(const Window* window, int& width, int& height);
 // True when a swap leaves the back buffer's picture as it was: the drawable of a
-// window without a display (an offscreen buffer, which a swap shows to no one). Where
-// it is false the back buffer's contents after a swap are undefined.
+// window without a display (an offscreen buffer, which a swap shows to no one), and
+// on X that of Mesa's software rasterisers (llvmpipe, softpipe), whose back buffer is
+// their own memory copied into the window at each swap. Where it is false the back
+// buffer's contents after a swap are undefined.
 bool WindowGlKeepsBackBuffer(const Window* window);
 void* GlProcAddress(const char* name);
 // Text describing the last failure to create an OpenGL window ("" when none).

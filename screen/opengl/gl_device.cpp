@@ -326,6 +326,7 @@ bool WinOpen(plat::Window* window, int resolution, int, int, int, int, int) {
     g_gl.texturesLost = 0;
     ReuploadAllTextures();
   }
+  TouchWholeScreen();
   g_gl.screenOpen = 1;
   plat::WindowShow(g_gl.drawWindow, true);
   plat::WindowActivate(g_gl.drawWindow);
@@ -375,6 +376,7 @@ bool LfbReadRegion(int buffer, std::uint32_t x, std::uint32_t y, std::uint32_t w
         return false;
     return true;
   }
+  if (buffer != kDevBufferFront) GlRestoreDrawnPicture();
   GLint readBuffer = GL_BACK;
   glGetIntegerv(GL_READ_BUFFER, &readBuffer);
   glReadBuffer(buffer == kDevBufferFront ? GL_FRONT : GL_BACK);

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -107,10 +108,22 @@ void InitGlState(int width, int height) {
 }
 
 void SetViewScissor(int left, int top, int right, int bottom) {
+  if (g_gl.cornerStale && !g_gl.frameInPart) GlRestoreDrawnPicture();
   const int w = right > left ? right - left : 0;
   const int h = bottom > top ? bottom - top : 0;
   glScissor(left, g_gl.clientHeight - bottom, w, h);
   glEnable(GL_SCISSOR_TEST);
+  if (w > 0 && h > 0) {
+    g_gl.touchedX0 = std::min(g_gl.touchedX0, left);
+    g_gl.touchedY0 = std::min(g_gl.touchedY0, top);
+    g_gl.touchedX1 = std::max(g_gl.touchedX1, right);
+    g_gl.touchedY1 = std::max(g_gl.touchedY1, bottom);
+  }
+}
+
+void TouchWholeScreen() {
+  g_gl.touchedX0 = g_gl.touchedY0 = 0;
+  g_gl.touchedX1 = g_gl.touchedY1 = 1 << 14;
 }
 
 // ---- Display modes ------------------------------------------------------------------
@@ -312,6 +325,8 @@ void ShutdownOpenGL() {
   g_gl.shownTextureWidth = g_gl.shownTextureHeight = 0;
   g_gl.shownWidth = g_gl.shownHeight = 0;
   g_gl.shownPixelsValid = false;
+  g_gl.cornerStale = g_gl.cornerRestored = g_gl.windowShowsPicture = false;
+  TouchWholeScreen();
   DestroyDrawingWindow();
 }
 
@@ -361,6 +376,7 @@ Result OpenGlScreen() {
     plat::WindowGlSwap(g_gl.drawWindow);
   }
   host->redrawRequested = 1;
+  TouchWholeScreen();
   g_gl.screenOpen = 1;
   // The drawing window is the one that takes the keyboard on this platform.
   plat::WindowActivate(g_gl.drawWindow);
@@ -402,6 +418,7 @@ Result GlScreenUpdate() {
   if (fade >= 1.0f) {
     // The whole screen: the last view's scissor box must not keep parts of it.
     glDisable(GL_SCISSOR_TEST);
+    TouchWholeScreen();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.5f, 0.0f);
@@ -409,7 +426,9 @@ Result GlScreenUpdate() {
     SetDither(1);
     if (g_gl.hooks.drawViews) g_gl.hooks.drawViews();
     if (fade > 0.01f) {
+      GlRestoreDrawnPicture();
       glDisable(GL_SCISSOR_TEST);
+      TouchWholeScreen();
       DrawFadeOverlayGl(0, 0, host->screenWidth, host->screenHeight, fade, 1);
     }
   }
@@ -460,18 +479,10 @@ void DrawShownPicture(int vw, int vh, double x0, double y0, double x1, double y1
 
 }  // namespace
 
-void GlPresentFrame() {
-  plat::Window* window = g_gl.drawWindow;
-  if (!window) return;
-  const int cw = g_gl.clientWidth, ch = g_gl.clientHeight;
-  if (g_gl.drawFront || cw <= 0 || ch <= 0) {
-    plat::WindowGlSwap(window);
-    return;
-  }
-  int dw = 0, dh = 0;
-  plat::WindowGlDrawableSize(window, dw, dh);
-  if (dw < cw || dh < ch) dw = cw, dh = ch;
+namespace {
 
+// The GL state of drawing the kept picture (saved, and put back by EndPictureDraw).
+void BeginPictureDraw() {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glMatrixMode(GL_TEXTURE);
   glPushMatrix();
@@ -480,28 +491,6 @@ void GlPresentFrame() {
   glPushMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-
-  const int tw = PowerOfTwoAtLeast(cw), th = PowerOfTwoAtLeast(ch);
-  if (!g_gl.shownTexture || g_gl.shownTextureWidth != tw || g_gl.shownTextureHeight != th) {
-    GLuint id = g_gl.shownTexture;
-    if (!id) glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tw, th, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    g_gl.shownTexture = id;
-    g_gl.shownTextureWidth = tw;
-    g_gl.shownTextureHeight = th;
-  }
-  glBindTexture(GL_TEXTURE_2D, g_gl.shownTexture);
-  glReadBuffer(GL_BACK);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, cw, ch);
-  g_gl.shownWidth = cw;
-  g_gl.shownHeight = ch;
-  g_gl.shownPixelsValid = false;
-
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -515,23 +504,10 @@ void GlPresentFrame() {
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glBindTexture(GL_TEXTURE_2D, g_gl.shownTexture);
+}
 
-  const bool scaled = dw != cw || dh != ch;
-  if (scaled) {
-    // Fitted and centred, black around it; the same fit the platform uses for the
-    // mouse, so positions come back in game pixels.
-    const double scale = std::min(double(dw) / cw, double(dh) / ch);
-    const double x0 = (dw - cw * scale) / 2.0, y0 = (dh - ch * scale) / 2.0;
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    DrawShownPicture(dw, dh, x0, y0, x0 + cw * scale, y0 + ch * scale);
-  }
-  plat::WindowGlSwap(window);
-  // After a swap the back buffer's contents are undefined: the picture goes back in,
-  // at its own size, for the views that draw only what changed. Where the swap keeps
-  // it (an offscreen buffer) and nothing was scaled over it, it is still there.
-  if (scaled || !plat::WindowGlKeepsBackBuffer(window)) DrawShownPicture(dw, dh, 0.0, 0.0, double(cw), double(ch));
-
+void EndPictureDraw() {
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
@@ -539,6 +515,135 @@ void GlPresentFrame() {
   glMatrixMode(GL_TEXTURE);
   glPopMatrix();
   glPopAttrib();
+}
+
+// The window's drawable size, at least the picture's.
+void DrawableSize(int& dw, int& dh) {
+  plat::WindowGlDrawableSize(g_gl.drawWindow, dw, dh);
+  if (dw < g_gl.clientWidth || dh < g_gl.clientHeight) dw = g_gl.clientWidth, dh = g_gl.clientHeight;
+}
+
+}  // namespace
+
+void GlRestoreDrawnPicture() {
+  if (!g_gl.cornerStale || !g_gl.drawWindow || !g_gl.shownTexture || g_gl.shownWidth != g_gl.clientWidth ||
+      g_gl.shownHeight != g_gl.clientHeight)
+    return;
+  int dw = 0, dh = 0;
+  DrawableSize(dw, dh);
+  BeginPictureDraw();
+  glDrawBuffer(GL_BACK);  // also while the game draws into the front buffer
+  DrawShownPicture(dw, dh, 0.0, 0.0, double(g_gl.clientWidth), double(g_gl.clientHeight));
+  EndPictureDraw();
+  g_gl.cornerStale = false;
+  g_gl.cornerRestored = true;
+}
+
+void GlPresentFrame() {
+  plat::Window* window = g_gl.drawWindow;
+  if (!window) return;
+  const int cw = g_gl.clientWidth, ch = g_gl.clientHeight;
+  if (g_gl.drawFront || cw <= 0 || ch <= 0) {
+    plat::WindowGlSwap(window);
+    return;
+  }
+  int dw = 0, dh = 0;
+  DrawableSize(dw, dh);
+
+  const int tw = PowerOfTwoAtLeast(cw), th = PowerOfTwoAtLeast(ch);
+  // What was drawn since the last present; all of it when the picture's size changed.
+  int x0 = std::max(g_gl.touchedX0, 0), y0 = std::max(g_gl.touchedY0, 0);
+  int x1 = std::min(g_gl.touchedX1, cw), y1 = std::min(g_gl.touchedY1, ch);
+  const bool resized = !g_gl.shownTexture || g_gl.shownTextureWidth != tw || g_gl.shownTextureHeight != th ||
+                       g_gl.shownWidth != cw || g_gl.shownHeight != ch;
+  if (resized) {
+    x0 = y0 = 0;
+    x1 = cw;
+    y1 = ch;
+  }
+  const bool drew = x0 < x1 && y0 < y1;
+  g_gl.touchedX0 = g_gl.touchedY0 = 1 << 14;
+  g_gl.touchedX1 = g_gl.touchedY1 = 0;
+  if (!g_gl.shownTexture || g_gl.shownTextureWidth != tw || g_gl.shownTextureHeight != th) {
+    GLuint id = g_gl.shownTexture;
+    if (!id) glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tw, th, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    g_gl.shownTexture = id;
+    g_gl.shownTextureWidth = tw;
+    g_gl.shownTextureHeight = th;
+  }
+  BeginPictureDraw();
+  glReadBuffer(GL_BACK);
+  if (drew) {
+    // Rows bottom up in both.
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, ch - y1, x0, ch - y1, x1 - x0, y1 - y0);
+    g_gl.shownPixelsValid = false;
+  }
+  g_gl.shownWidth = cw;
+  g_gl.shownHeight = ch;
+
+  const bool scaled = dw != cw || dh != ch;
+  const bool keeps = plat::WindowGlKeepsBackBuffer(window);
+  if (scaled) {
+    // Fitted and centred, black around it; the same fit the platform uses for the
+    // mouse, so positions come back in game pixels.
+    const double scale = std::min(double(dw) / cw, double(dh) / ch);
+    const double px0 = (dw - cw * scale) / 2.0, py0 = (dh - ch * scale) / 2.0;
+    const double px1 = px0 + cw * scale, py1 = py0 + ch * scale;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (!keeps || resized || !g_gl.windowShowsPicture || g_gl.windowWidth != dw || g_gl.windowHeight != dh) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      DrawShownPicture(dw, dh, px0, py0, px1, py1);
+    } else {
+      // The back buffer still holds the window's picture of the last present but where
+      // the picture changed and where the game drew into its corner since: those parts
+      // are drawn again (window pixels, y from the bottom, right and top exclusive).
+      glEnable(GL_SCISSOR_TEST);
+      auto redraw = [&](double rx0, double ry0, double rx1, double ry1) {
+        const int ix0 = std::max(0, int(std::floor(rx0))), iy0 = std::max(0, int(std::floor(ry0)));
+        const int ix1 = std::min(dw, int(std::ceil(rx1))), iy1 = std::min(dh, int(std::ceil(ry1)));
+        if (ix0 >= ix1 || iy0 >= iy1) return;
+        glScissor(ix0, iy0, ix1 - ix0, iy1 - iy0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawShownPicture(dw, dh, px0, py0, px1, py1);
+      };
+      if (drew) redraw(px0 + x0 * scale, py0 + (ch - y1) * scale, px0 + x1 * scale, py0 + (ch - y0) * scale);
+      if (g_gl.cornerRestored) redraw(0, 0, cw, ch);
+      else if (drew) redraw(x0, ch - y1, x1, ch - y0);
+      glDisable(GL_SCISSOR_TEST);
+    }
+    g_gl.windowShowsPicture = keeps;
+    g_gl.windowWidth = dw;
+    g_gl.windowHeight = dh;
+  } else {
+    g_gl.windowShowsPicture = false;
+  }
+  plat::WindowGlSwap(window);
+  g_gl.cornerRestored = false;
+  if (scaled) {
+    // The corner the game draws in holds the window's picture now: the kept picture goes
+    // back into it before the next drawing that builds on it (a frame drawn in part
+    // draws every pixel it changes from scratch and needs none).
+    g_gl.cornerStale = true;
+  } else if (!keeps) {
+    // After a swap the back buffer's contents are undefined: the picture goes back in
+    // for the views that draw only what changed.
+    DrawShownPicture(dw, dh, 0.0, 0.0, double(cw), double(ch));
+    g_gl.cornerStale = false;
+  } else {
+    g_gl.cornerStale = false;
+  }
+  g_gl.frameInPart = false;
+  EndPictureDraw();
+}
+
+void GlBeginFrame(bool inPart) {
+  g_gl.frameInPart = inPart;
 }
 
 bool GlReadShownRow(int x, int y, int width, void* out) {
@@ -597,6 +702,7 @@ Result GlScreenShot(const char* path) {
   if (!g_gl.screenOpen || width <= 0 || height <= 0) return kResultFail;
   plat::WindowGlMakeCurrent(g_gl.drawWindow);
 
+  GlRestoreDrawnPicture();
   std::vector<std::uint8_t> file = BuildScreenshotHeader(width, height);
   const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
   const std::size_t header = file.size();

@@ -77,6 +77,23 @@ struct GlModuleState {
   int shownTextureHeight = 0;
   int shownWidth = 0;  // the picture's size in it (0: nothing presented yet)
   int shownHeight = 0;
+  // The part of the screen drawn since the last present (x0, y0 inclusive, x1, y1
+  // exclusive, y from the top; x0 >= x1: none): the union of the scissor boxes set,
+  // the whole screen after drawing without one. The present keeps only this part:
+  // the rest of the kept picture is still what the back buffer holds.
+  int touchedX0 = 0, touchedY0 = 0, touchedX1 = 1 << 14, touchedY1 = 1 << 14;
+  // The window's picture is scaled into the back buffer: the corner the game draws in
+  // (the picture's size at the lower left) holds it instead of the kept picture after
+  // such a present (stale) until the kept picture is drawn back (restored, which then
+  // shows in the window's picture until the next present).
+  bool cornerStale = false;
+  bool cornerRestored = false;
+  // The back buffer holds the window's picture of the last present, of this size
+  // (a swap that keeps the back buffer).
+  bool windowShowsPicture = false;
+  int windowWidth = 0, windowHeight = 0;
+  // The frame in progress draws every pixel it changes from scratch (see GlBeginFrame).
+  bool frameInPart = false;
   std::vector<std::uint16_t> shownPixels;  // read from the texture for screenshots, 5:6:5 rows bottom up
   bool shownPixelsValid = false;
   int depthBits = 0;  // what the context was made with
@@ -113,6 +130,8 @@ void InitGlState(int width, int height);
 // The scissor box of a view's pixel rectangle (right and bottom exclusive, y from the
 // top), with the scissor test on.
 void SetViewScissor(int left, int top, int right, int bottom);
+// The screen is drawn without a scissor box: the next present keeps all of it.
+void TouchWholeScreen();
 
 void FindDisplayMode();
 void ReadDesktopMode();
@@ -140,6 +159,13 @@ void ShutdownOpenGL();
 // picture back into the back buffer, so views that draw only what changed draw over
 // what is shown.
 void GlPresentFrame();
+// The kept picture drawn back into the corner the game draws in, where the window's
+// scaled picture took its place (nothing otherwise): before drawing that builds on the
+// picture shown, and before reading it back.
+void GlRestoreDrawnPicture();
+// Told by the core at the start of each frame's views: `inPart`, the frame draws every
+// pixel it changes from scratch (the corner need not hold the picture shown).
+void GlBeginFrame(bool inPart);
 // The row `y` (from the top) of the picture last presented, `width` pixels from `x`,
 // as 5:6:5; false when nothing was presented yet or the row is outside it.
 bool GlReadShownRow(int x, int y, int width, void* out);

@@ -29,6 +29,21 @@ class BackdropContent : public ViewContent {
   // True when the buffers already hold this backdrop as it is to be shown: a static
   // one with no redraw due and no see-through panel drawn over it in the last frame.
   bool Kept() const;
+  // A static backdrop drawn in the frame before with the same texture and rectangle
+  // draws the same again.
+  bool FrameDamage(const View* view, PixelRect* changed) override;
+
+  // What it was drawn with last, and in which frame.
+  struct Drawn {
+    std::uint32_t frame = 0;
+    const Texture* texture = nullptr;
+    int texWidth = 0, texHeight = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn drawn;
+  bool drawnOnce = false;
+  Drawn Now(const View* view) const;
 };
 
 // Text lines drawn bottom-up over an optional dark panel, with the game's edit line
@@ -40,6 +55,10 @@ class TextContent : public ViewContent, public TextRing {
   int Kind() const override { return kContentText; }
   int Draw(View* view) override;
   Result SetData(View* view, const char* command, void* value) override;
+  // Drawn in the frame before from the same text, edit line, glyphs, colours and
+  // rectangle: only the edit cursor's cell (its glyph steps with the clock); else the
+  // whole view, which its drawing never leaves.
+  bool FrameDamage(const View* view, PixelRect* changed) override;
 
   // Font reference, line index and ring (when not there yet), glyph size, input and
   // colour; columns from the view's width. 0x8007000E when memory runs out, else the
@@ -54,12 +73,22 @@ class TextContent : public ViewContent, public TextRing {
   std::uint8_t flags = 0;
   std::uint32_t colour = 0;
   Texture* font = nullptr;
+
+ private:
+  // A digest of everything the drawing depends on but the clock.
+  std::uint64_t DrawingKey(const View* view) const;
+  std::uint64_t drawnKey_ = 0;
+  std::uint32_t drawnFrame_ = 0;
+  bool drawnOnce_ = false;
+  PixelRect drawnCursor_;  // the edit cursor's cell as last drawn (empty: none)
 };
 
 // The frame rate, triangle counts and rates, refreshed once a second.
 class StatsContent : public TextContent {
  public:
   int Draw(View* view) override;
+  // Its line is refreshed while it draws: the whole view.
+  bool FrameDamage(const View* view, PixelRect* changed) override;
 
   int frames = 0;
   std::uint32_t sampleTime = 0;

@@ -36,7 +36,24 @@ BackdropContent::~BackdropContent() {
   if (texture) TextureRelease(texture, 0);
 }
 
-int BackdropContent::Draw(View* view) { return BackEnd().DrawBackdrop(this, view); }
+int BackdropContent::Draw(View* view) {
+  drawn = Now(view);
+  drawnOnce = true;
+  return BackEnd().DrawBackdrop(this, view);
+}
+
+BackdropContent::Drawn BackdropContent::Now(const View* view) const {
+  const ViewCamera& cam = view->camera;
+  return Drawn{g_screen.frameNumber, texture, texWidth, texHeight, cam.left, cam.top, cam.right, cam.bottom};
+}
+
+bool BackdropContent::FrameDamage(const View* view, PixelRect* changed) {
+  Drawn last = drawn;
+  ++last.frame;
+  if (!staticBackdrop || !drawnOnce || !(last == Now(view))) return false;
+  *changed = PixelRect{};
+  return true;
+}
 
 bool BackdropContent::Kept() const {
   return staticBackdrop && g_screen.redrawFrames <= 0 && !g_screen.panelDrawnLastFrame;

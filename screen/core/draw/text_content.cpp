@@ -10,6 +10,7 @@
 #include "interface/world_settings.h"
 #include "platform/system/clock.h"
 #include "screen/core/module/back_end.h"
+#include "screen/core/draw/colour_entries.h"
 #include "screen/core/draw/contents.h"
 #include "screen/core/module/device.h"
 #include "screen/core/module/module_state.h"
@@ -91,7 +92,76 @@ Result TextContent::SetData(View*, const char* command, void*) {
   return kResultOk;
 }
 
+namespace {
+
+// FNV-1a over 64-bit words.
+struct KeyMix {
+  std::uint64_t h = 14695981039346656037ull;
+  void Word(std::uint64_t v) { h = (h ^ v) * 1099511628211ull; }
+  void Bytes(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, p, 8);
+      Word(v);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    Word(tail ^ (std::uint64_t(n) << 56));
+  }
+};
+
+}  // namespace
+
+std::uint64_t TextContent::DrawingKey(const View* view) const {
+  KeyMix k;
+  const ViewCamera& cam = view->camera;
+  const std::int64_t numbers[] = {cam.left, cam.top,    cam.right, cam.bottom, ScreenW(), ScreenH(),
+                                  charWidth, charHeight, flags,     colour,     columns};
+  k.Bytes(numbers, sizeof numbers);
+  k.Word(std::uint64_t(reinterpret_cast<std::uintptr_t>(font)));
+  k.Word(std::uint64_t(reinterpret_cast<std::uintptr_t>(FontTexture())));
+  if (input && input->text) {
+    const char* start = input->text;
+    const std::size_t length =
+        input->end && input->end >= start ? std::size_t(input->end - start) : std::strlen(start);
+    k.Word(length);
+    k.Word(input->cursor ? std::uint64_t(input->cursor - start) : ~0ull);
+    k.Bytes(start, length);
+  } else {
+    k.Word(~1ull);
+  }
+  const std::int64_t ring[] = {ringSize_, oldest_, end_, cursor_, lineCap_, first_, newest_, bottom_};
+  k.Bytes(ring, sizeof ring);
+  if (ring_) k.Bytes(ring_, std::size_t(ringSize_));
+  if (lineStart_) k.Bytes(lineStart_, std::size_t(lineCap_) * sizeof(int));
+  // Colour codes in the text pick team and player colours.
+  for (const ColorEntry& e : TeamColorTable) k.Word(e.value);
+  for (const ColorEntry& e : PlayerColorTable) k.Word(e.value);
+  return k.h;
+}
+
+bool TextContent::FrameDamage(const View* view, PixelRect* changed) {
+  if (drawnOnce_ && drawnFrame_ + 1 == g_screen.frameNumber && DrawingKey(view) == drawnKey_) {
+    *changed = drawnCursor_;
+    return true;
+  }
+  const ViewCamera& cam = view->camera;
+  *changed = PixelRect{cam.left, cam.top, cam.right, cam.bottom};
+  return true;
+}
+
+bool StatsContent::FrameDamage(const View* view, PixelRect* changed) {
+  const ViewCamera& cam = view->camera;
+  *changed = PixelRect{cam.left, cam.top, cam.right, cam.bottom};
+  return true;
+}
+
 int TextContent::Draw(View* view) {
+  drawnKey_ = DrawingKey(view);
+  drawnFrame_ = g_screen.frameNumber;
+  drawnOnce_ = true;
+  drawnCursor_ = PixelRect{};
   if (flags & kPanel) DrawPanel();
   const int gwi = ScreenW() * charWidth / 640, ghi = ScreenH() * charHeight / 480;
   const float gw = float(gwi), gh = float(ghi);
@@ -123,6 +193,11 @@ int TextContent::Draw(View* view) {
     const char mark[4] = {2, 'y', char(16 + (plat::TimeMs() / 125) % 8), 6};
     x = float(cursor - firstShown) * gw;
     yy = y;
+    {
+      // Its cell with a margin for the shadow and the snapping of glyph corners.
+      const int cx = cam.left + int(x), cy = cam.top + int(y);
+      drawnCursor_ = PixelRect{cx - 3, cy - 3, cx + gwi + 3, cy + ghi + 3};
+    }
     DrawText(&x, &yy, mark, 4, gw, gh);
     y -= pitch;
   }

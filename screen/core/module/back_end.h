@@ -93,6 +93,12 @@ struct ScreenBackEnd {
   // from the vertex's a field instead of an alpha (the software device): the core's
   // projection puts the depth there.
   bool vertexDepthInAlpha = false;
+  // The device keeps the picture between frames and presents only what was drawn since
+  // the last present: frames that change a part of the screen are drawn in that part.
+  bool partialFrames = false;
+  // Told at the start of each frame's views whether the frame is drawn in part (null:
+  // nothing to tell).
+  void (*BeginFrameViews)(bool inPart) = nullptr;
 };
 
 // Installs the module's table; each back end calls it once, when its module is loaded.

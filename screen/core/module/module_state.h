@@ -37,6 +37,8 @@ struct ScreenModuleState {
   // earlier frame, it would hold the panel already and darken further each time.
   bool panelDrawn = false;
   bool panelDrawnLastFrame = false;
+  // Counts the frames ScreenUpdate draws (contents note the frame they drew in).
+  std::uint32_t frameNumber = 0;
   float fadeLevel = 0.0f;
   int frontBuffer = 0;
   std::uint16_t depthTable[4096] = {};

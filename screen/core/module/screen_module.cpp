@@ -280,6 +280,7 @@ Result ScreenUpdate() {
     host->redrawRequested = 0;
     g_screen.redrawFrames = g_screen.bufferCount;
   }
+  ++g_screen.frameNumber;
   g_screen.panelDrawnLastFrame = g_screen.panelDrawn;
   g_screen.panelDrawn = false;
   // 5. Views and the fade, or a black screen.

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "interface/screen_exports.h"
+#include "screen/core/draw/contents.h"
+#include "screen/core/module/back_end.h"
 #include "screen/core/module/device.h"
 #include "screen/core/module/module_state.h"
 
@@ -132,8 +134,59 @@ Result CreateBaseView() {
   return kResultOk;
 }
 
+void PixelRect::Add(const PixelRect& r) {
+  if (r.Empty()) return;
+  if (Empty()) {
+    *this = r;
+    return;
+  }
+  x0 = std::min(x0, r.x0);
+  y0 = std::min(y0, r.y0);
+  x1 = std::max(x1, r.x1);
+  y1 = std::max(y1, r.y1);
+}
+
+namespace {
+
+// The part of the screen a frame must draw when it can differ from the frame before in
+// that part alone (see DrawViews); false when the whole frame is drawn.
+bool PartialFrame(PixelRect* part) {
+  const ScreenHost* host = g_screen.host;
+  if (!BackEnd().partialFrames || !host || host->redrawRequested || g_screen.redrawFrames > 0 ||
+      g_screen.fadeLevel > 0.01f || g_screen.frontBuffer)
+    return false;
+  PixelRect changed;
+  bool first = true;
+  for (ListNode* n = g_viewList.first(); n->next; n = n->next) {
+    View* view = n->Owner<View>();
+    if (!view->on) continue;
+    if (first) {
+      // Drawn from scratch at every pixel: an opaque backdrop over the whole screen, not
+      // kept from the frame before.
+      if (view->content->Kind() != kContentBackdrop) return false;
+      const auto* backdrop = static_cast<const BackdropContent*>(view->content);
+      const ViewCamera& cam = view->camera;
+      if (!backdrop->texture || backdrop->Kept() || cam.left > 0 || cam.top > 0 ||
+          cam.right < host->screenWidth - 1 || cam.bottom < host->screenHeight - 1)
+        return false;
+      first = false;
+    }
+    PixelRect r;
+    if (!view->content->FrameDamage(view, &r)) return false;
+    changed.Add(r);
+  }
+  if (first) return false;
+  *part = changed;
+  return true;
+}
+
+}  // namespace
+
 void DrawViews() {
   const ScreenDevice& dev = Device();
+  PixelRect part;
+  const bool partial = PartialFrame(&part);
+  if (BackEnd().BeginFrameViews) BackEnd().BeginFrameViews(partial);
   for (ListNode* n = g_viewList.first(); n->next;) {
     View* view = n->Owner<View>();
     // The content may release later views while it draws; read the next one after.
@@ -151,8 +204,16 @@ void DrawViews() {
       for (int j = 0; j < 3; ++j) cv.lightDirection[j] = L[0] * m[0 + j] + L[1] * m[3 + j] + L[2] * m[6 + j];
       cv.clipWidth = float(cv.x1 - cv.x0 + 1);
       cv.clipHeight = float(cv.y1 - cv.y0 + 1);
-      dev.ClipWindow(std::uint32_t(std::max(cv.x0, 0)), std::uint32_t(std::max(cv.y0, 0)),
-                     std::uint32_t(std::max(cv.x1 + 1, 0)), std::uint32_t(std::max(cv.y1 + 1, 0)));
+      int clip[4] = {std::max(cv.x0, 0), std::max(cv.y0, 0), std::max(cv.x1 + 1, 0), std::max(cv.y1 + 1, 0)};
+      if (partial) {
+        // The view's clip window inside the part drawn (empty when outside it: the
+        // content still draws, so that what it notes of its drawing stays the same).
+        clip[0] = std::max(clip[0], part.x0);
+        clip[1] = std::max(clip[1], part.y0);
+        clip[2] = std::max(clip[0], std::min(clip[2], part.x1 + 1));
+        clip[3] = std::max(clip[1], std::min(clip[3], part.y1 + 1));
+      }
+      dev.ClipWindow(std::uint32_t(clip[0]), std::uint32_t(clip[1]), std::uint32_t(clip[2]), std::uint32_t(clip[3]));
       const int flags = view->content->Draw(view);
       if (!(flags & kDrawNothingNew) && g_screen.host) g_screen.host->swapPending = 1;
       if (flags & kDrawStopViews) break;

@@ -25,12 +25,24 @@ enum ContentKind : int {
 inline constexpr int kDrawNothingNew = 0x1;   // no buffer swap needed for this view
 inline constexpr int kDrawStopViews = 0x2;    // draw no further views this frame
 
+// A rectangle of screen pixels, bounds inclusive; empty when x1 < x0 or y1 < y0.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool Empty() const { return x1 < x0 || y1 < y0; }
+  void Add(const PixelRect& r);
+};
+
 // What a view shows; owned by its view. The base answers as the null content does.
 class ViewContent {
  public:
   virtual ~ViewContent() = default;
   virtual int Kind() const { return kContentNull; }
   virtual int Draw(View* view) { return kDrawNothingNew; }
+  // Where the content's drawing in this frame may differ from its drawing in the frame
+  // before: true with `changed` covering every such pixel (empty when none), false when
+  // the content cannot tell. A frame in which every visible content can tell is drawn
+  // only inside the union (see DrawViews).
+  virtual bool FrameDamage(const View* view, PixelRect* changed) { return false; }
   // The view's rectangle, angle of view or far distance changed.
   virtual void Changed(View* view) {}
   virtual Result SetData(View* view, const char* command, void* value) { return kResultFail; }
@@ -73,7 +85,13 @@ void ViewAttachContent(View* view, ViewContent* content);
 void DestroyAllViews();
 // The full-screen base view (0, 0, 640, 480, z -1024), on, in ScreenHost.baseView; 0.
 Result CreateBaseView();
-// Draws every visible view in ascending z.
+// Draws every visible view in ascending z. Where the back end asks for it, a frame
+// that can differ from the frame before only in a part of the screen is drawn inside
+// that part alone (each view's clip window cut down to it): one whose first visible
+// view is an opaque full-screen backdrop drawn at every frame (under a see-through
+// panel), no redraw or fade due, and every visible content telling what changed. Every
+// pixel of such a frame is drawn from scratch, so the part left alone is the picture
+// of the frame before.
 void DrawViews();
 // The pixel rectangle of a virtual one: products first, truncated.
 int VirtualToPixelX(int v);

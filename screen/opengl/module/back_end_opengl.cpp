@@ -109,6 +109,9 @@ const ScreenBackEnd kOpenGlBackEnd = {
     // Console commands
     GlRegisterCommands,
     GlUnregisterCommands,
+    false,  // depths as OpenGL takes them
+    true,   // the present keeps the picture and copies only what was drawn
+    GlBeginFrame,
 };
 
 // The device finds the host block when the core opens the screen; the core finds the

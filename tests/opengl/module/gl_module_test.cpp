@@ -2,6 +2,7 @@
 // headless on Mesa's llvmpipe: the screen opened at the first frame, the backdrop
 // and the console's text with its font, the fade and the tally, a screenshot, the
 // screen switched off and on, and the same scene in the Glide module's screenshot.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +23,9 @@
 #include "interface/module_info.h"
 #include "platform/display/bitmap_font.h"
 #include "common/registry.h"
+#include "platform/input/inject.h"
 #include "platform/input/keys.h"
+#include "platform/system/clock.h"
 #include "platform/system/module.h"
 #include "platform/display/window.h"
 
@@ -31,9 +34,13 @@ namespace {
 
 const std::string kDllFolder = std::string(TARVEX_TEST_GAME_DIR) + "/Data/DLL/";
 
-// The font: 16 x 16 cells of 16 x 16 texels, white glyphs on black.
+// The font: 16 x 16 cells of 16 x 16 texels, white glyphs on black; the edit cursor's
+// eight steps (codes 16 to 23) are bars of 2 to 16 rows.
 Picture FontPicture() {
   Picture p = Solid(256, 256, 0xFF000000);
+  for (int c = 16; c < 24; ++c)
+    for (int r = 16 - 2 * (c - 15); r < 16; ++r)
+      for (int x = 2; x < 14; ++x) p.at((c % 16) * 16 + x, (c / 16) * 16 + r) = 0xFFFFFFFF;
   for (int c = 33; c < 127; ++c) {
     const std::uint8_t* rows = plat::FontGlyph(char(c));
     for (int r = 0; r < plat::kFontGlyphHeight; ++r)
@@ -141,6 +148,92 @@ class GlModuleTest : public testsupport::TempHomeTest {
     return bmp;
   }
 };
+
+// Frames that change a part of the screen (the idle console's: the edit cursor's glyph
+// steps with the clock) are drawn in that part alone, and in a window larger than the
+// game only that part of the window's picture is drawn again. After each change, and
+// after the clock alone moved, the picture and the window's picture are those that a
+// whole redraw gives: in a window of the game's size, of twice its size, and of a size
+// that leaves black bars.
+TEST_F(GlModuleTest, FramesDrawnInPartShowWhatAWholeRedrawShows) {
+  plat::SetFixedClock(125, 1000);
+  ASSERT_EQ(ConsoleInit(), kResultOk);
+  Start("gfx_opengl");
+  ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  ASSERT_EQ(g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 1), kResultOk);
+  ASSERT_EQ(ConsoleCreateView(), kResultOk);
+  g_screenApi.ViewOn(g_consoleView, 1);
+  g_screenApi.ViewSetData(g_consoleView, "C", nullptr);
+  for (int i = 0; i < 40; ++i) ConsolePrintf("line %d of the console\n", i);
+  auto settle = [] {
+    // The redraws a change of the views asks for, then frames drawn in part.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  };
+  auto shot = [this](const std::string& name) {
+    const std::string file = "ScreenShots\\" + name + ".bmp";
+    EXPECT_EQ(g_screenApi.ScreenShot(file.c_str()), kResultOk);
+    std::ifstream in(home_.path() / "Data" / "ScreenShots" / (name + ".bmp"), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // The window's picture as the last present left it (the swap keeps it here).
+  auto windowPicture = [](int width, int height) {
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  auto differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t from) {
+    int n = 0;
+    for (std::size_t i = from; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return a.size() == b.size() ? n : -1;
+  };
+  struct Case {
+    const char* name;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"the clock alone", [] {}},
+      {"a new line", [] { ConsolePrintf("\x02" "fa yellow line\x06\n"); }},
+      {"a character typed", [] { ConsoleEditKey('x'); }},
+      {"the cursor moved", [] { ConsoleEditKey(0x100 | plat::kKeyLeft); }},
+      {"scrolled up", [] { g_screenApi.ViewSetData(g_consoleView, "U", nullptr); }},
+      {"scrolled back", [] { g_screenApi.ViewSetData(g_consoleView, "B", nullptr); }},
+      {"a character deleted", [] { ConsoleEditKey(0x100 | plat::kKeyBackspace); }},
+  };
+  const int sizes[][2] = {{640, 480}, {1280, 960}, {1000, 500}};
+  int n = 0;
+  for (const auto& size : sizes) {
+    ASSERT_TRUE(plat::InjectWindowSize(g_screenHost.window, size[0], size[1]));
+    plat::PumpWindowMessages();
+    settle();
+    int dw = 0, dh = 0;
+    plat::WindowGlDrawableSize(g_screenHost.window, dw, dh);
+    ASSERT_EQ(dw, size[0]);
+    ASSERT_EQ(dh, size[1]);
+    for (const Case& c : cases) {
+      for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", step " << step << ", window " << dw << "x" << dh);
+        c.change();
+        plat::StepFixedClock();
+        ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+        const std::vector<std::uint8_t> partWindow = windowPicture(dw, dh);
+        const std::vector<std::uint8_t> part = shot("part" + std::to_string(n));
+        g_screenHost.redrawRequested = 1;
+        ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+        const std::vector<std::uint8_t> wholeWindow = windowPicture(dw, dh);
+        const std::vector<std::uint8_t> whole = shot("whole" + std::to_string(n++));
+        ASSERT_EQ(part.size(), 54u + 640u * 480u * 3u);
+        EXPECT_EQ(differing(part, whole, 54), 0) << "the picture";
+        EXPECT_EQ(differing(partWindow, wholeWindow, 0), 0) << "the window's picture";
+        settle();
+      }
+    }
+  }
+  plat::SetFixedClock(0);
+  ConsoleShutdown();
+}
 
 TEST_F(GlModuleTest, RecordSaysOpenGl) {
   plat::Module* module = plat::ModuleLoad(kDllFolder + "gfx_opengl.so");
