@@ -63,7 +63,8 @@ bool IsStatistics(const Shot& s) { return Near(s.at(630, 200), 0x141E38); }
 TEST(AfterGameRun, MedalsStatisticsCreditsAndNewPlayers) {
   REQUIRE_SUN();
   ScriptedProgram program("gfx_soft");
-  testsupport::ScriptRunOptions options = testsupport::SunGame(40);
+  // A game against the computer: the statistics list two players.
+  testsupport::ScriptRunOptions options = testsupport::SinglePlayerSunGame(program, 40);
   options.seconds = 480;
   const ScriptRun run = program.Run(
       "f60 con leave\n"
@@ -89,8 +90,11 @@ TEST(AfterGameRun, MedalsStatisticsCreditsAndNewPlayers) {
   EXPECT_FALSE(IsStatistics(Read(program, "medals.bmp")));
   const Shot stats = Read(program, "stats.bmp");
   EXPECT_TRUE(IsStatistics(stats));
-  // The headings over the columns.
+  // The headings over the columns; the player's and the computer's rows, no third.
   EXPECT_GT(stats.Bright(75, 10, 620, 48), 200);
+  EXPECT_GT(stats.Bright(22, 62, 70, 73), 20);
+  EXPECT_GT(stats.Bright(22, 79, 70, 90), 20);
+  EXPECT_EQ(stats.Bright(22, 96, 70, 107), 0);
   // The credits: no panel; lines typed at the bottom move up.
   const Shot early = Read(program, "credits_early.bmp"), later = Read(program, "credits_later.bmp");
   EXPECT_FALSE(IsStatistics(early));
