@@ -183,9 +183,10 @@ TEST_F(NetGame, ALateJoinerIsBroughtUpToDateAndThenTracesAlike) {
   group_.StopAll();
 }
 
-// Off until the machine that does not take over reliably learns of the new host: it
-// passed, then missed "The host has exited the game." in later runs.
-TEST_F(NetGame, DISABLED_TheHostKilledAnotherMachineTakesOverAndTheOthersPlayOnAlike) {
+// The host killed: the machine that does not take over hears of the host's going
+// (its player destroyed) before it hears of the new host, and its colours pass to the
+// new host's machine, never back to the one that left.
+TEST_F(NetGame, TheHostKilledAnotherMachineTakesOverAndTheOthersPlayOnAlike) {
   const int a = StartHost(TankSteps(2000, 90000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   const int b = StartClient("BBB", TankSteps(12000, 60000));

@@ -127,6 +127,21 @@ bool IsHostOnlyType(std::uint8_t t) {
          t == kNetMsgJoinClosed || t == kNetMsgSlotBound;
 }
 
+void HostExited() {
+  ChatShowMessages();
+  ChatPrintf("The host has exited the game.");
+  ConsolePrintf("The host has exited the game.");
+}
+
+// The player of the machine that the session layer now takes for the host, other
+// than `gone`; 0 when there is none.
+std::uint32_t SessionHostPlayer(std::uint32_t gone) {
+  if (!Conn().directPlay) return 0;
+  for (plat::NetId id : Conn().directPlay->Players())
+    if (id != gone && Conn().directPlay->IsOnHost(id)) return id;
+  return 0;
+}
+
 bool SenderPlays(std::uint32_t sender, int colour) {
   return colour >= 0 && colour < kMaxParticipants && sender != 0 &&
          ColourMachineMayReport(g_colourMachineTable[colour], sender);
@@ -647,27 +662,24 @@ void NetGameSession::NetGameSessionSystemMessage(NetMessageBuffer* m) {
     }
     case plat::kNetSysDestroyPlayerOrGroup:
       if (U32(4) == plat::kNetTypePlayer) {
-        NetTracePlayerGone(U32(8));
-        MachineDataDestroy(U32(8));
+        const std::uint32_t gone = U32(8);
+        NetTracePlayerGone(gone);
+        // The host's player goes before the new host joins "SV": the colours that the
+        // old host played pass to the machine that the session now names as host,
+        // never back to the machine that left.
+        if (gone == serverPlayer && !Conn().isHost) {
+          HostExited();
+          TakeServerPlayer(SessionHostPlayer(gone));
+        }
+        MachineDataDestroy(gone);
       }
       return;
     case plat::kNetSysAddPlayerToGroup: {
       const std::uint32_t group = U32(4), player = U32(8);
       if (group == serverGroup || (serverGroup == 0 && group == Conn().NetFindGroup("SV"))) {
         // Another machine took over from a host that left.
-        if (serverPlayer && serverPlayer != player && player != me) {
-          ChatShowMessages();
-          ChatPrintf("The host has exited the game.");
-          ConsolePrintf("The host has exited the game.");
-        }
-        serverPlayer = player;
-        if (player == me) {
-          g_hostMachineBuffer = nullptr;
-          g_colourMachineTable[kNoColour] = 0;
-        } else if (MachineData* md = MachineDataFor(player)) {
-          g_hostMachineBuffer = &md->buffer;
-          g_colourMachineTable[kNoColour] = player;
-        }
+        if (serverPlayer && serverPlayer != player && player != me) HostExited();
+        TakeServerPlayer(player);
       } else if (group == gameGroup) {
         if (Conn().isHost) MachineDataFor(player);
       } else if (Participant* p = GroupParticipant(group)) {
@@ -688,6 +700,17 @@ void NetGameSession::NetGameSessionSystemMessage(NetMessageBuffer* m) {
       return;
     default:
       return;
+  }
+}
+
+void NetGameSession::TakeServerPlayer(std::uint32_t player) {
+  serverPlayer = player;
+  if (player == OwnPlayer()) {
+    g_hostMachineBuffer = nullptr;
+    g_colourMachineTable[kNoColour] = 0;
+  } else if (MachineData* md = MachineDataFor(player)) {
+    g_hostMachineBuffer = &md->buffer;
+    g_colourMachineTable[kNoColour] = player;
   }
 }
 

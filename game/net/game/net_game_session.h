@@ -97,6 +97,9 @@ class NetGameSession : public GameSession {
   // One message in g_GameBuffer (its sender set), as the receive loop dispatches it.
   void NetGameSessionDispatch(NetMessageBuffer* message);
   void NetGameSessionSystemMessage(NetMessageBuffer* message);
+  // The host's player becomes `player`: the host's machine buffer and the entry of
+  // colours nobody plays follow it.
+  void TakeServerPlayer(std::uint32_t player);
   // The host's answer to the join request in `message`.
   void NetGameSessionHandleJoin(NetMessageBuffer* message);
 
