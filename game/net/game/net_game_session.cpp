@@ -914,12 +914,7 @@ int NetGameSession::GameSessionFrame() {
   }
   if (paceLimit != Now() && std::int32_t(paceLimit - Now()) > 0) GameSessionAdvance(std::int32_t(paceLimit - Now()));
   GameSetTickTime(Now() - frameStart);
-  if (endState != kSessionRunning && endTime != 0 && std::int32_t(Now() - std::uint32_t(endTime)) > 3000)
-    for (Participant& p : participants)
-      if (p.currentVehicle) {
-        p.currentVehicle->TakeDamage(32000, 0, nullptr);
-        p.currentVehicle = nullptr;
-      }
+  RemoveVehiclesAfterEnd();
   PyroListUpdate();
   ResendQueueStep(this);
   lastFrameEnd = plat::TimeMs();
@@ -964,6 +959,15 @@ int NetGameSession::GameSessionFrame() {
   }
   if (endState != kSessionRunning) GameSessionEndScreen();
   return state;
+}
+
+void NetGameSession::RemoveVehiclesAfterEnd() {
+  if (endState == kSessionRunning || viewCountdown > 0) return;
+  for (Participant& p : participants)
+    if (Vehicle* v = p.currentVehicle) {
+      v->RemoveAndForget();
+      p.currentVehicle = nullptr;
+    }
 }
 
 void NetGameSession::GameSessionTick() {
