@@ -48,6 +48,8 @@ constexpr std::uint32_t kOutOfMemory = 0x8007000E;
 constexpr int kMaxSessionGroups = 32;
 constexpr int kMaxDestroyedGroups = 50;
 constexpr std::uint32_t kMemberGone = 0xFFFFFFFFu;
+// The refusals counted before this game began: the game's own are told at its end.
+std::uint32_t s_refusedBefore = 0;
 
 WorldSettings& Ws() { return g_worldSettings; }
 std::uint32_t Now() { return Ws().gameTimeMs; }
@@ -204,9 +206,12 @@ NetGameSession::NetGameSession() {
   for (std::uint32_t& e : g_colourMachineTable) e = 0;
   g_hostMachineBuffer = nullptr;
   NetTraceReset();
+  s_refusedBefore = g_netRefusedRecords;
 }
 
 NetGameSession::~NetGameSession() {
+  if (const std::uint32_t refused = g_netRefusedRecords - s_refusedBefore)
+    ConsolePrintf("Net: refused %u bad messages and records from other machines in this game.", unsigned(refused));
   RosterFill();
   ResendQueueClear(this);
   if (isHost && Conn().isHost && (g_winnerTeam != kNoTeam || g_gameDrawn) && Conn().directPlay) {
