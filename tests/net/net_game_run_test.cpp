@@ -78,6 +78,24 @@ Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
   return r;
 }
 
+// The "shared" lines of two traces in quiet spells: the seconds at which neither
+// machine's shared state changed since the second before (a change reaches the
+// machines a few ticks apart, and a second's line may fall between). Answers the
+// seconds compared and how many differ.
+std::pair<int, int> CompareShared(const Trace& a, const Trace& b) {
+  int common = 0, differ = 0;
+  for (const auto& [second, hash] : b.shared) {
+    auto it = a.shared.find(second);
+    auto before = b.shared.find(second - 1);
+    auto beforeA = a.shared.find(second - 1);
+    if (it == a.shared.end() || before == b.shared.end() || beforeA == a.shared.end()) continue;
+    if (before->second != hash || beforeA->second != it->second) continue;
+    ++common;
+    differ += it->second != hash;
+  }
+  return {common, differ};
+}
+
 class NetGame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -206,13 +224,9 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
   const Agreement r = Compare(ta, tb);
   EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks";
   EXPECT_EQ(r.differ, 0) << "first differing tick " << r.firstDiffer << "\n" << group_.Output(a) << group_.Output(b);
-  // The shared state agrees second by second (nothing is destroyed while the tanks drive).
-  int sharedCommon = 0, sharedDiffer = 0;
-  for (const auto& [second, hash] : tb.shared)
-    if (auto it = ta.shared.find(second); it != ta.shared.end() && second > tb.shared.begin()->first + 3) {
-      ++sharedCommon;
-      sharedDiffer += it->second != hash;
-    }
+  // The shared state agrees in its quiet spells (nothing is destroyed while the tanks
+  // drive).
+  const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tb);
   EXPECT_GT(sharedCommon, 20);
   EXPECT_EQ(sharedDiffer, 0);
   // Second by second, each machine shows the other's tank where its owner has it: to a
@@ -279,12 +293,7 @@ TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
     const Agreement r = Compare(ta, tc);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
-    int sharedCommon = 0, sharedDiffer = 0;
-    for (const auto& [second, hash] : tc.shared)
-      if (auto it = ta.shared.find(second); it != ta.shared.end() && second > tc.shared.begin()->first + 3) {
-        ++sharedCommon;
-        sharedDiffer += it->second != hash;
-      }
+    const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tc);
     EXPECT_GT(sharedCommon, 20) << "machine " << c;
     EXPECT_EQ(sharedDiffer, 0) << "machine " << c;
     out += group_.Output(c);
