@@ -39,3 +39,7 @@ void PackObjectRef(NetMessageBuffer* buffer, ObjectHandle handle);
 // The handle of the roster vehicle with the byte's pool index; 255, a pool index the
 // roster does not have and a vehicle out of play give the no-object handle.
 ObjectHandle UnpackObjectRef(NetMessageBuffer* buffer);
+// The roster vehicle that the byte names, in play or not; null for 255 and for a pool
+// index the roster does not have. Sets `handle` as UnpackObjectRef answers it.
+class Vehicle;
+Vehicle* UnpackVehicleRef(NetMessageBuffer* buffer, ObjectHandle* handle);

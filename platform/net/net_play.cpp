@@ -915,6 +915,16 @@ struct NetPlay::Impl {
       }
       case w::FrameKind::kMessage:
         if (info.role != Role::kBound) break;
+        // Behind a held change of the next host, its messages wait too: they may speak
+        // as the host, and they belong after the changes it made before sending them.
+        if (!isHost && !heldFromSuccessor.empty() && info.machine == Successor()) {
+          if (heldFromSuccessor.size() >= kMaxHeldChanges) {
+            Warn("too many changes held from the next host; one dropped");
+            heldFromSuccessor.erase(heldFromSuccessor.begin());
+          }
+          heldFromSuccessor.push_back(f);
+          return;
+        }
         return TakeMessage(info.machine, f);
     }
     Dropped(peer, "a frame out of place from " + AddressText(peer->address));
@@ -1136,7 +1146,12 @@ struct NetPlay::Impl {
       resync = true;
       std::vector<w::Frame> held = std::move(heldFromSuccessor);
       heldFromSuccessor.clear();
-      for (const w::Frame& f : held) TakeApply(f);
+      for (const w::Frame& f : held) {
+        if (f.kind == w::FrameKind::kMessage)
+          TakeMessage(next, f);
+        else
+          TakeApply(f);
+      }
       return;
     }
     heldFromSuccessor.clear();

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/net/netpeer_lines.h"
+#include "tests/support/lossy_lan.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/scripted_program.h"
 
@@ -59,10 +63,11 @@ struct Agreement {
   unsigned firstDiffer = 0;
 };
 constexpr unsigned kJoinTicks = 24;
-Agreement Compare(const Trace& a, const Trace& b) {
+// `after`: a tick before which nothing is compared (the last machine's entry).
+Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
   Agreement r;
   if (a.ticks.empty() || b.ticks.empty()) return r;
-  const unsigned from = std::max(a.ticks.begin()->first, b.ticks.begin()->first) + kJoinTicks;
+  const unsigned from = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after}) + kJoinTicks;
   for (const auto& [tick, hash] : a.ticks) {
     if (tick < from) continue;
     auto it = b.ticks.find(tick);
@@ -71,6 +76,24 @@ Agreement Compare(const Trace& a, const Trace& b) {
     if (it->second != hash && r.differ++ == 0) r.firstDiffer = tick;
   }
   return r;
+}
+
+// The "shared" lines of two traces in quiet spells: the seconds at which neither
+// machine's shared state changed since the second before (a change reaches the
+// machines a few ticks apart, and a second's line may fall between). Answers the
+// seconds compared and how many differ.
+std::pair<int, int> CompareShared(const Trace& a, const Trace& b) {
+  int common = 0, differ = 0;
+  for (const auto& [second, hash] : b.shared) {
+    auto it = a.shared.find(second);
+    auto before = b.shared.find(second - 1);
+    auto beforeA = a.shared.find(second - 1);
+    if (it == a.shared.end() || before == b.shared.end() || beforeA == a.shared.end()) continue;
+    if (before->second != hash || beforeA->second != it->second) continue;
+    ++common;
+    differ += it->second != hash;
+  }
+  return {common, differ};
 }
 
 class NetGame : public ::testing::Test {
@@ -93,11 +116,24 @@ class NetGame : public ::testing::Test {
             {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
   }
 
+  // The script's steps in time order: the driver runs them in file order, each once
+  // its time has come, so a late step ahead of an early one holds it back.
+  static std::string InTimeOrder(const std::string& script) {
+    std::vector<std::pair<long, std::string>> steps;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) steps.emplace_back(line[0] == 't' ? std::stol(line.substr(1)) : 0, line);
+    std::stable_sort(steps.begin(), steps.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string out;
+    for (const auto& [when, line] : steps) out += line + "\n";
+    return out;
+  }
+
   // The host: A on Sun, its tank chosen at once and driven on timed steps.
   int StartHost(const std::string& script) {
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
     const ScriptedProgram& p = *programs_.back();
-    return group_.Start((p.program() / "TarvexII").string(), script, Env(p, 0), {},
+    return group_.Start((p.program() / "TarvexII").string(), InTimeOrder(script), Env(p, 0), {},
                         {"+setname", "1", "AAA", "+host", "tcpip", "Duel", "+map", "Sun"});
   }
   // A client found by broadcast (it gives the address prompt no answer).
@@ -105,7 +141,7 @@ class NetGame : public ::testing::Test {
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
     const ScriptedProgram& p = *programs_.back();
     const int n = int(programs_.size()) - 1;
-    return group_.Start((p.program() / "TarvexII").string(), "t300 key ESC tap\n" + script, Env(p, n), {},
+    return group_.Start((p.program() / "TarvexII").string(), InTimeOrder("t300 key ESC tap\n" + script), Env(p, n), {},
                         {"+setname", "1", name, "+connect", "tcpip", "auto"});
   }
 
@@ -115,24 +151,65 @@ class NetGame : public ::testing::Test {
   std::string broadcast_;
 };
 
-// A tank chosen at `at` ms, driven off the lift, turned and stopped on timed steps.
-std::string TankSteps(int at, int quitAt) {
+// A tank chosen at `at` ms, driven off the lift from `driveAt` (at + 9 s unless
+// given), turned and stopped on timed steps.
+std::string TankSteps(int at, int quitAt, int driveAt = 0) {
+  if (driveAt == 0) driveAt = at + 9000;
   std::string s = "t" + std::to_string(at) + " con vehicle 1 tank\n";
-  s += "t" + std::to_string(at + 9000) + " joy 1 axis z -32767\n";
-  s += "t" + std::to_string(at + 11000) + " joy 1 axis x 20000\n";
-  s += "t" + std::to_string(at + 12000) + " joy 1 axis x 0\n";
-  s += "t" + std::to_string(at + 13000) + " joy 1 axis z 0\n";
+  s += "t" + std::to_string(driveAt) + " joy 1 axis z -32767\n";
+  s += "t" + std::to_string(driveAt + 2000) + " joy 1 axis x 20000\n";
+  s += "t" + std::to_string(driveAt + 3000) + " joy 1 axis x 0\n";
+  s += "t" + std::to_string(driveAt + 4000) + " joy 1 axis z 0\n";
   s += "t" + std::to_string(quitAt) + " quit\n";
   return s;
 }
 
+// The "vehicles" lines of a trace: by second, by colour, the ground position of the
+// side's vehicle in play as that machine shows it.
+using Positions = std::map<unsigned, std::map<int, std::pair<double, double>>>;
+Positions ReadPositions(const std::string& trace) {
+  Positions out;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string word, second;
+    f >> word >> second;
+    if (word != "vehicles") continue;
+    while (f >> word) {
+      const std::size_t at = word.find('@');
+      if (at == std::string::npos) continue;
+      const int colour = std::stoi(word.substr(word[0] == '*' ? 1 : 0));
+      double x = 0, z = 0;
+      if (std::sscanf(word.c_str() + word.find(',', at) + 1, "%lf,%lf", &x, &z) == 2)
+        out[unsigned(std::stoul(second))][colour] = {x, z};
+    }
+  }
+  return out;
+}
+// The colour played at the machine of a trace ("*" in its lines), -1 when none.
+int OwnColour(const std::string& trace) {
+  const std::size_t at = trace.find(" *");
+  return at == std::string::npos ? -1 : std::stoi(trace.substr(at + 2));
+}
+
+// Each machine drives its tank, and each shows the other's tank where its owner has
+// it.
 TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
   const std::string dump = std::getenv("TARVEX_TEST_DUMP") ? std::getenv("TARVEX_TEST_DUMP") : "";
-  const std::string shots = dump.empty() ? "" : "t30000 shot " + dump + ".host.bmp\n";
-  const int a = StartHost(shots + TankSteps(2000, 60000));
+  // The two tanks leave their bunkers facing the same way, the client's behind the
+  // host's: the host drives ahead a little, the client drives up behind it and stops,
+  // its view showing the host's tank ahead; then the host turns round on the spot
+  // toward it.
+  auto drive = [](int choose, int from, int to, int quit) {
+    return "t" + std::to_string(choose) + " con vehicle 1 tank\nt" + std::to_string(from) +
+           " joy 1 axis z -32767\nt" + std::to_string(to) + " joy 1 axis z 0\nt" + std::to_string(quit) + " quit\n";
+  };
+  std::string shots = "t42000 joy 1 axis x 32767\nt52000 joy 1 axis x 0\n";
+  if (!dump.empty()) shots += "t48000 shot " + dump + ".host.bmp\n";
+  const int a = StartHost(shots + drive(2000, 16000, 18000, 60000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
-  const std::string clientShot = dump.empty() ? "" : "t23000 shot " + dump + ".client.bmp\n";
-  const int b = StartClient("BBB", clientShot + TankSteps(8000, 50000));
+  const std::string clientShot = dump.empty() ? "" : "t40000 shot " + dump + ".client.bmp\n";
+  const int b = StartClient("BBB", clientShot + drive(8000, 20000, 34000, 50000));
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
   EXPECT_FALSE(group_.WaitForLine(b, "   Latency to server at ", 5).empty()) << group_.Output(b);
   EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);
@@ -140,24 +217,92 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
   if (const char* dump = std::getenv("TARVEX_TEST_DUMP")) {
     std::ofstream(std::string(dump) + ".a") << group_.Trace(a);
     std::ofstream(std::string(dump) + ".b") << group_.Trace(b);
+    std::ofstream(std::string(dump) + ".out.a") << group_.Output(a);
+    std::ofstream(std::string(dump) + ".out.b") << group_.Output(b);
   }
   const Trace ta = ReadTrace(group_.Trace(a)), tb = ReadTrace(group_.Trace(b));
   const Agreement r = Compare(ta, tb);
   EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks";
   EXPECT_EQ(r.differ, 0) << "first differing tick " << r.firstDiffer << "\n" << group_.Output(a) << group_.Output(b);
-  // The shared state agrees second by second (nothing is destroyed while the tanks drive).
-  int sharedCommon = 0, sharedDiffer = 0;
-  for (const auto& [second, hash] : tb.shared)
-    if (auto it = ta.shared.find(second); it != ta.shared.end() && second > tb.shared.begin()->first + 3) {
-      ++sharedCommon;
-      sharedDiffer += it->second != hash;
-    }
+  // The shared state agrees in its quiet spells (nothing is destroyed while the tanks
+  // drive).
+  const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tb);
   EXPECT_GT(sharedCommon, 20);
   EXPECT_EQ(sharedDiffer, 0);
+  // Second by second, each machine shows the other's tank where its owner has it: to a
+  // second's travel while one drives or stops (a remote tank runs on from its last
+  // state until the next one comes), on the spot once both stand.
+  const Positions pa = ReadPositions(group_.Trace(a)), pb = ReadPositions(group_.Trace(b));
+  const int ca = OwnColour(group_.Trace(a)), cb = OwnColour(group_.Trace(b));
+  ASSERT_GE(ca, 0);
+  ASSERT_GE(cb, 0);
+  int compared = 0;
+  std::pair<double, double> firstA{}, lastA{}, firstB{}, lastB{};
+  for (const auto& [second, sides] : pa) {
+    auto other = pb.find(second);
+    if (other == pb.end() || !sides.count(ca) || !sides.count(cb) || !other->second.count(ca) ||
+        !other->second.count(cb))
+      continue;
+    for (int colour : {ca, cb}) {
+      const auto [x1, z1] = sides.at(colour);
+      const auto [x2, z2] = other->second.at(colour);
+      EXPECT_LT(std::hypot(x1 - x2, z1 - z2), 25.0) << "colour " << colour << " at second " << second;
+    }
+    if (compared++ == 0) {
+      firstA = sides.at(ca);
+      firstB = sides.at(cb);
+    }
+    lastA = sides.at(ca);
+    lastB = sides.at(cb);
+  }
+  EXPECT_GT(compared, 10) << "seconds with both tanks in play on both machines";
+  // Both drove, and stand where both machines show them at the end.
+  EXPECT_GT(std::hypot(lastA.first - firstA.first, lastA.second - firstA.second), 10.0);
+  EXPECT_GT(std::hypot(lastB.first - firstB.first, lastB.second - firstB.second), 10.0);
+  if (!pa.empty() && !pb.empty()) {
+    const unsigned last = std::min(pa.rbegin()->first, pb.rbegin()->first) - 1;
+    if (pa.count(last) && pb.count(last) && pa.at(last).count(cb) && pb.at(last).count(cb)) {
+      const auto [x1, z1] = pa.at(last).at(cb);
+      const auto [x2, z2] = pb.at(last).at(cb);
+      EXPECT_LT(std::hypot(x1 - x2, z1 - z2), 0.5) << "the client's tank, standing, at second " << last;
+    }
+  }
   const std::string out = group_.Output(a) + group_.Output(b);
   EXPECT_EQ(out.find("Warning: Net: "), std::string::npos) << out;
   group_.StopAll();
 }
+
+// Three and four machines, each driving its tank, trace alike tick by tick over a
+// minute of the host's game.
+class NetGameOfN : public NetGame, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
+  const int n = GetParam();
+  const int a = StartHost(TankSteps(2000, 90000));
+  ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
+  // The others join at once, side by side.
+  std::vector<int> clients;
+  for (int i = 1; i < n; ++i) clients.push_back(StartClient(std::string(3, char('A' + i)), TankSteps(8000, 60000)));
+  for (int c : clients) ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
+  for (int c : clients) EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
+  EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
+  const Trace ta = ReadTrace(group_.Trace(a));
+  std::string out = group_.Output(a);
+  for (int c : clients) {
+    const Trace tc = ReadTrace(group_.Trace(c));
+    const Agreement r = Compare(ta, tc);
+    EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
+    EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
+    const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tc);
+    EXPECT_GT(sharedCommon, 20) << "machine " << c;
+    EXPECT_EQ(sharedDiffer, 0) << "machine " << c;
+    out += group_.Output(c);
+  }
+  EXPECT_EQ(out.find("Warning: Net: "), std::string::npos) << out;
+  group_.StopAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, NetGameOfN, ::testing::Values(3, 4));
 
 TEST_F(NetGame, ALateJoinerIsBroughtUpToDateAndThenTracesAlike) {
   const int a = StartHost(TankSteps(2000, 75000));
@@ -183,9 +328,10 @@ TEST_F(NetGame, ALateJoinerIsBroughtUpToDateAndThenTracesAlike) {
   group_.StopAll();
 }
 
-// Off until the machine that does not take over reliably learns of the new host: it
-// passed, then missed "The host has exited the game." in later runs.
-TEST_F(NetGame, DISABLED_TheHostKilledAnotherMachineTakesOverAndTheOthersPlayOnAlike) {
+// The host killed: the machine that does not take over hears of the host's going
+// (its player destroyed) before it hears of the new host, and its colours pass to the
+// new host's machine, never back to the one that left.
+TEST_F(NetGame, TheHostKilledAnotherMachineTakesOverAndTheOthersPlayOnAlike) {
   const int a = StartHost(TankSteps(2000, 90000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   const int b = StartClient("BBB", TankSteps(12000, 60000));
@@ -213,6 +359,157 @@ TEST_F(NetGame, DISABLED_TheHostKilledAnotherMachineTakesOverAndTheOthersPlayOnA
   EXPECT_GT(r.common, 8 * 15) << "fifteen seconds of common ticks";
   // The host's last second may reach one machine and not the other.
   EXPECT_LE(r.differ, 8) << "first differing tick " << r.firstDiffer;
+  // What the new host sent as the host (joining closed, its ticks) was taken as the
+  // host's on the other machine, though it may have heard of the change later.
+  const std::string out = group_.Output(b) + group_.Output(c);
+  EXPECT_EQ(out.find("Warning: Net: host-only message"), std::string::npos) << out;
+  group_.StopAll();
+}
+
+// Three machines on a LAN of about 100 +- 30 ms and 5 % loss between any two trace
+// alike tick by tick: every tick message arrives, late or not, before its line.
+TEST_F(NetGame, ThreeMachinesOnALossyLanTraceAlike) {
+  testsupport::LossyLan lan(3);
+  if (!lan.Unavailable().empty()) GTEST_SKIP() << "no lossy LAN: " << lan.Unavailable();
+  const std::string port = std::to_string(base_);
+  auto start = [&](int i, const std::string& script, const std::vector<std::string>& args) {
+    programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
+    std::map<std::string, std::string> env = Env(*programs_.back(), i);
+    env["TARVEX_NET_PORT"] = port;
+    env["TARVEX_NET_BROADCAST"] = "10.88.0.255:" + port;
+    return group_.Start((programs_.back()->program() / "TarvexII").string(), script, env, lan.Prefix(i), args);
+  };
+  const int a = start(0, TankSteps(2000, 90000), {"+setname", "1", "AAA", "+host", "tcpip", "Duel", "+map", "Sun"});
+  ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
+  std::vector<int> clients;
+  for (int i = 1; i < 3; ++i)
+    clients.push_back(start(i, "t300 key ESC tap\n" + TankSteps(8000, 60000),
+                            {"+setname", "1", std::string(3, char('A' + i)), "+connect", "tcpip", "auto"}));
+  for (int c : clients) ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
+  for (int c : clients) EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
+  EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
+  const Trace ta = ReadTrace(group_.Trace(a));
+  // Compared from the last machine's entry on: the machines learn of each entry at
+  // their own moments, a tenth of a second or more apart here.
+  unsigned lastEntry = 0;
+  for (int c : clients) {
+    const Trace tc = ReadTrace(group_.Trace(c));
+    if (!tc.ticks.empty()) lastEntry = std::max(lastEntry, tc.ticks.begin()->first);
+    if (const char* dump = std::getenv("TARVEX_TEST_DUMP")) {
+      std::ofstream(std::string(dump) + ".lossy" + std::to_string(c)) << group_.Trace(c);
+      std::ofstream(std::string(dump) + ".lossy0") << group_.Trace(a);
+      std::ofstream(std::string(dump) + ".lossyout" + std::to_string(c)) << group_.Output(c);
+    }
+  }
+  for (int c : clients) {
+    const Agreement r = Compare(ta, ReadTrace(group_.Trace(c)), lastEntry);
+    EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
+    EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
+  }
+  group_.StopAll();
+}
+
+// A machine leaves the game (its program ends) and comes back with the same user
+// folder, so with the same identity: it gets its side back, with the side's counts.
+TEST_F(NetGame, AMachineThatLeavesAndReturnsGetsItsSideBack) {
+  const int a = StartHost(TankSteps(2000, 80000));
+  ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
+  const int b = StartClient("BBB", TankSteps(8000, 25000));
+  ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
+  EXPECT_EQ(group_.Wait(b, 120), 0) << group_.Output(b);
+  // The same program folder and home again.
+  const ScriptedProgram& p = *programs_[1];
+  const int back = group_.Start((p.program() / "TarvexII").string(), "t300 key ESC tap\n" + TankSteps(8000, 30000),
+                                Env(p, 1), {}, {"+setname", "1", "BBB", "+connect", "tcpip", "auto"});
+  ASSERT_FALSE(group_.WaitForLine(back, "Game Started.", 120).empty()) << group_.Output(back);
+  EXPECT_EQ(group_.Wait(back, 120), 0) << group_.Output(back);
+  EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
+  // The side played at a machine, "colour:counts", by second: "*" in its "vehicles"
+  // lines; and the sides that the host shows, by second and colour.
+  auto own = [](const std::string& trace) {
+    std::map<unsigned, std::string> sides;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream f(line);
+      std::string word, second;
+      f >> word >> second;
+      if (word != "vehicles") continue;
+      while (f >> word)
+        if (word[0] == '*') sides[unsigned(std::stoul(second))] = word.substr(1, word.find('@') - 1);
+    }
+    return sides;
+  };
+  auto host = [](const std::string& trace, unsigned at, const std::string& colour) {
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("vehicles " + std::to_string(at) + " ", 0) != 0) continue;
+      for (std::istringstream f(line); f >> line;) {
+        if (line[0] == '*') line = line.substr(1);
+        if (line.rfind(colour + ":", 0) == 0) return line.substr(0, line.find('@'));
+      }
+    }
+    return std::string();
+  };
+  const std::map<unsigned, std::string> first = own(group_.Trace(b)), again = own(group_.Trace(back));
+  ASSERT_FALSE(first.empty()) << group_.Trace(b);
+  ASSERT_FALSE(again.empty()) << group_.Trace(back);
+  const std::string colour = first.rbegin()->second.substr(0, first.rbegin()->second.find(':'));
+  const auto& [second, side] = *again.begin();
+  EXPECT_EQ(side.substr(0, side.find(':')), colour) << first.rbegin()->second << " then " << side;
+  // Its counts are the ones the host kept for the side.
+  EXPECT_EQ(side, host(group_.Trace(a), second, colour)) << "second " << second;
+  const std::string out = group_.Output(a) + group_.Output(back);
+  EXPECT_EQ(out.find("Warning: Net: "), std::string::npos) << out;
+  group_.StopAll();
+}
+
+// A machine of the session that is no player of the game (netpeer) sends the game
+// forged, malformed, oversized and replayed messages for half a minute: each kind is
+// refused with its warning and counted, and the two machines of the game still trace
+// alike.
+TEST_F(NetGame, ForgedAndReplayedMessagesAreRefusedAndTheGameTracesAlike) {
+  const int a = StartHost(TankSteps(2000, 75000));
+  ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
+  const int b = StartClient("BBB", TankSteps(8000, 65000));
+  ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
+  // Each kind every 1.2 s (the warnings are held to one a second), six rounds.
+  std::string script = "join 127.0.0.1:" + std::to_string(base_) + "\nplayer NPR " + netpeer_lines::Identity(9) +
+                       "\npump 1000\n";
+  for (int round = 0; round < 6; ++round) {
+    const std::string t = "0" + std::to_string(round + 1) + "000000";  // game time 1..6, little-endian
+    for (const std::string& send : std::vector<std::string>{
+             "sendhex Game g 1300",                 // a winner, from no host
+             "sendhex Game g 0d0003",               // a join refusal, from no host
+             "sendhex Game g 0e01",                 // a tick without its time
+             "sendhex Game g 0e" + t + "1900111111",  // counts of a colour it does not play
+             "sendhex Game g 0e" + t,               // the same tick time again: replayed
+             "sendhex Game g 1633",                 // a kill between colours it does not play
+             "sendsize Game g 3000",                // world records of no known type
+         })
+      script += send + "\npump 1200\n";
+  }
+  script += "print done\n";
+  const int peer = group_.Start(netpeer_lines::kPeer, script, {{"TARVEX_NET_PORT", std::to_string(base_ + 5)}});
+  EXPECT_FALSE(group_.WaitForLine(peer, "done", 120).empty()) << group_.Output(peer);
+  EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);
+  EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
+  const Trace ta = ReadTrace(group_.Trace(a)), tb = ReadTrace(group_.Trace(b));
+  const Agreement r = Compare(ta, tb);
+  EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks";
+  EXPECT_EQ(r.differ, 0) << "first differing tick " << r.firstDiffer;
+  for (int m : {a, b}) {
+    const std::string out = group_.Output(m);
+    for (const char* warning : {"host-only message from another machine", "tick message without its time",
+                                "vehicle counts of a colour the sender does not play",
+                                "tick message not newer than its last", "score of colours the sender does not play",
+                                "unknown world record"})
+      EXPECT_NE(out.find(std::string("Warning: Net: ") + warning), std::string::npos) << warning << "\n" << out;
+    // Every refusal counted: six rounds of seven, the replayed tick's records included.
+    const std::string counted = group_.WaitForLine(m, "Net: refused ", 1);
+    EXPECT_FALSE(counted.empty()) << out;
+    if (!counted.empty()) EXPECT_GE(std::stoi(counted.substr(13)), 6 * 7) << counted;
+    EXPECT_EQ(out.find("ERROR: "), std::string::npos) << out;
+  }
   group_.StopAll();
 }
 

@@ -14,7 +14,9 @@
 #include "game/net/net_session.h"
 #include "game/net/transport/net_transport.h"
 #include "game/players/session/session.h"
+#include "interface/model.h"
 #include "interface/player.h"
+#include "interface/vehicle.h"
 #include "tests/support/program/console_capture.h"
 
 namespace {
@@ -208,6 +210,51 @@ TEST_F(NetGameTest, AScoreKillOfKillerTwentyIsASelfKillOnTheWire) {
   // Built in the send buffer (nothing goes out without a connection).
   EXPECT_EQ(g_SendBuffer.begin[0], kNetMsgScoreKill);
   EXPECT_EQ(g_SendBuffer.begin[1], 0x33);
+}
+
+// A vehicle that counts how the end of the game takes it out of play.
+class EndVehicle : public Vehicle {
+ public:
+  explicit EndVehicle(Participant* p) : Vehicle(p) {}
+  ModelInstance* GetInstance() override { return record.instance(); }
+  void RemoveAndForget() override {
+    ++forgotten;
+    Vehicle::RemoveAndForget();
+  }
+  int TakeDamage(int, int, GameObject*) override {
+    ++damaged;
+    return 0;
+  }
+  ModelInstanceOf<1> record{};
+  int forgotten = 0, damaged = 0;
+};
+
+TEST_F(NetGameTest, VehiclesLeavePlayOnlyOnceTheEndCountdownHasRunOut) {
+  Participant& side = session_->participants[2];
+  EndVehicle v(&side);
+  side.currentVehicle = &v;
+  struct Step {
+    const char* title;
+    std::int32_t endState, viewCountdown;
+    bool gone;
+  };
+  const Step steps[] = {
+      {"while the game runs", kSessionRunning, 0, false},
+      {"ended, the result still in view", 10, 2000, false},
+      {"ended, the countdown run out", 10, 0, true},
+  };
+  for (const Step& s : steps) {
+    session_->endState = s.endState;
+    session_->viewCountdown = s.viewCountdown;
+    session_->RemoveVehiclesAfterEnd();
+    EXPECT_EQ(v.forgotten, s.gone ? 1 : 0) << s.title;
+    EXPECT_EQ(side.currentVehicle == nullptr, s.gone) << s.title;
+  }
+  // Taken out of play, not destroyed: no explosion, no score.
+  EXPECT_EQ(v.damaged, 0);
+  session_->RemoveVehiclesAfterEnd();
+  EXPECT_EQ(v.forgotten, 1);
+  session_->endState = kSessionRunning;
 }
 
 TEST_F(NetGameTest, JoinRequestsAreRefusedWhileJoiningIsClosedOrFromASecondSlot) {

@@ -97,6 +97,10 @@ void MachineDataDestroy(std::uint32_t playerId) {
   MachineData* r = MachineDataFind(playerId);
   if (!r) return;
   if (g_netConnection.directPlay) g_netConnection.NetSetPlayerLocalValue(playerId, 0);
+  // A record on its way out is found no more: the colours it loses can never be bound
+  // back to it (a client rebinds a colour that nobody plays to the host's machine,
+  // which may be this very record while the host's player goes).
+  ListNodeUnlink(&r->link);
   while (Participant* p = r->participants.FirstOwner<Participant>()) {
     ListNodeUnlink(&p->machineLink);
     p->machine = nullptr;

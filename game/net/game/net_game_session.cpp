@@ -49,6 +49,8 @@ constexpr std::uint32_t kOutOfMemory = 0x8007000E;
 constexpr int kMaxSessionGroups = 32;
 constexpr int kMaxDestroyedGroups = 50;
 constexpr std::uint32_t kMemberGone = 0xFFFFFFFFu;
+// The refusals counted before this game began: the game's own are told at its end.
+std::uint32_t s_refusedBefore = 0;
 
 WorldSettings& Ws() { return g_worldSettings; }
 std::uint32_t Now() { return Ws().gameTimeMs; }
@@ -128,6 +130,20 @@ bool IsHostOnlyType(std::uint8_t t) {
          t == kNetMsgJoinClosed || t == kNetMsgSlotBound;
 }
 
+void HostExited() {
+  // The chat views hear of it from the new host's event line.
+  ConsolePrintf("The host has exited the game.");
+}
+
+// The player of the machine that the session layer now takes for the host, other
+// than `gone`; 0 when there is none.
+std::uint32_t SessionHostPlayer(std::uint32_t gone) {
+  if (!Conn().directPlay) return 0;
+  for (plat::NetId id : Conn().directPlay->Players())
+    if (id != gone && Conn().directPlay->IsOnHost(id)) return id;
+  return 0;
+}
+
 bool SenderPlays(std::uint32_t sender, int colour) {
   return colour >= 0 && colour < kMaxParticipants && sender != 0 &&
          ColourMachineMayReport(g_colourMachineTable[colour], sender);
@@ -190,9 +206,12 @@ NetGameSession::NetGameSession() {
   for (std::uint32_t& e : g_colourMachineTable) e = 0;
   g_hostMachineBuffer = nullptr;
   NetTraceReset();
+  s_refusedBefore = g_netRefusedRecords;
 }
 
 NetGameSession::~NetGameSession() {
+  if (const std::uint32_t refused = g_netRefusedRecords - s_refusedBefore)
+    ConsolePrintf("Net: refused %u bad messages and records from other machines in this game.", unsigned(refused));
   RosterFill();
   if (gameGroup) RosterSend(0);
   ResendQueueClear(this);
@@ -653,24 +672,24 @@ void NetGameSession::NetGameSessionSystemMessage(NetMessageBuffer* m) {
     }
     case plat::kNetSysDestroyPlayerOrGroup:
       if (U32(4) == plat::kNetTypePlayer) {
-        NetTracePlayerGone(U32(8));
-        MachineDataDestroy(U32(8));
+        const std::uint32_t gone = U32(8);
+        NetTracePlayerGone(gone);
+        // The host's player goes before the new host joins "SV": the colours that the
+        // old host played pass to the machine that the session now names as host,
+        // never back to the machine that left.
+        if (gone == serverPlayer && !Conn().isHost) {
+          HostExited();
+          TakeServerPlayer(SessionHostPlayer(gone));
+        }
+        MachineDataDestroy(gone);
       }
       return;
     case plat::kNetSysAddPlayerToGroup: {
       const std::uint32_t group = U32(4), player = U32(8);
       if (group == serverGroup || (serverGroup == 0 && group == Conn().NetFindGroup("SV"))) {
-        // Another machine took over from a host that left (its event line reaches the
-        // chat view from the new host).
-        if (serverPlayer && serverPlayer != player && player != me) ConsolePrintf("The host has exited the game.");
-        serverPlayer = player;
-        if (player == me) {
-          g_hostMachineBuffer = nullptr;
-          g_colourMachineTable[kNoColour] = 0;
-        } else if (MachineData* md = MachineDataFor(player)) {
-          g_hostMachineBuffer = &md->buffer;
-          g_colourMachineTable[kNoColour] = player;
-        }
+        // Another machine took over from a host that left.
+        if (serverPlayer && serverPlayer != player && player != me) HostExited();
+        TakeServerPlayer(player);
       } else if (group == gameGroup) {
         if (Conn().isHost) MachineDataFor(player);
       } else if (Participant* p = GroupParticipant(group)) {
@@ -691,6 +710,17 @@ void NetGameSession::NetGameSessionSystemMessage(NetMessageBuffer* m) {
       return;
     default:
       return;
+  }
+}
+
+void NetGameSession::TakeServerPlayer(std::uint32_t player) {
+  serverPlayer = player;
+  if (player == OwnPlayer()) {
+    g_hostMachineBuffer = nullptr;
+    g_colourMachineTable[kNoColour] = 0;
+  } else if (MachineData* md = MachineDataFor(player)) {
+    g_hostMachineBuffer = &md->buffer;
+    g_colourMachineTable[kNoColour] = player;
   }
 }
 
@@ -900,12 +930,7 @@ int NetGameSession::GameSessionFrame() {
   }
   if (paceLimit != Now() && std::int32_t(paceLimit - Now()) > 0) GameSessionAdvance(std::int32_t(paceLimit - Now()));
   GameSetTickTime(Now() - frameStart);
-  if (endState != kSessionRunning && endTime != 0 && std::int32_t(Now() - std::uint32_t(endTime)) > 3000)
-    for (Participant& p : participants)
-      if (p.currentVehicle) {
-        p.currentVehicle->TakeDamage(32000, 0, nullptr);
-        p.currentVehicle = nullptr;
-      }
+  RemoveVehiclesAfterEnd();
   PyroListUpdate();
   ResendQueueStep(this);
   lastFrameEnd = plat::TimeMs();
@@ -950,6 +975,15 @@ int NetGameSession::GameSessionFrame() {
   }
   if (endState != kSessionRunning) GameSessionEndScreen();
   return state;
+}
+
+void NetGameSession::RemoveVehiclesAfterEnd() {
+  if (endState == kSessionRunning || viewCountdown > 0) return;
+  for (Participant& p : participants)
+    if (Vehicle* v = p.currentVehicle) {
+      v->RemoveAndForget();
+      p.currentVehicle = nullptr;
+    }
 }
 
 void NetGameSession::GameSessionTick() {

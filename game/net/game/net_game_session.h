@@ -97,6 +97,12 @@ class NetGameSession : public GameSession {
   // One message in g_GameBuffer (its sender set), as the receive loop dispatches it.
   void NetGameSessionDispatch(NetMessageBuffer* message);
   void NetGameSessionSystemMessage(NetMessageBuffer* message);
+  // Once the game has ended and its result has been in view for the end countdown,
+  // every participant's vehicle leaves play and is forgotten.
+  void RemoveVehiclesAfterEnd();
+  // The host's player becomes `player`: the host's machine buffer and the entry of
+  // colours nobody plays follow it.
+  void TakeServerPlayer(std::uint32_t player);
   // The host's answer to the join request in `message`.
   void NetGameSessionHandleJoin(NetMessageBuffer* message);
 

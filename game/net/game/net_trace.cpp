@@ -14,10 +14,12 @@
 #include "game/net/game/net_game_session.h"
 #include "game/net/connection/net_connection.h"
 #include "game/net/player_roster.h"
+#include "game/players/participant.h"
 #include "game/players/session/session.h"
 #include "interface/complex_head.h"
 #include "interface/map_data.h"
 #include "interface/player.h"
+#include "interface/vehicle.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ struct TraceState {
   std::map<std::uint32_t, std::map<std::uint32_t, std::uint64_t>> ticks;  // tick: machine: hash
   std::set<std::uint32_t> gone;
   std::uint32_t lastSecond = 0xFFFFFFFFu;
+  bool written = false;          // a tick line has been written
+  std::uint32_t lastWritten = 0;  // the last tick written
 };
 TraceState s_trace;
 
@@ -47,6 +51,9 @@ std::uint32_t TickOf(std::uint32_t time) {
 
 void Record(std::uint32_t machine, std::uint32_t time, const std::uint8_t* records, std::size_t n) {
   if (!GameTraceActive()) return;
+  // A message for a tick whose line is out (it came late, or names a time long gone)
+  // is in no line: every tick has one line.
+  if (s_trace.written && std::int32_t(TickOf(time) - s_trace.lastWritten) <= 0) return;
   auto& row = s_trace.ticks[TickOf(time)];
   row[machine] = HashBytes(records, n);
   auto [it, fresh] = s_trace.lastApplied.emplace(machine, time);
@@ -140,6 +147,8 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
       h.U32(std::uint32_t(hash >> 32));
     }
     GameTraceTick(first->first, tickTime, h.Value());
+    s_trace.written = true;
+    s_trace.lastWritten = first->first;
     if (std::getenv("TARVEX_NET_TRACE_PARTS")) {
       std::string parts = "parts";
       for (const auto& [machine, hash] : first->second) {
@@ -165,6 +174,24 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
       line += part;
     }
     GameTraceText(line.c_str());
+    if (std::getenv("TARVEX_NET_TRACE_PARTS")) {
+      // What this machine shows of every side: "*" played here, the colour, the six
+      // vehicle counts and, with a vehicle in play, its kind and ground position.
+      std::string sides = "vehicles " + std::to_string(second);
+      for (const Participant* p = GameFirstParticipant(); p; p = GameNextParticipant(const_cast<Participant*>(p))) {
+        char t[96];
+        std::snprintf(t, sizeof t, " %s%u:%u.%u.%u.%u.%u.%u", p->player ? "*" : "", unsigned(p->colour),
+                      unsigned(p->vehiclesLeft[0]), unsigned(p->vehiclesLeft[1]), unsigned(p->vehiclesLeft[2]),
+                      unsigned(p->vehiclesLeft[3]), unsigned(p->vehiclesLeft[4]), unsigned(p->vehiclesLeft[5]));
+        sides += t;
+        if (Vehicle* v = p->currentVehicle) {
+          const Vec3 at = v->GetMatrix()->Translation();
+          std::snprintf(t, sizeof t, "@%u,%.1f,%.1f", unsigned(v->type), double(at.x), double(at.z));
+          sides += t;
+        }
+      }
+      GameTraceText(sides.c_str());
+    }
   }
 }
 

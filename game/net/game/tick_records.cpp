@@ -127,10 +127,18 @@ void PackObjectRef(NetMessageBuffer* buffer, ObjectHandle handle) {
 }
 
 ObjectHandle UnpackObjectRef(NetMessageBuffer* buffer) {
+  ObjectHandle handle;
+  UnpackVehicleRef(buffer, &handle);
+  return handle;
+}
+
+Vehicle* UnpackVehicleRef(NetMessageBuffer* buffer, ObjectHandle* handle) {
+  *handle = g_noObjectHandle;
   const std::uint8_t index = NetReadU8(buffer);
-  if (NetBufferFailed(buffer) || index == kNoObjectRef) return g_noObjectHandle;
+  if (NetBufferFailed(buffer) || index == kNoObjectRef) return nullptr;
   Vehicle* v = RosterVehicleByPoolIndex(index);
-  return v && v->awake ? v->handle : g_noObjectHandle;
+  if (v && v->awake) *handle = v->handle;
+  return v;
 }
 
 // ---------------------------------------------------------------------------

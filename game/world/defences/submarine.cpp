@@ -14,6 +14,7 @@
 #include "common/world_hash.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/music.h"
+#include "game/net/colour_machines.h"
 #include "game/net/transport/net_buffer.h"
 #include "game/net/transport/net_packers.h"
 #include "game/net/net_session.h"
@@ -203,10 +204,18 @@ void Submarine::FrameUpdate() {
 }
 
 void Submarine::ReadState(NetMessageBuffer* buffer, int) {
-  const ObjectHandle aim = UnpackObjectRef(buffer);
+  ObjectHandle aim;
+  Vehicle* target = UnpackVehicleRef(buffer, &aim);
   Vec3 point = {0.0f, kSubmarineReplayHeight, 0.0f};
   UnpackPositionXZ(buffer, &point);
   if (NetBufferFailed(buffer)) return;
+  // The submarine rises against vehicles of the machine that simulates them: only
+  // that machine reports the missiles it fires at one.
+  if (g_tickRecordSender != 0 &&
+      (!target || !ColourMachineMayReport(target->OwnerMachine(), g_tickRecordSender))) {
+    NetBufferFail(buffer);
+    return;
+  }
   point.y = kSubmarineReplayHeight;
   LaunchMissile(nullptr, aim, point, LaunchDirection(point, ObjectByHandle(aim)), this, kMissileSub, nullptr);
   LaunchSplash(point);

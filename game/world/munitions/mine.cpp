@@ -326,11 +326,29 @@ int MineRecordWrite(NetMessageBuffer* buffer, const MineSnapshotRecord& record) 
   return kMineRecordBytes;
 }
 
+namespace {
+
+// Whether the sender of the tick message being applied may lay the mine with this id:
+// it simulates the id's colour (the host, for a mine of no colour).
+bool SenderLays(std::uint16_t id) {
+  const std::uint32_t colour = std::uint32_t(id >> kMineNumberBits);
+  if (g_tickRecordSender == 0) return true;
+  return colour < std::uint32_t(kColourMachineEntries) &&
+         ColourMachineMayReport(g_colourMachineTable[colour], g_tickRecordSender);
+}
+
+}  // namespace
+
 void StartNetworkMine(ObjectManager* manager, NetMessageBuffer* buffer) {
   const std::uint16_t id = NetReadU16(buffer);
   const std::uint16_t qx = NetReadU16(buffer);
   const std::uint16_t qz = NetReadU16(buffer);
   if (NetBufferFailed(buffer)) return;
+  // A start entry of another machine's colour ends the record and its message.
+  if (!SenderLays(id)) {
+    NetBufferFail(buffer);
+    return;
+  }
   const float x = MineCoordinateUnpack(qx), z = MineCoordinateUnpack(qz);
   if (Mine* mine = MineFindById(id)) {
     const Vec3 p = mine->Position();

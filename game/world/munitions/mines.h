@@ -111,7 +111,8 @@ MineSnapshotRecord* MineSnapshot(ObjectManager* manager, std::uint16_t* count);
 // Appends the record's id, x and z as a start entry's last 6 bytes: 6.
 int MineRecordWrite(NetMessageBuffer* buffer, const MineSnapshotRecord& record);
 // Reads one start entry's id, x and z and starts the mine (or moves it to the point
-// when it is in play already).
+// when it is in play already). In a tick message the entry counts only from the
+// machine that simulates the id's colour; another sender's fails the buffer.
 void StartNetworkMine(ObjectManager* manager, NetMessageBuffer* buffer);
 
 // The wire form of a coordinate: trunc(65535 / (cell size x 256) x c), held to

@@ -413,6 +413,61 @@ TEST_F(MineTest, StartAndCatchUpEntriesRoundTripAndARepeatedStartMovesNothingEls
   EXPECT_EQ(int(g_mines.active.Count() + g_mines.dormant.Count()), 1);
 }
 
+// A start entry in a tick message lays or moves a mine of its id's colour: only the
+// machine that simulates that colour (the host for a mine of no colour) may send one.
+// A trigger entry comes from whichever machine's vehicle set the mine off.
+TEST_F(MineTest, AStartEntryCountsOnlyFromTheMachineThatSimulatesItsColour) {
+  constexpr std::uint32_t kHost = 0x55, kRed = 0x77, kOther = 0x88;
+  g_colourMachineTable[3] = kRed;
+  g_colourMachineTable[kNoColour] = kHost;
+  struct Case {
+    const char* title;
+    std::uint32_t sender;
+    std::uint16_t id;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"colour 3 from its machine", kRed, 0x1801, true},
+      {"colour 3 from another machine", kOther, 0x1802, false},
+      {"colour 3 from the host", kHost, 0x1803, false},
+      {"no colour from the host", kHost, 0x8004, true},
+      {"no colour from another machine", kRed, 0x8005, false},
+      {"colour bits past 16", kHost, 0xA006, false},
+      {"read outside a tick message (the catch-up)", 0, 0x1807, true},
+  };
+  const std::uint16_t at = MineCoordinatePack(60.0f);
+  for (const Case& c : cases) {
+    g_tickRecordSender = c.sender;
+    const bool failed = Read(Record([&](NetMessageBuffer* b) {
+                               NetWriteU8(b, 1);
+                               StartEntry(b, c.id, at, at);
+                             }),
+                             0);
+    g_tickRecordSender = 0;
+    EXPECT_EQ(failed, !c.accepted) << c.title;
+    EXPECT_EQ(MineFindById(c.id) != nullptr, c.accepted) << c.title;
+  }
+  // Another machine's start entry moves no mine of colour 3 either.
+  Mine* red = MineFindById(0x1801);
+  ASSERT_NE(red, nullptr);
+  const std::uint16_t far = MineCoordinatePack(90.0f);
+  g_tickRecordSender = kOther;
+  EXPECT_TRUE(Read(Record([&](NetMessageBuffer* b) {
+                     NetWriteU8(b, 1);
+                     StartEntry(b, 0x1801, far, far);
+                   }),
+                   0));
+  EXPECT_NEAR(red->Position().x, 60.0f, 0.05f);
+  // Its trigger entry is taken from any machine.
+  EXPECT_FALSE(Read(Record([&](NetMessageBuffer* b) {
+                      NetWriteU8(b, 1);
+                      Trigger(b, 0x1801, 500);
+                    }),
+                    0));
+  g_tickRecordSender = 0;
+  EXPECT_EQ(red->state, kMineFuse);
+}
+
 TEST_F(MineTest, CoordinatesAreHeldToTheWireRange) {
   struct Case {
     float c;

@@ -8,10 +8,12 @@
 
 #include "common/math/vector_ops.h"
 #include "game/core/sound/music.h"
+#include "game/net/colour_machines.h"
 #include "game/net/transport/net_buffer.h"
 #include "game/net/transport/net_packers.h"
 #include "game/net/net_session.h"
 #include "game/net/object_records.h"
+#include "game/vehicles/core/vehicle_roster.h"
 #include "game/world/defences/submarine.h"
 #include "game/world/effects/water/water_pyros.h"
 #include "interface/map_data.h"
@@ -256,6 +258,57 @@ TEST_F(SubmarineTest, MissilesFollowFirstFireThenFireSpeedFromRandomPointsAheadA
   g_submarines.ReadRecords(&in, 0);
   EXPECT_TRUE(NetBufferFailed(&in));
   EXPECT_EQ(Missiles().size(), before + 2);
+}
+
+// In a tick message a launch counts only from the machine that simulates the vehicle
+// it is fired at (the submarine rises against a machine's own vehicles).
+TEST_F(SubmarineTest, ALaunchCountsOnlyFromTheMachineThatSimulatesItsTarget) {
+  constexpr std::uint32_t kRed = 0x77, kOther = 0x88;
+  // A vehicle of colour 3, the roster's pool index 0, simulated by kRed.
+  g_roster.ClearAll();
+  g_roster.firstSlot = g_objectTable.nextSlot;
+  auto* target = new StubVehicle(kObjectTank, {100.0f, 0.0f, 100.0f});
+  ASSERT_NE(g_roster.AddObject(target), nullptr);
+  target->poolIndex = 0;
+  target->awake = 1;
+  target->record.colour = 3;
+  g_colourMachineTable[3] = kRed;
+  auto launch = [](std::uint8_t reference) {
+    NetMessageBuffer out;
+    EXPECT_EQ(NetBufferInit(&out, 64), kResultOk);
+    NetWriteU8(&out, 1);
+    NetWriteU8(&out, reference);
+    PackPositionXZ(&out, Vec3{80.0f, 0.0f, 90.0f});
+    std::vector<std::uint8_t> bytes(out.begin, out.cursor);
+    NetBufferFree(&out);
+    return bytes;
+  };
+  struct Case {
+    const char* title;
+    std::uint32_t sender;
+    std::uint8_t reference;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"from the target's machine", kRed, 0, true},
+      {"from another machine", kOther, 0, false},
+      {"naming no vehicle", kRed, kNoObjectRef, false},
+      {"naming a pool index the roster does not have", kRed, 9, false},
+      {"read outside a tick message", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = launch(c.reference);
+    NetMessageBuffer in;
+    NetBufferAttach(&in, bytes.data(), std::uint32_t(bytes.size()));
+    const std::size_t before = Missiles().size();
+    g_tickRecordSender = c.sender;
+    g_submarines.ReadRecords(&in, 0);
+    g_tickRecordSender = 0;
+    EXPECT_EQ(NetBufferFailed(&in), !c.accepted) << c.title;
+    EXPECT_EQ(Missiles().size(), before + (c.accepted ? 1u : 0u)) << c.title;
+  }
+  g_colourMachineTable[3] = 0;
+  g_roster.ClearAll();
 }
 
 TEST_F(SubmarineTest, ARamDestroysTheTargetAndTheSameTicksMissileIsStillSentForItThenItDives) {
