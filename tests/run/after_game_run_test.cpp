@@ -4,11 +4,11 @@
 // told by its pictures at known places of the screenshot.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/program/menu_shots.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 #include "tests/support/program/sun_run.h"
@@ -19,44 +19,25 @@ using testsupport::ScriptRun;
 
 namespace {
 
-void KeepShots(const ScriptedProgram& program, const std::string& prefix) {
-  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
-  if (!folder) return;
-  for (const auto& entry : fs::directory_iterator(program.work()))
-    if (entry.path().extension() == ".bmp")
-      fs::copy_file(entry.path(), fs::path(folder) / (prefix + entry.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
-}
+using Shot = testsupport::MenuShot;
+using testsupport::IsNameScreen;
+bool Near(std::uint32_t pixel, std::uint32_t rgb) { return testsupport::NearMenuColor(pixel, rgb); }
 
-bool Near(std::uint32_t pixel, std::uint32_t rgb) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8) return false;
-  return true;
+// Pixels brighter than the screens' dark fields in the box: text.
+int Bright(const Shot& s, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const std::uint32_t p = s.at(x, y);
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 400) ++n;
+    }
+  return n;
 }
-
-struct Shot {
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * 640 + std::size_t(x)]; }
-  // Pixels brighter than the screens' dark fields in the box: text.
-  int Bright(int left, int top, int right, int bottom) const {
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x) {
-        const std::uint32_t p = at(x, y);
-        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 400) ++n;
-      }
-    return n;
-  }
-};
 
 Shot Read(const ScriptedProgram& program, const std::string& file) {
-  Shot s{testsupport::ReadScreenshot(program.work() / file, "after_game_" + file)};
-  EXPECT_EQ(s.pixels.size(), 640u * 480u) << file;
-  if (s.pixels.size() != 640u * 480u) s.pixels.assign(640 * 480, 0);
-  return s;
+  return testsupport::ReadMenuShot(program, file, "after_game_");
 }
 
-bool IsNameScreen(const Shot& s) { return Near(s.at(570, 462), 0x3C1E1E); }
 // The statistics panel's face at its right edge.
 bool IsStatistics(const Shot& s) { return Near(s.at(630, 200), 0x141E38); }
 
@@ -84,21 +65,21 @@ TEST(AfterGameRun, MedalsStatisticsCreditsAndNewPlayers) {
       "f490 key Y tap\n"
       "f900 shot never.bmp\nf901 quit\n",
       options);
-  KeepShots(program, "after_game_");
+  testsupport::KeepMenuShots(program, "after_game_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
   EXPECT_FALSE(IsStatistics(Read(program, "medals.bmp")));
   const Shot stats = Read(program, "stats.bmp");
   EXPECT_TRUE(IsStatistics(stats));
   // The headings over the columns; the player's and the computer's rows, no third.
-  EXPECT_GT(stats.Bright(75, 10, 620, 48), 200);
-  EXPECT_GT(stats.Bright(22, 62, 70, 73), 20);
-  EXPECT_GT(stats.Bright(22, 79, 70, 90), 20);
-  EXPECT_EQ(stats.Bright(22, 96, 70, 107), 0);
+  EXPECT_GT(Bright(stats, 75, 10, 620, 48), 200);
+  EXPECT_GT(Bright(stats, 22, 62, 70, 73), 20);
+  EXPECT_GT(Bright(stats, 22, 79, 70, 90), 20);
+  EXPECT_EQ(Bright(stats, 22, 96, 70, 107), 0);
   // The credits: no panel; lines typed at the bottom move up.
   const Shot early = Read(program, "credits_early.bmp"), later = Read(program, "credits_later.bmp");
   EXPECT_FALSE(IsStatistics(early));
-  EXPECT_GT(later.Bright(12, 0, 640, 372), early.Bright(12, 0, 640, 372));
+  EXPECT_GT(Bright(later, 12, 0, 640, 372), Bright(early, 12, 0, 640, 372));
   EXPECT_GT(testsupport::ChangedPixels(early.pixels, later.pixels, 0, 640, 30), 500);
   // A key went back past the statistics, which keep no place in the history, to the
   // medals; Esc there opens the statistics again, "NEW PLAYERS" the name screen.

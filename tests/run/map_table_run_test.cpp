@@ -5,12 +5,12 @@
 // 45000 points opens more missions than a new one.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/program/menu_shots.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 
@@ -20,18 +20,7 @@ using testsupport::ScriptRun;
 
 namespace {
 
-void KeepShots(const ScriptedProgram& program, const std::string& prefix) {
-  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
-  if (!folder) return;
-  for (const auto& entry : fs::directory_iterator(program.work()))
-    if (entry.path().extension() == ".bmp")
-      fs::copy_file(entry.path(), fs::path(folder) / (prefix + entry.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
-}
-
-struct Shot {
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * 640 + std::size_t(x)]; }
+struct Shot : testsupport::MenuShot {
   // The pixels of a rectangle, to compare two shots' texts there.
   std::vector<std::uint32_t> Region(int left, int top, int right, int bottom) const {
     std::vector<std::uint32_t> out;
@@ -45,22 +34,14 @@ struct Shot {
 };
 
 Shot Read(const ScriptedProgram& program, const std::string& file) {
-  Shot s{testsupport::ReadScreenshot(program.work() / file, "maptable_" + file)};
-  EXPECT_EQ(s.pixels.size(), 640u * 480u) << file;
-  if (s.pixels.size() != 640u * 480u) s.pixels.assign(640 * 480, 0);
-  return s;
+  return Shot{testsupport::ReadMenuShot(program, file, "maptable_")};
 }
 
-bool Near(std::uint32_t pixel, std::uint32_t rgb) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8) return false;
-  return true;
-}
+bool Near(std::uint32_t pixel, std::uint32_t rgb) { return testsupport::NearMenuColor(pixel, rgb); }
+using testsupport::IsMedals;
 
 // The map table: the BACK button's face below its label.
 bool IsMapTable(const Shot& s) { return Near(s.at(445, 425), 0x3C2C28); }
-// The medals screen: the right panel's face beside the ribbon counts.
-bool IsMedals(const Shot& s) { return Near(s.at(460, 200), 0x182442); }
 
 // The name typed, the left button, the main menu's first tab slid out and clicked:
 // the map table opens by frame 300.
@@ -100,7 +81,7 @@ TEST(MapTableRun, ANewPilotPlaysAMapAndSeesHisMedals) {
                                         "f700 shot medals.bmp\n"
                                         "f720 quit\n",
                                     Long());
-  KeepShots(program, "new_");
+  testsupport::KeepMenuShots(program, "new_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const Shot table = Read(program, "table.bmp"), next = Read(program, "next.bmp"),
              mission = Read(program, "mission.bmp"), wrapped = Read(program, "wrapped.bmp");
@@ -162,7 +143,7 @@ TEST(MapTableRun, ACareerOfLevelFourOpensMissionsUpToSix) {
   shot("seven.bmp");
   script += "f" + std::to_string(frame + 2) + " quit\n";
   const ScriptRun run = program.Run(script, Long());
-  KeepShots(program, "level4_");
+  testsupport::KeepMenuShots(program, "level4_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const Shot start = Read(program, "start.bmp"), up1 = Read(program, "up1.bmp"), up2 = Read(program, "up2.bmp"),
              up3 = Read(program, "up3.bmp"), down = Read(program, "down.bmp"), seven = Read(program, "seven.bmp");

@@ -5,12 +5,12 @@
 // the sample data at known places of its screenshot.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/program/menu_shots.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 
@@ -20,41 +20,16 @@ using testsupport::ScriptRun;
 
 namespace {
 
-// With TARVEX_TEST_SHOTS set to a folder, the run's screenshots are kept there.
-void KeepShots(const ScriptedProgram& program, const std::string& prefix) {
-  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
-  if (!folder) return;
-  for (const auto& entry : fs::directory_iterator(program.work()))
-    if (entry.path().extension() == ".bmp")
-      fs::copy_file(entry.path(), fs::path(folder) / (prefix + entry.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
-}
-
-// A colour of a picture as the menus' 16-bit display shows it.
-bool Near(std::uint32_t pixel, std::uint32_t rgb) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8) return false;
-  return true;
-}
-
-struct Shot {
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * 640 + std::size_t(x)]; }
-};
+using Shot = testsupport::MenuShot;
+using testsupport::IsMainMenu;
+using testsupport::IsMedals;
+using testsupport::IsNameScreen;
+bool Near(std::uint32_t pixel, std::uint32_t rgb) { return testsupport::NearMenuColor(pixel, rgb); }
 
 Shot Read(const ScriptedProgram& program, const std::string& file) {
-  Shot s{testsupport::ReadScreenshot(program.work() / file, "menus_" + file)};
-  EXPECT_EQ(s.pixels.size(), 640u * 480u) << file;
-  if (s.pixels.size() != 640u * 480u) s.pixels.assign(640 * 480, 0);
-  return s;
+  return testsupport::ReadMenuShot(program, file, "menus_");
 }
 
-// The name screen: its quit corner (the picture's face colour below the label).
-bool IsNameScreen(const Shot& s) { return Near(s.at(570, 462), 0x3C1E1E); }
-// The main menu: the first tab's number plate at the right edge.
-bool IsMainMenu(const Shot& s) { return Near(s.at(593, 56), 0x466096) || Near(s.at(103, 56), 0x466096); }
-// The medals screen: its right panel's face beside the ribbon counts.
-bool IsMedals(const Shot& s) { return Near(s.at(460, 200), 0x182442); }
 // A transition video's background.
 bool IsTransition(const Shot& s) { return Near(s.at(4, 4), 0x0C1418); }
 
@@ -93,7 +68,7 @@ TEST_P(MenusRunTest, FromTheTitleThroughTheMenusIntoAGame) {
       "f210 key F12 tap\n"
       "f240 quit\n",
       Long());
-  KeepShots(program, std::string("walk_") + GetParam() + "_");
+  testsupport::KeepMenuShots(program, std::string("walk_") + GetParam() + "_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   // The title chain's first video plays from row 90: black above it, its picture in it.
   const Shot title = Read(program, "title.bmp");
@@ -124,7 +99,7 @@ TEST_P(MenusRunTest, TheNameScreensQuitPromptEndsTheProgram) {
       "f60 shot prompt.bmp\n"
       "f62 key Y tap\n"
       "f900 shot never.bmp\n");
-  KeepShots(program, std::string("quit_") + GetParam() + "_");
+  testsupport::KeepMenuShots(program, std::string("quit_") + GetParam() + "_");
   EXPECT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const Shot prompt = Read(program, "prompt.bmp");
   EXPECT_TRUE(IsNameScreen(prompt));
@@ -139,7 +114,7 @@ TEST(MenusRun, ADamagedTitleVideoIsSkipped) {
   ScriptedProgram program("gfx_soft");
   std::ofstream(program.program() / "Data" / "UIArt" / "Kelvory.smk", std::ios::binary) << "SMK2 not a video";
   const ScriptRun run = program.Run("f30 shot next.bmp\nf40 quit\n");
-  KeepShots(program, "damaged_");
+  testsupport::KeepMenuShots(program, "damaged_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
   EXPECT_TRUE(run.Contains("ERROR: video \"Data\\UIArt\\Kelvory.smk\" is damaged")) << run.result.out;
   // The next video of the chain plays: its dark green background.
@@ -164,7 +139,7 @@ TEST(MenusRun, TheLobbyTabAsksFirstAndAltF4Quits) {
       "f240 key ALT down\nf242 key F4 tap\nf244 key ALT up\n"
       "f900 shot never.bmp\n",
       Long());
-  KeepShots(program, "lobby_");
+  testsupport::KeepMenuShots(program, "lobby_");
   EXPECT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const Shot menu = Read(program, "menu.bmp"), ask = Read(program, "ask.bmp"), kept = Read(program, "kept.bmp");
   EXPECT_TRUE(IsMainMenu(menu));
@@ -183,7 +158,7 @@ TEST(MenusRun, AfterAGameTheMenusOpen) {
   testsupport::ScriptRunOptions options;
   options.args = {"+map Sun"};
   const ScriptRun left = program.Run("f40 shot game.bmp\nf50 con leave\nf90 shot menus.bmp\nf100 quit\n", options);
-  KeepShots(program, "left_");
+  testsupport::KeepMenuShots(program, "left_");
   ASSERT_EQ(left.result.exitCode, 0) << left.result.out;
   EXPECT_TRUE(left.HasLine("Game started.")) << left.result.out;
   EXPECT_FALSE(IsNameScreen(Read(program, "game.bmp")));
@@ -193,7 +168,7 @@ TEST(MenusRun, AfterAGameTheMenusOpen) {
   const ScriptRun missing =
       program.Run("f40 con map Nowhere\nf80 shot message.bmp\nf85 key ESC tap\nf110 shot after.bmp\nf120 quit\n",
                   options);
-  KeepShots(program, "missing_");
+  testsupport::KeepMenuShots(program, "missing_");
   ASSERT_EQ(missing.result.exitCode, 0) << missing.result.out;
   const Shot message = Read(program, "message.bmp"), after = Read(program, "after.bmp");
   // The message's box over the set-up background, then the name screen.

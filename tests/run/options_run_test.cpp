@@ -25,6 +25,7 @@ namespace {
 
 using testsupport::KeepMenuShots;
 using Shot = testsupport::MenuShot;
+using testsupport::IsMainMenu;
 bool Near(std::uint32_t pixel, std::uint32_t rgb) { return testsupport::NearMenuColor(pixel, rgb); }
 Shot Read(const ScriptedProgram& program, const std::string& file) {
   return testsupport::ReadMenuShot(program, file, "options_");
@@ -57,8 +58,6 @@ int TabX(int page) { return 96 + 90 * page + 45; }
 
 // The options screen: the emblem's lit gear at the top left.
 bool IsOptions(const Shot& s) { return Near(s.at(12, 33), 0xF0D25A); }
-// The main menu: the first tab's number plate at the right edge.
-bool IsMainMenu(const Shot& s) { return Near(s.at(593, 56), 0x466096) || Near(s.at(103, 56), 0x466096); }
 
 testsupport::ScriptRunOptions Long() {
   testsupport::ScriptRunOptions options;

@@ -46,4 +46,14 @@ inline MenuShot ReadMenuShot(const ScriptedProgram& program, const std::string& 
   return s;
 }
 
+// The screens as their pictures show them at one known place.
+// The name screen: its quit corner (the picture's face colour below the label).
+inline bool IsNameScreen(const MenuShot& s) { return NearMenuColor(s.at(570, 462), 0x3C1E1E); }
+// The main menu: the first tab's number plate at the right edge (or slid out).
+inline bool IsMainMenu(const MenuShot& s) {
+  return NearMenuColor(s.at(593, 56), 0x466096) || NearMenuColor(s.at(103, 56), 0x466096);
+}
+// The medals screen: the right panel's face beside the ribbon counts.
+inline bool IsMedals(const MenuShot& s) { return NearMenuColor(s.at(460, 200), 0x182442); }
+
 }  // namespace testsupport
