@@ -17,10 +17,6 @@ constexpr std::size_t kMarkLength = sizeof kScrambledMark - 1;
 // What a scrambled text carries behind its last character.
 constexpr std::size_t kScrambledTail = 8;
 
-bool Scrambled(const char* buffer, std::size_t length) {
-  return length >= kMarkLength && std::memcmp(buffer, kScrambledMark, kMarkLength) == 0;
-}
-
 }  // namespace
 
 int ReadUiTextFile(const char* name, char* buffer, std::size_t size) {
@@ -34,10 +30,9 @@ int ReadUiTextFile(const char* name, char* buffer, std::size_t size) {
   const std::size_t length = std::min(file->size(), size);
   if (length) std::memcpy(buffer, file->data(), length);
   buffer[length] = '\0';
-  if (Scrambled(buffer, length)) {
-    DecodeDataBuffer(buffer, length, nullptr);
+  // The unscrambler answers the text behind the mark, or the buffer it was given.
+  if (DecodeDataBuffer(buffer, length, nullptr) != buffer)
     buffer[std::max(length - std::min(length, kScrambledTail), kMarkLength)] = '\0';
-  }
   return 1;
 }
 
