@@ -95,15 +95,12 @@ void TeamAddPlayer(TeamList* team, int flagTeam, int capturerColour, int send) {
     if (send) {
       const std::uint8_t message[4] = {kNetMsgTeamAdd, team->team, std::uint8_t(flagTeam),
                                        std::uint8_t(capturerColour & 0xFF)};
-      if (g_netConnection.isConnected && g_netConnection.directPlay) {
-        NetBufferBegin(&g_SendBuffer, message[0]);
-        NetWriteBytes(&g_SendBuffer, message + 1, sizeof message - 1);
+      NetBufferBegin(&g_SendBuffer, message[0]);
+      NetWriteBytes(&g_SendBuffer, message + 1, sizeof message - 1);
+      if (g_netConnection.isConnected && g_netConnection.directPlay)
         NetQueueResend(g_netGame, &g_SendBuffer, NetGameGroup(), kTeamAddSends, kTeamAddIntervalMs);
-      } else {
-        NetBufferBegin(&g_SendBuffer, message[0]);
-        NetWriteBytes(&g_SendBuffer, message + 1, sizeof message - 1);
+      else
         NetSend(&g_SendBuffer, NetGameGroup(), NetSendFlagsOf(message[0]));
-      }
     }
     Announce(kEventFlagCaptured, std::uint8_t(capturerColour & 0xFF), TeamEventColour(flagTeam), 2);
   }
