@@ -112,13 +112,14 @@ TEST_F(NetRosterRun, AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachine) {
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   const int b = StartClient("BBB", Shots("b", 16000, 76000) + "t95000 quit\n");
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
-  const int c = StartClient("CCC",
-                            "t12000 con vehicle 1 tank\n"
-                            "t21000 joy 1 axis z -32767\n"
-                            "t24000 con +killself 1\n"
-                            "t24500 joy 1 axis z 0\n"
-                            "t26000 con -killself 1\n" +
-                                Shots("c", 20000, 36000) + "t40000 quit\n");
+  // On the real clock a loaded machine can still have the tank on its lift at the
+  // first press, so the tank is chosen and blown up again every four seconds; the
+  // throttle stays open to take each new one off the lift.
+  std::string cScript = "t12000 con vehicle 1 tank\nt21000 joy 1 axis z -32767\n";
+  for (int t = 24000; t <= 36000; t += 4000)
+    cScript += "t" + std::to_string(t) + " con +killself 1\nt" + std::to_string(t + 2000) +
+               " con -killself 1\nt" + std::to_string(t + 3000) + " con vehicle 1 tank\n";
+  const int c = StartClient("CCC", cScript + "t40000 joy 1 axis z 0\n" + Shots("c", 20000, 40000) + "t44000 quit\n");
   ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
   EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
   EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);
