@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "screen/core/draw/draw_state.h"
 #include "screen/soft/device_layer.h"
+#include "screen/soft/fillers.h"
 #include "screen/soft/pictures.h"
 #include "screen/soft/rasteriser.h"
 #include "screen/soft/soft_module.h"
@@ -196,7 +198,8 @@ int DrawGlyphsDirect(int x, int y, const char* text, int length) {
           const int sx = cellX + col * s.stepX, dx = x + col;
           if (sx < 0 || sx >= level->width || dx >= d.width) continue;
           const std::uint8_t texel = src[sx];
-          if (texel != 253) out[dx] = texel;
+          if (texel == kTexelOwnerColour) out[dx] = CurrentColorIndex;
+          else if (texel != kTexelTransparent) out[dx] = texel;
         }
       }
     }

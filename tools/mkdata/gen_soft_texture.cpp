@@ -96,7 +96,9 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
       const std::uint32_t argb = rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)];
       const std::uint32_t c = argb & 0xFFFFFFu;
       if (font) {
-        p.SetIndex(x, y, c == 0 ? kTransparent : SoftSamplePaletteIndex(c));
+        // Glyphs take the text's colour when drawn, as the board's texture-times-colour
+        // combine gives them: their texels are the owner-colour index.
+        p.SetIndex(x, y, c == 0 ? kTransparent : kOwnerColour);
         continue;
       }
       if (tinted && (argb >> 24) == 0) {
@@ -110,7 +112,12 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
                               std::uint32_t(Clamp255(int(c & 255) + bias));
       p.SetIndex(x, y, SoftSamplePaletteIndex(d));
     }
-  if (font) p.palette[kTransparent] = 0x00FFFF;
+  // The cyan key of the overlay's copy of the font, and white glyphs where the
+  // picture is shown as it is rather than in a text colour.
+  if (font) {
+    p.palette[kTransparent] = 0x00FFFF;
+    p.palette[kOwnerColour] = 0xFFFFFF;
+  }
   out = EncodeBmp(p);
   return true;
 }

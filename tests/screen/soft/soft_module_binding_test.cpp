@@ -180,4 +180,34 @@ TEST_F(SoftModuleBindingTest, BackdropClearsItsViewAndTheStatsLineHasItsOwnForm)
   EXPECT_LE(std::count(rows.begin(), rows.end(), true), 8);
 }
 
+// Text takes the colour its colour codes choose, as the board's texture-times-colour
+// combine gives it: a line behind palette colour "e" (red) draws red glyphs, never
+// white ones.
+TEST_F(SoftModuleBindingTest, TextDrawsInTheColourItsCodeChooses) {
+  ASSERT_EQ(StartScreenModule("Data\\DLL\\gfx_soft.dll"), kResultOk);
+  View* console = g_screenApi.ViewCreate(0, 0, 640, 160, 100);
+  ASSERT_NE(console, nullptr);
+  ASSERT_EQ(g_screenApi.ViewSetText(console, 8192, 16, 8, 8, nullptr, 1, 0x00FF0000), kResultOk);
+  g_screenApi.ViewSendText(console, "\x02" "eHHHHHHHH HHHHHHHH\n");
+  g_screenApi.ViewOn(console, 1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(g_screenApi.ScreenUpdate(), kResultOk);
+  ASSERT_EQ(g_screenApi.ScreenShot("soft_red.bmp"), kResultOk);
+  std::vector<std::uint8_t> bmp;
+  ASSERT_TRUE(plat::ReadWholeFile((home_.path() / "soft_red.bmp").string(), bmp));
+  ASSERT_EQ(bmp.size(), 54u + 640u * 480u * 3u);
+  if (const char* keep = std::getenv("TARVEX_KEEP_SCREENSHOTS"))
+    std::filesystem::copy_file(home_.path() / "soft_red.bmp", std::filesystem::path(keep) / "gfx_soft_red.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+  int red = 0, white = 0;
+  for (int y = 140; y < 160; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const std::uint8_t* p = bmp.data() + 54 + (std::size_t(479 - y) * 640 + std::size_t(x)) * 3;
+      const int r = p[2], g = p[1], b = p[0];
+      red += r > 150 && g < 80 && b < 80;
+      white += r > 200 && g > 200 && b > 200;
+    }
+  EXPECT_GT(red, 50);
+  EXPECT_EQ(white, 0);
+}
+
 }  // namespace
