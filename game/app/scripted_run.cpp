@@ -12,11 +12,13 @@
 #include "game/core/screen/app_state.h"
 #include "game/core/console/console.h"
 #include "game/core/console/console_output.h"
+#include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
 #include "game/core/input/key_bindings.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/widgets/modal_box.h"
+#include "game/players/session/game_session.h"
 #include "platform/system/clock.h"
 #include "platform/display/dialog.h"
 #include "platform/system/files.h"
@@ -87,11 +89,12 @@ std::uint8_t KeyCodeOf(std::string_view name) {
 std::optional<std::string> ParseStep(std::string_view line, RunStep& step) {
   Words words{line};
   const std::string_view when = words.Next();
-  if (when.size() < 2 || (when[0] != 'f' && when[0] != 't'))
-    return "the time \"" + std::string(when) + "\" is not f<frame> or t<ms>";
+  if (when.size() < 2 || (when[0] != 'f' && when[0] != 't' && when[0] != 'g'))
+    return "the time \"" + std::string(when) + "\" is not f<frame>, t<ms> or g<ms>";
   const auto at = Number<std::uint32_t>(when.substr(1), 0, 0x7FFFFFFF);
-  if (!at) return "the time \"" + std::string(when) + "\" is not f<frame> or t<ms>";
+  if (!at) return "the time \"" + std::string(when) + "\" is not f<frame>, t<ms> or g<ms>";
   step.atFrame = when[0] == 'f';
+  step.atGameTime = when[0] == 'g';
   step.when = *at;
 
   const std::string_view action = words.Next();
@@ -347,6 +350,9 @@ const RunStep* DueStep(std::uint32_t elapsed) {
   const std::vector<RunStep>& steps = s_run.script.steps;
   if (s_run.next >= steps.size()) return nullptr;
   const RunStep& step = steps[s_run.next];
+  // Game time: due once a game is in play and its clock (the lock-step clock of a
+  // network game, alike on every machine however loaded) has come to it.
+  if (step.atGameTime) return g_currentGame && g_worldSettings.gameTimeMs >= step.when ? &step : nullptr;
   return (step.atFrame ? s_run.frames : elapsed) < step.when ? nullptr : &step;
 }
 

@@ -6,9 +6,11 @@
 //   TARVEX_RUN_SCRIPT=<file> timed steps, one a line: "<when> <action>", '#' comments;
 //   TARVEX_TRACE=<file>      one line per simulated tick: "<tick> <game ms> <hash>".
 //
-// <when> is f<frame> (frames since the main loop began, the first is f0) or t<ms>
+// <when> is f<frame> (frames since the main loop began, the first is f0), t<ms>
 // (program milliseconds since the main loop began; with a fixed step frame k begins at
-// k times the step). Frames are all frames the program presents: those of the main
+// k times the step) or g<ms> (game milliseconds: due once a game is in play and its
+// clock has come to it; in a network game the lock-step clock, which every machine
+// shares however loaded it is, so network runs on the real clock time their steps by it). Frames are all frames the program presents: those of the main
 // loop and those of the loops that run inside one of its frames (the fades and the
 // menus). Steps run in file order, each at the start of the first frame at which its
 // time has come. A dialog's modal loop runs them too, and its frames count, except
@@ -42,7 +44,8 @@ enum class RunEdge : std::uint8_t { kNone, kDown, kUp, kTap };
 
 struct RunStep {
   int line = 0;            // line number in the script, from 1
-  bool atFrame = false;    // f<frame>; otherwise t<ms>
+  bool atFrame = false;    // f<frame>
+  bool atGameTime = false; // g<ms>; neither: t<ms>
   std::uint32_t when = 0;  // frame number or program milliseconds
   RunAction action = RunAction::kQuit;
   RunEdge edge = RunEdge::kNone;

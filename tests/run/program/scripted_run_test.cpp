@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,27 @@ TEST(ScriptedRunTest, TwoRunsOfOneScriptLogTheSame) {
   EXPECT_EQ(first.trace, second.trace);
 }
 
+// A game-time step waits for a game in play and its clock, whatever the program's
+// time: here the map loads only at t300, and the quit behind the game-time steps
+// waits with them.
+TEST(ScriptedRunTest, GameTimeStepsWaitForTheGamesClock) {
+  ScriptedProgram program("gfx_soft");
+  const ScriptRun run = program.Run(
+      "t300 con map Tiny\n"
+      "g0 con echo in play\n"
+      "g2000 con echo two seconds of play\n"
+      "t0 quit\n");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  EXPECT_TRUE(run.HasLine("in play")) << run.result.out;
+  EXPECT_TRUE(run.HasLine("two seconds of play")) << run.result.out;
+  // The quit came after the echo, at two seconds of game time and not before.
+  ASSERT_FALSE(run.trace.empty()) << run.result.out;
+  unsigned tick = 0, gameMs = 0;
+  ASSERT_EQ(std::sscanf(run.trace.back().c_str(), "%u %u", &tick, &gameMs), 2) << run.trace.back();
+  EXPECT_GE(gameMs, 2000u);
+  EXPECT_LT(gameMs, 2500u);
+}
+
 TEST(ScriptedRunTest, FixedFrameTimeCountsProgramTime) {
   ScriptedProgram program("gfx_soft");
   const ScriptRun run = program.Run("f249 quit\n");
@@ -193,7 +215,7 @@ TEST(ScriptedRunTest, BadStepsAreReportedAndTheRunGoesOn) {
       "f30 quit\n");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
   for (const char* line : {"ERROR: run script line 2: unknown action \"wave\"",
-                           "ERROR: run script line 3: the time \"x5\" is not f<frame> or t<ms>",
+                           "ERROR: run script line 3: the time \"x5\" is not f<frame>, t<ms> or g<ms>",
                            "ERROR: run script line 4: \"NOSUCHKEY\" is not a key name",
                            "ERROR: run script line 5: a joystick number is from 1 to 4",
                            "ERROR: run script line 6: a joystick button is from 1 to 32",
