@@ -107,10 +107,11 @@ class NetRosterRun : public ::testing::Test {
 
 TEST_F(NetRosterRun, AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachine) {
   // A and B stay in their bunkers; C drives its tank off the lift and blows it up.
-  const int a = Start("t500 con map Sun -t2\n" + Shots("a", 20000, 80000) + "t100000 quit\n",
+  // A and B quit by the game's clock, B first, however late each program started.
+  const int a = Start("t500 con map Sun -t2\n" + Shots("a", 20000, 80000) + "g85000 quit\n",
                       {"+setname", "1", "AAA", "+host", "tcpip", "Duel"});
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
-  const int b = StartClient("BBB", Shots("b", 16000, 76000) + "t95000 quit\n");
+  const int b = StartClient("BBB", Shots("b", 16000, 76000) + "g80000 quit\n");
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
   // On the real clock a loaded machine can still have the tank on its lift at the
   // first press, so the tank is chosen and blown up again every four seconds; the
