@@ -6,7 +6,8 @@
 //
 // The world is a fixture of its own: a 64 x 64-cell map of 32-unit cells with 1,200
 // buildings (1,000 of them damaged or destroyed), 250 complexes (40 destroyed), one buoy
-// of each of four colours (a carrier each) and a mine pool of 200. Host and joiner run
+// of each of four colours (a carrier each) and a mine pool of 200 (the game's own pool
+// holds 128: the fixture's holds the count the target names). Host and joiner run
 // in one process on one world: between the two halves of a round the world is put back
 // as the joiner had it at its start (no mine in play, nothing destroyed), and the
 // joiner's half leaves it as the host had it. The halves are timed in the thread's

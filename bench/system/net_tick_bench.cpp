@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -107,8 +109,14 @@ struct Game {
   }
 };
 
-void BM_NetTickMessages(benchmark::State& state) {
+// One game for both benchmarks: the map and the pools are the program's own globals.
+Game& TheGame() {
   static Game game;
+  return game;
+}
+
+void BM_NetTickMessages(benchmark::State& state) {
+  Game& game = TheGame();
   if (!game.ok) {
     state.SkipWithError("the sample map Sun did not load (build the sample data set)");
     return;
@@ -142,7 +150,6 @@ void BM_NetTickMessages(benchmark::State& state) {
   state.counters["per_message"] = benchmark::Counter(double(state.iterations()) * kMachines,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_NetTickMessages)->Unit(benchmark::kMicrosecond);
 
 // The buildings a host's complex sync names: the first ones of the map's complexes
 // that the record can name (building numbers below 32).
@@ -165,7 +172,7 @@ std::vector<SyncedBuilding> BuildingsToSync(int wanted) {
 }
 
 void BM_NetHostTickMessage(benchmark::State& state) {
-  static Game game;
+  Game& game = TheGame();
   if (!game.ok) {
     state.SkipWithError("the sample map Sun did not load (build the sample data set)");
     return;
@@ -224,13 +231,49 @@ void BM_NetHostTickMessage(benchmark::State& state) {
   for (const SyncedBuilding& b : synced) *b.record = b.start;
   if (g_netRefusedRecords != refusedBefore) state.SkipWithError("a record of the host's message was refused");
   state.counters["largest_bytes"] = largest;
-  static bool said = false;
-  if (!said && state.iterations() > 1000) {
-    said = true;
-    std::printf("host's tick message: %u bytes (target under 100: %s)\n", unsigned(largest),
-                largest < 100 ? "met" : "NOT met");
-  }
+  state.counters["per_message"] = benchmark::Counter(double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_NetHostTickMessage)->Unit(benchmark::kMicrosecond);
+// Keeps each reported run's largest message and time a message (the median of the
+// repetitions when there are several) for the targets printed at the end.
+class TargetReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Figures {
+    double bytes = 0, seconds = 0;
+  };
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred || !r.counters.count("largest_bytes") || !r.counters.count("per_message")) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      if (r.run_type == Run::RT_Iteration && figures.count(r.run_name.function_name) && medians.count(r.run_name.function_name))
+        continue;
+      Figures f{r.counters.at("largest_bytes").value, r.counters.at("per_message").value};
+      figures[r.run_name.function_name] = f;
+      if (median) medians[r.run_name.function_name] = true;
+    }
+  }
+  std::map<std::string, Figures> figures;
+  std::map<std::string, bool> medians;
+};
+
+void Say(const char* what, const TargetReporter::Figures& f) {
+  const bool met = f.bytes < 100 && f.seconds < 20e-6;
+  std::printf("%s: largest %.0f bytes, %.2f us a message built and applied (targets under 100 bytes, under 20 us: %s)\n",
+              what, f.bytes, f.seconds * 1e6, met ? "met" : "NOT met");
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("NetTickMessages", BM_NetTickMessages)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("NetHostTickMessage", BM_NetHostTickMessage)->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  TargetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (reporter.figures.count("NetTickMessages")) Say("16 machines' tick messages", reporter.figures["NetTickMessages"]);
+  if (reporter.figures.count("NetHostTickMessage")) Say("the host's tick message", reporter.figures["NetHostTickMessage"]);
+  benchmark::Shutdown();
+  return 0;
+}
