@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,10 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   pid_t pid() const { return pid_; }
+  // Once ended (Wait): its whole processor time, frames drawn and real time.
+  double totalCpu() const { return totalCpu_; }
+  unsigned frames() const { return frames_; }
+  double lifeSeconds() const { return lifeSeconds_; }
   Clock::time_point started() const { return started_; }
   std::string Output() const {
     std::ifstream in(folder_ / "out.txt");
@@ -156,13 +161,23 @@ class Program {
     return false;
   }
   // Waits up to `limit` for the program to end by itself; answers its exit code, or
-  // -1 when it was stopped at the limit.
+  // -1 when it was stopped at the limit. An ended program's whole processor time and
+  // frames are kept.
   int Wait(std::chrono::seconds limit) {
     const auto end = Clock::now() + limit;
     while (pid_ > 0) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      rusage usage{};
+      if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
         pid_ = -1;
+        totalCpu_ = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        // The scripted run's last line: "run: N frames in M ms real time (...)".
+        const std::string out = Output();
+        const std::size_t at = out.rfind("run: ");
+        unsigned long long ms = 0;
+        if (at != std::string::npos) std::sscanf(out.c_str() + at, "run: %u frames in %llu ms", &frames_, &ms);
+        lifeSeconds_ = double(ms) / 1000.0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       if (Clock::now() > end) break;
@@ -188,6 +203,8 @@ class Program {
   fs::path folder_;
   pid_t pid_ = -1;
   Clock::time_point started_;
+  double totalCpu_ = 0, lifeSeconds_ = 0;
+  unsigned frames_ = 0;
 };
 
 // Processor seconds of each program over the spell from `from`; empty when one of
@@ -213,8 +230,21 @@ fs::path Scratch(const std::string& name) {
   return fs::temp_directory_path() / ("tarvex_net_cpu_" + std::to_string(getpid()) + "_" + name);
 }
 
-double g_alone = 0;
-std::array<double, kMachines> g_networked{};
+// What each run measured: processor seconds a minute over the spell, and over the
+// whole run processor milliseconds a frame and frames a second.
+struct Figures {
+  double spell = 0, msPerFrame = 0, fps = 0;
+};
+Figures g_alone;
+std::array<Figures, kMachines> g_networked{};
+
+Figures Measured(double spell, const Program& p) {
+  Figures f;
+  f.spell = spell;
+  if (p.frames() > 0) f.msPerFrame = p.totalCpu() * 1000.0 / double(p.frames());
+  if (p.lifeSeconds() > 0) f.fps = double(p.frames()) / p.lifeSeconds();
+  return f;
+}
 
 // Script times of the host (and of the lone program): the tank at 2 s, driving from 12 s,
 // quitting at 100 s; the clients start after the host has its game and enter a few
@@ -240,10 +270,10 @@ void BM_OneMachine(benchmark::State& state) {
       state.SkipWithError(("the lone program ended early:\n" + p.Output()).c_str());
       return;
     }
-    g_alone = used[0];
+    p.Wait(std::chrono::seconds(120));
+    g_alone = Measured(used[0], p);
     state.SetIterationTime(60.0);
     state.counters["cpu_s_per_min"] = used[0];
-    p.Wait(std::chrono::seconds(120));
   }
 }
 
@@ -286,12 +316,12 @@ void BM_FourMachines(benchmark::State& state) {
       state.SkipWithError(("a program ended before the spell's end:\n" + out).c_str());
       return;
     }
+    for (int i = kMachines - 1; i >= 0; --i) programs[std::size_t(i)]->Wait(std::chrono::seconds(60));
     for (int i = 0; i < kMachines; ++i) {
-      g_networked[std::size_t(i)] = used[std::size_t(i)];
+      g_networked[std::size_t(i)] = Measured(used[std::size_t(i)], *programs[std::size_t(i)]);
       state.counters[std::string("cpu_s_per_min_") + char('A' + i)] = used[std::size_t(i)];
     }
     state.SetIterationTime(60.0);
-    for (int i = kMachines - 1; i >= 0; --i) programs[std::size_t(i)]->Wait(std::chrono::seconds(60));
   }
 }
 
@@ -304,14 +334,17 @@ int main(int argc, char** argv) {
       ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  if (g_alone > 0 && g_networked[0] > 0) {
-    std::printf("processor seconds a minute of play: alone %.2f\n", g_alone);
+  if (g_alone.spell > 0 && g_networked[0].spell > 0) {
+    std::printf("processor seconds a minute of play (whole run: processor ms a frame, frames a second):\n");
+    std::printf("  alone:              %6.2f (%.2f ms, %.1f)\n", g_alone.spell, g_alone.msPerFrame, g_alone.fps);
     bool met = true;
     for (int i = 0; i < kMachines; ++i) {
-      const double ratio = g_networked[std::size_t(i)] / g_alone;
+      const Figures& f = g_networked[std::size_t(i)];
+      const double ratio = f.spell / g_alone.spell;
       met = met && std::fabs(ratio - 1.0) <= 0.15;
-      std::printf("  machine %c (%s): %.2f, ratio to the lone program %.3f\n", char('A' + i), i == 0 ? "host" : "client",
-                  g_networked[std::size_t(i)], ratio);
+      std::printf("  machine %c (%s): %6.2f (%.2f ms, %.1f), ratio to the lone program %.3f, a frame %.3f\n",
+                  char('A' + i), i == 0 ? "host  " : "client", f.spell, f.msPerFrame, f.fps, ratio,
+                  g_alone.msPerFrame > 0 ? f.msPerFrame / g_alone.msPerFrame : 0.0);
     }
     std::printf("target: each of the four within 15 %% of the lone program: %s\n", met ? "met" : "NOT met");
   }
