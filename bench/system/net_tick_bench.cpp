@@ -115,6 +115,20 @@ Game& TheGame() {
   return game;
 }
 
+// The message in g_GameBuffer applied as received from `sender`: a copy with a 0
+// behind, as the receiver's tick queue holds it, read behind the game time.
+void ApplyAsReceived(NetGameSession* session, std::uint32_t sender, std::uint32_t time,
+                     std::vector<std::uint8_t>* received) {
+  const std::uint32_t length = NetBufferLength(&g_GameBuffer);
+  std::copy_n(g_GameBuffer.begin, length, received->begin());
+  (*received)[length] = 0;
+  NetMessageBuffer in;
+  NetBufferAttach(&in, received->data(), length + 1);
+  in.sender = sender;
+  in.cursor = in.begin + 5;
+  benchmark::DoNotOptimize(TickStreamApply(session, &in, std::int32_t(time)));
+}
+
 void BM_NetTickMessages(benchmark::State& state) {
   Game& game = TheGame();
   if (!game.ok) {
@@ -132,16 +146,8 @@ void BM_NetTickMessages(benchmark::State& state) {
       NetWriteU32(&g_GameBuffer, time);
       TickRecordsBegin();
       game.tanks[std::size_t(c)]->WriteState(&g_GameBuffer);
-      const std::uint32_t length = NetBufferLength(&g_GameBuffer);
-      largest = std::max(largest, length);
-      // As the receiver's tick queue holds it: a copy with a 0 behind.
-      std::copy_n(g_GameBuffer.begin, length, received.begin());
-      received[length] = 0;
-      NetMessageBuffer in;
-      NetBufferAttach(&in, received.data(), length + 1);
-      in.sender = kFirstMachine + std::uint32_t(c);
-      in.cursor = in.begin + 5;
-      benchmark::DoNotOptimize(TickStreamApply(game.session.get(), &in, std::int32_t(time)));
+      largest = std::max(largest, NetBufferLength(&g_GameBuffer));
+      ApplyAsReceived(game.session.get(), kFirstMachine + std::uint32_t(c), time, &received);
     }
   }
   if (g_netRefusedRecords != 0) state.SkipWithError("a tick record was refused");
@@ -217,15 +223,8 @@ void BM_NetHostTickMessage(benchmark::State& state) {
     NetWriteU8(&g_GameBuffer, 0);
     NetWriteBytes(&g_GameBuffer, counts, kVehicleCountBytes);
     ComplexSyncWrite(s);
-    const std::uint32_t length = NetBufferLength(&g_GameBuffer);
-    largest = std::max(largest, length);
-    std::copy_n(g_GameBuffer.begin, length, received.begin());
-    received[length] = 0;
-    NetMessageBuffer in;
-    NetBufferAttach(&in, received.data(), length + 1);
-    in.sender = kFirstMachine;
-    in.cursor = in.begin + 5;
-    benchmark::DoNotOptimize(TickStreamApply(s, &in, std::int32_t(time)));
+    largest = std::max(largest, NetBufferLength(&g_GameBuffer));
+    ApplyAsReceived(s, kFirstMachine, time, &received);
   }
   g_netConnection.isHost = 0;
   for (const SyncedBuilding& b : synced) *b.record = b.start;
