@@ -6,13 +6,13 @@
 // cap, so its processor time says what its frames cost.
 //
 // Each program's processor time (user and system, from /proc/<pid>/stat) is read over
-// the same 60-second spell of play: from 12 seconds after the last machine entered the
-// game (every tank off its lift and driving), and in the lone run from the same moment
-// of its own start. Target: each of the four within 15 % of the lone program. The
+// the same 60-second spell of play: from 26 seconds after the last program's start
+// (every tank off its lift and driving for 12 seconds), in the lone run from the same
+// moment of its own start. Each network machine's trace must show its tank driving. Target: each of the four within 15 % of the lone program. The
 // ratios are printed; the figures mean something only in a release build on a machine
 // with processor time to spare (four programs and their frames at once).
 //
-// About two and a half minutes: not one of the tests. Run it by hand:
+// About four minutes: not one of the tests. Run it by hand:
 //   build/bench/net_cpu_bench
 #include <benchmark/benchmark.h>
 
@@ -148,6 +148,10 @@ class Program {
     std::ifstream in(folder_ / "out.txt");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
+  std::string Trace() const {
+    std::ifstream in(folder_ / "trace.txt");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   // Waits up to `limit` for a line of the output that begins with `prefix`.
   bool WaitForLine(const std::string& prefix, std::chrono::seconds limit) const {
     const auto end = Clock::now() + limit;
@@ -226,6 +230,29 @@ std::vector<double> CpuOverSpell(const std::vector<Program*>& programs, Clock::t
   return used;
 }
 
+// How far the tank played at a network machine went, by its trace's "vehicles" lines
+// (once a second: each side's vehicle and its ground position, "*" the machine's own):
+// from its first position to the farthest one.
+double OwnTankTravel(const std::string& trace) {
+  std::istringstream lines(trace);
+  bool first = true;
+  double x0 = 0, z0 = 0, farthest = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("vehicles ", 0) != 0) continue;
+    const std::size_t own = line.find(" *");
+    const std::size_t at = own == std::string::npos ? own : line.find('@', own);
+    if (at == std::string::npos || line.find(' ', own + 1) < at) continue;
+    unsigned kind = 0;
+    double x = 0, z = 0;
+    if (std::sscanf(line.c_str() + at, "@%u,%lf,%lf", &kind, &x, &z) != 3) continue;
+    if (first) {
+      x0 = x, z0 = z, first = false;
+    }
+    farthest = std::max(farthest, std::hypot(x - x0, z - z0));
+  }
+  return farthest;
+}
+
 fs::path Scratch(const std::string& name) {
   return fs::temp_directory_path() / ("tarvex_net_cpu_" + std::to_string(getpid()) + "_" + name);
 }
@@ -284,7 +311,9 @@ void BM_FourMachines(benchmark::State& state) {
   auto env = [&](int n) {
     return std::map<std::string, std::string>{{"TARVEX_NET_PORT", std::to_string(base + n)},
                                               {"TARVEX_NET_BROADCAST", broadcast},
-                                              {"TARVEX_SEED", std::to_string(100 + n)}};
+                                              {"TARVEX_SEED", std::to_string(100 + n)},
+                                              // The trace shows where each machine's tank is.
+                                              {"TARVEX_NET_TRACE_PARTS", "1"}};
   };
   for (auto _ : state) {
     std::vector<std::unique_ptr<Program>> programs;
@@ -317,6 +346,13 @@ void BM_FourMachines(benchmark::State& state) {
       return;
     }
     for (int i = kMachines - 1; i >= 0; --i) programs[std::size_t(i)]->Wait(std::chrono::seconds(60));
+    for (int i = 0; i < kMachines; ++i)
+      if (OwnTankTravel(programs[std::size_t(i)]->Trace()) < 50.0) {
+        state.SkipWithError((std::string("machine ") + char('A' + i) + "'s tank did not drive:\n" +
+                             programs[std::size_t(i)]->Trace())
+                                .c_str());
+        return;
+      }
     for (int i = 0; i < kMachines; ++i) {
       g_networked[std::size_t(i)] = Measured(used[std::size_t(i)], *programs[std::size_t(i)]);
       state.counters[std::string("cpu_s_per_min_") + char('A' + i)] = used[std::size_t(i)];
