@@ -1,6 +1,8 @@
 #include "game/frontend/screens/host_setup/host_setup_screen.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,6 +56,19 @@ constexpr std::int32_t kDropTextColor = 25345;
 std::unique_ptr<TextField> Text(const ScreenContext& c, int x, int y) {
   auto f = TextFieldCreate(kMenuFontPath, c.display, c.sound, kMenuGlyphWidth, kMenuGlyphHeight, kMenuSheetOffset);
   if (f) TextFieldSetPos(*f, x, y);
+  return f;
+}
+
+// An editable field with the record's text (not always zero-ended), its editing
+// rectangle reaching to `corner`, typed in letter by letter after `pauseSteps`.
+std::unique_ptr<TextField> EditField(const ScreenContext& c, int x, int y, std::array<int, 2> corner,
+                                     const char* text, std::size_t size, int pauseSteps) {
+  auto f = Text(c, x, y);
+  if (!f) return f;
+  TextFieldSetText(*f, std::string(text, strnlen(text, size)).c_str());
+  TextFieldSetEditable(*f, 1, corner.data());
+  TextFieldSetCaretFrames(*f, 0, 19, 8, 8, 7);
+  TextFieldStartTypeIn(*f, pauseSteps, 1);
   return f;
 }
 
@@ -121,27 +136,9 @@ HostSetupScreen::HostSetupScreen(const ScreenContext& context) : context_(contex
   set(kLightAssign, ui.hostSecondToggle != 0);
 
   // The two fields the player edits: the game name (active from the start) and the map.
-  gameName_ = Text(context_, 238, 30);
-  if (gameName_) {
-    char name[sizeof ui.gameName + 1] = {};
-    std::snprintf(name, sizeof name, "%.*s", int(sizeof ui.gameName), ui.gameName);
-    TextFieldSetText(*gameName_, name);
-    const int corner[2] = {526, 44};
-    TextFieldSetEditable(*gameName_, 1, corner);
-    TextFieldSetCaretFrames(*gameName_, 0, 19, 8, 8, 7);
-    TextFieldStartTypeIn(*gameName_, 10, 1);
-    TextFieldSetActive(*gameName_, 1, int(gameName_->text.size()));
-  }
-  mapField_ = Text(context_, 221, 382);
-  if (mapField_) {
-    char name[sizeof ui.mapName + 1] = {};
-    std::snprintf(name, sizeof name, "%.*s", int(sizeof ui.mapName), ui.mapName);
-    TextFieldSetText(*mapField_, name);
-    const int corner[2] = {429, 392};
-    TextFieldSetEditable(*mapField_, 1, corner);
-    TextFieldSetCaretFrames(*mapField_, 0, 19, 8, 8, 7);
-    TextFieldStartTypeIn(*mapField_, 55, 1);
-  }
+  gameName_ = EditField(context_, 238, 30, {526, 44}, ui.gameName, sizeof ui.gameName, 10);
+  TextFieldSetActive(*gameName_, 1, int(gameName_->text.size()));
+  mapField_ = EditField(context_, 221, 382, {429, 392}, ui.mapName, sizeof ui.mapName, 55);
   gameNameCaption_ = Caption(context_, 119, 30, 5, "Game Name", 10);
   maxPlayersCaption_ = Caption(context_, 327, 160, 6, "Max Players", 25);
   flagsCaption_ = Caption(context_, 327, 196, 7, "Flags to Win", 30);
@@ -194,18 +191,7 @@ HostSetupScreen::HostSetupScreen(const ScreenContext& context) : context_(contex
 
 HostSetupScreen::~HostSetupScreen() {
   Publish();
-  // What is still waiting for this screen never reaches the next one; a quit and the
-  // navigation codes are the program's and stay.
-  std::vector<plat::Message> kept;
-  plat::Message message;
-  while (plat::PeekWindowMessage(message))
-    if (message.message == plat::kMsgQuit || message.message == kMsgChangeScreen) kept.push_back(message);
-  for (const plat::Message& m : kept) {
-    if (m.message == plat::kMsgQuit)
-      plat::PostQuitMessage(int(m.wParam));
-    else
-      plat::PostWindowMessage(m.window, m.message, m.wParam, m.lParam);
-  }
+  DropWaitingScreenMessages();
   ui_->multiplayer = ui_->localPlayerCountLess1 > 0 || ui_->connectionKind != kConnectionSingle ? 1 : 0;
 
   if (buttonSound_ && context_.sound) context_.sound->SoundDeleteAlt(buttonSound_);
