@@ -5,6 +5,7 @@
 #include "game/frontend/screens/host_setup/host_setup_screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "game/core/data/ui_record.h"
 #include "game/frontend/widgets/drop_list.h"
 #include "game/frontend/widgets/text_field.h"
+#include "game/net/connection/net_connection.h"
 #include "game/net/connection/session_description.h"
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
+#include "platform/system/system.h"
 #include "tests/frontend/screen_shell_fixture.h"
 #include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
@@ -266,6 +269,51 @@ TEST_F(HostSetupScreenTest, TheLightsAndTheBackCornerStoreIntoTheRecord) {
   ui_.multiplayer = 0;
   LeaveFrontEnd();
   EXPECT_EQ(ui_.multiplayer, 1);
+}
+
+// While this machine hosts, every action republishes the game as it is being set up:
+// the session's name carries the real number of teams and a join time that fits.
+TEST_F(HostSetupScreenTest, AHostPublishesTheGameAsItIsSetUp) {
+  plat::SetEnv("TARVEX_NET_BROADCAST", "127.255.255.255:" + std::to_string(20000 + getpid() % 30000));
+  g_netConnection.NetSetWindowAndApp(nullptr, kApplicationGuid);
+  ASSERT_EQ(g_netConnection.NetHostSession(kNetKindIpx, "ABE", "HOST", nullptr, 0), 0u);
+  ui_.connectionKind = kConnectionTcpIp;
+  ui_.gameKind = kRogue;
+  ui_.teamCountChoice = 2;
+  ui_.joinTimeChoice = 5;
+  ui_.maxPlayers = 6;
+  std::snprintf(ui_.mapName, sizeof ui_.mapName, "Sun");
+  ASSERT_EQ(FrontEndStart(window_, &sounds_, &g_netConnection), kResultOk);
+  EnterFrontEnd(108, 0);
+  Codes(true);
+  auto* screen = dynamic_cast<HostSetupScreen*>(FrontEndCurrentScreen());
+  ASSERT_NE(screen, nullptr);
+  auto published = [] {
+    SessionDescription d;
+    const plat::NetSessionDesc* current = g_netConnection.NetGetSessionDesc();
+    EXPECT_NE(current, nullptr);
+    if (current) EXPECT_TRUE(SessionDescriptionParse(&d, *current)) << current->name;
+    return d;
+  };
+  SessionDescription d = published();
+  EXPECT_STREQ(d.gameName, "ABE");
+  EXPECT_STREQ(d.mapName, "Sun");
+  EXPECT_EQ(d.mode, 0x20);
+  EXPECT_EQ(d.playerLimit, 6);
+  EXPECT_EQ(d.teamCount, 3);
+  EXPECT_EQ(d.joinDeadline / kSessionTimeStepMs, kSessionMaxTimeSteps);
+  // A network game shows the player limit and the minutes to join; Team, four teams.
+  EXPECT_TRUE(screen->ListShown(HostSetupScreen::kListMaxPlayers));
+  Click(*screen, 100, 250);
+  Click(*screen, 490, 238);
+  Click(*screen, 490, 288);
+  d = published();
+  EXPECT_EQ(d.teamCount, 4);
+  EXPECT_EQ(ui_.teamCountChoice, 3);
+  EXPECT_EQ(Items(*screen->list(HostSetupScreen::kListFlags)), (std::vector<std::string>{"1", "2", "3"}));
+  LeaveFrontEnd();
+  g_netConnection.NetDisconnect();
+  plat::UnsetEnv("TARVEX_NET_BROADCAST");
 }
 
 }  // namespace
