@@ -77,6 +77,8 @@ TEST_F(HostMapCheckTest, AMapSuitsWhenItLoadsAndHoldsAPlayerUnlessADuel) {
       {"Jets", kDuel, true},     {"Jets", kRogue, false}, {"Four", kDuel, false},
   };
   for (const Case& c : cases) EXPECT_EQ(MapSuits(c.map, c.kind), c.suits) << c.map << " " << c.kind;
+  // A map that does not suit only leaves the light dark: nothing is said.
+  EXPECT_FALSE(testsupport::ConsoleSaid("ERROR")) << testsupport::ConsoleText();
 }
 
 TEST(HostSetupRules, TheAddressLineShowsTheFirstTwoAddresses) {
