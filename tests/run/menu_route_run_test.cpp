@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,8 +131,10 @@ TEST(MenuRouteRun, TwoPlayersSetUpATeamGameThroughEveryMenu) {
   EXPECT_FALSE(IsOptions(Read(program, "controls.bmp")));
   EXPECT_TRUE(IsOptions(Read(program, "options_again.bmp")));
   EXPECT_TRUE(IsMainMenu(Read(program, "menu_again.bmp")));
-  // The preset saved with W on TANK FORWARD.
-  EXPECT_TRUE(fs::exists(program.home() / "CONFIG" / "MYKEYS.vfg"));
+  // The preset saved with W on TANK FORWARD for the first player.
+  std::ifstream vfg(program.home() / "CONFIG" / "MYKEYS.vfg", std::ios::binary);
+  const std::string preset((std::istreambuf_iterator<char>(vfg)), std::istreambuf_iterator<char>());
+  EXPECT_NE(preset.find("1, 0, 0, 0, 162, 0\r\n"), std::string::npos) << preset;
 
   // The host set-up of a new pilot: Rogue lit; the map table and back; then Team lit
   // alone, and the map light lit for Sun.
