@@ -337,6 +337,7 @@ TEST_F(LinkSetupTest, AFailedCallShowsThePromptAndTheScreenStays) {
     EXPECT_GE(g_passes, 4);
     EXPECT_EQ(What(), (Calls{c.call, c.call}));
     screen_->OnKeyDown(plat::kKeyEscape, 0);
+    screen_->OnKeyUp(plat::kKeyEscape, 0);
     EXPECT_EQ(Codes(), CodeList{503});
   }
 }
@@ -428,31 +429,39 @@ TEST_F(LinkSetupTest, AListedGameIsJoinedAtTheNextTick) {
   }
 }
 
-// Esc and F12 close the session first, and go back or start the game; Alt+F4 quits.
+// Esc and F12 close the session first, and go back or start the game, when the key
+// pressed on this screen is let go: the screen a key-down led to would otherwise take
+// its key-up as a press of its own (the main menu goes back again on Esc's). A key let
+// go that was pressed elsewhere does nothing. Alt+F4 quits at once.
 TEST_F(LinkSetupTest, TheKeysCloseAndLeave) {
   struct Case {
     Kind kind;
     plat::WParam key;
-    bool system;
+    bool system, pressedHere;
     Calls calls;
     CodeList codes;
   };
+  const plat::WParam esc = plat::kKeyEscape, f12 = plat::kKeyF1 + 11;
   const Case cases[] = {
-      {Kind::kModem, plat::kKeyEscape, false, {"close"}, {503}},
-      {Kind::kModem, plat::kKeyF1 + 11, false, {"close"}, {500}},
-      {Kind::kModem, plat::kKeyF4, true, {}, {502}},
-      {Kind::kSerial, plat::kKeyEscape, false, {"close"}, {503}},
-      {Kind::kSerial, plat::kKeyF1 + 11, false, {"close"}, {500}},
-      {Kind::kSerial, plat::kKeyF4, true, {}, {502}},
+      {Kind::kModem, esc, false, true, {"close"}, {503}},   {Kind::kModem, f12, false, true, {"close"}, {500}},
+      {Kind::kModem, esc, false, false, {}, {}},            {Kind::kModem, plat::kKeyF4, true, true, {}, {502}},
+      {Kind::kSerial, esc, false, true, {"close"}, {503}},  {Kind::kSerial, f12, false, true, {"close"}, {500}},
+      {Kind::kSerial, f12, false, false, {}, {}},           {Kind::kSerial, plat::kKeyF4, true, true, {}, {502}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(int(c.kind)) + " key " + std::to_string(c.key));
+    SCOPED_TRACE(std::to_string(int(c.kind)) + " key " + std::to_string(c.key) + (c.pressedHere ? "" : " let go"));
     Open(c.kind);
     log_.clear();
-    if (c.system)
+    if (c.system) {
       screen_->OnSysKeyDown(c.key, 0);
-    else
-      screen_->OnKeyDown(c.key, 0);
+    } else {
+      if (c.pressedHere) {
+        screen_->OnKeyDown(c.key, 0);
+        EXPECT_TRUE(What().empty());
+        EXPECT_TRUE(Codes().empty());
+      }
+      screen_->OnKeyUp(c.key, 0);
+    }
     EXPECT_EQ(What(), c.calls);
     EXPECT_EQ(Codes(), c.codes);
   }

@@ -5,7 +5,8 @@
 // back. While a listing runs, every timer call (the screen's 300 ms timer and the
 // shell's frame alike) refreshes it and joins a game as soon as one is known, which
 // starts the game. A line kind that this computer does not have answers the call with
-// a failure: the screen then says so in an OK prompt and stays as it was.
+// a failure: the screen then says so in an OK prompt and stays as it was. Esc and F12
+// act when let go.
 #pragma once
 
 #include <array>
@@ -128,6 +129,7 @@ class LinkSetupScreen : public MenuScreen {
   bool timer_ = false;
   bool listing_ = false;  // a listing of this screen runs on the connection
   bool joined_ = false;   // a game was joined and its start posted
+  WParam pressedKey_ = 0;  // Esc or F12 pressed on this screen, not yet let go
 
  private:
   void JoinFoundGame();
