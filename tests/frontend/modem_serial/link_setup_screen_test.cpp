@@ -301,25 +301,32 @@ TEST_F(LinkSetupTest, TheCursorCountsAndTheBusyFlagAroundACall) {
   SetCursorCount(0);
 }
 
-// A call the line refuses (no modem, no serial port here) shows the screen's OK prompt;
-// Esc answers it without leaving; the screen stays usable: the next click calls again,
-// and Esc afterwards leaves.
+// The four calls of the two screens: where they are clicked, what they ask of the
+// line, the prompt of their failure and the network layer's line about it.
+struct LineCall {
+  const char* name;
+  Kind kind;
+  int x, y;
+  const char* call;
+  const char* prompt;
+  const char* said;
+};
+const LineCall kLineCalls[] = {
+    {"dial", Kind::kModem, 120, 40, "enum 4", "Modem play is not\navailable on this\ncomputer.",
+     "ERROR: Modem connections are not available"},
+    {"answer", Kind::kModem, 120, 100, "host 4 ModemGame ABE", "Modem play is not\navailable on this\ncomputer.",
+     "ERROR: Modem connections are not available"},
+    {"host", Kind::kSerial, 540, 50, "host 3 SerialGame ABE", "Serial cable play is\nnot available on\nthis computer.",
+     "ERROR: Serial cable connections are not available"},
+    {"join", Kind::kSerial, 90, 50, "enum 3", "Serial cable play is\nnot available on\nthis computer.",
+     "ERROR: Serial cable connections are not available"},
+};
+
+// A call the line refuses shows the screen's OK prompt; Esc answers it without
+// leaving; the screen stays usable: the next click calls again, and Esc afterwards
+// leaves.
 TEST_F(LinkSetupTest, AFailedCallShowsThePromptAndTheScreenStays) {
-  struct Case {
-    const char* name;
-    Kind kind;
-    int x, y;
-    const char* call;
-    const char* prompt;
-  };
-  const Case cases[] = {
-      {"dial", Kind::kModem, 120, 40, "enum 4", "Modem play is not\navailable on this\ncomputer."},
-      {"answer", Kind::kModem, 120, 100, "host 4 ModemGame ABE", "Modem play is not\navailable on this\ncomputer."},
-      {"host", Kind::kSerial, 540, 50, "host 3 SerialGame ABE",
-       "Serial cable play is\nnot available on\nthis computer."},
-      {"join", Kind::kSerial, 90, 50, "enum 3", "Serial cable play is\nnot available on\nthis computer."},
-  };
-  for (const Case& c : cases) {
+  for (const LineCall& c : kLineCalls) {
     SCOPED_TRACE(c.name);
     Open(c.kind);
     calls_->enumResult = calls_->hostResult = plat::kNetUnavailable;
@@ -342,26 +349,14 @@ TEST_F(LinkSetupTest, AFailedCallShowsThePromptAndTheScreenStays) {
   }
 }
 
-// Over the program's own connection the line's kinds are not on this computer: the
-// calls fail with the layer's "unavailable", the prompt shows, nothing is connected.
+// Over the program's own connection the line's kinds are not on this computer (no
+// modem, no serial port): the calls fail with the layer's "unavailable", which says
+// why, the prompt shows, nothing is connected.
 TEST_F(LinkSetupTest, TheProgramsConnectionHasNoModemOrSerialLine) {
-  struct Case {
-    const char* name;
-    Kind kind;
-    int x, y;
-    const char* prompt;
-    const char* said;
-  };
-  const Case cases[] = {
-      {"dial", Kind::kModem, 120, 40, kModemUnavailableText, "ERROR: Modem connections are not available"},
-      {"answer", Kind::kModem, 120, 100, kModemUnavailableText, "ERROR: Modem connections are not available"},
-      {"host", Kind::kSerial, 540, 50, kSerialUnavailableText, "ERROR: Serial cable connections are not available"},
-      {"join", Kind::kSerial, 90, 50, kSerialUnavailableText, "ERROR: Serial cable connections are not available"},
-  };
   std::vector<std::string> said;
   plat::SetLogSink([&said](std::string_view line) { said.emplace_back(line); });
   NetConnection connection;
-  for (const Case& c : cases) {
+  for (const LineCall& c : kLineCalls) {
     SCOPED_TRACE(c.name);
     said.clear();
     Open(c.kind, ConnectionLinkCalls(&connection));
