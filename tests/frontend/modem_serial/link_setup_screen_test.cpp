@@ -264,24 +264,25 @@ TEST_F(LinkSetupTest, TheClickAreasHoldTheirBounds) {
 // Around each call the modem screen raises the system cursor's count to at least 1,
 // hides its own cursor and then lowers the count below 0; the serial screen moves the
 // count by exactly one step each way and keeps its own cursor. The busy flag is set
-// only during the call.
+// only during the call. Closed, the modem screen leaves the count below 0; the serial
+// screen gives back the step its own cursor took.
 TEST_F(LinkSetupTest, TheCursorCountsAndTheBusyFlagAroundACall) {
   struct Case {
     const char* name;
     Kind kind;
     int x, y;
-    int before, during, after;
+    int before, during, after, closed;
     bool menuCursorDuring;
   };
   const Case cases[] = {
-      {"modem dial from -1", Kind::kModem, 120, 40, -1, 1, -1, false},
-      {"modem dial from 3", Kind::kModem, 120, 40, 3, 3, -1, false},
-      {"modem answer from -2", Kind::kModem, 120, 100, -2, 1, -1, false},
-      {"modem answer from 0", Kind::kModem, 120, 100, 0, 1, -1, false},
-      {"serial host from -1", Kind::kSerial, 540, 50, -1, 0, -1, true},
-      {"serial host from 2", Kind::kSerial, 540, 50, 2, 3, 2, true},
-      {"serial join from -4", Kind::kSerial, 90, 50, -4, -3, -4, true},
-      {"serial join from 0", Kind::kSerial, 90, 50, 0, 1, 0, true},
+      {"modem dial from -1", Kind::kModem, 120, 40, -1, 1, -1, -1, false},
+      {"modem dial from 3", Kind::kModem, 120, 40, 3, 3, -1, -1, false},
+      {"modem answer from -2", Kind::kModem, 120, 100, -2, 1, -1, -1, false},
+      {"modem answer from 0", Kind::kModem, 120, 100, 0, 1, -1, -1, false},
+      {"serial host from -1", Kind::kSerial, 540, 50, -1, 0, -1, 0, true},
+      {"serial host from 2", Kind::kSerial, 540, 50, 2, 3, 2, 3, true},
+      {"serial join from -4", Kind::kSerial, 90, 50, -4, -3, -4, -3, true},
+      {"serial join from 0", Kind::kSerial, 90, 50, 0, 1, 0, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,6 +298,8 @@ TEST_F(LinkSetupTest, TheCursorCountsAndTheBusyFlagAroundACall) {
     EXPECT_FALSE(screen_->busy());
     EXPECT_TRUE(screen_->menuCursorShown());
     Codes();
+    Close();
+    EXPECT_EQ(plat::CursorDisplayCount(), c.closed);
   }
   SetCursorCount(0);
 }
