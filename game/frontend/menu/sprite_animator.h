@@ -69,6 +69,7 @@ class IndicatorLight {
 
   void SetLit();
   void SetDark();
+  void SetPaused(bool paused) { animator_.SetPaused(paused); }
   void Draw() { animator_.Draw(nullptr); }
   bool IsLit() const { return lit_; }
   const SpriteAnimator& animator() const { return animator_; }

@@ -9,6 +9,8 @@
 #include "game/frontend/screens/map_table/map_table_screen.h"
 #include "game/frontend/screens/medals/medals_screen.h"
 #include "game/frontend/screens/message_screen.h"
+#include "game/frontend/screens/modem_serial/modem_setup_screen.h"
+#include "game/frontend/screens/modem_serial/serial_setup_screen.h"
 #include "game/frontend/screens/name_screen.h"
 #include "game/frontend/screens/options/options_screen.h"
 #include "game/frontend/screens/setup_screen.h"
@@ -18,6 +20,8 @@ std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& cont
   switch (code) {
     case 100: return std::make_unique<NameScreen>(context);
     case 101: return std::make_unique<SetupScreen>(context);
+    case 105: return std::make_unique<SerialSetupScreen>(context);
+    case 106: return std::make_unique<ModemSetupScreen>(context);
     case 108: return std::make_unique<HostSetupScreen>(context);
     case 109: return std::make_unique<MapTableScreen>(context);
     case 110: return std::make_unique<ControlsScreen>(context);
