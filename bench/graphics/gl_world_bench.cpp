@@ -26,11 +26,16 @@
 // says whether the modules drew the same picture, and so whether the times compare
 // like with like; when they did not, it ends with exit status 1.
 // GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures there.
+// After its timed frames the OpenGL module draws one frame more with its GL calls
+// counted (the program defines the GL entry points the module calls and passes them
+// on to Mesa's): the draw calls, texture binds, other state changes and picture
+// copies of one world frame are printed.
 //
 // Run: build-rel/bench/gl_world_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +66,76 @@
 #include "game/frontend/ui_data.h"
 #include "interface/model.h"
 #include "screen/soft/sample_palette.h"
+
+// ---- The OpenGL module's calls, counted -------------------------------------------------
+// The module is loaded without a scope of its own, so the entry points defined here
+// (the program exports them) are the ones it calls; each counts itself while counting
+// is on and calls Mesa's. Vertex and colour calls are not counted: immediate-mode
+// drawing is counted by its glBegin.
+namespace glcount {
+struct Counts {
+  long draws = 0;    // glBegin, glDrawArrays, glRecti
+  long binds = 0;    // glBindTexture
+  long states = 0;   // every other call that changes the pipeline's state
+  long clears = 0;   // glClear
+  long copies = 0;   // pictures copied, read or uploaded
+};
+Counts g_counts;
+bool g_on = false;
+}  // namespace glcount
+
+#define TARVEX_COUNTED_GL(kind, name, params, args)                                     \
+  extern "C" void name params {                                                       \
+    if (glcount::g_on) ++glcount::g_counts.kind;                                       \
+    using Fn = void(*) params;                                                         \
+    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));              \
+    real args;                                                                         \
+  }
+TARVEX_COUNTED_GL(draws, glBegin, (GLenum m), (m))
+TARVEX_COUNTED_GL(draws, glDrawArrays, (GLenum m, GLint f, GLsizei n), (m, f, n))
+TARVEX_COUNTED_GL(draws, glRecti, (GLint a, GLint b, GLint c, GLint d), (a, b, c, d))
+TARVEX_COUNTED_GL(binds, glBindTexture, (GLenum t, GLuint id), (t, id))
+TARVEX_COUNTED_GL(clears, glClear, (GLbitfield m), (m))
+TARVEX_COUNTED_GL(copies, glCopyTexSubImage2D, (GLenum t, GLint l, GLint xo, GLint yo, GLint x, GLint y, GLsizei w, GLsizei h),
+                  (t, l, xo, yo, x, y, w, h))
+TARVEX_COUNTED_GL(copies, glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum t, void* p),
+                  (x, y, w, h, f, t, p))
+TARVEX_COUNTED_GL(copies, glTexImage2D,
+                  (GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum ty, const void* p),
+                  (t, l, i, w, h, b, f, ty, p))
+TARVEX_COUNTED_GL(states, glEnable, (GLenum c), (c))
+TARVEX_COUNTED_GL(states, glDisable, (GLenum c), (c))
+TARVEX_COUNTED_GL(states, glTexEnvi, (GLenum t, GLenum n, GLint v), (t, n, v))
+TARVEX_COUNTED_GL(states, glTexEnvfv, (GLenum t, GLenum n, const GLfloat* v), (t, n, v))
+TARVEX_COUNTED_GL(states, glTexParameteri, (GLenum t, GLenum n, GLint v), (t, n, v))
+TARVEX_COUNTED_GL(states, glBlendFunc, (GLenum a, GLenum b), (a, b))
+TARVEX_COUNTED_GL(states, glDepthFunc, (GLenum f), (f))
+TARVEX_COUNTED_GL(states, glDepthMask, (GLboolean f), (f))
+TARVEX_COUNTED_GL(states, glAlphaFunc, (GLenum f, GLclampf r), (f, r))
+TARVEX_COUNTED_GL(states, glPolygonOffset, (GLfloat a, GLfloat b), (a, b))
+TARVEX_COUNTED_GL(states, glFrontFace, (GLenum m), (m))
+TARVEX_COUNTED_GL(states, glCullFace, (GLenum m), (m))
+TARVEX_COUNTED_GL(states, glFogf, (GLenum n, GLfloat v), (n, v))
+TARVEX_COUNTED_GL(states, glFogi, (GLenum n, GLint v), (n, v))
+TARVEX_COUNTED_GL(states, glFogfv, (GLenum n, const GLfloat* v), (n, v))
+TARVEX_COUNTED_GL(states, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
+TARVEX_COUNTED_GL(states, glScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
+TARVEX_COUNTED_GL(states, glMatrixMode, (GLenum m), (m))
+TARVEX_COUNTED_GL(states, glLoadIdentity, (), ())
+TARVEX_COUNTED_GL(states, glPushMatrix, (), ())
+TARVEX_COUNTED_GL(states, glPopMatrix, (), ())
+TARVEX_COUNTED_GL(states, glPushAttrib, (GLbitfield m), (m))
+TARVEX_COUNTED_GL(states, glPopAttrib, (), ())
+TARVEX_COUNTED_GL(states, glOrtho, (GLdouble a, GLdouble b, GLdouble c, GLdouble d, GLdouble e, GLdouble f),
+                  (a, b, c, d, e, f))
+TARVEX_COUNTED_GL(states, glInterleavedArrays, (GLenum f, GLsizei s, const void* p), (f, s, p))
+TARVEX_COUNTED_GL(states, glDisableClientState, (GLenum c), (c))
+TARVEX_COUNTED_GL(states, glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a))
+TARVEX_COUNTED_GL(states, glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))
+TARVEX_COUNTED_GL(states, glPixelStorei, (GLenum n, GLint v), (n, v))
+TARVEX_COUNTED_GL(states, glReadBuffer, (GLenum m), (m))
+TARVEX_COUNTED_GL(states, glDrawBuffer, (GLenum m), (m))
+#undef TARVEX_COUNTED_GL
 
 namespace {
 
@@ -285,6 +360,9 @@ void StopModule() {
   g_fileService = nullptr;
 }
 
+// The GL calls of one frame of the OpenGL module.
+glcount::Counts g_glFrameCounts;
+
 // The last picture of each module, 0xRRGGBB, row 0 at the top (empty when none).
 std::map<std::string, std::vector<std::uint32_t>> g_pictures;
 
@@ -323,6 +401,15 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
   for (auto _ : state) {
     g_screenApi.ScreenUpdate();
     if (finishGl) glFinish();
+  }
+  if (finishGl) {
+    // One frame more, its GL calls counted.
+    glcount::g_counts = {};
+    glcount::g_on = true;
+    g_screenApi.ScreenUpdate();
+    glcount::g_on = false;
+    glFinish();
+    g_glFrameCounts = glcount::g_counts;
   }
   g_pictures[module] = ReadPicture(module);
   StopModule();
@@ -425,6 +512,12 @@ int main(int argc, char** argv) {
   if (glide > 0) std::printf("gfx_glide world frame: %.3f ms of processor time\n", glide * 1e3);
   if (gl > 0) std::printf("gfx_opengl world frame (llvmpipe, 1 thread): %.3f ms of processor time\n", gl * 1e3);
   if (soft > 0) std::printf("gfx_soft world frame: %.3f ms of processor time\n", soft * 1e3);
+  if (gl > 0) {
+    const glcount::Counts& c = g_glFrameCounts;
+    std::printf("gfx_opengl GL calls a world frame: %ld draw calls, %ld texture binds, %ld other state changes, "
+                "%ld clears, %ld picture copies\n",
+                c.draws, c.binds, c.states, c.clears, c.copies);
+  }
   if (glide > 0 && gl > 0) std::printf("ratio gfx_opengl / gfx_glide: %.2f (below 1: OpenGL is faster)\n", gl / glide);
   if (glide > 0 && soft > 0)
     std::printf("ratio gfx_glide / gfx_soft: %.2f (above 1: gfx_soft is faster)\n", glide / soft);

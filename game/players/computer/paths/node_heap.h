@@ -175,6 +175,27 @@ inline constexpr std::uint8_t kNodeClosed = 0x40;
   return true;
 }
 
+// c ? a : b as a conditional move. The heap's choices between two children or between
+// rising and staying are as good as random, and the compiler, left to itself, turns
+// several of them into branches that the processor then mispredicts about half the time.
+template <class T>
+[[gnu::always_inline]] inline T HeapPick(bool c, T a, T b) {
+  static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (sizeof(T) == 4)
+    asm("testb %[c], %[c]\n\tcmovnel %[a], %[b]" : [b] "+r"(b) : [c] "q"(c), [a] "r"(a) : "cc");
+  else
+    asm("testb %[c], %[c]\n\tcmovneq %[a], %[b]" : [b] "+r"(b) : [c] "q"(c), [a] "r"(a) : "cc");
+  return b;
+#else
+  T mask = T(0) - T(c);
+#if defined(__GNUC__)
+  asm("" : "+r"(mask));
+#endif
+  return T((a & mask) | (b & ~mask));
+#endif
+}
+
 // The route search's open and closed sets: the same heap as NodeHeap, slot for slot (the
 // same drops at the limit, the same order among equal f), in 4-byte entries: f in the high
 // half, the cell's key y * 256 + x in the low one. The nodes' g live in the search's cell
@@ -284,8 +305,8 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     const Entry a = slots_[up1], b = slots_[up2];
     const bool rise1 = a > above;
     const bool rise2 = rise1 & (b > above);
-    slots_[slot] = rise1 ? a : entry;
-    slots_[up1] = rise2 ? b : (rise1 ? entry : a);
+    slots_[slot] = HeapPick(rise1, a, entry);
+    slots_[up1] = HeapPick(rise2, b, HeapPick(rise1, entry, a));
     if (!rise2) return;
     slot = up2;
   }
@@ -323,16 +344,16 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     const bool pick = right < (left & ~kKeyBits);
     const bool pickL = lr < (ll & ~kKeyBits), pickR = rr < (rl & ~kKeyBits);
     const std::size_t child = c + std::size_t(pick);
-    const Entry underL = pickL ? lr : ll, underR = pickR ? rr : rl;
-    s[hole] = pick ? right : left;
-    s[child] = pick ? underR : underL;
-    hole = pick ? g + 2 + std::size_t(pickR) : g + std::size_t(pickL);
+    const Entry underL = HeapPick(pickL, lr, ll), underR = HeapPick(pickR, rr, rl);
+    s[hole] = HeapPick(pick, right, left);
+    s[child] = HeapPick(pick, underR, underL);
+    hole = HeapPick(pick, g + 2 + std::size_t(pickR), g + std::size_t(pickL));
   };
   auto oneLevel = [s, &hole] {
     const std::size_t c = 2 * hole;
     const Entry left = s[c], right = s[c + 1];
     const bool pick = right < (left & ~kKeyBits);
-    s[hole] = pick ? right : left;
+    s[hole] = HeapPick(pick, right, left);
     hole = c + std::size_t(pick);
   };
   // The levels above depth - 1 as straight code for each depth a heap of up to 999
@@ -357,8 +378,8 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     const Entry left = s[c], right = s[c + 1];
     const bool pick = right < (left & ~kKeyBits);
     // Without children both are kFree: the hole takes it and stays.
-    s[hole] = pick ? right : left;
-    hole = c <= count ? c + std::size_t(pick) : hole;
+    s[hole] = HeapPick(pick, right, left);
+    hole = HeapPick(c <= count, c + std::size_t(pick), hole);
   }
   const Entry below = moving & ~kKeyBits;  // a parent comes down when its entry is not below
   // Mostly the entry goes up by no level or one, as often one as the other: the first two
@@ -368,8 +389,8 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     const Entry a = s[up1], b = s[up2];
     const bool rise1 = a >= below;
     const bool rise2 = rise1 & (up1 > 1) & (b >= below);
-    s[hole] = rise1 ? a : moving;
-    s[up1] = rise2 ? b : (rise1 ? moving : a);
+    s[hole] = HeapPick(rise1, a, moving);
+    s[up1] = HeapPick(rise2, b, HeapPick(rise1, moving, a));
     if (!rise2) return top;
     hole = up2;
   }
