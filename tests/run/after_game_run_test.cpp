@@ -7,6 +7,8 @@
 // places of the screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -173,28 +175,32 @@ TEST(AfterGameRun, AGameWonByAFlagCaptureShowsTheWinVideoBeforeTheMedals) {
   const Shot won = Read(program, "won.bmp");
   EXPECT_FALSE(IsMedals(won));
   EXPECT_FALSE(IsWinVideo(won));
-  // Frames of the win video, then the medals and nothing else.
-  int firstVideo = -1, lastVideo = -1, firstMedals = -1, medalsAfter = 0;
-  for (int i = 0; i < int(ends.size()); ++i) {
-    const Shot s = Read(program, ends[std::size_t(i)]);
-    if (IsWinVideo(s)) {
-      if (firstVideo < 0) firstVideo = i;
-      lastVideo = i;
-    }
-    if (IsMedals(s)) {
-      if (firstMedals < 0) firstMedals = i;
-      ++medalsAfter;
-    }
+  // Frames of the win video, then the medals to the end (the last frames of the world's
+  // fade aside, no medals before the video's end).
+  std::vector<bool> video, medals;
+  for (const std::string& file : ends) {
+    const Shot s = Read(program, file);
+    video.push_back(IsWinVideo(s));
+    medals.push_back(IsMedals(s));
   }
-  ASSERT_GE(firstVideo, 0) << "no frame of the win video";
-  EXPECT_GE(lastVideo - firstVideo, 2);
-  ASSERT_GT(firstMedals, lastVideo) << "the medals before the video's end";
-  EXPECT_EQ(medalsAfter, int(ends.size()) - firstMedals);
-  // The statistics: the player's and the computer's rows.
+  const auto firstVideo = std::find(video.begin(), video.end(), true) - video.begin();
+  const auto lastVideo = video.rend() - std::find(video.rbegin(), video.rend(), true) - 1;
+  ASSERT_LT(firstVideo, std::ptrdiff_t(ends.size())) << "no frame of the win video";
+  EXPECT_GE(lastVideo - firstVideo, 4);  // 2 s of it
+  for (auto i = firstVideo; i <= lastVideo; ++i) EXPECT_FALSE(medals[std::size_t(i)]) << ends[std::size_t(i)];
+  const auto firstMedals = std::find(medals.begin() + lastVideo, medals.end(), true) - medals.begin();
+  EXPECT_LE(firstMedals - lastVideo, 4) << "no medals within 2 s of the video's end";
+  for (auto i = firstMedals; i < std::ptrdiff_t(ends.size()); ++i) EXPECT_TRUE(medals[std::size_t(i)]) << ends[std::size_t(i)];
+  // The statistics: the player's row first, the flag captured in its first column where
+  // the computer's row has none.
   const Shot stats = Read(program, "stats.bmp");
   EXPECT_TRUE(IsStatistics(stats));
   EXPECT_GT(Bright(stats, 22, 62, 70, 73), 20);
   EXPECT_GT(Bright(stats, 22, 79, 70, 90), 20);
+  int differ = 0;
+  for (int y = 0; y < 11; ++y)
+    for (int x = 80; x < 110; ++x) differ += stats.at(x, 62 + y) != stats.at(x, 79 + y);
+  EXPECT_GT(differ, 5) << "the two rows' flag counts look alike";
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(ControlsScreenRun, APresetMadeOnTheScreenDrivesTheTank) {
   // options to the main menu, the map table and the game on Sun.
   const Pixels keyboard = Shot(program, "keyboard.bmp"), altF4 = Shot(program, "altf4.bmp");
   EXPECT_GT(testsupport::ChangedShareIn(keyboard, altF4, 217, 240, 333, 355, 40), 0.3);  // the F4 key
-  EXPECT_GT(testsupport::ChangedShareIn(keyboard, altF4, 100, 130, 56, 70, 40), 0.05);   // its label
+  EXPECT_GT(testsupport::ChangedShareIn(keyboard, altF4, 110, 140, 56, 68, 40), 0.05);   // its label
   EXPECT_GT(testsupport::ChangedShareIn(altF4, Shot(program, "discard2.bmp"), 208, 432, 152, 328, 40), 0.25);
   EXPECT_TRUE(testsupport::IsMainMenu({Shot(program, "menu.bmp")}));
   EXPECT_TRUE(testsupport::IsMapTable({Shot(program, "table.bmp")}));
