@@ -61,7 +61,10 @@ TEST(AfterGameRun, FromTheTitleThroughAGameOnSunToTheMedalsStatisticsCreditsAndN
       testsupport::InFrameOrder(std::string(testsupport::kTitleToTheMapTable) +
           "f20 shot title.bmp\n"
           "f50 shot name_first.bmp\n"
+          "f90 shot to_menu.bmp\n"
           "f120 shot menu.bmp\n"
+          "f225 shot to_table1.bmp\n"
+          "f255 shot to_table2.bmp\n"
           "f340 shot table.bmp\n"
           "f342 mouse 60 400 left down\nf343 mouse 60 400 left up\n"
           "f380 key RIGHTARROW tap\n"
@@ -98,7 +101,13 @@ TEST(AfterGameRun, FromTheTitleThroughAGameOnSunToTheMedalsStatisticsCreditsAndN
   // on Sun; the launch lines with the typed name, Sun in single play and the computer.
   EXPECT_FALSE(IsNameScreen(Read(program, "title.bmp")));
   EXPECT_TRUE(IsNameScreen(Read(program, "name_first.bmp")));
+  EXPECT_TRUE(testsupport::IsTransitionVideo(Read(program, "to_menu.bmp")));
   EXPECT_TRUE(IsMainMenu(Read(program, "menu.bmp")));
+  // The tab's two videos, one after the other, to the map table.
+  const Shot video1 = Read(program, "to_table1.bmp"), video2 = Read(program, "to_table2.bmp");
+  EXPECT_TRUE(testsupport::IsTransitionVideo(video1));
+  EXPECT_TRUE(testsupport::IsTransitionVideo(video2));
+  EXPECT_GT(testsupport::ChangedPixels(video1.pixels, video2.pixels, 0, 640, 30), 500);
   const Shot table = Read(program, "table.bmp"), sun = Read(program, "sun.bmp");
   EXPECT_TRUE(IsMapTable(table));
   EXPECT_TRUE(IsMapTable(sun));

@@ -57,6 +57,8 @@ inline bool IsMainMenu(const MenuShot& s) {
 }
 // The medals screen: the right panel's face beside the ribbon counts.
 inline bool IsMedals(const MenuShot& s) { return NearMenuColor(s.at(460, 200), 0x182442); }
+// The menus' videos between screens (to the main menu, to the map table): their field.
+inline bool IsTransitionVideo(const MenuShot& s) { return NearMenuColor(s.at(4, 4), 0x0C1418); }
 // The map table: the BACK button's face below its label.
 inline bool IsMapTable(const MenuShot& s) { return NearMenuColor(s.at(445, 425), 0x3C2C28); }
 // The statistics: the panel's face at its right edge.
