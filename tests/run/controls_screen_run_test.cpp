@@ -2,17 +2,18 @@
 // name typed on the name screen, the main menu, the gear, the options' Controls tab;
 // there TANK FORWARD chosen and W pressed, the joystick page with the stick moved left
 // and back and the hat from up to a diagonal, the preset saved as "MYKEYS", Back with a
-// change asking first, and F12 starting a game on Sun in which W drives the tank. A
-// restart lists "MYKEYS" and loads it.
+// change asking first, Alt+F4 taken as a key to bind, not a quit; then back through
+// the options to the main menu, its single-player tab, the map table and a game on Sun
+// in which W drives the tank. A restart lists "MYKEYS" and loads it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "tests/support/program/game_trace.h"
+#include "tests/support/program/menu_shots.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 #include "tests/support/program/sun_run.h"
@@ -31,28 +32,11 @@ std::string ReadText(const fs::path& file) {
   return text.str();
 }
 
-// With TARVEX_TEST_SHOTS set to a folder, the run's screenshots are kept there.
-void KeepShots(const ScriptedProgram& program, const std::string& prefix) {
-  const char* folder = std::getenv("TARVEX_TEST_SHOTS");
-  if (!folder) return;
-  for (const auto& entry : fs::directory_iterator(program.work()))
-    if (entry.path().extension() == ".bmp")
-      fs::copy_file(entry.path(), fs::path(folder) / (prefix + entry.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
-}
-
 Pixels Shot(const ScriptedProgram& program, const std::string& file) {
   Pixels p = testsupport::ReadScreenshot(program.work() / file, "controls_screen_" + file);
   EXPECT_EQ(p.size(), 640u * 480u) << file;
   if (p.size() != 640u * 480u) p.assign(640 * 480, 0);
   return p;
-}
-
-std::uint32_t At(const Pixels& p, int x, int y) { return p[std::size_t(y) * 640 + std::size_t(x)]; }
-bool Near(std::uint32_t pixel, std::uint32_t rgb) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 12) return false;
-  return true;
 }
 
 // From the title to the controls screen: a name typed, the name screen's `route`
@@ -105,14 +89,36 @@ std::string FirstScript(bool drive) {
          "f454 shot discard.bmp\n"
          "f456 key N tap\n"
          "f464 shot kept.bmp\n"
-         // F12 asks again; Yes starts the game with the saved preset.
-         "f466 key F12 tap\n"
-         "f476 key Y tap\n"
-         "f540 con vehicle 1 tank\n"
-         "f780 shot lift.bmp\n" +
-         (drive ? "f790 key W down\n" : "") +
-         "f860 shot drive.bmp\n"
-         "f862 quit\n";
+         // The keyboard page again, TANK BACK chosen and Alt+F4 pressed: the screen takes
+         // it as the key F4, and the program goes on.
+         "f466 mouse 40 44 left down\nf467 mouse 40 44 left up\n"
+         "f496 mouse 140 61 left down\nf497 mouse 140 61 left up\n"
+         "f500 shot keyboard.bmp\n"
+         "f502 key ALT down\nf504 key F4 tap\n"
+         "f508 shot altf4.bmp\n"
+         "f510 key ALT up\n"
+         "f514 shot altup.bmp\n"
+         // Esc asks again; Yes leaves the changes since the save for the options, whose
+         // Esc goes back to the main menu; its first tab, the map table, mission 2's
+         // second map: Sun, played with the saved preset.
+         "f516 key ESC tap\n"
+         "f526 shot discard2.bmp\n"
+         "f528 key Y tap\n"
+         "f580 shot options.bmp\n"
+         "f582 key ESC tap\n"
+         "f650 shot menu.bmp\n"
+         "f652 mouse 600 30\n"
+         "f682 mouse 600 30 left down\nf683 mouse 600 30 left up\n"
+         "f790 shot table.bmp\n"
+         "f792 mouse 60 400 left down\nf793 mouse 60 400 left up\n"
+         "f830 key RIGHTARROW tap\n"
+         "f870 shot sun.bmp\n"
+         "f872 key RETURN tap\n"
+         "f936 con vehicle 1 tank\n"
+         "f1176 shot lift.bmp\n" +
+         (drive ? "f1186 key W down\n" : "") +
+         "f1256 shot drive.bmp\n"
+         "f1258 quit\n";
 }
 
 TEST(ControlsScreenRun, APresetMadeOnTheScreenDrivesTheTank) {
@@ -122,7 +128,7 @@ TEST(ControlsScreenRun, APresetMadeOnTheScreenDrivesTheTank) {
   options.env = {{"TARVEX_SEED", "4711"}};
   options.seconds = 600;
   const ScriptRun run = program.Run(FirstScript(true), options);
-  KeepShots(program, "first_");
+  testsupport::KeepMenuShots(program, "controls_first_");
   ASSERT_TRUE(testsupport::RanCleanly(run)) << run.result.out;
 
   // The preset and the script in the user's configuration folder.
@@ -153,6 +159,18 @@ TEST(ControlsScreenRun, APresetMadeOnTheScreenDrivesTheTank) {
   EXPECT_GT(testsupport::ChangedShareIn(kept, discard, 208, 432, 152, 328, 40), 0.25);      // the prompt
   EXPECT_LT(testsupport::ChangedShareIn(joystick, kept, 98, 637, 26, 328, 40), 0.05);      // still the screen
 
+  // Alt+F4 on the keyboard page with TANK BACK chosen: F4 marked on the keyboard and
+  // labelled beside BACK, and the program goes on through the question (Yes) and the
+  // options to the main menu, the map table and the game on Sun.
+  const Pixels keyboard = Shot(program, "keyboard.bmp"), altF4 = Shot(program, "altf4.bmp");
+  EXPECT_GT(testsupport::ChangedShareIn(keyboard, altF4, 217, 240, 333, 355, 40), 0.3);  // the F4 key
+  EXPECT_GT(testsupport::ChangedShareIn(keyboard, altF4, 110, 140, 56, 68, 40), 0.05);   // its label
+  EXPECT_GT(testsupport::ChangedShareIn(altF4, Shot(program, "discard2.bmp"), 208, 432, 152, 328, 40), 0.25);
+  EXPECT_TRUE(testsupport::IsMainMenu({Shot(program, "menu.bmp")}));
+  EXPECT_TRUE(testsupport::IsMapTable({Shot(program, "table.bmp")}));
+  EXPECT_TRUE(testsupport::IsMapTable({Shot(program, "sun.bmp")}));
+  EXPECT_TRUE(run.Contains("map Sun -1 -f1")) << run.result.out;
+
   // W drives the tank: the world parts from the run without the key, and not before.
   ScriptedProgram quiet("gfx_soft");
   const ScriptRun still = quiet.Run(FirstScript(false), options);
@@ -175,7 +193,7 @@ TEST(ControlsScreenRun, APresetMadeOnTheScreenDrivesTheTank) {
                                            "f310 shot loaded.bmp\n"
                                            "f312 quit\n",
                                        options);
-  KeepShots(program, "second_");
+  testsupport::KeepMenuShots(program, "controls_second_");
   ASSERT_TRUE(testsupport::RanCleanly(second, {})) << second.result.out;
   const Pixels again = Shot(program, "again.bmp"), list = Shot(program, "list.bmp");
   const Pixels loaded = Shot(program, "loaded.bmp");

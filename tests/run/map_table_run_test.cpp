@@ -37,21 +37,9 @@ Shot Read(const ScriptedProgram& program, const std::string& file) {
   return Shot{testsupport::ReadMenuShot(program, file, "maptable_")};
 }
 
-bool Near(std::uint32_t pixel, std::uint32_t rgb) { return testsupport::NearMenuColor(pixel, rgb); }
+using testsupport::IsMapTable;
 using testsupport::IsMedals;
-
-// The map table: the BACK button's face below its label.
-bool IsMapTable(const Shot& s) { return Near(s.at(445, 425), 0x3C2C28); }
-
-// The name typed, the left button, the main menu's first tab slid out and clicked:
-// the map table opens by frame 300.
-constexpr const char* kToTheMapTable =
-    "f30 key SPACE tap\n"
-    "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
-    "f60 type ABE\n"
-    "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
-    "f170 mouse 600 30\n"
-    "f200 mouse 600 30 left down\nf201 mouse 600 30 left up\n";
+constexpr const char* kToTheMapTable = testsupport::kTitleToTheMapTable;
 
 testsupport::ScriptRunOptions Long() {
   testsupport::ScriptRunOptions options;

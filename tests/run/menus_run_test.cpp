@@ -31,7 +31,7 @@ Shot Read(const ScriptedProgram& program, const std::string& file) {
 }
 
 // A transition video's background.
-bool IsTransition(const Shot& s) { return Near(s.at(4, 4), 0x0C1418); }
+bool IsTransition(const Shot& s) { return testsupport::IsTransitionVideo(s); }
 
 // The sanitized Glide board is slow: a walk through the menus takes minutes.
 testsupport::ScriptRunOptions Long() {

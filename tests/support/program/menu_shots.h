@@ -2,9 +2,11 @@
 // pixels, and their colours compared as the menus' 16-bit display shows them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,5 +57,37 @@ inline bool IsMainMenu(const MenuShot& s) {
 }
 // The medals screen: the right panel's face beside the ribbon counts.
 inline bool IsMedals(const MenuShot& s) { return NearMenuColor(s.at(460, 200), 0x182442); }
+// The menus' videos between screens (to the main menu, to the map table): their field.
+inline bool IsTransitionVideo(const MenuShot& s) { return NearMenuColor(s.at(4, 4), 0x0C1418); }
+// The map table: the BACK button's face below its label.
+inline bool IsMapTable(const MenuShot& s) { return NearMenuColor(s.at(445, 425), 0x3C2C28); }
+// The statistics: the panel's face at its right edge.
+inline bool IsStatistics(const MenuShot& s) { return NearMenuColor(s.at(630, 200), 0x141E38); }
+
+// From the title to the map table as a new pilot gets there: Space past the title
+// videos, "ABE" typed over the name, the left button, the main menu's first tab (single
+// play) slid out under the cursor and clicked: the map table opens by frame 300, on the
+// first map of mission 1.
+inline constexpr const char* kTitleToTheMapTable =
+    "f30 key SPACE tap\n"
+    "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
+    "f60 type ABE\n"
+    "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
+    "f170 mouse 600 30\n"
+    "f200 mouse 600 30 left down\nf201 mouse 600 30 left up\n";
+
+// A script's "f<frame>" steps put in the order of their frames (steps of one frame keep
+// their order), so that a shared route and a test's own steps can be written apart: the
+// program runs steps in file order.
+inline std::string InFrameOrder(const std::string& script) {
+  std::vector<std::pair<long, std::string>> steps;
+  std::istringstream in(script);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) steps.emplace_back(line[0] == 'f' ? std::atol(line.c_str() + 1) : 0, line);
+  std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (const auto& step : steps) out += step.second + "\n";
+  return out;
+}
 
 }  // namespace testsupport
