@@ -29,6 +29,7 @@ using Shot = testsupport::MenuShot;
 using testsupport::IsMainMenu;
 using testsupport::IsMedals;
 using testsupport::IsNameScreen;
+using testsupport::IsStatistics;
 bool Near(std::uint32_t pixel, std::uint32_t rgb) { return testsupport::NearMenuColor(pixel, rgb); }
 
 Shot Read(const ScriptedProgram& program, const std::string& file) {
@@ -39,8 +40,6 @@ Shot Read(const ScriptedProgram& program, const std::string& file) {
 bool IsHostSetup(const Shot& s) { return Near(s.at(120, 465), 0x46381E); }
 // The options screen: the emblem's lit gear at the top left.
 bool IsOptions(const Shot& s) { return Near(s.at(12, 33), 0xF0D25A); }
-// The statistics panel's face at its right edge.
-bool IsStatistics(const Shot& s) { return Near(s.at(630, 200), 0x141E38); }
 // A light of the host set-up (its 14 x 14 cell at x, y) lit green, not dark grey.
 bool Lit(const Shot& s, int x, int y) {
   const std::uint32_t p = s.at(x + 7, y + 7);
