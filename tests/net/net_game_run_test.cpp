@@ -414,9 +414,10 @@ TEST_F(NetGame, ThreeMachinesOnALossyLanTraceAlike) {
 
 // A machine leaves the game (its program ends) and comes back with the same user
 // folder, so with the same identity: it gets its side back, with the side's counts.
-// Off for now: in most runs the host refuses one of the returning machine's first
-// vehicle records ("bad object record (0x02 ...)"), which is still to be found.
-TEST_F(NetGame, DISABLED_AMachineThatLeavesAndReturnsGetsItsSideBack) {
+// Its old colour's group is empty while it comes back: until the host binds the
+// colour to it again, it is the host's colour there too, so the machine reports none
+// of that colour's objects (the host refused its carrier's record before).
+TEST_F(NetGame, AMachineThatLeavesAndReturnsGetsItsSideBack) {
   const int a = StartHost(TankSteps(2000, 80000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   const int b = StartClient("BBB", TankSteps(8000, 25000));
