@@ -36,6 +36,7 @@ bool HaveSun() {
 struct Trace {
   std::map<unsigned, std::string> ticks;
   std::map<unsigned, std::string> shared;
+  std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
 };
 
 Trace ReadTrace(const std::string& text) {
@@ -48,6 +49,8 @@ Trace ReadTrace(const std::string& text) {
     f >> first >> second >> third;
     if (first == "shared")
       t.shared[unsigned(std::stoul(second))] = third;
+    else if (first == "sharedparts")
+      t.sharedParts[unsigned(std::stoul(second))] = line;
     else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty())
       t.ticks[unsigned(std::stoul(first))] = third;
   }
@@ -81,8 +84,9 @@ Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
 // The "shared" lines of two traces in quiet spells: the seconds at which neither
 // machine's shared state changed since the second before (a change reaches the
 // machines a few ticks apart, and a second's line may fall between). Answers the
-// seconds compared and how many differ.
-std::pair<int, int> CompareShared(const Trace& a, const Trace& b) {
+// seconds compared and how many differ; `shown` gets both machines' parts of the
+// first that differs.
+std::pair<int, int> CompareShared(const Trace& a, const Trace& b, std::string* shown = nullptr) {
   int common = 0, differ = 0;
   for (const auto& [second, hash] : b.shared) {
     auto it = a.shared.find(second);
@@ -91,7 +95,12 @@ std::pair<int, int> CompareShared(const Trace& a, const Trace& b) {
     if (it == a.shared.end() || before == b.shared.end() || beforeA == a.shared.end()) continue;
     if (before->second != hash || beforeA->second != it->second) continue;
     ++common;
-    differ += it->second != hash;
+    if (it->second == hash) continue;
+    if (differ++ == 0 && shown) {
+      const unsigned at = second;
+      auto parts = [at](const Trace& t) { return t.sharedParts.count(at) ? t.sharedParts.at(at) : "(none)"; };
+      *shown = "second " + std::to_string(at) + "\n" + parts(a) + "\n" + parts(b);
+    }
   }
   return {common, differ};
 }
@@ -273,13 +282,13 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
 }
 
 // Three and four machines, each driving its tank, trace alike tick by tick over a
-// minute of the host's game.
-// Off for now: now and then one machine's "shared" line of a quiet second differs
-// from the host's (seen once in a clean-clone check, never in runs alone), which is
-// still to be found.
+// minute of the host's game, and their shared lines agree in quiet spells. The
+// clients quit while the others play on: a machine that goes loses its tank on every
+// machine, so its side's counts agree (they differed before where the leaving
+// machine's last records never came: the host counted the loss, the others not).
 class NetGameOfN : public NetGame, public ::testing::WithParamInterface<int> {};
 
-TEST_P(NetGameOfN, DISABLED_EveryMachineTracesTheSameTickMessagesTickByTick) {
+TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
   const int n = GetParam();
   const int a = StartHost(TankSteps(2000, 90000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
@@ -289,6 +298,11 @@ TEST_P(NetGameOfN, DISABLED_EveryMachineTracesTheSameTickMessagesTickByTick) {
   for (int c : clients) ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
   for (int c : clients) EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
   EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
+  if (const char* dump = std::getenv("TARVEX_TEST_DUMP"))
+    for (int m : clients) {
+      std::ofstream(std::string(dump) + ".n" + std::to_string(n) + "." + std::to_string(m)) << group_.Trace(m);
+      std::ofstream(std::string(dump) + ".n" + std::to_string(n) + "." + std::to_string(a)) << group_.Trace(a);
+    }
   const Trace ta = ReadTrace(group_.Trace(a));
   std::string out = group_.Output(a);
   for (int c : clients) {
@@ -296,9 +310,10 @@ TEST_P(NetGameOfN, DISABLED_EveryMachineTracesTheSameTickMessagesTickByTick) {
     const Agreement r = Compare(ta, tc);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
-    const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tc);
+    std::string shown;
+    const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tc, &shown);
     EXPECT_GT(sharedCommon, 20) << "machine " << c;
-    EXPECT_EQ(sharedDiffer, 0) << "machine " << c;
+    EXPECT_EQ(sharedDiffer, 0) << "machine " << c << ", first differing shared line, host then machine: " << shown;
     out += group_.Output(c);
   }
   EXPECT_EQ(out.find("Warning: Net: "), std::string::npos) << out;
