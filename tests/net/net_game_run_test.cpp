@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct Trace {
   std::map<unsigned, std::string> ticks;
   std::map<unsigned, std::string> shared;
   std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
+  std::set<unsigned> sharedAside;  // seconds whose line is "joining" or "behind": not to be compared
 };
 
 Trace ReadTrace(const std::string& text) {
@@ -47,8 +49,11 @@ Trace ReadTrace(const std::string& text) {
     std::istringstream f(line);
     std::string first, second, third;
     f >> first >> second >> third;
-    if (first == "shared")
+    if (first == "shared") {
       t.shared[unsigned(std::stoul(second))] = third;
+      for (std::string word; f >> word;)
+        if (word == "joining" || word == "behind") t.sharedAside.insert(unsigned(std::stoul(second)));
+    }
     else if (first == "sharedparts")
       t.sharedParts[unsigned(std::stoul(second))] = line;
     else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty())
@@ -83,7 +88,9 @@ Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
 
 // The "shared" lines of two traces in quiet spells: the seconds at which neither
 // machine's shared state changed since the second before (a change reaches the
-// machines a few ticks apart, and a second's line may fall between). Answers the
+// machines a few ticks apart, and a second's line may fall between), leaving out
+// the lines that a machine marks as written while it joins or before it has applied
+// the others' tick messages up to its line before. Answers the
 // seconds compared and how many differ; `shown` gets both machines' parts of the
 // first that differs.
 std::pair<int, int> CompareShared(const Trace& a, const Trace& b, std::string* shown = nullptr) {
@@ -94,6 +101,7 @@ std::pair<int, int> CompareShared(const Trace& a, const Trace& b, std::string* s
     auto beforeA = a.shared.find(second - 1);
     if (it == a.shared.end() || before == b.shared.end() || beforeA == a.shared.end()) continue;
     if (before->second != hash || beforeA->second != it->second) continue;
+    if (a.sharedAside.count(second) || b.sharedAside.count(second)) continue;
     ++common;
     if (it->second == hash) continue;
     if (differ++ == 0 && shown) {

@@ -35,6 +35,8 @@ struct TraceState {
   std::uint32_t lastSecond = 0xFFFFFFFFu;
   bool written = false;          // a tick line has been written
   std::uint32_t lastWritten = 0;  // the last tick written
+  bool sharedWritten = false;     // a shared line has been written
+  std::uint32_t lastSharedTime = 0;  // the game time of the last shared line
 };
 TraceState s_trace;
 
@@ -201,6 +203,24 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
       std::snprintf(part, sizeof part, " %u:%d", unsigned(p->memberId), p->team < kNoTeam ? p->team + 1 : 0);
       line += part;
     }
+    // A line that another machine's line of the second need not match: this machine
+    // is still being brought up to date ("joining": it does not know yet that it has
+    // a side), or it has not yet applied every other machine's tick messages up to
+    // its previous line ("behind": a change made elsewhere before that line may still
+    // be missing, which the line before would not show).
+    if (session->catchUpTotal > 0) {
+      line += " joining";
+    } else {
+      bool behind = !s_trace.sharedWritten;
+      for (std::uint32_t m : machines) {
+        if (m == g_netConnection.localPlayer) continue;
+        auto it = s_trace.lastApplied.find(m);
+        if (it == s_trace.lastApplied.end() || std::int32_t(it->second - s_trace.lastSharedTime) < 0) behind = true;
+      }
+      if (behind) line += " behind";
+    }
+    s_trace.sharedWritten = true;
+    s_trace.lastSharedTime = time;
     GameTraceText(line.c_str());
     if (std::getenv("TARVEX_NET_TRACE_PARTS")) {
       // Each part of the shared line on its own, then each side's members and counts.
