@@ -297,10 +297,12 @@ void ParticipantUpdateMember(Participant* p, std::uint32_t memberId) {
   }
   p->memberId = memberId;
   const std::uint32_t bound = PlayerSlotBindMachine(memberId, p->colour);
-  // On the host a side that nobody plays has no vehicle. A side whose machine has gone
-  // loses its vehicle on every machine, as on the host: the machine's last records,
-  // which would have ended it, may never come, and the side's counts would differ.
-  if (bound == 0 && (NetSessionHost() || gone) && p->currentVehicle && !p->godMode) {
+  // On the host a side that nobody plays has no vehicle. A side of another machine
+  // that has gone loses its vehicle on every machine, as on the host: that machine's
+  // last records, which would have ended it, may never come, and the side's counts
+  // would differ. (A side played here keeps its vehicle: the member that went was an
+  // earlier one.)
+  if (bound == 0 && (NetSessionHost() || (gone && !p->player)) && p->currentVehicle && !p->godMode) {
     Vehicle* v = p->currentVehicle;
     v->Explode();
     v->OnDestroyed();

@@ -39,6 +39,7 @@ struct Trace {
   std::map<unsigned, std::string> shared;
   std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
   std::set<unsigned> sharedAside;  // seconds whose line is "joining" or "behind": not to be compared
+  std::map<unsigned, unsigned> sharedUpTo;  // a line's "upto <second>": what it holds all changes up to
 };
 
 Trace ReadTrace(const std::string& text) {
@@ -52,7 +53,10 @@ Trace ReadTrace(const std::string& text) {
     if (first == "shared") {
       t.shared[unsigned(std::stoul(second))] = third;
       for (std::string word; f >> word;)
-        if (word == "joining" || word == "behind") t.sharedAside.insert(unsigned(std::stoul(second)));
+        if (word == "joining" || word == "behind")
+          t.sharedAside.insert(unsigned(std::stoul(second)));
+        else if (word == "upto" && f >> word)
+          t.sharedUpTo[unsigned(std::stoul(second))] = unsigned(std::stoul(word));
     }
     else if (first == "sharedparts")
       t.sharedParts[unsigned(std::stoul(second))] = line;
@@ -86,22 +90,31 @@ Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
   return r;
 }
 
-// The "shared" lines of two traces in quiet spells: the seconds at which neither
-// machine's shared state changed since the second before (a change reaches the
-// machines a few ticks apart, and a second's line may fall between), leaving out
-// the lines that a machine marks as written while it joins or before it has applied
-// the others' tick messages up to its line before. Answers the
-// seconds compared and how many differ; `shown` gets both machines' parts of the
-// first that differs.
+// The "shared" lines of two traces in quiet spells. A machine's line of a second
+// holds every change made anywhere up to its line of the second before, or up to the
+// earlier second it names ("upto"): where neither machine's line changed since then
+// the two lines must agree (a change made since would show as a change of the line).
+// Lines written while a machine joins or too far behind the others are left out.
+// Answers the seconds compared and how many differ; `shown` gets both machines' parts
+// of the first that differs.
 std::pair<int, int> CompareShared(const Trace& a, const Trace& b, std::string* shown = nullptr) {
   int common = 0, differ = 0;
+  auto upTo = [](const Trace& t, unsigned second) {
+    auto it = t.sharedUpTo.find(second);
+    return it == t.sharedUpTo.end() ? second - 1 : it->second;
+  };
   for (const auto& [second, hash] : b.shared) {
     auto it = a.shared.find(second);
-    auto before = b.shared.find(second - 1);
-    auto beforeA = a.shared.find(second - 1);
-    if (it == a.shared.end() || before == b.shared.end() || beforeA == a.shared.end()) continue;
-    if (before->second != hash || beforeA->second != it->second) continue;
+    if (it == a.shared.end() || second == 0) continue;
     if (a.sharedAside.count(second) || b.sharedAside.count(second)) continue;
+    const unsigned from = std::min(upTo(a, second), upTo(b, second));
+    if (from >= second) continue;
+    bool quiet = true;
+    for (unsigned s = from; s < second && quiet; ++s) {
+      auto pa = a.shared.find(s), pb = b.shared.find(s);
+      quiet = pa != a.shared.end() && pb != b.shared.end() && pa->second == it->second && pb->second == hash;
+    }
+    if (!quiet) continue;
     ++common;
     if (it->second == hash) continue;
     if (differ++ == 0 && shown) {

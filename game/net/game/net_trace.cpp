@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <map>
 #include <set>
@@ -35,9 +36,10 @@ struct TraceState {
   std::uint32_t lastSecond = 0xFFFFFFFFu;
   bool written = false;          // a tick line has been written
   std::uint32_t lastWritten = 0;  // the last tick written
-  bool sharedWritten = false;     // a shared line has been written
-  std::uint32_t lastSharedTime = 0;  // the game time of the last shared line
+  // The seconds and game times of the last shared lines, the oldest first.
+  std::deque<std::pair<std::uint32_t, std::uint32_t>> sharedLines;
 };
+constexpr std::size_t kSharedLinesKept = 16;
 TraceState s_trace;
 
 std::uint64_t HashBytes(const std::uint8_t* data, std::size_t n) {
@@ -203,24 +205,38 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
       std::snprintf(part, sizeof part, " %u:%d", unsigned(p->memberId), p->team < kNoTeam ? p->team + 1 : 0);
       line += part;
     }
-    // A line that another machine's line of the second need not match: this machine
-    // is still being brought up to date ("joining": it does not know yet that it has
-    // a side), or it has not yet applied every other machine's tick messages up to
-    // its previous line ("behind": a change made elsewhere before that line may still
-    // be missing, which the line before would not show).
+    // How far the line can be compared with another machine's line of the second.
+    // While this machine is brought up to date it cannot ("joining": it does not know
+    // yet that it has a side). Else the line holds every change made anywhere up to
+    // the latest earlier line whose time this machine has applied every other
+    // machine's tick messages to: the second before ("" said), an earlier one ("upto
+    // <second>"), or none kept ("behind"). A change made since that line shows as a
+    // difference between it and this one.
     if (session->catchUpTotal > 0) {
       line += " joining";
     } else {
-      bool behind = !s_trace.sharedWritten;
+      bool known = true;
+      std::uint32_t applied = time;
       for (std::uint32_t m : machines) {
         if (m == g_netConnection.localPlayer) continue;
         auto it = s_trace.lastApplied.find(m);
-        if (it == s_trace.lastApplied.end() || std::int32_t(it->second - s_trace.lastSharedTime) < 0) behind = true;
+        if (it == s_trace.lastApplied.end()) {
+          known = false;
+        } else if (std::int32_t(it->second - applied) < 0) {
+          applied = it->second;
+        }
       }
-      if (behind) line += " behind";
+      const std::pair<std::uint32_t, std::uint32_t>* upTo = nullptr;
+      if (known)
+        for (const auto& earlier : s_trace.sharedLines)
+          if (std::int32_t(earlier.second - applied) <= 0) upTo = &earlier;
+      if (!upTo)
+        line += " behind";
+      else if (upTo->first + 1 != second)
+        line += " upto " + std::to_string(upTo->first);
     }
-    s_trace.sharedWritten = true;
-    s_trace.lastSharedTime = time;
+    s_trace.sharedLines.emplace_back(second, time);
+    if (s_trace.sharedLines.size() > kSharedLinesKept) s_trace.sharedLines.pop_front();
     GameTraceText(line.c_str());
     if (std::getenv("TARVEX_NET_TRACE_PARTS")) {
       // Each part of the shared line on its own, then each side's members and counts.
