@@ -57,11 +57,11 @@ Trace ReadTrace(const std::string& text) {
           t.sharedAside.insert(unsigned(std::stoul(second)));
         else if (word == "upto" && f >> word)
           t.sharedUpTo[unsigned(std::stoul(second))] = unsigned(std::stoul(word));
-    }
-    else if (first == "sharedparts")
+    } else if (first == "sharedparts") {
       t.sharedParts[unsigned(std::stoul(second))] = line;
-    else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty())
+    } else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty()) {
       t.ticks[unsigned(std::stoul(first))] = third;
+    }
   }
   return t;
 }
