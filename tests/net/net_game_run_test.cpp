@@ -40,17 +40,28 @@ struct Trace {
   std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
   std::set<unsigned> sharedAside;  // seconds whose line is "joining" or "behind": not to be compared
   std::map<unsigned, unsigned> sharedUpTo;  // a line's "upto <second>": what it holds all changes up to
+  // The first tick whose line lacks a machine that the line before held (a machine
+  // that left), with TARVEX_NET_TRACE_PARTS; none: ~0u.
+  unsigned firstDeparture = ~0u;
 };
 
 Trace ReadTrace(const std::string& text) {
   Trace t;
   std::istringstream in(text);
   std::string line;
+  unsigned lastTick = 0;
+  std::set<std::string> lastMachines;
   while (std::getline(in, line)) {
     std::istringstream f(line);
     std::string first, second, third;
     f >> first >> second >> third;
-    if (first == "shared") {
+    if (first == "parts") {
+      std::set<std::string> machines;
+      for (std::istringstream w(line.substr(5)); w >> first;) machines.insert(first.substr(0, first.find(':')));
+      for (const std::string& m : lastMachines)
+        if (!machines.count(m) && t.firstDeparture == ~0u) t.firstDeparture = lastTick;
+      lastMachines = machines;
+    } else if (first == "shared") {
       t.shared[unsigned(std::stoul(second))] = third;
       for (std::string word; f >> word;)
         if (word == "joining" || word == "behind")
@@ -60,7 +71,8 @@ Trace ReadTrace(const std::string& text) {
     } else if (first == "sharedparts") {
       t.sharedParts[unsigned(std::stoul(second))] = line;
     } else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty()) {
-      t.ticks[unsigned(std::stoul(first))] = third;
+      lastTick = unsigned(std::stoul(first));
+      t.ticks[lastTick] = third;
     }
   }
   return t;
@@ -76,12 +88,16 @@ struct Agreement {
 };
 constexpr unsigned kJoinTicks = 24;
 // `after`: a tick before which nothing is compared (the last machine's entry).
-Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
+// `untilDeparture`: nothing from the first tick without a machine that left, on
+// either machine, on: a leaving machine's last messages may reach one machine and
+// not another before it goes.
+Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0, bool untilDeparture = false) {
   Agreement r;
   if (a.ticks.empty() || b.ticks.empty()) return r;
   const unsigned from = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after}) + kJoinTicks;
+  const unsigned until = untilDeparture ? std::min(a.firstDeparture, b.firstDeparture) : ~0u;
   for (const auto& [tick, hash] : a.ticks) {
-    if (tick < from) continue;
+    if (tick < from || tick >= until) continue;
     auto it = b.ticks.find(tick);
     if (it == b.ticks.end()) continue;
     ++r.common;
@@ -328,7 +344,7 @@ TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
   std::string out = group_.Output(a);
   for (int c : clients) {
     const Trace tc = ReadTrace(group_.Trace(c));
-    const Agreement r = Compare(ta, tc);
+    const Agreement r = Compare(ta, tc, 0, true);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
     std::string shown;
