@@ -342,9 +342,15 @@ TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
     }
   const Trace ta = ReadTrace(group_.Trace(a));
   std::string out = group_.Output(a);
+  // Compared from the last machine's entry on: the machines learn of each entry at
+  // their own moments.
+  unsigned lastEntry = 0;
+  for (int c : clients)
+    if (const Trace tc = ReadTrace(group_.Trace(c)); !tc.ticks.empty())
+      lastEntry = std::max(lastEntry, tc.ticks.begin()->first);
   for (int c : clients) {
     const Trace tc = ReadTrace(group_.Trace(c));
-    const Agreement r = Compare(ta, tc, 0, true);
+    const Agreement r = Compare(ta, tc, lastEntry, true);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
     std::string shown;
