@@ -280,9 +280,9 @@ Result ParticipantSetMember(Participant* p, std::uint32_t memberId) {
 }
 
 void ParticipantUpdateMember(Participant* p, std::uint32_t memberId) {
-  // 0xFFFFFFFF: the member is gone; the side is unbound (and on the host its vehicle
-  // ends below).
-  if (memberId == kMemberGone) {
+  // 0xFFFFFFFF: the member is gone; the side is unbound and its vehicle ends below.
+  const bool gone = memberId == kMemberGone;
+  if (gone) {
     memberId = 0;
   } else if (p->group != 0) {
     if (memberId == 0) memberId = NetFirstPlayerInGroup(p->group);
@@ -297,7 +297,12 @@ void ParticipantUpdateMember(Participant* p, std::uint32_t memberId) {
   }
   p->memberId = memberId;
   const std::uint32_t bound = PlayerSlotBindMachine(memberId, p->colour);
-  if (bound == 0 && NetSessionHost() && p->currentVehicle && !p->godMode) {
+  // On the host a side that nobody plays has no vehicle. A side of another machine
+  // that has gone loses its vehicle on every machine, as on the host: that machine's
+  // last records, which would have ended it, may never come, and the side's counts
+  // would differ. (A side played here keeps its vehicle: the member that went was an
+  // earlier one.)
+  if (bound == 0 && (NetSessionHost() || (gone && !p->player)) && p->currentVehicle && !p->godMode) {
     Vehicle* v = p->currentVehicle;
     v->Explode();
     v->OnDestroyed();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,20 +37,43 @@ bool HaveSun() {
 struct Trace {
   std::map<unsigned, std::string> ticks;
   std::map<unsigned, std::string> shared;
+  std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
+  std::set<unsigned> sharedAside;  // seconds whose line is "joining" or "behind": not to be compared
+  std::map<unsigned, unsigned> sharedUpTo;  // a line's "upto <second>": what it holds all changes up to
+  // The first tick whose line lacks a machine that the line before held (a machine
+  // that left), with TARVEX_NET_TRACE_PARTS; none: ~0u.
+  unsigned firstDeparture = ~0u;
 };
 
 Trace ReadTrace(const std::string& text) {
   Trace t;
   std::istringstream in(text);
   std::string line;
+  unsigned lastTick = 0;
+  std::set<std::string> lastMachines;
   while (std::getline(in, line)) {
     std::istringstream f(line);
     std::string first, second, third;
     f >> first >> second >> third;
-    if (first == "shared")
+    if (first == "parts") {
+      std::set<std::string> machines;
+      for (std::istringstream w(line.substr(5)); w >> first;) machines.insert(first.substr(0, first.find(':')));
+      for (const std::string& m : lastMachines)
+        if (!machines.count(m) && t.firstDeparture == ~0u) t.firstDeparture = lastTick;
+      lastMachines = machines;
+    } else if (first == "shared") {
       t.shared[unsigned(std::stoul(second))] = third;
-    else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty())
-      t.ticks[unsigned(std::stoul(first))] = third;
+      for (std::string word; f >> word;)
+        if (word == "joining" || word == "behind")
+          t.sharedAside.insert(unsigned(std::stoul(second)));
+        else if (word == "upto" && f >> word)
+          t.sharedUpTo[unsigned(std::stoul(second))] = unsigned(std::stoul(word));
+    } else if (first == "sharedparts") {
+      t.sharedParts[unsigned(std::stoul(second))] = line;
+    } else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty()) {
+      lastTick = unsigned(std::stoul(first));
+      t.ticks[lastTick] = third;
+    }
   }
   return t;
 }
@@ -64,12 +88,16 @@ struct Agreement {
 };
 constexpr unsigned kJoinTicks = 24;
 // `after`: a tick before which nothing is compared (the last machine's entry).
-Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
+// `untilDeparture`: nothing from the first tick without a machine that left, on
+// either machine, on: a leaving machine's last messages may reach one machine and
+// not another before it goes.
+Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0, bool untilDeparture = false) {
   Agreement r;
   if (a.ticks.empty() || b.ticks.empty()) return r;
   const unsigned from = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after}) + kJoinTicks;
+  const unsigned until = untilDeparture ? std::min(a.firstDeparture, b.firstDeparture) : ~0u;
   for (const auto& [tick, hash] : a.ticks) {
-    if (tick < from) continue;
+    if (tick < from || tick >= until) continue;
     auto it = b.ticks.find(tick);
     if (it == b.ticks.end()) continue;
     ++r.common;
@@ -78,20 +106,38 @@ Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
   return r;
 }
 
-// The "shared" lines of two traces in quiet spells: the seconds at which neither
-// machine's shared state changed since the second before (a change reaches the
-// machines a few ticks apart, and a second's line may fall between). Answers the
-// seconds compared and how many differ.
-std::pair<int, int> CompareShared(const Trace& a, const Trace& b) {
+// The "shared" lines of two traces in quiet spells. A machine's line of a second
+// holds every change made anywhere up to its line of the second before, or up to the
+// earlier second it names ("upto"): where neither machine's line changed since then
+// the two lines must agree (a change made since would show as a change of the line).
+// Lines written while a machine joins or too far behind the others are left out.
+// Answers the seconds compared and how many differ; `shown` gets both machines' parts
+// of the first that differs.
+std::pair<int, int> CompareShared(const Trace& a, const Trace& b, std::string* shown = nullptr) {
   int common = 0, differ = 0;
+  auto upTo = [](const Trace& t, unsigned second) {
+    auto it = t.sharedUpTo.find(second);
+    return it == t.sharedUpTo.end() ? second - 1 : it->second;
+  };
   for (const auto& [second, hash] : b.shared) {
     auto it = a.shared.find(second);
-    auto before = b.shared.find(second - 1);
-    auto beforeA = a.shared.find(second - 1);
-    if (it == a.shared.end() || before == b.shared.end() || beforeA == a.shared.end()) continue;
-    if (before->second != hash || beforeA->second != it->second) continue;
+    if (it == a.shared.end() || second == 0) continue;
+    if (a.sharedAside.count(second) || b.sharedAside.count(second)) continue;
+    const unsigned from = std::min(upTo(a, second), upTo(b, second));
+    if (from >= second) continue;
+    bool quiet = true;
+    for (unsigned s = from; s < second && quiet; ++s) {
+      auto pa = a.shared.find(s), pb = b.shared.find(s);
+      quiet = pa != a.shared.end() && pb != b.shared.end() && pa->second == it->second && pb->second == hash;
+    }
+    if (!quiet) continue;
     ++common;
-    differ += it->second != hash;
+    if (it->second == hash) continue;
+    if (differ++ == 0 && shown) {
+      const unsigned at = second;
+      auto parts = [at](const Trace& t) { return t.sharedParts.count(at) ? t.sharedParts.at(at) : "(none)"; };
+      *shown = "second " + std::to_string(at) + "\n" + parts(a) + "\n" + parts(b);
+    }
   }
   return {common, differ};
 }
@@ -273,13 +319,13 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
 }
 
 // Three and four machines, each driving its tank, trace alike tick by tick over a
-// minute of the host's game.
-// Off for now: now and then one machine's "shared" line of a quiet second differs
-// from the host's (seen once in a clean-clone check, never in runs alone), which is
-// still to be found.
+// minute of the host's game, and their shared lines agree in quiet spells. The
+// clients quit while the others play on: a machine that goes loses its tank on every
+// machine, so its side's counts agree (they differed before where the leaving
+// machine's last records never came: the host counted the loss, the others not).
 class NetGameOfN : public NetGame, public ::testing::WithParamInterface<int> {};
 
-TEST_P(NetGameOfN, DISABLED_EveryMachineTracesTheSameTickMessagesTickByTick) {
+TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
   const int n = GetParam();
   const int a = StartHost(TankSteps(2000, 90000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
@@ -289,16 +335,28 @@ TEST_P(NetGameOfN, DISABLED_EveryMachineTracesTheSameTickMessagesTickByTick) {
   for (int c : clients) ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
   for (int c : clients) EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
   EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
+  if (const char* dump = std::getenv("TARVEX_TEST_DUMP"))
+    for (int m : clients) {
+      std::ofstream(std::string(dump) + ".n" + std::to_string(n) + "." + std::to_string(m)) << group_.Trace(m);
+      std::ofstream(std::string(dump) + ".n" + std::to_string(n) + "." + std::to_string(a)) << group_.Trace(a);
+    }
   const Trace ta = ReadTrace(group_.Trace(a));
   std::string out = group_.Output(a);
+  // Compared from the last machine's entry on: the machines learn of each entry at
+  // their own moments.
+  unsigned lastEntry = 0;
+  for (int c : clients)
+    if (const Trace tc = ReadTrace(group_.Trace(c)); !tc.ticks.empty())
+      lastEntry = std::max(lastEntry, tc.ticks.begin()->first);
   for (int c : clients) {
     const Trace tc = ReadTrace(group_.Trace(c));
-    const Agreement r = Compare(ta, tc);
+    const Agreement r = Compare(ta, tc, lastEntry, true);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
-    const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tc);
+    std::string shown;
+    const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tc, &shown);
     EXPECT_GT(sharedCommon, 20) << "machine " << c;
-    EXPECT_EQ(sharedDiffer, 0) << "machine " << c;
+    EXPECT_EQ(sharedDiffer, 0) << "machine " << c << ", first differing shared line, host then machine: " << shown;
     out += group_.Output(c);
   }
   EXPECT_EQ(out.find("Warning: Net: "), std::string::npos) << out;
@@ -414,9 +472,10 @@ TEST_F(NetGame, ThreeMachinesOnALossyLanTraceAlike) {
 
 // A machine leaves the game (its program ends) and comes back with the same user
 // folder, so with the same identity: it gets its side back, with the side's counts.
-// Off for now: in most runs the host refuses one of the returning machine's first
-// vehicle records ("bad object record (0x02 ...)"), which is still to be found.
-TEST_F(NetGame, DISABLED_AMachineThatLeavesAndReturnsGetsItsSideBack) {
+// Its old colour's group is empty while it comes back: until the host binds the
+// colour to it again, it is the host's colour there too, so the machine reports none
+// of that colour's objects (the host refused its carrier's record before).
+TEST_F(NetGame, AMachineThatLeavesAndReturnsGetsItsSideBack) {
   const int a = StartHost(TankSteps(2000, 80000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   const int b = StartClient("BBB", TankSteps(8000, 25000));

@@ -288,4 +288,32 @@ TEST_F(NetGameTest, JoinRequestsAreRefusedWhileJoiningIsClosedOrFromASecondSlot)
   EXPECT_EQ(g_SendBuffer.begin[0], 0);
 }
 
+// A colour passes from a machine to another: records of the machine that played it
+// count for a second after the change, and those of its messages that were already
+// waiting for their time (it ran ahead of this machine) for a second past their own.
+TEST_F(NetGameTest, QueuedRecordsOfTheMachineThatPlayedAColourCountAfterItPasses) {
+  g_netGame = session_.get();
+  auto counts = [](std::uint32_t at) {
+    g_worldSettings.gameTimeMs = at;
+    return ColourMachineMayReport(g_colourMachineTable[3], kClient);
+  };
+  // Nothing of the machine waiting: a second from the change.
+  g_worldSettings.gameTimeMs = 10000;
+  g_colourMachineTable[3] = kClient;
+  PlayerSlotBindMachine(0, 3);
+  EXPECT_TRUE(counts(10900));
+  EXPECT_FALSE(counts(11100));
+  // Its tick of game time 14000 waits in the queue when the colour passes back.
+  g_colourMachineTable[3] = kClient;
+  g_worldSettings.gameTimeMs = 12000;
+  ASSERT_TRUE(TickQueueInsert(session_.get(), Received({14, 0xB0, 0x36, 0, 0}, kClient), 14000));
+  PlayerSlotBindMachine(0, 3);
+  EXPECT_TRUE(counts(14000));
+  EXPECT_TRUE(counts(14900));
+  EXPECT_FALSE(counts(15100));
+  TickQueueClear(session_.get());
+  g_worldSettings.gameTimeMs = 0;
+  g_netGame = nullptr;
+}
+
 }  // namespace

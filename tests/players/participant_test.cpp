@@ -307,34 +307,46 @@ class EndingVehicle : public TestVehicle {
   std::vector<std::string> ends;
 };
 
-TEST_F(ParticipantTickTest, AMemberGoneUnbindsTheSideAndOnTheHostEndsItsVehicle) {
+// A side of another machine whose member is gone loses its vehicle on every machine
+// (a machine that leaves may send no more records of it); a side only unbound keeps
+// it but on the host, and so does a side played here.
+TEST_F(ParticipantTickTest, AMemberGoneUnbindsTheSideAndEndsItsVehicleOnEveryMachine) {
   Start();
   struct Case {
     const char* name;
     std::uint32_t group;
     bool host;
     std::uint8_t godMode;
+    std::uint32_t member;
+    bool playedHere;
     std::vector<std::string> ends;
   };
   const Case cases[] = {
-      {"host", 40, true, 0, {"explode", "destroyed"}},
-      {"host, god mode", 40, true, 1, {}},
-      {"a member machine", 40, false, 0, {}},
-      {"host, no group", 0, true, 0, {"explode", "destroyed"}},
+      {"host", 40, true, 0, 0xFFFFFFFFu, false, {"explode", "destroyed"}},
+      {"host, god mode", 40, true, 1, 0xFFFFFFFFu, false, {}},
+      {"a client", 40, false, 0, 0xFFFFFFFFu, false, {"explode", "destroyed"}},
+      {"a client, god mode", 40, false, 1, 0xFFFFFFFFu, false, {}},
+      {"a client, only unbound", 0, false, 0, 0, false, {}},
+      {"a client, the side played here", 40, false, 0, 0xFFFFFFFFu, true, {}},
+      {"host, only unbound", 0, true, 0, 0, false, {"explode", "destroyed"}},
+      {"host, no group", 0, true, 0, 0xFFFFFFFFu, false, {"explode", "destroyed"}},
   };
+  TickPlayer here(0);
   for (const Case& c : cases) {
     Participant* p = &g_currentGame->participants[5];
+    p->player = c.playedHere ? &here : nullptr;
     EndingVehicle v;
     p->group = c.group;
     p->memberId = p->lastMemberId = 77;
     p->godMode = c.godMode;
     p->currentVehicle = &v;
     g_netConnection.isHost = c.host ? 1 : 0;
-    ParticipantUpdateMember(p, 0xFFFFFFFFu);
+    ParticipantUpdateMember(p, c.member);
     EXPECT_EQ(p->memberId, 0u) << c.name << ": no member is bound any more";
     EXPECT_EQ(p->lastMemberId, 77u) << c.name;
     EXPECT_EQ(v.ends, c.ends) << c.name;
     p->currentVehicle = nullptr;
+    p->player = nullptr;
     p->godMode = 0;
   }
   g_netConnection.isHost = 0;

@@ -138,8 +138,18 @@ std::uint32_t PlayerSlotBindMachine(std::uint32_t member, int colour) {
   const std::uint32_t now = g_worldSettings.gameTimeMs;
   const std::uint32_t next = r ? machine : 0;
   if (g_colourMachineTable[colour] != next) {
-    s_previousMachine[colour] = g_colourMachineTable[colour];
+    const std::uint32_t previous = g_colourMachineTable[colour];
+    s_previousMachine[colour] = previous;
     s_previousUntil[colour] = now + kOwnerChangeGraceMs;
+    // The previous machine's messages already waiting for their time were written
+    // while it still played the colour (a machine ahead of this one in game time):
+    // they count up to a second past their own time too.
+    if (previous != 0 && g_netGame)
+      for (ListNode* n = g_netGame->tickQueue.first(); n->next; n = n->next) {
+        const TickQueueEntry* e = n->Owner<TickQueueEntry>();
+        const std::uint32_t until = std::uint32_t(e->time) + kOwnerChangeGraceMs;
+        if (e->sender == previous && std::int32_t(until - s_previousUntil[colour]) > 0) s_previousUntil[colour] = until;
+      }
   }
   g_colourMachineTable[colour] = next;
   return member;

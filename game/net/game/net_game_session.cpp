@@ -412,6 +412,11 @@ Result NetGameSession::NetGameSessionJoin() {
     return r;
   }
   g_netGame = this;
+  // The colours that nobody plays were bound while the host's player was not yet
+  // known, so to this machine: they are the host's (a machine coming back finds its
+  // old colour's group empty, and would report the host's objects of that colour).
+  for (int c = 0; c < kMaxParticipants; ++c)
+    if (participants[c].memberId == 0) PlayerSlotBindMachine(0, c);
   WarnUnnamedBuildings();
   const std::uint32_t now = plat::TimeMs();
   const std::uint32_t start =

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <map>
 #include <set>
@@ -35,7 +36,10 @@ struct TraceState {
   std::uint32_t lastSecond = 0xFFFFFFFFu;
   bool written = false;          // a tick line has been written
   std::uint32_t lastWritten = 0;  // the last tick written
+  // The seconds and game times of the last shared lines, the oldest first.
+  std::deque<std::pair<std::uint32_t, std::uint32_t>> sharedLines;
 };
+constexpr std::size_t kSharedLinesKept = 16;
 TraceState s_trace;
 
 std::uint64_t HashBytes(const std::uint8_t* data, std::size_t n) {
@@ -83,39 +87,67 @@ void NetTraceAcceptedTick(std::uint32_t sender, std::uint32_t time, const std::u
 
 void NetTracePlayerGone(std::uint32_t player) { s_trace.gone.insert(player); }
 
+namespace {
+
+// The parts of the shared state, each hashed on its own in a trace's "sharedparts"
+// line, so that a line that differs between machines shows what differs.
+enum SharedPart { kPartBuildings, kPartComplexes, kPartScores, kPartSides, kPartTeams, kPartRoster, kPartCount };
+constexpr const char* kPartNames[kPartCount] = {"buildings", "complexes", "scores", "sides", "teams", "roster"};
+
+void HashSharedPart(const NetGameSession& s, SharedPart part, WorldHash& h) {
+  const MapData* map = TerrainBoundMap();
+  switch (part) {
+    case kPartBuildings:
+      if (map && map->buildings)
+        for (int i = 0; i < map->buildingCount; ++i) {
+          h.U8(map->buildings[i].state);
+          h.U8(map->buildings[i].hitPoints);
+        }
+      return;
+    case kPartComplexes:
+      if (map && map->complexes)
+        for (int i = 0; i < map->complexCount; ++i) h.U8(map->complexes[i].flags & kComplexDestroyed);
+      return;
+    case kPartScores:
+      for (int i = 0; i < kScoreTableEntries; ++i) h.U32(std::uint32_t(g_scoreTable[i]));
+      return;
+    case kPartSides:
+      for (const Participant& p : s.participants) {
+        h.U8(p.team);
+        h.U8(p.memberByte);
+        h.U32(p.memberId);
+        h.Bytes(p.vehiclesLeft, sizeof p.vehiclesLeft);
+      }
+      return;
+    case kPartTeams:
+      for (ListNode* n = s.teams.first(); n->next; n = n->next) {
+        const TeamList* t = n->Owner<TeamList>();
+        h.U8(t->team);
+        h.U8(t->memberCount);
+        h.U8(t->capturedCount);
+        h.Bytes(t->captured, sizeof t->captured);
+      }
+      return;
+    case kPartRoster:
+      // Once filled, what every machine's roster knows alike of each colour.
+      if (g_rosterFilled)
+        for (const RosterRecord& r : g_playerRoster) {
+          h.Bytes(r.name, sizeof r.name);
+          h.U8(r.team);
+          h.U8(r.captures);
+          h.U8(std::uint8_t(r.flags & kRosterTookPart));
+        }
+      return;
+    case kPartCount:
+      return;
+  }
+}
+
+}  // namespace
+
 std::uint64_t NetSharedStateHash(const NetGameSession& s) {
   WorldHash h;
-  if (const MapData* map = TerrainBoundMap()) {
-    if (map->buildings)
-      for (int i = 0; i < map->buildingCount; ++i) {
-        h.U8(map->buildings[i].state);
-        h.U8(map->buildings[i].hitPoints);
-      }
-    if (map->complexes)
-      for (int i = 0; i < map->complexCount; ++i) h.U8(map->complexes[i].flags & kComplexDestroyed);
-  }
-  for (int i = 0; i < kScoreTableEntries; ++i) h.U32(std::uint32_t(g_scoreTable[i]));
-  for (const Participant& p : s.participants) {
-    h.U8(p.team);
-    h.U8(p.memberByte);
-    h.U32(p.memberId);
-    h.Bytes(p.vehiclesLeft, sizeof p.vehiclesLeft);
-  }
-  for (ListNode* n = s.teams.first(); n->next; n = n->next) {
-    const TeamList* t = n->Owner<TeamList>();
-    h.U8(t->team);
-    h.U8(t->memberCount);
-    h.U8(t->capturedCount);
-    h.Bytes(t->captured, sizeof t->captured);
-  }
-  // Once filled, what every machine's roster knows alike of each colour.
-  if (g_rosterFilled)
-    for (const RosterRecord& r : g_playerRoster) {
-      h.Bytes(r.name, sizeof r.name);
-      h.U8(r.team);
-      h.U8(r.captures);
-      h.U8(std::uint8_t(r.flags & kRosterTookPart));
-    }
+  for (int part = 0; part < kPartCount; ++part) HashSharedPart(s, SharedPart(part), h);
   return h.Value();
 }
 
@@ -173,8 +205,63 @@ void NetTraceTick(NetGameSession* session, std::uint32_t time) {
       std::snprintf(part, sizeof part, " %u:%d", unsigned(p->memberId), p->team < kNoTeam ? p->team + 1 : 0);
       line += part;
     }
+    // How far the line can be compared with another machine's line of the second.
+    // While this machine is brought up to date it cannot ("joining": it does not know
+    // yet that it has a side). Else the line holds every change made anywhere up to
+    // the latest earlier line whose time this machine has applied every other
+    // machine's tick messages to: the second before ("" said), an earlier one ("upto
+    // <second>"), or none kept ("behind"). A change made since that line shows as a
+    // difference between it and this one.
+    if (session->catchUpTotal > 0) {
+      line += " joining";
+    } else {
+      bool known = true;
+      std::uint32_t applied = time;
+      for (std::uint32_t m : machines) {
+        if (m == g_netConnection.localPlayer) continue;
+        auto it = s_trace.lastApplied.find(m);
+        if (it == s_trace.lastApplied.end()) {
+          known = false;
+        } else if (std::int32_t(it->second - applied) < 0) {
+          applied = it->second;
+        }
+      }
+      const std::pair<std::uint32_t, std::uint32_t>* upTo = nullptr;
+      if (known)
+        for (const auto& earlier : s_trace.sharedLines)
+          if (std::int32_t(earlier.second - applied) <= 0) upTo = &earlier;
+      if (!upTo)
+        line += " behind";
+      else if (upTo->first + 1 != second)
+        line += " upto " + std::to_string(upTo->first);
+    }
+    s_trace.sharedLines.emplace_back(second, time);
+    if (s_trace.sharedLines.size() > kSharedLinesKept) s_trace.sharedLines.pop_front();
     GameTraceText(line.c_str());
     if (std::getenv("TARVEX_NET_TRACE_PARTS")) {
+      // Each part of the shared line on its own, then each side's members and counts.
+      std::string parts = "sharedparts " + std::to_string(second);
+      for (int part = 0; part < kPartCount; ++part) {
+        WorldHash h;
+        HashSharedPart(*session, SharedPart(part), h);
+        char t[48];
+        std::snprintf(t, sizeof t, " %s:%016" PRIx64, kPartNames[part], h.Value());
+        parts += t;
+      }
+      for (const Participant& p : session->participants) {
+        char t[96];
+        std::snprintf(t, sizeof t, " %u=%u/%u/%u/%u.%u.%u.%u.%u.%u", unsigned(p.colour), unsigned(p.team),
+                      unsigned(p.memberByte), unsigned(p.memberId), unsigned(p.vehiclesLeft[0]),
+                      unsigned(p.vehiclesLeft[1]), unsigned(p.vehiclesLeft[2]), unsigned(p.vehiclesLeft[3]),
+                      unsigned(p.vehiclesLeft[4]), unsigned(p.vehiclesLeft[5]));
+        parts += t;
+      }
+      // How far this machine has applied each other machine's tick messages.
+      parts += " at " + std::to_string(time) + " applied";
+      for (std::uint32_t m : machines)
+        if (auto it = s_trace.lastApplied.find(m); it != s_trace.lastApplied.end())
+          parts += " " + std::to_string(m) + ":" + std::to_string(it->second);
+      GameTraceText(parts.c_str());
       // What this machine shows of every side: "*" played here, the colour, the six
       // vehicle counts and, with a vehicle in play, its kind and ground position.
       std::string sides = "vehicles " + std::to_string(second);

@@ -5,7 +5,12 @@
 // this machine wrote or accepted it, and is written once every machine of the game
 // has sent a tick a second later (a machine that left: up to its last message). Each
 // second a "shared" line hashes the shared state: buildings, destroyed complexes,
-// scores, vehicle counts, members and teams, and the roster once it is filled.
+// scores, vehicle counts, members and teams, and the roster once it is filled. It
+// holds every change made anywhere up to this machine's shared line of the second
+// before, or it says up to which earlier line ("upto <second>": the latest whose time
+// this machine has applied all others' tick messages to), or "behind" (none kept),
+// or "joining" while this machine is brought up to date. With
+// TARVEX_NET_TRACE_PARTS a "sharedparts" line follows with each part's hash.
 #pragma once
 
 #include <cstddef>
