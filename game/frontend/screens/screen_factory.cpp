@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/browser/game_browser_screen.h"
 #include "game/frontend/screens/controls/controls_screen.h"
 #include "game/frontend/screens/credits/credits_screen.h"
 #include "game/frontend/screens/map_table/map_table_screen.h"
@@ -17,6 +18,8 @@ std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& cont
   switch (code) {
     case 100: return std::make_unique<NameScreen>(context);
     case 101: return std::make_unique<SetupScreen>(context);
+    case 103:
+    case 104: return std::make_unique<GameBrowserScreen>(context);
     case 109: return std::make_unique<MapTableScreen>(context);
     case 110: return std::make_unique<ControlsScreen>(context);
     case 111: return std::make_unique<OptionsScreen>(context);
