@@ -629,8 +629,9 @@ std::uint32_t GameBrowserScreen::OnKeyDown(WParam key, LParam l) {
     PostCode(context_.window, kCodeBack);
   } else if (key == plat::kKeyF1 + 11) {
     PostCode(context_.window, kCodeStartGame);
-  } else if (page_ == kPageList && tcp_ && address_ && address_->active) {
-    TextFieldKey(*address_, key, l);
+  } else if ((key == plat::kKeyLeft || key == plat::kKeyRight) && page_ == kPageList && tcp_ && address_ &&
+             address_->active) {
+    TextFieldKey(*address_, key, l);  // the caret; typing and Backspace come as characters
   }
   return 0;
 }
