@@ -209,6 +209,7 @@ void GameBrowserScreen::LeaveAndClose() {
 }
 
 void GameBrowserScreen::RewriteRows() {
+  shownCount_ = SessionListCount(sessions_);
   for (int r = 0; r < kVisibleRows; ++r) {
     const SessionListEntry* e = SessionListAt(sessions_, view_.first + r);
     SetText(rows_[std::size_t(r)].get(), e ? GameRowText(e->description) : std::string());
@@ -217,9 +218,10 @@ void GameBrowserScreen::RewriteRows() {
 
 void GameBrowserScreen::Refresh() {
   NetConnection* c = context_.connection;
-  const int before = SessionListCount(sessions_);
   const std::uint32_t r = c ? c->NetRefreshSessions() : plat::kNetGeneric;
-  GameListAfterRefresh(view_, sessions_, before);
+  // "Before" is what the rows showed: the listing's first pass may have filled the
+  // list already when it started.
+  GameListAfterRefresh(view_, sessions_, shownCount_);
   RewriteRows();
   if (r != plat::kNetOk && c) {
     c->NetCloseSession();

@@ -83,6 +83,7 @@ class GameBrowserScreen : public MenuScreen {
   RecentHostList recent_;
   std::string hostAddress_;
   GameListView view_;
+  int shownCount_ = 0;  // the entries the rows were last written from
   std::uint32_t lastRefresh_ = 0, lastPing_ = 0;
   bool firstFrame_ = true;
   int teamCount_ = 4, choosing_ = 0;
