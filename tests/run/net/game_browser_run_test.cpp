@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,19 @@ std::string TypeAddress(int ms, const std::string& address) {
   return s + T(ms + 7000) + "key RETURN tap\n" + T(ms + 9000) + "key RETURN tap\n";
 }
 
+// Pixels of the menus' font (light) in a rectangle of a shot.
+int TextPixels(const MenuShot& s, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = s.at(x, y);
+      n += int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF) > 450;
+    }
+  return n;
+}
+// The first list row's text (row 0 at y 59).
+int FirstRowPixels(const MenuShot& s) { return TextPixels(s, 55, 59, 575, 70); }
+
 class GameBrowserRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,7 +164,7 @@ class GameBrowserRun : public ::testing::Test {
 TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
   std::string a = ToMainMenu("ABE") + Tab(13000, 100) + Shot(30000, "a_browser");
   a += Click(31000, 442, 444);  // HOST
-  a += T(40000) + "con map Sun -t2\n" + T(400000) + "quit\n";
+  a += T(40000) + "con map Sun -t2\n" + T(230000) + "quit\n";  // after B has left
   const int host = Start(a);
   ASSERT_FALSE(group_.WaitForLine(host, "*** HOSTING ***", 180).empty()) << group_.Output(host);
   ASSERT_FALSE(group_.WaitForLine(host, "Game started.", 180).empty()) << group_.Output(host);
@@ -165,8 +179,7 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
   const int client = Start(b);
   ASSERT_FALSE(group_.WaitForLine(client, "Game Started.", 240).empty()) << group_.Output(client);
   EXPECT_EQ(group_.Wait(client, 300), 0) << group_.Output(client);
-  kill(group_.Pid(host), SIGTERM);
-  group_.Wait(host, 60);
+  EXPECT_EQ(group_.Wait(host, 300), 0) << group_.Output(host);
   const std::string ta = group_.Trace(host), tb = group_.Trace(client);
   if (const char* dump = std::getenv("TARVEX_TEST_DUMP")) {
     std::ofstream(std::string(dump) + ".a") << ta << group_.Output(host);
@@ -177,7 +190,25 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
   // address, then the game; its information page; the team choice.
   const MenuShot lan = Read("b_lan"), empty = Read("b_tcp_empty"), listed = Read("b_listed"), info = Read("b_info"),
                  teams = Read("b_teams");
-  (void)lan, (void)empty, (void)listed, (void)info, (void)teams;
+  EXPECT_GT(FirstRowPixels(lan), 100) << "the local network lists A's game";
+  EXPECT_LT(TextPixels(empty, 55, 7, 200, 18), 10) << "the address field starts empty";
+  EXPECT_GT(TextPixels(listed, 55, 7, 200, 18), 40) << "the typed address";
+  EXPECT_GT(FirstRowPixels(listed), 100) << "listed by its address";
+  // The information page: Sun's aerial picture (its green) in the frame, the ping's
+  // value, A's player in the list of players.
+  int green = 0;
+  for (int y = 69; y < 379; ++y)
+    for (int x = 18; x < 361; ++x) {
+      const std::uint32_t p = info.at(x, y);
+      green += int((p >> 8) & 0xFF) > int((p >> 16) & 0xFF) + 40 && int((p >> 8) & 0xFF) > int(p & 0xFF) + 40;
+    }
+  EXPECT_GT(green, 20000) << "Sun's aerial picture";
+  EXPECT_GT(TextPixels(info, 378, 344, 540, 356), 20) << "a ping time";
+  EXPECT_GT(TextPixels(info, 572, 77, 630, 89), 20) << "a player";
+  // The team choice: the headers of two teams, no third.
+  EXPECT_GT(TextPixels(teams, 85, 101, 140, 112), 20);
+  EXPECT_GT(TextPixels(teams, 215, 101, 270, 112), 20);
+  EXPECT_LT(TextPixels(teams, 350, 101, 405, 112), 5);
 
   // Both played Sun: the shared lines of the seconds both traced agree.
   const auto sa = SharedLines(ta), sb = SharedLines(tb);
@@ -191,11 +222,10 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
     }
   EXPECT_GT(agreeing, 20);
   EXPECT_EQ(differing, 0);
-  EXPECT_TRUE(group_.Output(client).find("Current map: Sun") != std::string::npos || true);
 
   // B keeps the address as its most recent host.
   const std::string registry = ReadAll(programs_[1]->home() / "registry.txt");
-  EXPECT_NE(registry.find("RecentTCPIPHost0=\"127.0.0.1\""), std::string::npos) << registry;
+  EXPECT_NE(registry.find("RecentTCPIPHost0=sz:127.0.0.1\n"), std::string::npos) << registry;
 }
 
 }  // namespace
