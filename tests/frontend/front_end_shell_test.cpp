@@ -104,8 +104,7 @@ class FrontEndShellTest : public testsupport::TempHomeTest {
 // The chains of codes the shell's navigation starts with videos off: each video code
 // turns into its next code at once, the single-player code 102 leads to the map table
 // (one player) or the host set-up (two), and "back" passes over the 0 entries that 102
-// and the screens without history leave. A screen not built yet says so and goes to
-// the name screen.
+// and the screens without history leave.
 TEST_F(FrontEndShellTest, NavigationCodesLeadWhereTheyBelong) {
   struct Case {
     const char* what;
@@ -120,7 +119,7 @@ TEST_F(FrontEndShellTest, NavigationCodesLeadWhereTheyBelong) {
       {"107 does nothing", 0, {100, 101}, 107, 0, {107}, {100, 101}},
       {"videos off run the chain", 0, {100}, 200, 0, {200, 201, 202, 203, 204, 217, 205, 100}, {100}},
       {"one player's single play", 0, {100, 101}, 102, 0, {102, 212, 109}, {100, 101, 0, 109}},
-      {"two players host", 1, {100, 101}, 102, 0, {102, 108}, {100}},
+      {"two players host", 1, {100, 101}, 102, 0, {102, 108}, {100, 101, 0, 108}},
       {"back over a 0 entry", 0, {100, 101, 0}, 503, 0, {503, 101}, {100, 101}},
       {"back from the name screen", 0, {100}, 503, 0, {503, 100}, {100}},
       {"back with nothing", 0, {}, 503, 0, {503, 100}, {100}},

@@ -1,6 +1,7 @@
 #include "game/frontend/screens/screen_common.h"
 
 #include <string>
+#include <vector>
 
 #include "game/frontend/menu/menu_cursor.h"
 #include "game/frontend/menu/menu_display.h"
@@ -33,6 +34,19 @@ void FlipMenuDisplay(MenuDisplay* display) {
     if (r == plat::kSurfaceStillDrawing) continue;
     if (r == plat::kSurfaceLost) display->primary->Restore();
     return;
+  }
+}
+
+void DropWaitingScreenMessages() {
+  std::vector<plat::Message> kept;
+  plat::Message message;
+  while (plat::PeekWindowMessage(message))
+    if (message.message == plat::kMsgQuit || message.message == kMsgChangeScreen) kept.push_back(message);
+  for (const plat::Message& m : kept) {
+    if (m.message == plat::kMsgQuit)
+      plat::PostQuitMessage(int(m.wParam));
+    else
+      plat::PostWindowMessage(m.window, m.message, m.wParam, m.lParam);
   }
 }
 

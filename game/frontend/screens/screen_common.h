@@ -23,6 +23,9 @@ std::unique_ptr<MenuCursor> CreateScreenCursor(MenuDisplay* display);
 // Shows the back buffer: the flip is repeated while the surface is still drawing; a
 // lost primary surface is restored and this frame is not shown.
 void FlipMenuDisplay(MenuDisplay* display);
+// Drops every message still waiting for the screen being closed, so that none of them
+// reaches the next screen; a quit and the navigation codes are the program's and stay.
+void DropWaitingScreenMessages();
 // Posts a navigation code to a screen's window.
 void PostCode(plat::Window* window, int code, plat::WParam wParam = 0);
 // The x and y of a mouse message.

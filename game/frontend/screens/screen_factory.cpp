@@ -6,6 +6,7 @@
 #include "game/frontend/screens/browser/game_browser_screen.h"
 #include "game/frontend/screens/controls/controls_screen.h"
 #include "game/frontend/screens/credits/credits_screen.h"
+#include "game/frontend/screens/host_setup/host_setup_screen.h"
 #include "game/frontend/screens/map_table/map_table_screen.h"
 #include "game/frontend/screens/medals/medals_screen.h"
 #include "game/frontend/screens/message_screen.h"
@@ -20,6 +21,7 @@ std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& cont
     case 101: return std::make_unique<SetupScreen>(context);
     case 103:
     case 104: return std::make_unique<GameBrowserScreen>(context);
+    case 108: return std::make_unique<HostSetupScreen>(context);
     case 109: return std::make_unique<MapTableScreen>(context);
     case 110: return std::make_unique<ControlsScreen>(context);
     case 111: return std::make_unique<OptionsScreen>(context);

@@ -152,17 +152,7 @@ ControlsScreen::ControlsScreen(const ScreenContext& context) : context_(context)
 ControlsScreen::~ControlsScreen() {
   if (timer_) plat::WindowKillTimer(context_.window, kControlsTimerId);
   // Messages posted for this screen (the capture's assignments) never reach the next.
-  // A quit and the navigation codes still waiting are kept: they are the program's.
-  std::vector<plat::Message> kept;
-  plat::Message message;
-  while (plat::PeekWindowMessage(message))
-    if (message.message == plat::kMsgQuit || message.message == kMsgChangeScreen) kept.push_back(message);
-  for (const plat::Message& m : kept) {
-    if (m.message == plat::kMsgQuit)
-      plat::PostQuitMessage(int(m.wParam));
-    else
-      plat::PostWindowMessage(m.window, m.message, m.wParam, m.lParam);
-  }
+  DropWaitingScreenMessages();
   if (context_.ui) {
     const std::string stored = Bounded(context_.ui->controlPresetName, sizeof context_.ui->controlPresetName);
     ControlsApplyPreset(stored.c_str());
