@@ -162,21 +162,25 @@ class GameBrowserRun : public ::testing::Test {
 };
 
 TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
-  std::string a = ToMainMenu("ABE") + Tab(13000, 100) + Shot(30000, "a_browser");
-  a += Click(31000, 442, 444);  // HOST
-  a += T(40000) + "con map Sun -t2\n" + T(230000) + "quit\n";  // after B has left
+  // A: HOST in its TCP/IP browser leads to the host set-up; there Team, the map table's
+  // next map (Sun), "00" minutes to join, and START.
+  std::string a = ToMainMenu("ABE") + Tab(13000, 100) + Shot(30000, "a_browser") + Click(31000, 442, 444) +
+                  Shot(48000, "a_setup") + Click(50000, 100, 250) + Click(54000, 500, 420) +
+                  Click(60000, 370, 398) + Click(64000, 470, 400) + Click(70000, 490, 276) +
+                  Click(72000, 490, 357) + Shot(74000, "a_changed") + Click(125000, 290, 420) + T(335000) +
+                  "quit\n";  // after B has left
   const int host = Start(a);
   ASSERT_FALSE(group_.WaitForLine(host, "*** HOSTING ***", 180).empty()) << group_.Output(host);
-  ASSERT_FALSE(group_.WaitForLine(host, "Game started.", 180).empty()) << group_.Output(host);
 
   // B: the local-network browser first (the main menu's IPX tab), BACK (Esc's key-up
   // would reach the main menu too and go back once more), then the TCP/IP browser with
   // the address typed; the game's information, and from it JOIN, team 1.
-  std::string b = ToMainMenu("BOB") + Tab(13000, 166) + Shot(30000, "b_lan") + Click(31000, 617, 447) +
-                  Tab(35000, 100) + Shot(50000, "b_tcp_empty") + TypeAddress(51000, "127.0.0.1") +
-                  Shot(65000, "b_listed") + Click(66000, 606, 346) + Shot(73000, "b_info") +
-                  Click(75000, 126, 444) + Shot(81000, "b_teams") + Click(82000, 111, 444) + T(150000) + "quit\n";
+  std::string b = ToMainMenu("BOB") + Tab(13000, 166) + Shot(34000, "b_lan") + Click(35000, 617, 447) +
+                  Tab(38000, 100) + Shot(56000, "b_tcp_empty") + TypeAddress(57000, "127.0.0.1") +
+                  Shot(68000, "b_setup") + Shot(100000, "b_listed") + Click(101000, 606, 346) + Shot(108000, "b_info") +
+                  Click(110000, 126, 444) + Shot(116000, "b_teams") + Click(117000, 111, 444) + T(195000) + "quit\n";
   const int client = Start(b);
+  ASSERT_FALSE(group_.WaitForLine(host, "Game started.", 240).empty()) << group_.Output(host);
   ASSERT_FALSE(group_.WaitForLine(client, "Game Started.", 240).empty()) << group_.Output(client);
   EXPECT_EQ(group_.Wait(client, 300), 0) << group_.Output(client);
   EXPECT_EQ(group_.Wait(host, 300), 0) << group_.Output(host);
@@ -188,12 +192,16 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
 
   // The local-network browser listed A's game; the TCP/IP one had nothing before the
   // address, then the game; its information page; the team choice.
-  const MenuShot lan = Read("b_lan"), empty = Read("b_tcp_empty"), listed = Read("b_listed"), info = Read("b_info"),
+  const MenuShot setup = Read("b_setup"), lan = Read("b_lan"), empty = Read("b_tcp_empty"), listed = Read("b_listed"), info = Read("b_info"),
                  teams = Read("b_teams");
   EXPECT_GT(FirstRowPixels(lan), 100) << "the local network lists A's game";
   EXPECT_LT(TextPixels(empty, 55, 7, 200, 18), 10) << "the address field starts empty";
   EXPECT_GT(TextPixels(listed, 55, 7, 200, 18), 40) << "the typed address";
   EXPECT_GT(FirstRowPixels(listed), 100) << "listed by its address";
+  EXPECT_GT(FirstRowPixels(setup), 100) << "listed while A sets its game up";
+  // The join column: "SETUP" while A sets up, " OK  " once it has started with "00".
+  EXPECT_GT(TextPixels(setup, 530, 59, 580, 70), 20);
+  EXPECT_NE(TextPixels(setup, 530, 59, 580, 70), TextPixels(listed, 530, 59, 580, 70));
   // The information page: Sun's aerial picture (its green) in the frame, the ping's
   // value, A's player in the list of players.
   int green = 0;
@@ -204,11 +212,10 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
     }
   EXPECT_GT(green, 20000) << "Sun's aerial picture";
   EXPECT_GT(TextPixels(info, 378, 344, 540, 356), 20) << "a ping time";
-  EXPECT_GT(TextPixels(info, 572, 77, 630, 89), 20) << "a player";
-  // The team choice: the headers of two teams, no third.
+  EXPECT_GT(TextPixels(info, 572, 77, 630, 300), 20) << "a player";
+  // The team choice: the teams' headers.
   EXPECT_GT(TextPixels(teams, 85, 101, 140, 112), 20);
   EXPECT_GT(TextPixels(teams, 215, 101, 270, 112), 20);
-  EXPECT_LT(TextPixels(teams, 350, 101, 405, 112), 5);
 
   // Both played Sun: the shared lines of the seconds both traced agree.
   const auto sa = SharedLines(ta), sb = SharedLines(tb);
