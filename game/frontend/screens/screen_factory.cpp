@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/browser/game_browser_screen.h"
 #include "game/frontend/screens/controls/controls_screen.h"
 #include "game/frontend/screens/credits/credits_screen.h"
 #include "game/frontend/screens/host_setup/host_setup_screen.h"
@@ -20,6 +21,8 @@ std::unique_ptr<MenuScreen> CreateMenuScreen(int code, const ScreenContext& cont
   switch (code) {
     case 100: return std::make_unique<NameScreen>(context);
     case 101: return std::make_unique<SetupScreen>(context);
+    case 103:
+    case 104: return std::make_unique<GameBrowserScreen>(context);
     case 105: return std::make_unique<SerialSetupScreen>(context);
     case 106: return std::make_unique<ModemSetupScreen>(context);
     case 108: return std::make_unique<HostSetupScreen>(context);

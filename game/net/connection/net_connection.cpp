@@ -53,7 +53,7 @@ std::uint32_t NetConnection::CreateDirectPlay() {
   auto layer = std::make_unique<plat::NetPlay>();
   const std::uint32_t r = layer->Start(plat::NetPlay::PortFromEnvironment());
   if (r != plat::kNetOk) return r;
-  layer->SetAddressPrompt(NetAddressPrompt);
+  if (promptForAddress) layer->SetAddressPrompt(NetAddressPrompt);
   directPlay = std::move(layer);
   return plat::kNetOk;
 }

@@ -82,6 +82,9 @@ struct NetConnection {
   // The identity the local player carries as its data: the machine's (GetMachineId)
   // while all zero; two connections of one process in a test set their own.
   plat::NetGuid identity{};
+  // A TCP/IP listing without a host address asks for one (the connection dialog's
+  // way); the game browser, which has its own address field, lists by broadcast.
+  std::uint8_t promptForAddress = 1;
 
   // --- Connection ---------------------------------------------------------------
   Result NetSetWindowAndApp(plat::Window* window, const std::uint8_t guid[16]);

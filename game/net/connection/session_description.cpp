@@ -66,7 +66,6 @@ bool SessionDescriptionParseName(SessionDescription& out, const plat::NetGuid& i
   }
   out.versionMajor = std::uint8_t(s[0]);
   out.versionMinor = std::uint8_t(s[1]);
-  if (s[0] != 1 || s[1] != 2) return false;
   out.mapByte = std::uint8_t(s[2]);
   out.mode = std::uint8_t(s[3]);
   if (s[4] & 0x10) out.mode |= 0x80;
@@ -77,7 +76,9 @@ bool SessionDescriptionParseName(SessionDescription& out, const plat::NetGuid& i
   out.playersIn = std::uint8_t(s[7]);
   out.joinDeadline = (s[8] * 64 + s[9]) * kSessionTimeStepMs;
   out.startTime = (s[10] * 64 + s[11]) * kSessionTimeStepMs;
-  return true;
+  // Another version's text is read all the same, so that the game browser can say
+  // which side needs an update; it is not taken as this version's description.
+  return s[0] == 1 && s[1] == 2;
 }
 
 bool SessionDescriptionParse(SessionDescription* out, const plat::NetSessionDesc& session) {

@@ -41,7 +41,8 @@ inline constexpr std::uint32_t kSessionMaxTimeSteps = 4095;
 // 4095 steps (it would wrap to a small one).
 std::string SessionDescriptionText(const SessionDescription& desc);
 // Reads a session name into `out` (cleared first, `instance` copied): false when the
-// map name has no "|" behind it or the version is not 1.2.
+// map name has no "|" behind it or the version is not 1.2 (another version's fields
+// are read all the same; the version says which side is older).
 bool SessionDescriptionParseName(SessionDescription& out, const plat::NetGuid& instance, std::string_view name);
 // Fills the description from a listed or current session's instance id and name.
 bool SessionDescriptionParse(SessionDescription* out, const plat::NetSessionDesc& session);
