@@ -162,14 +162,13 @@ class NetGame : public ::testing::Test {
             {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
   }
 
-  // The script's steps in time order (program or game milliseconds alike): the driver
-  // runs them in file order, each once its time has come, so a late step ahead of an
-  // early one holds it back.
+  // The script's steps in time order: the driver runs them in file order, each once
+  // its time has come, so a late step ahead of an early one holds it back.
   static std::string InTimeOrder(const std::string& script) {
     std::vector<std::pair<long, std::string>> steps;
     std::istringstream in(script);
     for (std::string line; std::getline(in, line);)
-      if (!line.empty()) steps.emplace_back(line[0] == 't' || line[0] == 'g' ? std::stol(line.substr(1)) : 0, line);
+      if (!line.empty()) steps.emplace_back(line[0] == 't' ? std::stol(line.substr(1)) : 0, line);
     std::stable_sort(steps.begin(), steps.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::string out;
     for (const auto& [when, line] : steps) out += line + "\n";
@@ -247,16 +246,15 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
   // host's: the host drives ahead a little, the client drives up behind it and stops,
   // its view showing the host's tank ahead; then the host turns round on the spot
   // toward it.
-  // The steps go by the game's clock, which both machines share however loaded.
   auto drive = [](int choose, int from, int to, int quit) {
-    return "g" + std::to_string(choose) + " con vehicle 1 tank\ng" + std::to_string(from) +
-           " joy 1 axis z -32767\ng" + std::to_string(to) + " joy 1 axis z 0\ng" + std::to_string(quit) + " quit\n";
+    return "t" + std::to_string(choose) + " con vehicle 1 tank\nt" + std::to_string(from) +
+           " joy 1 axis z -32767\nt" + std::to_string(to) + " joy 1 axis z 0\nt" + std::to_string(quit) + " quit\n";
   };
-  std::string shots = "g42000 joy 1 axis x 32767\ng52000 joy 1 axis x 0\n";
-  if (!dump.empty()) shots += "g48000 shot " + dump + ".host.bmp\n";
+  std::string shots = "t42000 joy 1 axis x 32767\nt52000 joy 1 axis x 0\n";
+  if (!dump.empty()) shots += "t48000 shot " + dump + ".host.bmp\n";
   const int a = StartHost(shots + drive(2000, 16000, 18000, 60000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
-  const std::string clientShot = dump.empty() ? "" : "g40000 shot " + dump + ".client.bmp\n";
+  const std::string clientShot = dump.empty() ? "" : "t40000 shot " + dump + ".client.bmp\n";
   const int b = StartClient("BBB", clientShot + drive(8000, 20000, 34000, 50000));
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
   EXPECT_FALSE(group_.WaitForLine(b, "   Latency to server at ", 5).empty()) << group_.Output(b);
