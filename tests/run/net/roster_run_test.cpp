@@ -247,11 +247,14 @@ TEST_F(NetRosterRun, AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEveryMachin
   // flag and on. Then the gun is let go, and the jeep reverses straight back with it
   // held: it goes down on its lift as soon as it is wholly on it. The spans leave room
   // for a loaded machine, whose jeep is up later and runs on for less.
+  // The gun is pressed anew every three seconds of the way back, so that a press
+  // missed by a loaded machine's ticks is made again.
   std::string bScript = "t12000 con vehicle 1 jeep\nt15000 con vehicle 1 jeep\n"
                         "t20000 joy 1 axis z -32767\nt20000 con +fire 1 1\n"
-                        "t34000 joy 1 axis z 0\nt34000 con -fire 1 1\n"
-                        "t35000 joy 1 axis z 32767\nt35000 con +fire 1 1\n"
-                        "t85000 joy 1 axis z 0\nt85000 con -fire 1 1\n";
+                        "t32000 joy 1 axis z 0\nt32000 con -fire 1 1\n"
+                        "t33000 joy 1 axis z 32767\nt90000 joy 1 axis z 0\n";
+  for (int t = 34000; t < 90000; t += 3000)
+    bScript += "t" + std::to_string(t) + " con +fire 1 1\nt" + std::to_string(t + 2000) + " con -fire 1 1\n";
   const int b = StartClient("BBB", bScript + Shots("b", 20000, 84000) + "t100000 quit\n");
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
   const int c = StartClient("CCC", Shots("c", 20000, 80000) + "t100000 quit\n");
