@@ -1,6 +1,7 @@
 // The player roster: clearing it with each new game, the assets and start bits at game
 // start, the fill from the game at its end, flag bits, and the roster messages that
 // make the records equal on every machine.
+#include <cstdio>
 #include <cstring>
 
 #include "common/terrain.h"
@@ -173,6 +174,15 @@ void RosterFill() {
     }
     r.flags |= kRosterTookPart;
   }
+  // A network game's trace keeps what each machine's roster says of every side.
+  if (g_netGame && GameTraceActive())
+    for (int c = 0; c < kRosterRecords; ++c)
+      if (const RosterRecord& r = g_playerRoster[c]; r.flags & kRosterTookPart) {
+        char line[96];
+        std::snprintf(line, sizeof line, "roster %d %.7s team %u captures %u flags %x", c, r.name, unsigned(r.team),
+                      unsigned(r.captures), unsigned(r.flags));
+        GameTraceText(line);
+      }
 }
 
 void RosterClearFlags(int colour, std::uint32_t mask) {

@@ -95,8 +95,11 @@ void Flag::GroundCheck() {
 
 int Flag::IsLocal() {
   if (!g_netGame) return 1;
-  const std::uint8_t c = carrierColour < kColourMachineEntries ? carrierColour : kNoColour;
-  return g_colourMachineTable[c] == 0 ? 1 : 0;
+  return OwnerMachine() == 0 ? 1 : 0;
+}
+
+std::uint32_t Flag::OwnerMachine() {
+  return g_colourMachineTable[carrierColour < kColourMachineEntries ? carrierColour : kNoColour];
 }
 
 void Flag::RemoveFromPlay() {
@@ -197,7 +200,22 @@ void Flag::ReadState(NetMessageBuffer* buffer, int tick) {
   // The colour indexes the 17-entry colour-machine table: anything else is forged.
   const bool left = c >= kFlagLeftField;
   const int colour = left ? c - kFlagLeftField : c;
-  if (colour > kNoColour) return;
+  if (colour > kNoColour) {
+    NetBufferFail(buffer);
+    return;
+  }
+  Vec3 p{};
+  if (!left) {
+    UnpackPosition(buffer, &p);
+    if (NetBufferFailed(buffer)) return;
+  }
+  if (const std::uint32_t sender = g_tickRecordSender) {
+    if (!ColourMachineMayReport(g_colourMachineTable[colour], sender)) {
+      NetBufferFail(buffer);
+      return;
+    }
+    if (carrier && !ColourMachineMayReport(OwnerMachine(), sender)) return;
+  }
   if (left) {
     lastHeard = Now();
     if (NetSessionHost()) {
@@ -214,9 +232,6 @@ void Flag::ReadState(NetMessageBuffer* buffer, int tick) {
     }
     return;
   }
-  Vec3 p{};
-  UnpackPosition(buffer, &p);
-  if (NetBufferFailed(buffer)) return;
   lastHeard = Now();
   carrierColour = std::uint8_t(colour);
   if (!awake)
@@ -226,6 +241,20 @@ void Flag::ReadState(NetMessageBuffer* buffer, int tick) {
   if (carrier) carrier->DropFlag();
   GroundCheck();
   FlagLooseMotion(this, float(Now() - tick) * 0.001f);
+}
+
+void FlagManager::ReadRecords(NetMessageBuffer* buffer, int tick) {
+  const int n = NetReadU8(buffer);
+  for (int i = 0; i < n && !NetBufferFailed(buffer); ++i) {
+    const int index = NetReadU8(buffer);
+    if (NetBufferFailed(buffer)) return;
+    Flag* flag = FlagOfTeam(index);
+    if (!flag) {
+      NetBufferFail(buffer);
+      return;
+    }
+    flag->ReadState(buffer, tick);
+  }
 }
 
 void FlagManager::TickAll() {

@@ -43,8 +43,13 @@ class Flag : public GameObject {
   void FrameUpdate() override;
   // One record of the flag from the machine that simulates it: a refused c byte or a
   // truncated position changes nothing.
+  // The sender must play the colour the record names (the host for 16), else the
+  // message is refused; a record of a flag that a vehicle carries here comes from
+  // before the pickup unless the carrier's machine sent it: it is skipped.
   void ReadState(NetMessageBuffer* buffer, int tick) override;
   int IsLocal() override;
+  // The machine of the carrier colour (the host's for 16), not that of the team's.
+  std::uint32_t OwnerMachine() override;
 
   int Team() const { return instance.team; }
   int WaveFrame() const { return ModelPartOf(instance.parts[0].model); }
@@ -79,6 +84,10 @@ float FlagBottomOffset();
 class FlagManager : public ObjectManager {
  public:
   FlagManager() { type = kObjectFlag; }
+  // The records of the flags by pool index; the sender is checked by each flag's
+  // ReadState, since the host exposes and takes over flags another machine may
+  // still simulate here, and a capturer tells of a flag the host may simulate by now.
+  void ReadRecords(NetMessageBuffer* buffer, int tick) override;
   // The active flags' ticks, then (in a network game) the left-play notices of the
   // flags out of play that are simulated here.
   void TickAll() override;

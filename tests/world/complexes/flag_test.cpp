@@ -580,6 +580,66 @@ TEST_F(FlagNetTest, ARecordRoundTripsAndForgedOrTruncatedOnesChangeNothing) {
   EXPECT_EQ(copy.carrierColour, 2);
 }
 
+// A flag is simulated by the machine of its carrier colour, not by that of its team's
+// colour: on a client, the host exposes a flag at a fallen tower and a capturer tells
+// of its leaving; a sender naming a colour it does not play is refused, and a record
+// of a flag that a vehicle here carries by now (sent before the pickup) is skipped.
+TEST_F(FlagNetTest, RecordsComeFromTheMachineOfTheColourTheyNameAndNeverTakeACarriedFlag) {
+  constexpr std::uint32_t kHost = 1, kOther = 5;
+  g_netConnection.isHost = 0;
+  g_colourMachineTable[kNoColour] = kHost;
+  g_colourMachineTable[0] = kOther;  // team 0's colour; colour 1 is played here
+  // The flag records of one tick message: {c, position} per flag (c >= 0x80: no position).
+  auto records = [&](std::vector<std::pair<int, std::uint8_t>> flags, const Vec3& at) {
+    NewMessage();
+    for (const auto& [team, c] : flags) {
+      TickRecordAddObject(&F(team));
+      NetWriteU8(&g_GameBuffer, c);
+      if (c < kFlagLeftField) PackPosition(&g_GameBuffer, at);
+    }
+    return std::vector<std::uint8_t>(g_GameBuffer.begin + 2, g_GameBuffer.cursor);  // from the count
+  };
+  auto apply = [&](std::uint32_t sender, std::vector<std::uint8_t> bytes) {
+    NetMessageBuffer b;
+    NetBufferAttach(&b, bytes.data(), std::uint32_t(bytes.size()));
+    g_tickRecordSender = sender;
+    g_flags.ReadRecords(&b, std::int32_t(g_worldSettings.gameTimeMs));
+    g_tickRecordSender = 0;
+    return !NetBufferFailed(&b);
+  };
+
+  Flag& flag = F(0);
+  ASSERT_FALSE(flag.awake);
+  EXPECT_TRUE(apply(kHost, records({{0, kNoColour}}, {40, 10, 60}))) << "the host exposes the flag";
+  ASSERT_TRUE(flag.awake);
+  EXPECT_FLOAT_EQ(flag.Position().z, 60.0f);
+  EXPECT_EQ(flag.OwnerMachine(), kHost);
+
+  EXPECT_FALSE(apply(kOther, records({{0, 1}}, {70, 10, 70}))) << "colour 1 is not the sender's";
+  EXPECT_FALSE(apply(kHost, records({{0, 0}}, {70, 10, 70}))) << "colour 0 is not the host's";
+  EXPECT_FLOAT_EQ(flag.Position().z, 60.0f);
+  EXPECT_EQ(flag.carrierColour, kNoColour);
+
+  // Colour 1's jeep here takes the flag; the host's record of it lying loose, sent
+  // before it saw the pickup, leaves it aboard, and the next record is still read.
+  StubFlagCarrier* jeep = Jeep(1, {40, 10, 61});
+  Tick();
+  ASSERT_EQ(flag.carrier, jeep);
+  EXPECT_EQ(flag.OwnerMachine(), 0u);
+  Flag& other = F(1);
+  EXPECT_TRUE(apply(kHost, records({{0, kNoColour}, {1, kNoColour}}, {100, 10, 20})));
+  EXPECT_EQ(flag.carrier, jeep);
+  EXPECT_EQ(flag.carrierColour, 1);
+  EXPECT_TRUE(other.awake);
+  EXPECT_FLOAT_EQ(other.Position().z, 20.0f);
+
+  // Colour 0's machine carries the other flag home and tells of its leaving the field.
+  EXPECT_TRUE(apply(kOther, records({{1, std::uint8_t(kFlagLeftField + 0)}}, {})));
+  EXPECT_FALSE(other.awake);
+  EXPECT_EQ(other.carrierColour, 0);
+  EXPECT_EQ(other.OwnerMachine(), kOther);
+}
+
 TEST_F(FlagNetTest, TheLeftPlayNoticeGoesOutFor2000MsAndASilentFlagIsTakenOver) {
   Flag& flag = Loose(0, {80, 0, 120});  // in its own team's bunker
   flag.carrierColour = 1;
