@@ -76,13 +76,16 @@ constexpr std::initializer_list<const char*> kExited = {"has exited the game.", 
 constexpr std::initializer_list<const char*> kCaptured = {"has captured", "flag is in"};
 
 // A script's lines in the order of their times (steps run in file order, so a step
-// listed after a later one would wait for it).
+// listed after a later one would wait for it); the game-time steps (the quits) last,
+// in their own order.
 std::string InTimeOrder(const std::string& script) {
   std::vector<std::pair<long, std::string>> steps;
   std::istringstream in(script);
   std::string line;
+  constexpr long kGameTimeSteps = 1L << 40;
   while (std::getline(in, line))
-    if (line.size() > 1 && line[0] == 't') steps.emplace_back(std::stol(line.substr(1)), line);
+    if (line.size() > 1 && (line[0] == 't' || line[0] == 'g'))
+      steps.emplace_back(std::stol(line.substr(1)) + (line[0] == 'g' ? kGameTimeSteps : 0), line);
   std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string out;
   for (const auto& step : steps) out += step.second + "\n";
