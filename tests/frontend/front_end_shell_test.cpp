@@ -22,6 +22,7 @@
 #include "platform/display/window.h"
 #include "game/core/data/data_files.h"
 #include "tests/support/program/console_capture.h"
+#include "platform/input/keys.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -160,6 +161,23 @@ TEST_F(FrontEndShellTest, ScreensOpenAndPushTheirHistory) {
   ASSERT_TRUE(plat::PeekWindowMessage(m));
   plat::DispatchWindowMessage(m);
   EXPECT_EQ(History(), Codes({100, 101, 0}));
+}
+
+// The main menu goes back on the release of an Esc pressed on it, not on a release
+// whose press went to the screen before it (which came back here on that press).
+TEST_F(FrontEndShellTest, TheMainMenuTakesOnlyTheReleaseOfAnEscPressedOnIt) {
+  Open(100);
+  Post(206);
+  EXPECT_EQ(Taken(), Codes({100, 206, 101}));
+  MenuScreen* menu = FrontEndCurrentScreen();
+  ASSERT_NE(dynamic_cast<SetupScreen*>(menu), nullptr);
+  menu->OnKeyUp(plat::kKeyEscape, 0);
+  EXPECT_EQ(Taken(), Codes({}));
+  menu->OnKeyDown(plat::kKeyEscape, 0);
+  menu->OnKeyUp(plat::kKeyEscape, 0);
+  const Codes codes = Taken();
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.front(), kCodeBack);
 }
 
 // Opening the menus: 0 plays the title video, a negative code goes back to that

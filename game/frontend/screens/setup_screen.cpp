@@ -158,6 +158,7 @@ std::uint32_t SetupScreen::OnLButtonUp(WParam w, LParam l) {
 std::uint32_t SetupScreen::OnKeyDown(WParam key, LParam l) {
   ResetTooltips(tips_);
   if (BoxOpen()) ModalBoxKeyDown(*box_, key, l);
+  else if (key == plat::kKeyEscape || key == plat::kKeyF1 + 11) pressedKey_ = key;
   return 0;
 }
 
@@ -211,6 +212,11 @@ std::uint32_t SetupScreen::OnKeyUp(WParam key, LParam l) {
     ModalBoxKeyUp(*box_, key, l);
     return 0;
   }
+  // Only the release of a key pressed here: a screen that goes back to this one on
+  // Esc's press leaves the release to this screen, which would go back a second time.
+  const bool pressedHere = key == pressedKey_;
+  pressedKey_ = 0;
+  if (!pressedHere) return 0;
   if (key == plat::kKeyEscape) PostCode(context_.window, kCodeBack);
   if (key == plat::kKeyF1 + 11) PostCode(context_.window, kCodeStartGame);
   return 0;

@@ -59,4 +59,5 @@ class SetupScreen : public MenuScreen {
   ListHead tips_;  // the screen's tooltips
   bool active_ = true;
   bool gearHover_ = false;
+  plat::WParam pressedKey_ = 0;  // Esc or F12 while held down on this screen
 };
