@@ -6,7 +6,7 @@
 // events ("event <kind> <colours>") and every announcement received ("announce
 // <line>"), and the pictures of the chat views are kept for a look.
 //
-// The second run plays a flag on the sample map Dash, whose towers stand straight
+// The second run plays a flag on the sample map Wharf, whose towers stand straight
 // ahead of the other team's lifts: B's jeep drives off its lift at its tower, shoots
 // it down, drives on over the flag it brings out, reverses onto its lift with the
 // flag and goes down: B's team captures it, which every machine announces, and wins
@@ -239,10 +239,10 @@ TEST_F(NetRosterRun, AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachine) {
 }
 
 TEST_F(NetRosterRun, AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEveryMachine) {
-  if (!HaveMap("Dash")) GTEST_SKIP() << "no Data/Maps/Dash.map in the program folder";
+  if (!HaveMap("Wharf")) GTEST_SKIP() << "no Data/Maps/Wharf.map in the program folder";
   Ports(36000, 7);
   // A hosts with two teams, C stays in its bunker; the last of the three to leave is A.
-  const int a = Start("t500 con map Dash -t2\n" + Shots("a", 20000, 80000) + "t110000 quit\n",
+  const int a = Start("t500 con map Wharf -t2\n" + Shots("a", 20000, 80000) + "t110000 quit\n",
                       {"+setname", "1", "AAA", "+host", "tcpip", "Duel"});
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   // B: the jeep is chosen (again, in case a loaded machine was not yet choosing), and
