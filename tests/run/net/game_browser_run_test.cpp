@@ -195,7 +195,8 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
   const MenuShot setup = Read("b_setup"), lan = Read("b_lan"), empty = Read("b_tcp_empty"), listed = Read("b_listed"), info = Read("b_info"),
                  teams = Read("b_teams");
   EXPECT_GT(FirstRowPixels(lan), 100) << "the local network lists A's game";
-  EXPECT_LT(TextPixels(empty, 55, 7, 200, 18), 10) << "the address field starts empty";
+  // At most the blinking caret (2 x 8 pixels), which the real clock may catch lit.
+  EXPECT_LT(TextPixels(empty, 55, 7, 200, 18), 20) << "the address field starts empty";
   EXPECT_GT(TextPixels(listed, 55, 7, 200, 18), 40) << "the typed address";
   EXPECT_GT(FirstRowPixels(listed), 100) << "listed by its address";
   EXPECT_GT(FirstRowPixels(setup), 100) << "listed while A sets its game up";
