@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,10 +42,15 @@ const std::string kSun = "53756E00000000000000000000000000";
 constexpr int kTeamRowY = 145 + 22 + 22 + 14 + 22 + 22 + 14 + 14 + 7;
 int RadioX(int n) { return 120 + 16 + 44 * (n - 1) + 7; }
 
-// A trace's tick lines (tick -> hash) and its shared lines (second -> the rest).
+// A trace's tick lines (tick -> hash) and its shared lines (second -> the hash and
+// the members with their teams). A shared line written while its machine joins or
+// too far behind the others ("joining", "behind") is set aside; one that holds the
+// changes made anywhere only up to an earlier second says which ("upto <second>").
 struct Trace {
   std::map<unsigned, std::string> ticks;
   std::map<unsigned, std::string> shared;
+  std::set<unsigned> sharedAside;
+  std::map<unsigned, unsigned> sharedUpTo;
 };
 
 Trace ParseTrace(const std::string& text) {
@@ -55,14 +61,42 @@ Trace ParseTrace(const std::string& text) {
     std::string a, b, c;
     words >> a >> b >> c;
     if (a == "shared" && !c.empty()) {
-      std::string rest;
-      std::getline(words, rest);
-      t.shared[unsigned(std::stoul(b))] = c + rest;
+      const unsigned second = unsigned(std::stoul(b));
+      std::string members = c;
+      for (std::string word; words >> word;)
+        if (word == "joining" || word == "behind")
+          t.sharedAside.insert(second);
+        else if (word == "upto" && words >> word)
+          t.sharedUpTo[second] = unsigned(std::stoul(word));
+        else
+          members += " " + word;
+      t.shared[second] = members;
     } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])) && !c.empty()) {
       t.ticks[unsigned(std::stoul(a))] = c;
     }
   }
   return t;
+}
+
+// Whether two machines' shared lines of `second` must agree: neither is set aside,
+// and neither machine's line changed since the earlier of the seconds up to which
+// they hold every change (a change made since reaches the machines a few ticks apart).
+bool SharedComparable(const Trace& a, const Trace& b, unsigned second) {
+  auto upTo = [second](const Trace& t) {
+    auto it = t.sharedUpTo.find(second);
+    return it == t.sharedUpTo.end() ? second - 1 : it->second;
+  };
+  if (second == 0 || a.sharedAside.count(second) || b.sharedAside.count(second)) return false;
+  auto at = a.shared.find(second), bt = b.shared.find(second);
+  if (at == a.shared.end() || bt == b.shared.end()) return false;
+  const unsigned from = std::min(upTo(a), upTo(b));
+  if (from >= second) return false;
+  for (unsigned s = from; s < second; ++s) {
+    auto pa = a.shared.find(s), pb = b.shared.find(s);
+    if (pa == a.shared.end() || pb == b.shared.end() || pa->second != at->second || pb->second != bt->second)
+      return false;
+  }
+  return true;
 }
 
 // The ticks both traces hold past the first three seconds of the later one (while a
@@ -190,17 +224,18 @@ TEST_F(LobbyLaunch, ATeamGameOnSunEditedByTheHostIsJoinedOnTheTeamTheClientPicke
   const std::string left = group_.WaitForLine(client, "Time to join:", 1);
   EXPECT_TRUE(left.rfind("Time to join:  0:04:", 0) == 0 || left.rfind("Time to join:  0:03:", 0) == 0) << left;
 
-  // The shared lines agree, and name both machines' players on team 2. The client's
-  // first seconds (while it enters) and its last (it leaves first) are left out.
+  // The shared lines agree where they must, and name both machines' players on team 2.
+  // The client's first seconds (while it enters) and its last (it leaves first) are
+  // left out.
   const Trace a = ParseTrace(group_.Trace(host)), b = ParseTrace(group_.Trace(client));
   ASSERT_FALSE(b.shared.empty());
   int agreeing = 0;
   std::string last;
   const unsigned from = b.shared.begin()->first + 3, to = b.shared.rbegin()->first - 2;
   for (const auto& [second, text] : b.shared)
-    if (auto it = a.shared.find(second); it != a.shared.end() && second > from && second < to) {
-      EXPECT_EQ(it->second, text) << second;
-      agreeing += it->second == text;
+    if (second > from && second < to && SharedComparable(a, b, second)) {
+      EXPECT_EQ(a.shared.at(second), text) << second;
+      agreeing += a.shared.at(second) == text;
       last = text;
     }
   EXPECT_GT(agreeing, 20);
