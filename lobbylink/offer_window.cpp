@@ -61,6 +61,7 @@ std::unique_ptr<OfferWindow> OfferWindow::OfferWindowInit(plat::Window* parent, 
   int width = 0, height = 0;
   if (plat::WindowExists(parent)) plat::WindowClientSize(parent, width, height);
   w->window_ = plat::ChildWindowCreate(parent, 0, 0, width, height, &OfferWindow::OfferWndProc, w.get(), "MPWin");
+  w->parent_ = parent;
   if (!w->window_) {
     w->status_ = kStatusNoWindow;
     return w;
@@ -217,7 +218,7 @@ void OfferWindow::PaintOffer(Canvas& dc) {
 }
 
 void OfferWindow::OfferWindowClick(int x, int y) {
-  if (shownTeams_ == 0) return;
+  if (shownTeams_ == 0 || settingsOpen_) return;
   for (int i = 0; i <= shownTeams_; ++i) {
     if (!teamRects_[i].Contains(x, y)) continue;
     if (g_lobbyTeamChoice != i) {

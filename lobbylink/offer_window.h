@@ -53,6 +53,8 @@ class OfferWindow {
   OfferWindow& operator=(const OfferWindow&) = delete;
 
   plat::Window* window() const { return window_; }
+  // The lobby's window the offer window sits in.
+  plat::Window* parent() const { return parent_; }
   const OfferSettings& offer() const { return offer_; }
   const std::string& status() const { return status_; }
 
@@ -85,6 +87,8 @@ class OfferWindow {
   OfferSettings& working() { return working_; }
   // The next RenderMapPreview renders even the map last shown.
   void ForgetPreview() { lastRendered_[0] = '\0'; }
+  // While the settings dialog runs over it the window takes no clicks (it is modal).
+  void SetSettingsOpen(bool open) { settingsOpen_ = open; }
 
  private:
   OfferWindow() = default;
@@ -96,6 +100,8 @@ class OfferWindow {
   char text_[kTextBufferSize] = {};
   ModuleInstance instance_;
   plat::Window* window_ = nullptr;
+  plat::Window* parent_ = nullptr;
+  bool settingsOpen_ = false;
   std::string folder_;
   std::unique_ptr<Dib> background_;
   std::vector<std::uint32_t> preview_;

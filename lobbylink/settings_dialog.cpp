@@ -285,7 +285,14 @@ std::intptr_t SettingsDlgProc(plat::Dialog* dialog, std::uint32_t message, plat:
 int RunSettingsDialog(OfferWindow& window) {
   SettingsDialogState state;
   state.window = &window;
-  const std::intptr_t answer = plat::DialogRun(SettingsDialogTemplate(), SettingsDlgProc, plat::LParam(&state));
+  // Modal over the offer window: owned by the lobby's window (the offer window's
+  // top-level one), which has the keyboard back afterwards; no team is picked below it
+  // meanwhile.
+  plat::DialogTemplate dialog = SettingsDialogTemplate();
+  dialog.owner = window.parent();
+  window.SetSettingsOpen(true);
+  const std::intptr_t answer = plat::DialogRun(dialog, SettingsDlgProc, plat::LParam(&state));
+  window.SetSettingsOpen(false);
   if (answer == 1) {
     window.SetOffer(window.working());
     return 0;

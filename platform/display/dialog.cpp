@@ -947,6 +947,7 @@ std::intptr_t DialogRun(const DialogTemplate& dialogTemplate, DialogProc proc, L
     desc.height = d->height;
     desc.flags = kWindowDoubleClicks;
     desc.proc = DialogWindowProc;
+    if (WindowExists(dialogTemplate.owner)) desc.owner = dialogTemplate.owner;
     d->window = WindowCreate(desc);
     if (!d->window) return -1;
     d->frame.assign(std::size_t(d->width) * std::size_t(d->height), kFace);

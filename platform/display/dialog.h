@@ -100,6 +100,9 @@ struct DialogTemplate {
   std::string title;
   int width = 0, height = 0;  // dialog units
   std::vector<DialogControl> controls;
+  // The window the dialog belongs to (none: the program's): the dialog's window is
+  // owned by it, and the keyboard goes back to it when the dialog goes.
+  Window* owner = nullptr;
 };
 
 using DialogProc = std::intptr_t (*)(Dialog* dialog, std::uint32_t message, WParam wParam, LParam lParam);

@@ -40,6 +40,17 @@ inline OfferSettings MakeOffer(int type, int flags, int teams, int join, bool au
   return o;
 }
 
+// Where the radio of team i (0 "Most Needed") is, as the Team offer without
+// automatic assignment lays out its text in the box.
+inline void RadioPoint(int team, int& x, int& y) {
+  const int selectTop = kBoxTop + 22 + 22 + 14 + 22 + 22;  // map, mode, assignment, flags, join time
+  const int mostNeededTop = selectTop + 14;
+  const int rowTop = mostNeededTop + 14;
+  const int radioLeft[] = {kBoxLeft + 16, kBoxLeft + 16, kBoxLeft + 60, kBoxLeft + 104, kBoxLeft + 148};
+  x = radioLeft[team] + 7;
+  y = (team == 0 ? mostNeededTop : rowTop) + 7;
+}
+
 inline std::string Bytes(const void* p, std::size_t n) { return std::string(static_cast<const char*>(p), n); }
 
 inline std::string Bmp(const BmpPicture& p) {

@@ -168,6 +168,30 @@ TEST_F(SettingsDialogTest, ListsMapsByPlayersAndTheControlsFollowTheGameType) {
   EXPECT_EQ(PreviewColour(), kSunColour);
 }
 
+// The dialog is modal over the offer window: a click on the team row below it picks
+// nothing, and the lobby's window has the keyboard back once it goes.
+TEST_F(SettingsDialogTest, TheOfferWindowTakesNoClickWhileTheDialogRuns) {
+  ASSERT_EQ(Open(), 0);
+  const OfferSettings team = MakeOffer(1, 1, 2, 1, false, "Sun");
+  ASSERT_EQ(Change(team), 0);
+  int x = 0, y = 0;
+  RadioPoint(2, x, y);
+  Modify(team, {[&](plat::Dialog* d) {
+                  EXPECT_EQ(plat::ActiveWindow(), plat::DialogWindow(d));
+                  LobbyTest::Click(x, y);
+                },
+                Click(plat::kDialogCancel)});
+  EXPECT_EQ(plat::ActiveWindow(), host_) << "the keyboard back to the lobby's window";
+  std::uint32_t picked = 99;
+  ASSERT_EQ(Prelaunch(team), 0);
+  ASSERT_TRUE(RegistryDword("LobbyTeam", picked));
+  EXPECT_EQ(picked, 0u) << "no team picked while the dialog ran";
+  LobbyTest::Click(x, y);
+  ASSERT_EQ(Prelaunch(team), 0);
+  ASSERT_TRUE(RegistryDword("LobbyTeam", picked));
+  EXPECT_EQ(picked, 2u) << "the same click afterwards picks team 2";
+}
+
 struct OkCase {
   const char* label;
   OfferSettings offer;
