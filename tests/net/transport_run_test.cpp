@@ -59,6 +59,10 @@ TEST(TransportRun, TheHostPrintsAPeersTextAndAnswersItsPing) {
   group.StopAll();
 }
 
+// Ten ports of a test's own (its machines and the broadcast), apart from those of any
+// test running beside it: tests started one after the other have neighbouring pids.
+int PortBlock() { return 20000 + (getpid() % 1500) * 10; }
+
 // A chat message 6 or 10: its type, its texts with their 0 bytes, its kind byte.
 std::string ChatHex(int type, const std::vector<std::string>& texts, int kind) {
   std::string hex;
@@ -88,7 +92,7 @@ int ChangedTextLines(const std::vector<std::uint32_t>& a, const std::vector<std:
 TEST(TransportRun, AClientSyncsPingsAndShowsTheChatLinesMeantForIt) {
   ScriptedProgram a("gfx_soft"), b("gfx_soft");
   ProcessGroup group;
-  const int base = 41000 + getpid() % 20000;
+  const int base = PortBlock();
   const std::string port = std::to_string(base), broadcast = "127.255.255.255:" + std::to_string(base + 2);
   auto env = [&](const ScriptedProgram& p, int own) {
     return std::map<std::string, std::string>{
@@ -152,7 +156,7 @@ TEST(TransportRun, AnotherMachinesTimeRepliesLeaveTheClientsClockAlone) {
     GTEST_SKIP() << "no Data/Maps/Sun.map in the program folder";
   ScriptedProgram a("gfx_soft"), b("gfx_soft");
   ProcessGroup group;
-  const int base = 41000 + getpid() % 20000;
+  const int base = PortBlock();
   const std::string port = std::to_string(base), broadcast = "127.255.255.255:" + std::to_string(base + 2);
   auto env = [&](const ScriptedProgram& p, int own) {
     return std::map<std::string, std::string>{
