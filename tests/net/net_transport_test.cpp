@@ -95,10 +95,12 @@ TEST_F(NetTransportTest, SyncedAtTheTenthReplyUntilTheReset) {
 }
 
 TEST_F(NetTransportTest, NothingIsSentWhileUnconnected) {
+  g_netSendLog.clear();
   NetBufferBegin(&g_SendBuffer, kNetMsgText);
   PackString(&g_SendBuffer, "hello");
   EXPECT_EQ(NetSend(&g_SendBuffer, 0, 0), Result(0x80004005));
   EXPECT_EQ(NetSendPing(1), Result(0x80004005));
+  EXPECT_TRUE(g_netSendLog.empty());  // nothing reached the connection
   struct Case {
     std::uint8_t type;
     std::uint32_t flags;
@@ -138,8 +140,43 @@ TEST_F(NetTransportTest, HandlesTypesZeroToTenOnly) {
   EXPECT_EQ(Handle({0}, 3), 1);
   EXPECT_EQ(Handle({1, 'h', 'i', 0}, 3), 1);
   EXPECT_TRUE(testsupport::ConsoleSaid("0x00000003: hi"));
-  for (std::uint8_t type : {11, 14, 31, 200}) EXPECT_EQ(Handle({type, 0, 0, 0, 0}, 3), 0) << int(type);
+  for (std::uint8_t type : {11, 14, 17, 24, 30, 31, 200}) EXPECT_EQ(Handle({type, 0, 0, 0, 0}, 3), 0) << int(type);
   EXPECT_EQ(Handle({}, 3), 0);
+}
+
+// Requests are answered to their sender: a time request by the host alone, with the
+// echoed clock and its game time; a ping by any machine, with its flag and clock.
+TEST_F(NetTransportTest, TimeRequestsAreAnsweredByTheHostAndPingsByEveryMachine) {
+  g_worldSettings.gameTimeMs = 0x01020304;
+  struct Case {
+    const char* what;
+    bool host;
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> reply;
+  };
+  const Case cases[] = {
+      {"time request at the host", true, U32(kNetMsgTimeRequest, {0xA1B2C3D4}),
+       U32(kNetMsgTimeReply, {0xA1B2C3D4, 0x01020304})},
+      {"time request at a client", false, U32(kNetMsgTimeRequest, {0xA1B2C3D4}), {}},
+      {"ping with the print flag", false, U32(kNetMsgPing, {77}, 1), U32(kNetMsgPingReply, {77}, 1)},
+      {"ping without it", true, U32(kNetMsgPing, {78}, 0), U32(kNetMsgPingReply, {78}, 0)},
+  };
+  for (const Case& c : cases) {
+    g_netConnection.isConnected = 1;
+    g_netConnection.isHost = c.host;
+    g_netSendLog.clear();
+    testsupport::ClearConsoleLines();
+    EXPECT_EQ(Handle(c.request, 9), 1) << c.what;
+    if (c.reply.empty()) {
+      EXPECT_TRUE(g_netSendLog.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(g_netSendLog.size(), 1u) << c.what;
+    EXPECT_EQ(g_netSendLog[0].target, 9u) << c.what;
+    EXPECT_EQ(g_netSendLog[0].bytes, c.reply) << c.what;
+    EXPECT_TRUE(testsupport::ConsoleLines().empty()) << c.what;  // answering prints nothing
+  }
+  g_worldSettings.gameTimeMs = 0;
 }
 
 // Leaving clears what was measured of the connection left (the send estimate, the
