@@ -395,6 +395,40 @@ TEST_F(NetPollTest, ASyncedClientLaunchesOnceTheMenusAreClosedTheGameIsPublished
   FakeScreen::Uninstall();
 }
 
+// A failed send is printed with its result's name (debug class 2) and answered.
+TEST_F(NetPollTest, AFailedSendIsPrintedByItsNameAndAnswered) {
+  struct Name {
+    std::uint32_t code;
+    const char* name;
+  };
+  for (const Name n : {Name{0x887700E6, "DPERR_SENDTOOBIG"}, Name{0x88770816, "DPERR_NOTLOGGEDIN"},
+                       Name{0x88770096, "DPERR_INVALIDPLAYER"}, Name{0x80004005, "DPERR_GENERIC"},
+                       Name{0x80070057, "DPERR_INVALIDPARAMS"}, Name{0x887700AA, "Unknown"}})
+    EXPECT_STREQ(NetSendErrorName(n.code), n.name) << std::hex << n.code;
+
+  plat::SetEnv("TARVEX_NET_PORT", "0");
+  g_netConnection.NetSetWindowAndApp(nullptr, kApplicationGuid);
+  ASSERT_EQ(g_netConnection.NetHostSession(kNetKindIpx, "Duel", "HOST", nullptr, 0), 0u);
+  // To a player that is not there.
+  NetBufferBegin(&g_SendBuffer, kNetMsgText);
+  PackString(&g_SendBuffer, "hello");
+  EXPECT_EQ(NetSend(&g_SendBuffer, 0x7777, 0), Result(0x88770096));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Send: 0x01,  7. 0x00007777"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Send Error: DPERR_INVALIDPLAYER"));
+  // Longer than a message may be.
+  std::vector<std::uint8_t> big(5000, 1);
+  NetMessageBuffer large;
+  NetBufferAttach(&large, big.data(), std::uint32_t(big.size()));
+  large.cursor = large.begin + big.size();
+  EXPECT_EQ(NetSend(&large, 0, 0), Result(0x887700E6));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Send Error: DPERR_SENDTOOBIG"));
+  // Without debug class 2 nothing is printed, and the result is the same.
+  g_debugClassMask = 0;
+  testsupport::ClearConsoleLines();
+  EXPECT_EQ(NetSend(&g_SendBuffer, 0x7777, 0), Result(0x88770096));
+  EXPECT_TRUE(testsupport::ConsoleLines().empty());
+}
+
 TEST_F(NetPollTest, SystemMessagesArePrintedOnlyUnderDebugClassFour) {
   auto u32s = [](std::vector<std::uint32_t> values, std::string tail = "") {
     std::vector<std::uint8_t> m;
