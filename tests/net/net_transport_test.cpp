@@ -95,10 +95,12 @@ TEST_F(NetTransportTest, SyncedAtTheTenthReplyUntilTheReset) {
 }
 
 TEST_F(NetTransportTest, NothingIsSentWhileUnconnected) {
+  g_netSendLog.clear();
   NetBufferBegin(&g_SendBuffer, kNetMsgText);
   PackString(&g_SendBuffer, "hello");
   EXPECT_EQ(NetSend(&g_SendBuffer, 0, 0), Result(0x80004005));
   EXPECT_EQ(NetSendPing(1), Result(0x80004005));
+  EXPECT_TRUE(g_netSendLog.empty());  // nothing reached the connection
   struct Case {
     std::uint8_t type;
     std::uint32_t flags;
@@ -138,8 +140,43 @@ TEST_F(NetTransportTest, HandlesTypesZeroToTenOnly) {
   EXPECT_EQ(Handle({0}, 3), 1);
   EXPECT_EQ(Handle({1, 'h', 'i', 0}, 3), 1);
   EXPECT_TRUE(testsupport::ConsoleSaid("0x00000003: hi"));
-  for (std::uint8_t type : {11, 14, 31, 200}) EXPECT_EQ(Handle({type, 0, 0, 0, 0}, 3), 0) << int(type);
+  for (std::uint8_t type : {11, 14, 17, 24, 30, 31, 200}) EXPECT_EQ(Handle({type, 0, 0, 0, 0}, 3), 0) << int(type);
   EXPECT_EQ(Handle({}, 3), 0);
+}
+
+// Requests are answered to their sender: a time request by the host alone, with the
+// echoed clock and its game time; a ping by any machine, with its flag and clock.
+TEST_F(NetTransportTest, TimeRequestsAreAnsweredByTheHostAndPingsByEveryMachine) {
+  g_worldSettings.gameTimeMs = 0x01020304;
+  struct Case {
+    const char* what;
+    bool host;
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> reply;
+  };
+  const Case cases[] = {
+      {"time request at the host", true, U32(kNetMsgTimeRequest, {0xA1B2C3D4}),
+       U32(kNetMsgTimeReply, {0xA1B2C3D4, 0x01020304})},
+      {"time request at a client", false, U32(kNetMsgTimeRequest, {0xA1B2C3D4}), {}},
+      {"ping with the print flag", false, U32(kNetMsgPing, {77}, 1), U32(kNetMsgPingReply, {77}, 1)},
+      {"ping without it", true, U32(kNetMsgPing, {78}, 0), U32(kNetMsgPingReply, {78}, 0)},
+  };
+  for (const Case& c : cases) {
+    g_netConnection.isConnected = 1;
+    g_netConnection.isHost = c.host;
+    g_netSendLog.clear();
+    testsupport::ClearConsoleLines();
+    EXPECT_EQ(Handle(c.request, 9), 1) << c.what;
+    if (c.reply.empty()) {
+      EXPECT_TRUE(g_netSendLog.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(g_netSendLog.size(), 1u) << c.what;
+    EXPECT_EQ(g_netSendLog[0].target, 9u) << c.what;
+    EXPECT_EQ(g_netSendLog[0].bytes, c.reply) << c.what;
+    EXPECT_TRUE(testsupport::ConsoleLines().empty()) << c.what;  // answering prints nothing
+  }
+  g_worldSettings.gameTimeMs = 0;
 }
 
 // Leaving clears what was measured of the connection left (the send estimate, the
@@ -356,6 +393,40 @@ TEST_F(NetPollTest, ASyncedClientLaunchesOnceTheMenusAreClosedTheGameIsPublished
   EXPECT_EQ(g_panel.kind, kPanelNone);
   EXPECT_FALSE(g_netClock.synced);
   FakeScreen::Uninstall();
+}
+
+// A failed send is printed with its result's name (debug class 2) and answered.
+TEST_F(NetPollTest, AFailedSendIsPrintedByItsNameAndAnswered) {
+  struct Name {
+    std::uint32_t code;
+    const char* name;
+  };
+  for (const Name n : {Name{0x887700E6, "DPERR_SENDTOOBIG"}, Name{0x88770816, "DPERR_NOTLOGGEDIN"},
+                       Name{0x88770096, "DPERR_INVALIDPLAYER"}, Name{0x80004005, "DPERR_GENERIC"},
+                       Name{0x80070057, "DPERR_INVALIDPARAMS"}, Name{0x887700AA, "Unknown"}})
+    EXPECT_STREQ(NetSendErrorName(n.code), n.name) << std::hex << n.code;
+
+  plat::SetEnv("TARVEX_NET_PORT", "0");
+  g_netConnection.NetSetWindowAndApp(nullptr, kApplicationGuid);
+  ASSERT_EQ(g_netConnection.NetHostSession(kNetKindIpx, "Duel", "HOST", nullptr, 0), 0u);
+  // To a player that is not there.
+  NetBufferBegin(&g_SendBuffer, kNetMsgText);
+  PackString(&g_SendBuffer, "hello");
+  EXPECT_EQ(NetSend(&g_SendBuffer, 0x7777, 0), Result(0x88770096));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Send: 0x01,  7. 0x00007777"));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Send Error: DPERR_INVALIDPLAYER"));
+  // Longer than a message may be.
+  std::vector<std::uint8_t> big(5000, 1);
+  NetMessageBuffer large;
+  NetBufferAttach(&large, big.data(), std::uint32_t(big.size()));
+  large.cursor = large.begin + big.size();
+  EXPECT_EQ(NetSend(&large, 0, 0), Result(0x887700E6));
+  EXPECT_TRUE(testsupport::ConsoleSaid("Send Error: DPERR_SENDTOOBIG"));
+  // Without debug class 2 nothing is printed, and the result is the same.
+  g_debugClassMask = 0;
+  testsupport::ClearConsoleLines();
+  EXPECT_EQ(NetSend(&g_SendBuffer, 0x7777, 0), Result(0x88770096));
+  EXPECT_TRUE(testsupport::ConsoleLines().empty());
 }
 
 TEST_F(NetPollTest, SystemMessagesArePrintedOnlyUnderDebugClassFour) {

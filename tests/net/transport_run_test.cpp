@@ -59,6 +59,10 @@ TEST(TransportRun, TheHostPrintsAPeersTextAndAnswersItsPing) {
   group.StopAll();
 }
 
+// Ten ports of a test's own (its machines and the broadcast), apart from those of any
+// test running beside it: tests started one after the other have neighbouring pids.
+int PortBlock() { return 20000 + (getpid() % 1500) * 10; }
+
 // A chat message 6 or 10: its type, its texts with their 0 bytes, its kind byte.
 std::string ChatHex(int type, const std::vector<std::string>& texts, int kind) {
   std::string hex;
@@ -88,7 +92,7 @@ int ChangedTextLines(const std::vector<std::uint32_t>& a, const std::vector<std:
 TEST(TransportRun, AClientSyncsPingsAndShowsTheChatLinesMeantForIt) {
   ScriptedProgram a("gfx_soft"), b("gfx_soft");
   ProcessGroup group;
-  const int base = 41000 + getpid() % 20000;
+  const int base = PortBlock();
   const std::string port = std::to_string(base), broadcast = "127.255.255.255:" + std::to_string(base + 2);
   auto env = [&](const ScriptedProgram& p, int own) {
     return std::map<std::string, std::string>{
@@ -140,6 +144,49 @@ TEST(TransportRun, AClientSyncsPingsAndShowsTheChatLinesMeantForIt) {
   // The message view's six lines above the input line at 450: the open line, the
   // whisper to BO and the announcement.
   EXPECT_EQ(ChangedTextLines(hostPixels, clientPixels, 402, 450), 3);
+  group.StopAll();
+}
+
+// Only the host's time replies count. A netpeer already in the host's game on Sun
+// floods the joining client with time replies of its own, every one of which would
+// make a half round trip of over a day and a host game time far ahead; the client
+// syncs on the host's replies alone and starts its game with a loopback latency.
+TEST(TransportRun, AnotherMachinesTimeRepliesLeaveTheClientsClockAlone) {
+  if (!std::filesystem::exists(std::filesystem::path(TARVEX_TEST_GAME_DIR) / "Data/Maps/Sun.map"))
+    GTEST_SKIP() << "no Data/Maps/Sun.map in the program folder";
+  ScriptedProgram a("gfx_soft"), b("gfx_soft");
+  ProcessGroup group;
+  const int base = PortBlock();
+  const std::string port = std::to_string(base), broadcast = "127.255.255.255:" + std::to_string(base + 2);
+  auto env = [&](const ScriptedProgram& p, int own) {
+    return std::map<std::string, std::string>{
+        {"TARVEX_HOME", p.home().string()}, {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
+        {"TARVEX_NET_PORT", std::to_string(own)}, {"TARVEX_NET_BROADCAST", broadcast},
+        {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
+  };
+  const int host = group.Start((a.program() / "TarvexII").string(), "t150000 quit\n", env(a, base), {},
+                               {"+host", "tcpip", "Duel", "+map", "Sun"});
+  ASSERT_FALSE(group.WaitForLine(host, "*** HOST STARTED ***", 90).empty()) << group.Output(host);
+
+  // The peer is in the session before the client comes, and sends it replies from the
+  // moment it is there until well past the ten replies the client syncs with: echoed
+  // clock 0xf0000000, host game time 0x7f000000.
+  std::string script = "provider 2 127.0.0.1:" + port + "\njoin 127.0.0.1:" + port +
+                       "\nplayer ANN\nwait players 3\nwait players 3\n";
+  for (int i = 0; i < 150; ++i) script += "sendhex BO g 03000000f00000007f\npump 40\n";
+  const int peer = group.Start(netpeer_lines::kPeer, script, {{"TARVEX_NET_BROADCAST", broadcast}});
+  ASSERT_FALSE(group.WaitForLine(peer, "> player ANN", 60).empty()) << group.Output(peer);
+
+  const int client = group.Start((b.program() / "TarvexII").string(), "t300 key ESC tap\nt120000 quit\n",
+                                 env(b, base + 1), {}, {"+setname", "1", "BO", "+connect", "tcpip", "auto"});
+  ASSERT_FALSE(group.WaitForLine(client, "Game Started.", 120).empty()) << group.Output(client);
+  const std::string latency = group.WaitForLine(client, "   Latency to server at ", 30);
+  ASSERT_FALSE(latency.empty()) << group.Output(client);
+  // Counted, the peer's replies (most of the ring) would make the mean pass 60 million ms.
+  EXPECT_LT(std::stol(latency.substr(latency.rfind(' ') + 1)), 30000) << latency;
+  // The peer's replies did reach the client while it synced.
+  EXPECT_FALSE(group.WaitForLine(peer, "> sendhex BO g 03000000f00000007f = 0x00000000", 5).empty())
+      << group.Output(peer);
   group.StopAll();
 }
 

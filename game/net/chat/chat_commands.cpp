@@ -79,11 +79,12 @@ int ChatClassifyPrefix(const char* line, int* skip) {
   const std::string run(start, std::size_t(end - start));
   if (skip) *skip = 0;
   if (run.empty() || ChatBeginsOneName(run.c_str())) return kChatLineOrdinary;
-  std::string slashed = run;
-  for (char& c : slashed)
-    if (c == '\\') c = '/';
+  // A run is a slash form or its backslash twin as a whole: "/\\" is neither.
   for (const PrefixEntry& e : kPrefixes) {
-    if (strcasecmp(e.run, slashed.c_str()) != 0) continue;
+    std::string twin = e.run;
+    for (char& c : twin)
+      if (c == '/') c = '\\';
+    if (strcasecmp(e.run, run.c_str()) != 0 && strcasecmp(twin.c_str(), run.c_str()) != 0) continue;
     if (skip) *skip = int(start - line) + e.skip;
     return e.kind;
   }

@@ -190,13 +190,18 @@ void ChatSendForgetNotice(const char* forgetList) {
   SendBuilt(NetGameGroup());
 }
 
+bool ChatSenderPlays(const char* name, std::uint32_t member) {
+  if (!name || !*name || member == 0 || !g_currentGame) return false;
+  for (const Participant& p : g_currentGame->participants)
+    if (!ParticipantIsFree(p) && p.memberId == member && SameName(name, p.name, 4)) return true;
+  return false;
+}
+
 bool ChatSenderIs(const char* name, std::uint32_t member) {
   if (!name || !*name || member == 0) return false;
   // In a game: a participant of that member's machine carries the name.
-  if (g_currentGame)
-    for (const Participant& p : g_currentGame->participants)
-      if (!ParticipantIsFree(p) && p.memberId == member && SameName(name, p.name, 4)) return true;
-  // Between games: the name of the machine's player in the session (its first four
+  if (ChatSenderPlays(name, member)) return true;
+  // Otherwise the name of the machine's player in the session (its first four
   // letters, as a local player's name).
   return SameName(name, NetGetPlayerName(member), 4);
 }

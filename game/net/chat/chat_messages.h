@@ -49,6 +49,9 @@ void ChatSendForgetNotice(const char* forgetList);
 // the current game at that member, or the member's player name in the session (its
 // first four letters); whole names, case ignored.
 bool ChatSenderIs(const char* name, std::uint32_t member);
+// Whether a participant in the current game at member `member` carries `name` (whole,
+// case ignored); false without a game.
+bool ChatSenderPlays(const char* name, std::uint32_t member);
 
 // A received message 6 or 10 (its type byte first, its sender's id in `sender`): the
 // fields are read inside the message; one past its length, a kind byte not 0 or 1,

@@ -14,6 +14,7 @@
 #include "game/net/chat/chat_messages.h"
 #include "game/net/transport/net_buffer.h"
 #include "game/players/players.h"
+#include "game/players/session/game_session.h"
 #include "platform/system/clock.h"
 
 namespace {
@@ -205,9 +206,11 @@ bool ChatReceiveForgetNotice(NetMessageBuffer* message) {
     }
     p = end;
   }
-  // The sender is the connection: a notice counts only under its machine's name (a
-  // participant it plays, or between games its player in the session).
-  if (!ChatSenderIs(sender, message->sender)) return false;
+  // The sender is the connection: a notice counts only under its machine's name. In a
+  // game that is a participant it plays (a machine that plays nobody forgets for
+  // nobody); between games, its player in the session.
+  if (g_currentGame ? !ChatSenderPlays(sender, message->sender) : !ChatSenderIs(sender, message->sender))
+    return false;
   const std::string name = Upper(sender);
   ChatForgetNotice(name.c_str(), list);
   return true;

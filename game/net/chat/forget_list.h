@@ -16,7 +16,7 @@ void ChatDefineGroup(int kind, const char* text);
 void ChatShowBlocked(const char* addressees);
 // A forget notice from `sender`: whether this player's whole name is in `list`.
 void ChatForgetNotice(const char* sender, const char* list);
-// A received forget notice (message 7): it counts only under its machine's name
-// (ChatSenderIs); lists of more than 16 names or of names over 4 letters, and fields
+// A received forget notice (message 7): it counts only under its machine's name (in
+// a game a participant the machine plays, between games its session player); lists of more than 16 names or of names over 4 letters, and fields
 // past the message, are dropped with a warning. True when it was taken.
 bool ChatReceiveForgetNotice(NetMessageBuffer* message);

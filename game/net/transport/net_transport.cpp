@@ -55,9 +55,14 @@ bool GameDescriptionPublished() {
   return (r == plat::kNetBufferTooSmall || r == plat::kNetOk) && size == 32;
 }
 
+// The session layer's answer to a send in a secure session without a log-on. Our
+// sessions are never secure, so it never comes; its name is kept with the others.
+constexpr std::uint32_t kNetNotLoggedIn = 0x88770816;
+
 const char* SendErrorName(std::uint32_t code) {
   switch (code) {
     case plat::kNetSendTooBig: return "DPERR_SENDTOOBIG";
+    case kNetNotLoggedIn: return "DPERR_NOTLOGGEDIN";
     case plat::kNetInvalidPlayer: return "DPERR_INVALIDPLAYER";
     case plat::kNetGeneric: return "DPERR_GENERIC";
     case plat::kNetInvalidParams: return "DPERR_INVALIDPARAMS";
@@ -110,6 +115,8 @@ Result NetSend(NetMessageBuffer* buffer, std::uint32_t target, std::uint32_t fla
   if (r != plat::kNetOk) ConsoleDebugPrintf(2, "Send Error: %s", SendErrorName(r));
   return r;
 }
+
+const char* NetSendErrorName(std::uint32_t code) { return SendErrorName(code); }
 
 void NetClockReset() {
   g_netClock.lastHalfRoundTrip = g_netClock.meanHalfRoundTrip = g_netClock.sampleCount = 0;

@@ -49,6 +49,9 @@ std::uint32_t NetSendFlagsOf(std::uint8_t type);
 // debug class 2 and a failure as "Send Error: " with the result's name. A connection
 // without a session layer (a unit test's) keeps the message in g_netSendLog instead.
 Result NetSend(NetMessageBuffer* buffer, std::uint32_t target, std::uint32_t flags);
+// The name a send failure is printed with: "DPERR_SENDTOOBIG", "DPERR_NOTLOGGEDIN",
+// "DPERR_INVALIDPLAYER", "DPERR_GENERIC", "DPERR_INVALIDPARAMS", else "Unknown".
+const char* NetSendErrorName(std::uint32_t code);
 
 // The clock synchronisation of a client: the last 16 half round trips of its time
 // requests, their trimmed mean (the game's latency estimate) and the host's game time.

@@ -49,6 +49,8 @@ TEST_F(ChatCommandsTest, ThePrefixRunIsComparedWholeWithEverySlashFormAndItsBack
       {"\\?", 10, 0},        {"//?", 11, 0},        {"/1?", 12, 0},        {"/2?", 13, 0},
       {"?", 14, 0},          {"'?", 22, 0},         {"/12 hi", 1, 0},      {"?/", 1, 0},
       {"//1", 1, 0},         {"", 1, 0},
+      // A slash form and its twin are whole runs: mixed, they are an ordinary line.
+      {"/\\ text", 1, 0},     {"\\/?", 1, 0},        {"\\/'wave", 1, 0},
   };
   for (const Case& c : cases) {
     int skip = -1;

@@ -113,7 +113,6 @@ TEST(ChatTransportRun, AWhisperIsShownOnlyToItsAddresseeAndTypedLinesGoOut) {
   group.StopAll();
   const Pixels after =
       testsupport::ReadScreenshot(shots.path() / ("b" + std::to_string(mark) + ".bmp"), "chat_transport_personal");
-  std::filesystem::copy_file(shots.path() / ("b" + std::to_string(mark) + ".bmp"), "/tmp/chatshot.bmp", std::filesystem::copy_options::overwrite_existing);
   ASSERT_EQ(after.size(), 640u * 480u);
   // Between games the chat sits at 450: the personal view's three lines at 377..401
   // hold the whisper; the screen above the chat is empty.

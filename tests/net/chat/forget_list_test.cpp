@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/net/chat/chat_names.h"
+#include "platform/system/system.h"
 #include "tests/net/chat/chat_fixture.h"
 
 namespace {
@@ -148,6 +149,24 @@ TEST_F(ForgetListTest, ANoticeFromTheWireCountsOnlyForThePlayerItsConnectionPlay
     EXPECT_EQ(ChatJoinNames(ChatNames().forgottenBy), c.taken ? "BOB " : "") << c.what;
   }
   EXPECT_EQ(Newest(), "BOB has forgotten you.");
+}
+
+// A machine of the session that plays nobody in the game forgets for nobody, even
+// under its own player's name; between games that name is all a machine has.
+TEST_F(ForgetListTest, InAGameANoticeCountsOnlyFromAMachineThatPlaysAParticipant) {
+  plat::SetEnv("TARVEX_NET_PORT", "0");
+  g_netConnection.NetSetWindowAndApp(nullptr, kApplicationGuid);
+  ASSERT_EQ(g_netConnection.NetHostSession(kNetKindIpx, "Duel", "ZED", nullptr, 0), 0u);
+  const std::uint32_t zed = g_netConnection.localPlayer;
+  ASSERT_NE(zed, 0u);
+  EXPECT_FALSE(Notice(zed, Bytes("ZED", "ALF ")));
+  EXPECT_EQ(ChatJoinNames(ChatNames().forgottenBy), "");
+  g_currentGame = nullptr;
+  EXPECT_TRUE(Notice(zed, Bytes("ZED", "ALF ")));
+  EXPECT_EQ(ChatJoinNames(ChatNames().forgottenBy), "ZED ");
+  g_currentGame = game_.get();
+  g_netConnection.NetDisconnect();
+  g_netConnection.isConnected = 1;
 }
 
 TEST_F(ForgetListTest, LinesFromAForgottenPlayerAreNeverShown) {
