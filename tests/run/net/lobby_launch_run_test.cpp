@@ -19,13 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program/net_trace.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/run_program.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/sun_run.h"
 
 namespace fs = std::filesystem;
+using testsupport::NetTrace;
 using testsupport::ProcessGroup;
+using testsupport::ReadNetTrace;
 using testsupport::ScriptedProgram;
 
 namespace {
@@ -41,77 +44,6 @@ const std::string kSun = "53756E00000000000000000000000000";
 // The offer window's team row (640 x 480 lobby window): the centre of radio "#n".
 constexpr int kTeamRowY = 145 + 22 + 22 + 14 + 22 + 22 + 14 + 14 + 7;
 int RadioX(int n) { return 120 + 16 + 44 * (n - 1) + 7; }
-
-// A trace's tick lines (tick -> hash) and its shared lines (second -> the hash and
-// the members with their teams). A shared line written while its machine joins or
-// too far behind the others ("joining", "behind") is set aside; one that holds the
-// changes made anywhere only up to an earlier second says which ("upto <second>").
-struct Trace {
-  std::map<unsigned, std::string> ticks;
-  std::map<unsigned, std::string> shared;
-  std::set<unsigned> sharedAside;
-  std::map<unsigned, unsigned> sharedUpTo;
-};
-
-Trace ParseTrace(const std::string& text) {
-  Trace t;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string a, b, c;
-    words >> a >> b >> c;
-    if (a == "shared" && !c.empty()) {
-      const unsigned second = unsigned(std::stoul(b));
-      std::string members = c;
-      for (std::string word; words >> word;)
-        if (word == "joining" || word == "behind")
-          t.sharedAside.insert(second);
-        else if (word == "upto" && words >> word)
-          t.sharedUpTo[second] = unsigned(std::stoul(word));
-        else
-          members += " " + word;
-      t.shared[second] = members;
-    } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])) && !c.empty()) {
-      t.ticks[unsigned(std::stoul(a))] = c;
-    }
-  }
-  return t;
-}
-
-// Whether two machines' shared lines of `second` must agree: neither is set aside,
-// and neither machine's line changed since the earlier of the seconds up to which
-// they hold every change (a change made since reaches the machines a few ticks apart).
-bool SharedComparable(const Trace& a, const Trace& b, unsigned second) {
-  auto upTo = [second](const Trace& t) {
-    auto it = t.sharedUpTo.find(second);
-    return it == t.sharedUpTo.end() ? second - 1 : it->second;
-  };
-  if (second == 0 || a.sharedAside.count(second) || b.sharedAside.count(second)) return false;
-  auto at = a.shared.find(second), bt = b.shared.find(second);
-  if (at == a.shared.end() || bt == b.shared.end()) return false;
-  const unsigned from = std::min(upTo(a), upTo(b));
-  if (from >= second) return false;
-  for (unsigned s = from; s < second; ++s) {
-    auto pa = a.shared.find(s), pb = b.shared.find(s);
-    if (pa == a.shared.end() || pb == b.shared.end() || pa->second != at->second || pb->second != bt->second)
-      return false;
-  }
-  return true;
-}
-
-// The ticks both traces hold past the first three seconds of the later one (while a
-// machine enters, the others learn of it at their own moments), and how many differ.
-std::pair<int, int> TicksInCommon(const Trace& a, const Trace& b) {
-  int common = 0, differ = 0;
-  if (a.ticks.empty() || b.ticks.empty()) return {0, 0};
-  const unsigned from = std::max(a.ticks.begin()->first, b.ticks.begin()->first) + 24;
-  for (const auto& [tick, hash] : a.ticks)
-    if (auto it = b.ticks.find(tick); tick >= from && it != b.ticks.end()) {
-      ++common;
-      differ += it->second != hash;
-    }
-  return {common, differ};
-}
 
 class LobbyLaunch : public ::testing::Test {
  protected:
@@ -165,9 +97,9 @@ class LobbyLaunch : public ::testing::Test {
           << "the game takes the launch once";
       EXPECT_EQ(group_.Output(m).find("Warning: Net: "), std::string::npos) << group_.Output(m);
     }
-    const Trace host = ParseTrace(group_.Trace(0));
+    const NetTrace host = ReadNetTrace(group_.Trace(0));
     for (int m = 1; m < group_.size(); ++m) {
-      const auto [common, differ] = TicksInCommon(host, ParseTrace(group_.Trace(m)));
+      const auto [common, differ, first] = testsupport::CompareTicks(host, ReadNetTrace(group_.Trace(m)));
       EXPECT_GT(common, 8 * seconds) << "machine " << m;
       EXPECT_EQ(differ, 0) << "machine " << m << "\n" << group_.Output(0) << group_.Output(m);
     }
@@ -227,15 +159,16 @@ TEST_F(LobbyLaunch, ATeamGameOnSunEditedByTheHostIsJoinedOnTheTeamTheClientPicke
   // The shared lines agree where they must, and name both machines' players on team 2.
   // The client's first seconds (while it enters) and its last (it leaves first) are
   // left out.
-  const Trace a = ParseTrace(group_.Trace(host)), b = ParseTrace(group_.Trace(client));
+  const NetTrace a = ReadNetTrace(group_.Trace(host)), b = ReadNetTrace(group_.Trace(client));
   ASSERT_FALSE(b.shared.empty());
   int agreeing = 0;
   std::string last;
   const unsigned from = b.shared.begin()->first + 3, to = b.shared.rbegin()->first - 2;
-  for (const auto& [second, text] : b.shared)
-    if (second > from && second < to && SharedComparable(a, b, second)) {
-      EXPECT_EQ(a.shared.at(second), text) << second;
-      agreeing += a.shared.at(second) == text;
+  for (const auto& [second, hash] : b.shared)
+    if (second > from && second < to && testsupport::SharedComparable(a, b, second)) {
+      const std::string text = hash + " " + b.sharedWords.at(second);
+      EXPECT_EQ(a.shared.at(second) + " " + a.sharedWords.at(second), text) << second;
+      agreeing += a.shared.at(second) == hash && a.sharedWords.at(second) == b.sharedWords.at(second);
       last = text;
     }
   EXPECT_GT(agreeing, 20);
