@@ -372,6 +372,64 @@ TEST_F(OptionsScreenTest, TrackChoicesFollowTheDisc) {
   EXPECT_EQ(Screen()->cdIdentity(), "THREE");
 }
 
+// What the Sound page prints for each choice: "VX" seven times without a disc or with
+// the own CD off; on a 3-track disc the choices of none become 1, 2, 3, 3, 3, 3, 3.
+TEST(OptionsTrackText, VxWithoutTheOwnCdElseTheChoices) {
+  struct Case {
+    int own, count;
+    std::int32_t before[7];
+    std::vector<std::string> shown;
+    std::vector<int> after;
+  } cases[] = {
+      {1, 0, {-1, -1, -1, -1, -1, -1, -1}, std::vector<std::string>(7, "VX"), std::vector<int>(7, -1)},
+      {0, 12, {5, -1, -1, -1, -1, -1, 2}, std::vector<std::string>(7, "VX"), {5, -1, -1, -1, -1, -1, 2}},
+      {1, 3, {-1, -1, -1, -1, -1, -1, -1}, {" 1", " 2", " 3", " 3", " 3", " 3", " 3"}, {1, 2, 3, 3, 3, 3, 3}},
+      {1, 12, {12, -1, 4, -1, -1, -1, -1}, {"12", " 2", " 4", " 4", " 5", " 6", " 7"}, {12, 2, 4, 4, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    UiData ui;
+    ui.cdOwnDisc = c.own;
+    for (int i = 0; i < 7; ++i) *TrackChoice(ui, i) = c.before[i];
+    std::vector<std::string> shown;
+    std::vector<int> after;
+    for (int i = 0; i < 7; ++i) shown.push_back(TrackChoiceText(ui, i, c.count));
+    for (int i = 0; i < 7; ++i) after.push_back(*TrackChoice(ui, i));
+    EXPECT_EQ(shown, c.shown) << "own " << c.own << " count " << c.count;
+    EXPECT_EQ(after, c.after) << "own " << c.own << " count " << c.count;
+  }
+}
+
+// Reading the CD again takes the disc now in the drive: its track count, its identity
+// and its saved choices.
+TEST_F(OptionsScreenTest, ReadingTheCdAgainTakesTheNewDisc) {
+  const std::string saved = std::string(GetConfigFolder()) + "CD.CFG";
+  ASSERT_TRUE(plat::CreateFolderPath(GetConfigFolder()));
+  const std::string text = "FIRST|1|1|1|1|1|1|1\r\nSECOND|3|2|1|3|2|1|3\r\n";
+  ASSERT_TRUE(plat::WriteFileAtomic(saved, text.data(), text.size()));
+  Disc(12, "FIRST");
+  g_pageCurrent = kPageSound;
+  ui_.cdOwnDisc = 1;
+  ui_.musicLevel = 0;
+  OptionsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->cdIdentity(), "FIRST");
+  EXPECT_EQ(Choices(), std::vector<int>(7, 1));
+  // Another disc in the drive: nothing changes until the CD is read again.
+  disc_.reset();
+  Disc(3, "SECOND");
+  EXPECT_EQ(s->cdIdentity(), "FIRST");
+  Click(100, 100);
+  EXPECT_EQ(s->cdIdentity(), "SECOND");
+  EXPECT_EQ(s->TrackCount(), 3);
+  EXPECT_EQ(Choices(), (std::vector<int>{3, 2, 1, 3, 2, 1, 3}));
+  // The choices closed with are the new disc's, saved first.
+  PostScreenCode(kCodeBack);
+  Taken();
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(saved, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "SECOND|3|2|1|3|2|1|3\r\nFIRST|1|1|1|1|1|1|1\r\n");
+}
+
 // Music on and off, and the choices of a disc saved when the screen closes and read
 // when it opens again.
 TEST_F(OptionsScreenTest, MusicSwitchAndSavedChoices) {

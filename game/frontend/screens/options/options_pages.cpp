@@ -59,6 +59,15 @@ std::int32_t* TrackChoice(UiData& ui, int i) {
   return choices[std::clamp(i, 0, 6)];
 }
 
+std::string TrackChoiceText(UiData& ui, int i, int count) {
+  std::int32_t& choice = *TrackChoice(ui, i);
+  if (ui.cdOwnDisc == 0 || count == 0) return "VX";
+  if (choice == -1) choice = std::min(count, i + 1);
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d", int(choice));
+  return text;
+}
+
 int FirstSpot(const Spot* spots, int count, int x, int y, int from) {
   for (int i = from; i < count; ++i)
     if (spots[i].Holds(x, y)) return i;
@@ -297,16 +306,7 @@ void OptionsScreen::DrawSound() {
   Print(160, 99, text);
   if (count == 0)
     for (int i = 0; i < 7; ++i) *TrackChoice(ui, i) = -1;
-  for (int i = 0; i < 7; ++i) {
-    std::int32_t& choice = *TrackChoice(ui, i);
-    if (ui.cdOwnDisc != 0 && count != 0) {
-      if (choice == -1) choice = std::min(count, i + 1);
-      std::snprintf(text, sizeof text, "%2d", int(choice));
-      Print(kTrackText[i].x, kTrackText[i].y, text);
-    } else {
-      Print(kTrackText[i].x, kTrackText[i].y, "VX");
-    }
-  }
+  for (int i = 0; i < 7; ++i) Print(kTrackText[i].x, kTrackText[i].y, TrackChoiceText(ui, i, count).c_str());
   char label[64];
   const char* own = GetString(83, label, sizeof label, "Default");
   Print(144, 418, own ? own : "Default");
