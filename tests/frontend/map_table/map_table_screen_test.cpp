@@ -106,11 +106,55 @@ TEST_F(MapTableScreenTest, TwoPilotsStepMapsAndColours) {
   EXPECT_EQ(Codes(), (std::vector<int>{503}));
   screen->OnLButtonUp(0, At(470, 400));
   EXPECT_EQ(Codes(), (std::vector<int>{503}));
+  screen->OnKeyDown(plat::kKeyF1 + 11, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{500}));
+  screen->OnSysKeyDown(plat::kKeyF4, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{502}));
 
   // Closed, the screen leaves the map shown as the record's map name.
   std::snprintf(ui_.mapName, sizeof ui_.mapName, "elsewhere");
   LeaveFrontEnd();
   EXPECT_EQ(std::string(ui_.mapName), names[1]);
+}
+
+// The hidden click sequence: the four squares in their order open every mission for
+// this visit; a release anywhere else on the way, or a square out of turn, starts the
+// sequence again.
+TEST_F(MapTableScreenTest, TheHiddenSequenceOpensEveryMission) {
+  ui_.localPlayerCountLess1 = 0;
+  ui_.multiplayer = 0;
+  std::snprintf(ui_.mapName, sizeof ui_.mapName, "Arena");
+  MapTableScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->mode(), MapMode::kSingle);
+  EXPECT_EQ(screen->missions().highest, 2);  // a new pilot
+  const auto& squares = MapTableScreen::kSecretSquares;
+  auto square = [&](int i, int dx = 0, int dy = 0) { screen->OnLButtonUp(0, At(squares[i][0] + dx, squares[i][1] + dy)); };
+  struct Case {
+    const char* what;
+    std::vector<int> squares;  // -1: a release elsewhere
+    int highest;
+  } cases[] = {
+      {"three squares, elsewhere, the fourth", {0, 1, 2, -1, 3}, 2},
+      {"out of turn", {1, 0, 2, 3}, 2},
+      {"the second square twice", {0, 1, 1, 2, 3}, 2},
+  };
+  for (const Case& c : cases) {
+    for (int i : c.squares) {
+      if (i < 0) screen->OnLButtonUp(0, At(300, 200));
+      else square(i);
+    }
+    EXPECT_EQ(screen->missions().highest, c.highest) << c.what;
+    screen->OnLButtonUp(0, At(300, 200));  // a fresh start for the next case
+  }
+  // Each square is 6 x 6: its far corner counts, one pixel beyond does not.
+  square(0, 6, 0);
+  square(0);
+  square(1, 5, 5);
+  square(2);
+  square(3);
+  EXPECT_EQ(screen->missions().highest, kHighestMission);
+  EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(MapTableScreenTest, DuelModeListsItsOwnMapsFromTheFirst) {

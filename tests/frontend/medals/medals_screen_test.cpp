@@ -24,6 +24,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
 #include "game/frontend/menu/menu_display.h"
+#include "game/frontend/widgets/modal_box.h"
 #include "tests/frontend/menu_fixtures.h"
 #include "tests/frontend/screen_shell_fixture.h"
 #include "tests/support/program/console_capture.h"
@@ -173,6 +174,62 @@ TEST_F(MedalsScreenTest, ContinueAndF12LeaveOnceThePanelsHaveSlidBack) {
   EXPECT_TRUE(Codes().empty());  // posted once
   screen->OnKeyUp(plat::kKeyF1 + 11, 0);
   EXPECT_EQ(Codes(), (std::vector<int>{100}));
+}
+
+// The quit button asks first: No stays on the page, Yes slides the panels back and then
+// quits.
+plat::WParam g_answer = 0;
+plat::Window* g_answerWindow = nullptr;
+int g_asked = 0;
+void AnswerQuestion() {
+  if (g_answer == 0) return;
+  ++g_asked;
+  plat::PostWindowMessage(g_answerWindow, plat::kMsgKeyUp, g_answer, 0);
+  g_answer = 0;
+}
+struct AnswerHook {
+  explicit AnswerHook(plat::Window* window) {
+    g_answerWindow = window;
+    g_asked = 0;
+    SetModalFrameHook(AnswerQuestion);
+  }
+  ~AnswerHook() {
+    SetModalFrameHook(nullptr);
+    g_answer = 0;
+  }
+};
+
+TEST_F(MedalsScreenTest, QuitAsksFirstAndQuitsOnceThePanelsHaveSlidBack) {
+  ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+  plat::SetFixedClock(40, 1000);
+  MedalsScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  const AnswerHook hook(window_);
+  auto frames = [&](int count) {
+    std::vector<int> codes;
+    for (int i = 0; i < count && codes.empty(); ++i) {
+      plat::StepFixedClock();
+      screen->Draw(0, 0);
+      codes = Codes();
+    }
+    return codes;
+  };
+  EXPECT_TRUE(frames(30).empty());
+  g_answer = 'N';
+  screen->OnLButtonUp(0, At(520, 440));
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_TRUE(frames(40).empty());
+  EXPECT_EQ(screen->shown(), 0);
+  g_answer = 'Y';
+  screen->OnLButtonUp(0, At(520, 440));
+  EXPECT_EQ(g_asked, 2);
+  EXPECT_TRUE(frames(1).empty());  // sliding back first
+  EXPECT_EQ(frames(40), (std::vector<int>{502}));
+  // Leaving, the buttons ask nothing more.
+  g_answer = 'Y';
+  screen->OnLButtonUp(0, At(520, 440));
+  EXPECT_EQ(g_asked, 2);
+  EXPECT_TRUE(frames(5).empty());
 }
 
 }  // namespace
