@@ -17,6 +17,7 @@
 #include "game/frontend/front_end.h"
 #include "game/frontend/screens/options/options_screen.h"
 #include "game/frontend/shell/front_end_shell.h"
+#include "game/frontend/widgets/drop_list.h"
 #include "game/frontend/widgets/image_button.h"
 #include "game/frontend/widgets/list_box.h"
 #include "game/frontend/widgets/modal_box.h"
@@ -461,7 +462,7 @@ TEST_F(OptionsScreenTest, MusicSwitchAndSavedChoices) {
 // quits. A name that lists no module keeps the earlier selection and name.
 TEST_F(OptionsScreenTest, AnotherScreenModuleAsksForARestart) {
   g_pageCurrent = kPageVideo;
-  RegSetString("GfxDLL", "gfx_soft");
+  RegSetString("GfxDLL", "GFX_Soft");  // the file base name matches without case
   OptionsScreen* s = Open();
   ASSERT_NE(s, nullptr);
   ASSERT_GE(s->moduleCount(), 2);
@@ -486,7 +487,7 @@ TEST_F(OptionsScreenTest, AnotherScreenModuleAsksForARestart) {
   EXPECT_EQ(g_questions, 1);
   EXPECT_EQ(list->selected, inUse);
   EXPECT_STREQ(ui_.screenModuleName, soft.c_str());
-  EXPECT_STREQ(RegGetString("GfxDLL", ""), "gfx_soft");
+  EXPECT_STREQ(RegGetString("GfxDLL", ""), "GFX_Soft");
   EXPECT_EQ(g_exitLaunch, 0);
   EXPECT_EQ(Posted(), Codes{});
 
@@ -495,7 +496,7 @@ TEST_F(OptionsScreenTest, AnotherScreenModuleAsksForARestart) {
   EXPECT_EQ(g_questions, 2);
   const std::string chosen = list->texts[std::size_t(other - 1)];
   EXPECT_STREQ(ui_.screenModuleName, chosen.c_str());
-  EXPECT_STRNE(RegGetString("GfxDLL", ""), "gfx_soft");
+  EXPECT_STRNE(RegGetString("GfxDLL", ""), "GFX_Soft");
   EXPECT_EQ(g_exitLaunch, 1);
   EXPECT_EQ(Posted(), Codes{kCodeQuit});
 
@@ -508,6 +509,29 @@ TEST_F(OptionsScreenTest, AnotherScreenModuleAsksForARestart) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->moduleList()->selected, inUse);
   EXPECT_STREQ(ui_.screenModuleName, "Earlier");
+}
+
+// The Video page's language list: the name kept without its extension selects its
+// file; a click on the drop button (pressed and let go where it is) opens the list, a
+// click on a row chooses it, and the screen leaves the choice as the language name.
+TEST_F(OptionsScreenTest, TheLanguageListChoosesTheLanguageName) {
+  g_pageCurrent = kPageVideo;
+  std::snprintf(ui_.languageName, sizeof ui_.languageName, "English");
+  OptionsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  DropList* list = s->languageList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->items, (std::vector<std::string>{"Deutsch.lng", "English.lng"}));
+  EXPECT_EQ(list->selected, 2);
+  Click(356, 290);  // the drop button
+  EXPECT_EQ(list->open, 1);
+  const int rowHeight = list->field->glyphHeight + 5;
+  Click(list->x + 20, list->y + rowHeight + rowHeight / 2);  // the first row
+  EXPECT_EQ(list->open, 0);
+  EXPECT_EQ(list->selected, 1);
+  PostScreenCode(kCodeBack);
+  Taken();
+  EXPECT_STREQ(ui_.languageName, "Deutsch.lng");
 }
 
 // With a module other than the software one the full-resolution slider stays at 1: a

@@ -142,7 +142,16 @@ void OptionsScreen::StoreSliders(int page) {
 void OptionsScreen::PagePress(WParam w, LParam l) {
   const int page = g_pageCurrent;
   ResetTooltips(PageTips(page));
-  if (page == kPageVideo && moduleList_ && moduleList_->visible) return;
+  if (page == kPageVideo) {
+    // The language list first: a press on its drop button lets the release open it,
+    // also when the cursor did not move there before. An open module list takes the
+    // press instead of the sliders.
+    if (languages_) DropListHover(*languages_, w, l);
+    if (moduleList_ && moduleList_->visible) {
+      ListBoxHover(*moduleList_, w, l);
+      return;
+    }
+  }
   const PageSliders& p = kPageSliders[page];
   for (int i = 0; i < p.count; ++i) SliderPress(sliders_[std::size_t(p.sliders[i])], w, l);
   StoreSliders(page);
