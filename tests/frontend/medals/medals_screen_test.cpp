@@ -230,6 +230,11 @@ TEST_F(MedalsScreenTest, QuitAsksFirstAndQuitsOnceThePanelsHaveSlidBack) {
   screen->OnLButtonUp(0, At(520, 440));
   EXPECT_EQ(g_asked, 2);
   EXPECT_TRUE(frames(5).empty());
+  // Esc goes to the statistics at once, Alt+F4 quits.
+  screen->OnKeyUp(plat::kKeyEscape, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{113}));
+  screen->OnSysKeyDown(plat::kKeyF4, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{502}));
 }
 
 }  // namespace

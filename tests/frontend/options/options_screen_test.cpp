@@ -443,6 +443,13 @@ TEST_F(OptionsScreenTest, MusicSwitchAndSavedChoices) {
   EXPECT_EQ(ui_.musicLevel, 0);
   Click(430, 120);
   EXPECT_EQ(ui_.musicLevel, 100);
+  // With the music on, a choice stepped is heard from the start of its track.
+  Click(66, 120);  // tank up from its first drawing's 1
+  EXPECT_EQ(ui_.cdTrackTank, 2);
+  EXPECT_EQ(disc_->Position(), plat::CdTmsf(2, 0, 0, 0));
+  Click(66, 160);  // and down again
+  EXPECT_EQ(ui_.cdTrackTank, 1);
+  EXPECT_EQ(disc_->Position(), plat::CdTmsf(1, 0, 0, 0));
   ui_.musicLevel = 0;
   Click(106, 175);  // jeep up from its first drawing's 2
   EXPECT_EQ(ui_.cdTrackJeep, 3);
