@@ -84,7 +84,7 @@ TEST(OptionsRun, ThePagesSetTheNextGame) {
   script += Click(frame, 600, 440) + At(frame + 60, "shot back.bmp") + At(frame + 64, "mouse 600 30") +
             Click(frame + 94, 600, 30) + At(frame + 202, "shot table.bmp") + Click(frame + 204, 60, 400) +
             At(frame + 242, "key RIGHTARROW tap") + At(frame + 282, "shot sun.bmp") +
-            At(frame + 284, "key RETURN tap") + At(frame + 380, "quit");
+            At(frame + 284, "key RETURN tap") + At(frame + 370, "shot game.bmp") + At(frame + 380, "quit");
   const ScriptRun run = program.Run(script, Long());
   KeepMenuShots(program, "pages_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
@@ -108,6 +108,9 @@ TEST(OptionsRun, ThePagesSetTheNextGame) {
   EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
   EXPECT_TRUE(run.Contains("Turrets: OFF")) << run.result.out;
   EXPECT_TRUE(run.Contains("map Sun -1 -f1")) << run.result.out;
+  // "player 1 on -c10": in the game the pilots' list shows ABE on colour 10's cyan.
+  const Shot game = Read(program, "game.bmp");
+  EXPECT_TRUE(Near(game.at(134, 366), 0x00FFFF)) << std::hex << game.at(134, 366);
   EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
   // The player's file kept what the pages set: the colour stepped on from 9, which
   // each local player's "player" line hands the game.
