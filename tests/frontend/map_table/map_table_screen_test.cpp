@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
+#include "game/frontend/menu/menu_display.h"
+#include "tests/frontend/menu_fixtures.h"
 #include "tests/frontend/screen_shell_fixture.h"
 #include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
@@ -80,6 +83,30 @@ TEST_F(MapTableScreenTest, TwoPilotsStepMapsAndColours) {
     screen->OnKeyDown(plat::kKeyLeft, 0);
   EXPECT_EQ(Shown(*screen), "Pair");
   EXPECT_FALSE(screen->hasPicture());
+  // Drawn: the no-picture text typed in over the empty frame, and the two pilots'
+  // colours on the swatches (1, 2 on top and again below).
+  for (int i = 0; i < 300; ++i) {
+    plat::StepFixedClock();
+    screen->Draw(0, 0);
+  }
+  plat::Frame shown;
+  ASSERT_TRUE(plat::WindowLastFrame(MenuShownWindow() ? MenuShownWindow() : window_, shown));
+  ASSERT_EQ(shown.width, 640);
+  menutest::KeepShot(shown, "maptable_no_picture.bmp");
+  auto pixel = [&shown](int x, int y) { return shown.pixels[std::size_t(y) * 640 + std::size_t(x)]; };
+  auto near = [](std::uint32_t p, std::uint32_t rgb) {
+    for (int bit : {0, 8, 16})
+      if (std::abs(int((p >> bit) & 255) - int((rgb >> bit) & 255)) > 8) return false;
+    return true;
+  };
+  int lit = 0;
+  for (int y = 188; y < 204; ++y)
+    for (int x = 100; x < 350; ++x) lit += (pixel(x, y) & 0xC0C0C0) != 0;
+  EXPECT_GT(lit, 200);  // the text's glyphs
+  EXPECT_TRUE(near(pixel(470, 150), 0x57FF57)) << std::hex << pixel(470, 150);  // pilot 1: colour 9
+  EXPECT_TRUE(near(pixel(540, 150), 0xFFFF00)) << std::hex << pixel(540, 150);  // pilot 2: colour 5
+  EXPECT_TRUE(near(pixel(470, 230), 0x57FF57)) << std::hex << pixel(470, 230);
+  EXPECT_TRUE(near(pixel(540, 230), 0xFFFF00)) << std::hex << pixel(540, 230);
   screen->OnKeyDown(plat::kKeyRight, 0);
   EXPECT_EQ(Shown(*screen), names[1]);
 
