@@ -18,6 +18,7 @@
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/front_end.h"
 #include "game/frontend/shell/front_end_shell.h"
+#include "game/frontend/string_table.h"
 #include "game/net/player_roster.h"
 #include "platform/display/window.h"
 #include "platform/input/keys.h"
@@ -113,6 +114,17 @@ TEST_F(MedalsScreenTest, CountsTheHumanPlayersOfSlotsUpTo15InSlotOrder) {
   EXPECT_EQ(screen->AwardNameAt(360, 140, &fallback), 12 + 8);
   EXPECT_STREQ(fallback, "Ribbon 3");
   EXPECT_EQ(screen->AwardNameAt(260, 230, &fallback), 0);  // no medal with ribbons
+  // The cursor resting over a place names its award in the hover tooltip; off the
+  // places the name goes.
+  char text[128];
+  screen->OnMouseMove(0, At(300, 135));
+  const char* r4 = GetString(12 + 4, text, sizeof text, "Ribbon 2");
+  EXPECT_EQ(screen->HoverName(), r4 ? r4 : "Ribbon 2");
+  screen->OnMouseMove(0, At(360, 140));
+  const char* r8 = GetString(12 + 8, text, sizeof text, "Ribbon 3");
+  EXPECT_EQ(screen->HoverName(), r8 ? r8 : "Ribbon 3");
+  screen->OnMouseMove(0, At(260, 230));
+  EXPECT_EQ(screen->HoverName(), "");
   Close();
 
   // Opened again after the same game: nothing more is counted.
