@@ -66,8 +66,8 @@ testsupport::ScriptRunOptions Long() {
 }
 
 // The gear opens the options on the Local page; each page is shown in turn; turrets
-// off and the colour stepped on, Back returns to the main menu and F12 starts the game
-// on Sun with them.
+// off and the colour stepped on, Back returns to the main menu, and the next game, on
+// Sun from the map table, runs with them.
 TEST(OptionsRun, ThePagesSetTheNextGame) {
   ScriptedProgram program("gfx_soft");
   std::string script = std::string(kToMainMenu) + kGear + At(215, "shot local.bmp") + Click(220, 80, 120) +
@@ -79,23 +79,38 @@ TEST(OptionsRun, ThePagesSetTheNextGame) {
     script += At(frame, "shot page" + std::to_string(page) + ".bmp");
     frame += 2;
   }
-  script += Click(frame, 600, 440) + At(frame + 60, "shot back.bmp") + At(frame + 64, "key F12 tap") +
-            At(frame + 120, "quit");
+  // Back to the main menu, its single-player tab, the map table's mission 2 and its
+  // second map, Sun, played.
+  script += Click(frame, 600, 440) + At(frame + 60, "shot back.bmp") + At(frame + 64, "mouse 600 30") +
+            Click(frame + 94, 600, 30) + At(frame + 202, "shot table.bmp") + Click(frame + 204, 60, 400) +
+            At(frame + 242, "key RIGHTARROW tap") + At(frame + 282, "shot sun.bmp") +
+            At(frame + 284, "key RETURN tap") + At(frame + 370, "shot game.bmp") + At(frame + 380, "quit");
   const ScriptRun run = program.Run(script, Long());
   KeepMenuShots(program, "pages_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
   const Shot local = Read(program, "local.bmp"), set = Read(program, "local_set.bmp");
   EXPECT_TRUE(IsOptions(local));
+  // The back corner's arrow shows through the page's panel, on every page.
+  EXPECT_TRUE(Near(local.at(623, 439), 0xF0D25A)) << std::hex << local.at(623, 439);
   // The turrets' mark went dark, the colour swatch took the next colour.
   EXPECT_GT(testsupport::ChangedPixels(local.pixels, set.pixels, 200, 240, 30), 0);
   for (int page : {1, 2, 3, 5}) {
     const Shot shot = Read(program, "page" + std::to_string(page) + ".bmp");
     EXPECT_TRUE(IsOptions(shot)) << page;
+    EXPECT_TRUE(Near(shot.at(623, 439), 0xF0D25A)) << page;
     EXPECT_GT(testsupport::ChangedPixels(local.pixels, shot.pixels), 5000) << page;
   }
   EXPECT_TRUE(IsMainMenu(Read(program, "back.bmp")));
+  const Shot sun = Read(program, "sun.bmp");
+  EXPECT_TRUE(testsupport::IsMapTable(sun));
+  // The map table's swatches show the colour stepped to: number 10, cyan.
+  EXPECT_TRUE(Near(sun.at(470, 150), 0x00FFFF)) << std::hex << sun.at(470, 150);
   EXPECT_TRUE(run.HasLine("Game started.")) << run.result.out;
   EXPECT_TRUE(run.Contains("Turrets: OFF")) << run.result.out;
+  EXPECT_TRUE(run.Contains("map Sun -1 -f1")) << run.result.out;
+  // "player 1 on -c10": in the game the pilots' list shows ABE on colour 10's cyan.
+  const Shot game = Read(program, "game.bmp");
+  EXPECT_TRUE(Near(game.at(134, 366), 0x00FFFF)) << std::hex << game.at(134, 366);
   EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
   // The player's file kept what the pages set: the colour stepped on from 9, which
   // each local player's "player" line hands the game.
@@ -165,18 +180,24 @@ TEST(OptionsRun, AnotherScreenModuleIsUsedFromTheNextStart) {
   EXPECT_TRUE(next.Contains("GL Renderer:")) << next.result.out;
 }
 
-// The Controls tab slides the page out and leaves for the controls screen.
+// The Controls tab slides the page out and leaves for the controls screen; its Esc
+// comes back to the options, on the page the tab was clicked from (Vehicle).
 TEST(OptionsRun, TheControlsTabLeavesForTheControlsScreen) {
   ScriptedProgram program("gfx_soft");
-  const std::string script = std::string(kToMainMenu) + kGear + At(215, "shot options.bmp") +
-                             Click(220, TabX(4), 30) + At(280, "shot controls.bmp") + At(290, "quit");
+  const std::string script = std::string(kToMainMenu) + kGear + Click(215, TabX(2), 30) +
+                             At(275, "shot options.bmp") + Click(280, TabX(4), 30) + At(340, "shot controls.bmp") +
+                             At(342, "key ESC tap") + At(420, "shot back.bmp") + At(424, "quit");
   const ScriptRun run = program.Run(script, Long());
   KeepMenuShots(program, "controls_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-  EXPECT_TRUE(IsOptions(Read(program, "options.bmp")));
-  EXPECT_FALSE(IsOptions(Read(program, "controls.bmp")));
-  // Until the controls screen is built the shell says so and goes to the name screen.
-  if (run.Contains("ERROR")) EXPECT_TRUE(run.Contains("ERROR: the menus' controls screen (110) cannot be opened")) << run.result.out;
+  const Shot options = Read(program, "options.bmp"), controls = Read(program, "controls.bmp"),
+             back = Read(program, "back.bmp");
+  EXPECT_TRUE(IsOptions(options));
+  EXPECT_FALSE(IsOptions(controls));
+  EXPECT_TRUE(IsOptions(back));
+  // The same page as before the tab: its panel as it was (the cursor lies on the tabs).
+  EXPECT_LT(testsupport::ChangedShareIn(options.pixels, back.pixels, 0, 580, 69, 476, 40), 0.02);
+  EXPECT_FALSE(run.Contains("ERROR")) << run.result.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
+#include "game/frontend/menu/menu_display.h"
+#include "tests/frontend/menu_fixtures.h"
 #include "tests/frontend/screen_shell_fixture.h"
 #include "tests/support/program/console_capture.h"
 #include "tests/support/temp_folder.h"
@@ -80,6 +83,30 @@ TEST_F(MapTableScreenTest, TwoPilotsStepMapsAndColours) {
     screen->OnKeyDown(plat::kKeyLeft, 0);
   EXPECT_EQ(Shown(*screen), "Pair");
   EXPECT_FALSE(screen->hasPicture());
+  // Drawn: the no-picture text typed in over the empty frame, and the two pilots'
+  // colours on the swatches (1, 2 on top and again below).
+  for (int i = 0; i < 300; ++i) {
+    plat::StepFixedClock();
+    screen->Draw(0, 0);
+  }
+  plat::Frame shown;
+  ASSERT_TRUE(plat::WindowLastFrame(MenuShownWindow() ? MenuShownWindow() : window_, shown));
+  ASSERT_EQ(shown.width, 640);
+  menutest::KeepShot(shown, "maptable_no_picture.bmp");
+  auto pixel = [&shown](int x, int y) { return shown.pixels[std::size_t(y) * 640 + std::size_t(x)]; };
+  auto near = [](std::uint32_t p, std::uint32_t rgb) {
+    for (int bit : {0, 8, 16})
+      if (std::abs(int((p >> bit) & 255) - int((rgb >> bit) & 255)) > 8) return false;
+    return true;
+  };
+  int lit = 0;
+  for (int y = 188; y < 204; ++y)
+    for (int x = 100; x < 350; ++x) lit += (pixel(x, y) & 0xC0C0C0) != 0;
+  EXPECT_GT(lit, 200);  // the text's glyphs
+  EXPECT_TRUE(near(pixel(470, 150), 0x57FF57)) << std::hex << pixel(470, 150);  // pilot 1: colour 9
+  EXPECT_TRUE(near(pixel(540, 150), 0xFFFF00)) << std::hex << pixel(540, 150);  // pilot 2: colour 5
+  EXPECT_TRUE(near(pixel(470, 230), 0x57FF57)) << std::hex << pixel(470, 230);
+  EXPECT_TRUE(near(pixel(540, 230), 0xFFFF00)) << std::hex << pixel(540, 230);
   screen->OnKeyDown(plat::kKeyRight, 0);
   EXPECT_EQ(Shown(*screen), names[1]);
 
@@ -106,11 +133,55 @@ TEST_F(MapTableScreenTest, TwoPilotsStepMapsAndColours) {
   EXPECT_EQ(Codes(), (std::vector<int>{503}));
   screen->OnLButtonUp(0, At(470, 400));
   EXPECT_EQ(Codes(), (std::vector<int>{503}));
+  screen->OnKeyDown(plat::kKeyF1 + 11, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{500}));
+  screen->OnSysKeyDown(plat::kKeyF4, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{502}));
 
   // Closed, the screen leaves the map shown as the record's map name.
   std::snprintf(ui_.mapName, sizeof ui_.mapName, "elsewhere");
   LeaveFrontEnd();
   EXPECT_EQ(std::string(ui_.mapName), names[1]);
+}
+
+// The hidden click sequence: the four squares in their order open every mission for
+// this visit; a release anywhere else on the way, or a square out of turn, starts the
+// sequence again.
+TEST_F(MapTableScreenTest, TheHiddenSequenceOpensEveryMission) {
+  ui_.localPlayerCountLess1 = 0;
+  ui_.multiplayer = 0;
+  std::snprintf(ui_.mapName, sizeof ui_.mapName, "Arena");
+  MapTableScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->mode(), MapMode::kSingle);
+  EXPECT_EQ(screen->missions().highest, 2);  // a new pilot
+  const auto& squares = MapTableScreen::kSecretSquares;
+  auto square = [&](int i, int dx = 0, int dy = 0) { screen->OnLButtonUp(0, At(squares[i][0] + dx, squares[i][1] + dy)); };
+  struct Case {
+    const char* what;
+    std::vector<int> squares;  // -1: a release elsewhere
+    int highest;
+  } cases[] = {
+      {"three squares, elsewhere, the fourth", {0, 1, 2, -1, 3}, 2},
+      {"out of turn", {1, 0, 2, 3}, 2},
+      {"the second square twice", {0, 1, 1, 2, 3}, 2},
+  };
+  for (const Case& c : cases) {
+    for (int i : c.squares) {
+      if (i < 0) screen->OnLButtonUp(0, At(300, 200));
+      else square(i);
+    }
+    EXPECT_EQ(screen->missions().highest, c.highest) << c.what;
+    screen->OnLButtonUp(0, At(300, 200));  // a fresh start for the next case
+  }
+  // Each square is 6 x 6: its far corner counts, one pixel beyond does not.
+  square(0, 6, 0);
+  square(0);
+  square(1, 5, 5);
+  square(2);
+  square(3);
+  EXPECT_EQ(screen->missions().highest, kHighestMission);
+  EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(MapTableScreenTest, DuelModeListsItsOwnMapsFromTheFirst) {

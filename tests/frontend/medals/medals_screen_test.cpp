@@ -18,12 +18,14 @@
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/front_end.h"
 #include "game/frontend/shell/front_end_shell.h"
+#include "game/frontend/string_table.h"
 #include "game/net/player_roster.h"
 #include "platform/display/window.h"
 #include "platform/input/keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
 #include "game/frontend/menu/menu_display.h"
+#include "game/frontend/widgets/modal_box.h"
 #include "tests/frontend/menu_fixtures.h"
 #include "tests/frontend/screen_shell_fixture.h"
 #include "tests/support/program/console_capture.h"
@@ -112,6 +114,17 @@ TEST_F(MedalsScreenTest, CountsTheHumanPlayersOfSlotsUpTo15InSlotOrder) {
   EXPECT_EQ(screen->AwardNameAt(360, 140, &fallback), 12 + 8);
   EXPECT_STREQ(fallback, "Ribbon 3");
   EXPECT_EQ(screen->AwardNameAt(260, 230, &fallback), 0);  // no medal with ribbons
+  // The cursor resting over a place names its award in the hover tooltip; off the
+  // places the name goes.
+  char text[128];
+  screen->OnMouseMove(0, At(300, 135));
+  const char* r4 = GetString(12 + 4, text, sizeof text, "Ribbon 2");
+  EXPECT_EQ(screen->HoverName(), r4 ? r4 : "Ribbon 2");
+  screen->OnMouseMove(0, At(360, 140));
+  const char* r8 = GetString(12 + 8, text, sizeof text, "Ribbon 3");
+  EXPECT_EQ(screen->HoverName(), r8 ? r8 : "Ribbon 3");
+  screen->OnMouseMove(0, At(260, 230));
+  EXPECT_EQ(screen->HoverName(), "");
   Close();
 
   // Opened again after the same game: nothing more is counted.
@@ -173,6 +186,67 @@ TEST_F(MedalsScreenTest, ContinueAndF12LeaveOnceThePanelsHaveSlidBack) {
   EXPECT_TRUE(Codes().empty());  // posted once
   screen->OnKeyUp(plat::kKeyF1 + 11, 0);
   EXPECT_EQ(Codes(), (std::vector<int>{100}));
+}
+
+// The quit button asks first: No stays on the page, Yes slides the panels back and then
+// quits.
+plat::WParam g_answer = 0;
+plat::Window* g_answerWindow = nullptr;
+int g_asked = 0;
+void AnswerQuestion() {
+  if (g_answer == 0) return;
+  ++g_asked;
+  plat::PostWindowMessage(g_answerWindow, plat::kMsgKeyUp, g_answer, 0);
+  g_answer = 0;
+}
+struct AnswerHook {
+  explicit AnswerHook(plat::Window* window) {
+    g_answerWindow = window;
+    g_asked = 0;
+    SetModalFrameHook(AnswerQuestion);
+  }
+  ~AnswerHook() {
+    SetModalFrameHook(nullptr);
+    g_answer = 0;
+  }
+};
+
+TEST_F(MedalsScreenTest, QuitAsksFirstAndQuitsOnceThePanelsHaveSlidBack) {
+  ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+  plat::SetFixedClock(40, 1000);
+  MedalsScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  const AnswerHook hook(window_);
+  auto frames = [&](int count) {
+    std::vector<int> codes;
+    for (int i = 0; i < count && codes.empty(); ++i) {
+      plat::StepFixedClock();
+      screen->Draw(0, 0);
+      codes = Codes();
+    }
+    return codes;
+  };
+  EXPECT_TRUE(frames(30).empty());
+  g_answer = 'N';
+  screen->OnLButtonUp(0, At(520, 440));
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_TRUE(frames(40).empty());
+  EXPECT_EQ(screen->shown(), 0);
+  g_answer = 'Y';
+  screen->OnLButtonUp(0, At(520, 440));
+  EXPECT_EQ(g_asked, 2);
+  EXPECT_TRUE(frames(1).empty());  // sliding back first
+  EXPECT_EQ(frames(40), (std::vector<int>{502}));
+  // Leaving, the buttons ask nothing more.
+  g_answer = 'Y';
+  screen->OnLButtonUp(0, At(520, 440));
+  EXPECT_EQ(g_asked, 2);
+  EXPECT_TRUE(frames(5).empty());
+  // Esc goes to the statistics at once, Alt+F4 quits.
+  screen->OnKeyUp(plat::kKeyEscape, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{113}));
+  screen->OnSysKeyDown(plat::kKeyF4, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{502}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/frontend/front_end.h"
 #include "game/frontend/screens/options/options_screen.h"
 #include "game/frontend/shell/front_end_shell.h"
+#include "game/frontend/widgets/drop_list.h"
 #include "game/frontend/widgets/image_button.h"
 #include "game/frontend/widgets/list_box.h"
 #include "game/frontend/widgets/modal_box.h"
@@ -372,6 +373,64 @@ TEST_F(OptionsScreenTest, TrackChoicesFollowTheDisc) {
   EXPECT_EQ(Screen()->cdIdentity(), "THREE");
 }
 
+// What the Sound page prints for each choice: "VX" seven times without a disc or with
+// the own CD off; on a 3-track disc the choices of none become 1, 2, 3, 3, 3, 3, 3.
+TEST(OptionsTrackText, VxWithoutTheOwnCdElseTheChoices) {
+  struct Case {
+    int own, count;
+    std::int32_t before[7];
+    std::vector<std::string> shown;
+    std::vector<int> after;
+  } cases[] = {
+      {1, 0, {-1, -1, -1, -1, -1, -1, -1}, std::vector<std::string>(7, "VX"), std::vector<int>(7, -1)},
+      {0, 12, {5, -1, -1, -1, -1, -1, 2}, std::vector<std::string>(7, "VX"), {5, -1, -1, -1, -1, -1, 2}},
+      {1, 3, {-1, -1, -1, -1, -1, -1, -1}, {" 1", " 2", " 3", " 3", " 3", " 3", " 3"}, {1, 2, 3, 3, 3, 3, 3}},
+      {1, 12, {12, -1, 4, -1, -1, -1, -1}, {"12", " 2", " 4", " 4", " 5", " 6", " 7"}, {12, 2, 4, 4, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    UiData ui;
+    ui.cdOwnDisc = c.own;
+    for (int i = 0; i < 7; ++i) *TrackChoice(ui, i) = c.before[i];
+    std::vector<std::string> shown;
+    std::vector<int> after;
+    for (int i = 0; i < 7; ++i) shown.push_back(TrackChoiceText(ui, i, c.count));
+    for (int i = 0; i < 7; ++i) after.push_back(*TrackChoice(ui, i));
+    EXPECT_EQ(shown, c.shown) << "own " << c.own << " count " << c.count;
+    EXPECT_EQ(after, c.after) << "own " << c.own << " count " << c.count;
+  }
+}
+
+// Reading the CD again takes the disc now in the drive: its track count, its identity
+// and its saved choices.
+TEST_F(OptionsScreenTest, ReadingTheCdAgainTakesTheNewDisc) {
+  const std::string saved = std::string(GetConfigFolder()) + "CD.CFG";
+  ASSERT_TRUE(plat::CreateFolderPath(GetConfigFolder()));
+  const std::string text = "FIRST|1|1|1|1|1|1|1\r\nSECOND|3|2|1|3|2|1|3\r\n";
+  ASSERT_TRUE(plat::WriteFileAtomic(saved, text.data(), text.size()));
+  Disc(12, "FIRST");
+  g_pageCurrent = kPageSound;
+  ui_.cdOwnDisc = 1;
+  ui_.musicLevel = 0;
+  OptionsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->cdIdentity(), "FIRST");
+  EXPECT_EQ(Choices(), std::vector<int>(7, 1));
+  // Another disc in the drive: nothing changes until the CD is read again.
+  disc_.reset();
+  Disc(3, "SECOND");
+  EXPECT_EQ(s->cdIdentity(), "FIRST");
+  Click(100, 100);
+  EXPECT_EQ(s->cdIdentity(), "SECOND");
+  EXPECT_EQ(s->TrackCount(), 3);
+  EXPECT_EQ(Choices(), (std::vector<int>{3, 2, 1, 3, 2, 1, 3}));
+  // The choices closed with are the new disc's, saved first.
+  PostScreenCode(kCodeBack);
+  Taken();
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(saved, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "SECOND|3|2|1|3|2|1|3\r\nFIRST|1|1|1|1|1|1|1\r\n");
+}
+
 // Music on and off, and the choices of a disc saved when the screen closes and read
 // when it opens again.
 TEST_F(OptionsScreenTest, MusicSwitchAndSavedChoices) {
@@ -384,6 +443,13 @@ TEST_F(OptionsScreenTest, MusicSwitchAndSavedChoices) {
   EXPECT_EQ(ui_.musicLevel, 0);
   Click(430, 120);
   EXPECT_EQ(ui_.musicLevel, 100);
+  // With the music on, a choice stepped is heard from the start of its track.
+  Click(66, 120);  // tank up from its first drawing's 1
+  EXPECT_EQ(ui_.cdTrackTank, 2);
+  EXPECT_EQ(disc_->Position(), plat::CdTmsf(2, 0, 0, 0));
+  Click(66, 160);  // and down again
+  EXPECT_EQ(ui_.cdTrackTank, 1);
+  EXPECT_EQ(disc_->Position(), plat::CdTmsf(1, 0, 0, 0));
   ui_.musicLevel = 0;
   Click(106, 175);  // jeep up from its first drawing's 2
   EXPECT_EQ(ui_.cdTrackJeep, 3);
@@ -403,7 +469,7 @@ TEST_F(OptionsScreenTest, MusicSwitchAndSavedChoices) {
 // quits. A name that lists no module keeps the earlier selection and name.
 TEST_F(OptionsScreenTest, AnotherScreenModuleAsksForARestart) {
   g_pageCurrent = kPageVideo;
-  RegSetString("GfxDLL", "gfx_soft");
+  RegSetString("GfxDLL", "GFX_Soft");  // the file base name matches without case
   OptionsScreen* s = Open();
   ASSERT_NE(s, nullptr);
   ASSERT_GE(s->moduleCount(), 2);
@@ -428,7 +494,7 @@ TEST_F(OptionsScreenTest, AnotherScreenModuleAsksForARestart) {
   EXPECT_EQ(g_questions, 1);
   EXPECT_EQ(list->selected, inUse);
   EXPECT_STREQ(ui_.screenModuleName, soft.c_str());
-  EXPECT_STREQ(RegGetString("GfxDLL", ""), "gfx_soft");
+  EXPECT_STREQ(RegGetString("GfxDLL", ""), "GFX_Soft");
   EXPECT_EQ(g_exitLaunch, 0);
   EXPECT_EQ(Posted(), Codes{});
 
@@ -437,7 +503,7 @@ TEST_F(OptionsScreenTest, AnotherScreenModuleAsksForARestart) {
   EXPECT_EQ(g_questions, 2);
   const std::string chosen = list->texts[std::size_t(other - 1)];
   EXPECT_STREQ(ui_.screenModuleName, chosen.c_str());
-  EXPECT_STRNE(RegGetString("GfxDLL", ""), "gfx_soft");
+  EXPECT_STRNE(RegGetString("GfxDLL", ""), "GFX_Soft");
   EXPECT_EQ(g_exitLaunch, 1);
   EXPECT_EQ(Posted(), Codes{kCodeQuit});
 
@@ -450,6 +516,29 @@ TEST_F(OptionsScreenTest, AnotherScreenModuleAsksForARestart) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->moduleList()->selected, inUse);
   EXPECT_STREQ(ui_.screenModuleName, "Earlier");
+}
+
+// The Video page's language list: the name kept without its extension selects its
+// file; a click on the drop button (pressed and let go where it is) opens the list, a
+// click on a row chooses it, and the screen leaves the choice as the language name.
+TEST_F(OptionsScreenTest, TheLanguageListChoosesTheLanguageName) {
+  g_pageCurrent = kPageVideo;
+  std::snprintf(ui_.languageName, sizeof ui_.languageName, "English");
+  OptionsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  DropList* list = s->languageList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->items, (std::vector<std::string>{"Deutsch.lng", "English.lng"}));
+  EXPECT_EQ(list->selected, 2);
+  Click(356, 290);  // the drop button
+  EXPECT_EQ(list->open, 1);
+  const int rowHeight = list->field->glyphHeight + 5;
+  Click(list->x + 20, list->y + rowHeight + rowHeight / 2);  // the first row
+  EXPECT_EQ(list->open, 0);
+  EXPECT_EQ(list->selected, 1);
+  PostScreenCode(kCodeBack);
+  Taken();
+  EXPECT_STREQ(ui_.languageName, "Deutsch.lng");
 }
 
 // With a module other than the software one the full-resolution slider stays at 1: a

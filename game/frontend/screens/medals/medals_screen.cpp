@@ -196,6 +196,8 @@ int MedalsScreen::AwardNameAt(int x, int y, const char** defaultText) const {
   return 0;
 }
 
+std::string MedalsScreen::HoverName() const { return naming_ && hover_ ? hover_->text : std::string(); }
+
 std::uint32_t MedalsScreen::OnLButtonDown(WParam w, LParam l) {
   if (BoxOpen()) {
     PanelMouseDown(*box_, w, l);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "common/list.h"
 #include "game/frontend/menu/menu_screen.h"
@@ -48,6 +49,8 @@ class MedalsScreen : public MenuScreen {
   // The award named over a point of the shown player's award places: its string
   // number (0 none) and default text.
   int AwardNameAt(int x, int y, const char** defaultText) const;
+  // The award name the hover tooltip shows; empty while none is named.
+  std::string HoverName() const;
 
  private:
   enum class Leave { kNone, kQuit, kContinue };

@@ -59,6 +59,15 @@ std::int32_t* TrackChoice(UiData& ui, int i) {
   return choices[std::clamp(i, 0, 6)];
 }
 
+std::string TrackChoiceText(UiData& ui, int i, int count) {
+  std::int32_t& choice = *TrackChoice(ui, i);
+  if (ui.cdOwnDisc == 0 || count == 0) return "VX";
+  if (choice == -1) choice = std::min(count, i + 1);
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d", int(choice));
+  return text;
+}
+
 int FirstSpot(const Spot* spots, int count, int x, int y, int from) {
   for (int i = from; i < count; ++i)
     if (spots[i].Holds(x, y)) return i;
@@ -133,7 +142,16 @@ void OptionsScreen::StoreSliders(int page) {
 void OptionsScreen::PagePress(WParam w, LParam l) {
   const int page = g_pageCurrent;
   ResetTooltips(PageTips(page));
-  if (page == kPageVideo && moduleList_ && moduleList_->visible) return;
+  if (page == kPageVideo) {
+    // The language list first: a press on its drop button lets the release open it,
+    // also when the cursor did not move there before. An open module list takes the
+    // press instead of the sliders.
+    if (languages_) DropListHover(*languages_, w, l);
+    if (moduleList_ && moduleList_->visible) {
+      ListBoxHover(*moduleList_, w, l);
+      return;
+    }
+  }
   const PageSliders& p = kPageSliders[page];
   for (int i = 0; i < p.count; ++i) SliderPress(sliders_[std::size_t(p.sliders[i])], w, l);
   StoreSliders(page);
@@ -297,16 +315,7 @@ void OptionsScreen::DrawSound() {
   Print(160, 99, text);
   if (count == 0)
     for (int i = 0; i < 7; ++i) *TrackChoice(ui, i) = -1;
-  for (int i = 0; i < 7; ++i) {
-    std::int32_t& choice = *TrackChoice(ui, i);
-    if (ui.cdOwnDisc != 0 && count != 0) {
-      if (choice == -1) choice = std::min(count, i + 1);
-      std::snprintf(text, sizeof text, "%2d", int(choice));
-      Print(kTrackText[i].x, kTrackText[i].y, text);
-    } else {
-      Print(kTrackText[i].x, kTrackText[i].y, "VX");
-    }
-  }
+  for (int i = 0; i < 7; ++i) Print(kTrackText[i].x, kTrackText[i].y, TrackChoiceText(ui, i, count).c_str());
   char label[64];
   const char* own = GetString(83, label, sizeof label, "Default");
   Print(144, 418, own ? own : "Default");

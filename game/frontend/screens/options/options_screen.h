@@ -61,6 +61,10 @@ void StepColor(UiData& ui, int step);
 std::int32_t StepTrack(std::int32_t choice, int step, int count);
 // The seven track choices in page order: the six in-game situations, then the menus.
 std::int32_t* TrackChoice(UiData& ui, int i);
+// What the Sound page prints for choice i on a disc of `count` tracks (0: none): "VX"
+// unless the own CD is on and there is a disc; a choice of none then first becomes its
+// place in the order (1 to 7), at most the count.
+std::string TrackChoiceText(UiData& ui, int i, int count);
 // The settings field a slider stores into.
 std::int32_t* SliderField(UiData& ui, int slider);
 // A rectangle with right and bottom outside.
