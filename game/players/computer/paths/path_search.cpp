@@ -771,8 +771,13 @@ void SmoothPath(const Pathfinder* pf, PathNode* first) {
   }
 }
 
-PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1, std::uint8_t y1,
-                   std::uint32_t budgetMs) {
+namespace {
+
+// The search itself, built twice below: for the baseline processor and for one with
+// AVX2 and BMI2, whose three-operand vector forms and bit instructions take fewer
+// instructions per expanded cell (the same steps, the same routes).
+[[gnu::always_inline]] inline PathNode* FindRoute(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1,
+                                                  std::uint8_t y1, std::uint32_t budgetMs) {
   CostGridState& g = g_costGrid;
   if (!g.allocated || !g.map) return nullptr;
   const std::uint32_t t0 = g_pathClock();
@@ -890,4 +895,33 @@ PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_
       return marker;
     }
   }
+}
+
+[[gnu::noinline]] PathNode* FindRouteBaseline(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1,
+                                              std::uint8_t y1, std::uint32_t budgetMs) {
+  return FindRoute(pf, x0, y0, x1, y1, budgetMs);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::noinline, gnu::target("avx2,bmi,bmi2")]] PathNode* FindRouteAvx2(Pathfinder* pf, std::uint8_t x0,
+                                                                        std::uint8_t y0, std::uint8_t x1,
+                                                                        std::uint8_t y1, std::uint32_t budgetMs) {
+  return FindRoute(pf, x0, y0, x1, y1, budgetMs);
+}
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+#endif
+
+}  // namespace
+
+PathNode* PathFind(Pathfinder* pf, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1, std::uint8_t y1,
+                   std::uint32_t budgetMs) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = HasAvx2();
+  if (avx2) return FindRouteAvx2(pf, x0, y0, x1, y1, budgetMs);
+#endif
+  return FindRouteBaseline(pf, x0, y0, x1, y1, budgetMs);
 }
