@@ -291,6 +291,29 @@ TEST_F(RosterTest, ReceivedEntriesChangeOnlyOpenRecordsOfTheSendersColours) {
   Receive(message, kOther);
   EXPECT_EQ(g_playerRoster[2].points, 0u);
   EXPECT_EQ(g_playerRoster[3].points, 300u);
+
+  // A record filled here at the game's end (it took part) keeps what it has against
+  // an entry its machine sent before its own game ended (not final there yet); that
+  // machine's final entry still comes in.
+  for (int c : {1, 2, 3}) {
+    std::snprintf(g_playerRoster[c].name, 8, "N%d", c);
+    g_playerRoster[c].flags = kRosterTookPart;
+    g_playerRoster[c].points = 100u * std::uint32_t(c);
+    g_playerRoster[c].captures = std::uint8_t(c);
+    g_playerRoster[c].localSlot = std::uint8_t(c - 1);
+  }
+  const std::vector<std::uint8_t> open = Written(16);
+  ASSERT_EQ(open.size(), message.size());
+  fresh();
+  g_playerRoster[2].flags = kRosterTookPart;
+  g_playerRoster[2].captures = 1;
+  Receive(open, kOther);
+  EXPECT_EQ(g_playerRoster[2].flags, kRosterTookPart) << "the filled copy stays";
+  EXPECT_EQ(g_playerRoster[2].captures, 1);
+  EXPECT_EQ(g_playerRoster[3].points, 300u) << "an open record takes an open entry";
+  Receive(message, kOther);
+  EXPECT_EQ(g_playerRoster[2].flags, kRosterFinal | kRosterTookPart) << "the final entry replaces it";
+  EXPECT_EQ(g_playerRoster[2].captures, 2);
 }
 
 TEST_F(RosterTest, AReceivedNameKeepsSevenCharacters) {
