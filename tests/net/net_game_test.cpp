@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "game/core/data/db_schema.h"
+#include "game/core/screen/panels.h"
+#include "game/core/screen/screen_binding.h"
 #include "game/net/colour_machines.h"
 #include "game/net/game/net_game_session.h"
 #include "game/net/game/tick_queue.h"
@@ -17,6 +19,7 @@
 #include "interface/model.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
+#include "tests/core/console/console_test_util.h"
 #include "tests/support/program/console_capture.h"
 
 namespace {
@@ -255,6 +258,34 @@ TEST_F(NetGameTest, VehiclesLeavePlayOnlyOnceTheEndCountdownHasRunOut) {
   session_->RemoveVehiclesAfterEnd();
   EXPECT_EQ(v.forgotten, 1);
   session_->endState = kSessionRunning;
+}
+
+// The joining notice that the poll showed while the game was awaited goes once the
+// game runs (the poll runs no more then); a catch-up shows its own panel meanwhile.
+TEST_F(NetGameTest, TheJoiningNoticeGoesOnceTheGameRuns) {
+  consoletest::FakeScreen::Install();
+  g_screenApi.ViewSetMessage = [](View*, const char*, int, int, int) { return kResultOk; };
+  struct Case {
+    const char* title;
+    std::uint32_t total, done;
+    int want;
+  };
+  const Case cases[] = {
+      {"joined, nothing to catch up", 0, 0, kPanelNone},
+      {"brought up to date", 40, 10, kPanelGameSync},
+      {"up to date", 0, 0, kPanelNone},
+  };
+  ASSERT_EQ(PanelShow(&g_panel, kPanelJoining, 0, 1500), 1);
+  for (const Case& c : cases) {
+    NetGamePanels(c.total, c.done);
+    EXPECT_EQ(g_panel.kind, c.want) << c.title;
+  }
+  // Another panel of the game (the pause notice) is not the join's to take away.
+  ASSERT_EQ(PanelShow(&g_panel, kPanelPaused, 0, 1500), 1);
+  NetGamePanels(0, 0);
+  EXPECT_EQ(g_panel.kind, kPanelPaused);
+  PanelHide(&g_panel);
+  consoletest::FakeScreen::Uninstall();
 }
 
 TEST_F(NetGameTest, JoinRequestsAreRefusedWhileJoiningIsClosedOrFromASecondSlot) {

@@ -887,6 +887,17 @@ void NetGameSession::GameSessionCheckDraw() {
 // ---------------------------------------------------------------------------
 // The paced frame and the tick
 
+void NetGamePanels(std::uint32_t catchUpTotal, std::uint32_t catchUpDone) {
+  if (catchUpTotal > 0) {
+    if (g_panel.kind != kPanelGameSync) PanelShow(&g_panel, kPanelGameSync, int(catchUpTotal), 1500);
+    PanelProgress(&g_panel, int(catchUpTotal > catchUpDone ? catchUpTotal - catchUpDone : 0));
+  } else if (g_panel.kind == kPanelGameSync || g_panel.kind == kPanelJoining) {
+    // The joining notice was shown by the poll while the game was awaited; the poll
+    // no longer runs once the game does, so the game takes it away.
+    PanelHide(&g_panel);
+  }
+}
+
 int NetGameSession::GameSessionFrame() {
   if (state != kSessionStarted) return state;
   if (g_pauseRequested && endState == kSessionRunning) {
@@ -939,14 +950,7 @@ int NetGameSession::GameSessionFrame() {
   PyroListUpdate();
   ResendQueueStep(this);
   lastFrameEnd = plat::TimeMs();
-  if (endState == kSessionRunning) {
-    if (catchUpTotal > 0) {
-      if (g_panel.kind != kPanelGameSync) PanelShow(&g_panel, kPanelGameSync, int(catchUpTotal), 1500);
-      PanelProgress(&g_panel, int(catchUpTotal > catchUpDone ? catchUpTotal - catchUpDone : 0));
-    } else if (g_panel.kind == kPanelGameSync) {
-      PanelHide(&g_panel);
-    }
-  }
+  if (endState == kSessionRunning) NetGamePanels(catchUpTotal, catchUpDone);
   if (g_winnerTeam != kNoTeam && endState == kSessionRunning) {
     GameSessionEnd(g_localTeamWon ? 9 : 10);
   } else if (g_gameDrawn && endState == kSessionRunning) {

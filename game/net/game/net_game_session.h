@@ -166,3 +166,8 @@ struct PaceResult {
   std::int32_t setBackMs = 0;
 };
 PaceResult NetPaceFrame(const PaceInput& in);
+
+// The notice panel of a running network game, each frame: the catch-up's progress
+// while this machine is brought up to date (`catchUpTotal` above 0); after it, no
+// panel of the join (the catch-up's, or the joining notice of the wait before).
+void NetGamePanels(std::uint32_t catchUpTotal, std::uint32_t catchUpDone);
