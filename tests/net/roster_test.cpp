@@ -403,6 +403,55 @@ TEST_F(RosterTest, CapturesCountOnceAnnounceTheLastButOneAndWinWithTheLast) {
   EXPECT_EQ(g_winnerTeam, 1);
 }
 
+// A client told by the host that a team one capture short here has won waits for
+// that capture (it comes from the machine that made it): the roster is filled once it
+// is counted, or when it has not come within the wait.
+TEST_F(RosterTest, AClientsEndWaitsForTheWinningCaptureOnItsWay) {
+  g_netGame = session_.get();
+  g_netConnection.isConnected = 1;
+  g_netConnection.isHost = 0;
+  session_->info.flagsToWin = 2;
+  struct Case {
+    const char* name;
+    int team;            // a team of its own for each case
+    int capturedBefore;  // its captures when the host's word comes
+    bool captureComes;
+    bool wantWaiting;
+  };
+  const Case cases[] = {
+      {"the capture comes", 1, 1, true, true},
+      {"the capture never comes", 2, 1, false, true},
+      {"two captures short: no wait", 3, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    RosterClear();
+    g_winnerTeam = kNoTeam;
+    session_->endState = kSessionRunning;
+    g_worldSettings.gameTimeMs = 10000;
+    TeamList* team = GameTeamByNumberIn(c.team);
+    if (c.capturedBefore) TeamAddPlayer(team, 0, 5, 0);
+    session_->WinnerReceived(c.team);
+    EXPECT_EQ(g_winnerTeam == kNoTeam, c.wantWaiting) << c.name;
+    EXPECT_EQ(!g_rosterFilled, c.wantWaiting) << c.name;
+    if (c.captureComes) {
+      ASSERT_TRUE(TeamAddReceive(c.team, c.team == 1 ? 2 : 1, 5));
+      EXPECT_EQ(g_winnerTeam, c.team) << c.name;
+      EXPECT_TRUE(g_rosterFilled) << c.name;
+      EXPECT_EQ(g_playerRoster[5].captures, 2) << c.name << ": counted before the fill";
+    } else if (c.wantWaiting) {
+      g_worldSettings.gameTimeMs += NetGameSession::kWinnerAwaitMs - 1;
+      session_->WinnerAwaitStep();
+      EXPECT_EQ(g_winnerTeam, kNoTeam) << c.name << ": still waiting";
+      g_worldSettings.gameTimeMs += 1;
+      session_->WinnerAwaitStep();
+      EXPECT_EQ(g_winnerTeam, c.team) << c.name << ": the wait ran out";
+      EXPECT_TRUE(g_rosterFilled) << c.name;
+    }
+  }
+  session_->endState = kSessionRunning;
+  g_worldSettings.gameTimeMs = 0;
+}
+
 TEST_F(RosterTest, AReceivedCaptureNeedsAnExistingTeam) {
   EXPECT_FALSE(TeamAddReceive(7, 0, 5));
   EXPECT_FALSE(TeamAddReceive(1, 0, 16));
