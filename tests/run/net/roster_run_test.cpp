@@ -226,14 +226,11 @@ TEST_F(NetRosterRun, AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachine) {
   EXPECT_TRUE(AnyHolds(ac, "CCC", kDestroyed)) << tc;
   EXPECT_TRUE(AnyHolds(ab, "CCC", kExited)) << tb;
 
-  // A and B agree on the shared state once C has gone.
-  const auto sa = SharedLines(ta), sb = SharedLines(tb);
-  int common = 0, differ = 0;
-  for (auto it = sb.rbegin(); it != sb.rend() && common < 10; ++it)
-    if (auto other = sa.find(it->first); other != sa.end()) {
-      ++common;
-      differ += other->second != it->second;
-    }
+  // A and B agree on the shared state once C has gone. The seconds in which B quits
+  // are left out: B's last line can be written while its session goes down (the
+  // others' sides already gone there), and A's line of that second once it has heard
+  // of B's going; neither is a difference of the game.
+  const auto [common, differ] = LastCommonSharedLines({ta, tb}, 10, 2);
   EXPECT_EQ(common, 10);
   EXPECT_EQ(differ, 0);
   const std::string out = group_.Output(a) + group_.Output(b) + group_.Output(c);
@@ -288,9 +285,9 @@ TEST_F(NetRosterRun, AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEveryMachin
   EXPECT_TRUE(AnyHolds(TraceLines(tc, "announce"), "BBB", kCaptured)) << tc;
 
   // Every machine's roster as filled at its game's end: the three players on their
-  // teams alike; on the host and on B, B's capture; on B its record says its team
-  // won, on A that A's did not. (C may hear of the win from the host before B's
-  // capture message reaches it: its fill can come before the capture is counted.)
+  // teams alike; on every machine B's capture (C, told of the win by the host before
+  // B's capture message reached it, waits for that message); on B its record says
+  // its team won, on A that A's did not.
   const auto ra = Rosters(ta), rb = Rosters(tb), rc = Rosters(tc);
   ASSERT_EQ(ra.size(), 3u) << ta;
   for (const auto* r : {&rb, &rc}) {
@@ -305,6 +302,7 @@ TEST_F(NetRosterRun, AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEveryMachin
   EXPECT_EQ(ra.at(bColour).name, "BBB");
   EXPECT_EQ(ra.at(bColour).captures, 1);
   EXPECT_EQ(rb.at(bColour).captures, 1);
+  EXPECT_EQ(rc.at(bColour).captures, 1);
   EXPECT_NE(rb.at(bColour).flags & 0x4u, 0u) << "B's team won";
   for (const auto& [colour, line] : ra)
     if (line.name == "AAA") {
@@ -312,11 +310,10 @@ TEST_F(NetRosterRun, AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEveryMachin
       EXPECT_EQ(line.flags & 0x4u, 0u) << "A's team lost";
     }
 
-  // The clients agree on the shared state, rosters included, over their last common
-  // seconds. The host's roster can still lag then: a machine asked for its record
-  // before its own game had ended answers with one not yet filled, which replaces
-  // the host's filled copy until a later request (seen for 30 s and more).
-  const auto [common, differ] = LastCommonSharedLines({tb, tc}, 10, 3);
+  // The three machines agree on the shared state, rosters included, over their last
+  // common seconds (a record filled at the end keeps what it has against an entry its
+  // machine sent before its own game ended).
+  const auto [common, differ] = LastCommonSharedLines({ta, tb, tc}, 10, 3);
   EXPECT_EQ(common, 10);
   EXPECT_EQ(differ, 0);
   const std::string out = group_.Output(a) + group_.Output(b) + group_.Output(c);
