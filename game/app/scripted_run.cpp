@@ -89,12 +89,13 @@ std::uint8_t KeyCodeOf(std::string_view name) {
 std::optional<std::string> ParseStep(std::string_view line, RunStep& step) {
   Words words{line};
   const std::string_view when = words.Next();
-  if (when.size() < 2 || (when[0] != 'f' && when[0] != 't' && when[0] != 'g'))
-    return "the time \"" + std::string(when) + "\" is not f<frame>, t<ms> or g<ms>";
+  if (when.size() < 2 || (when[0] != 'f' && when[0] != 't' && when[0] != 'g' && when[0] != 'j'))
+    return "the time \"" + std::string(when) + "\" is not f<frame>, t<ms>, g<ms> or j<ms>";
   const auto at = Number<std::uint32_t>(when.substr(1), 0, 0x7FFFFFFF);
-  if (!at) return "the time \"" + std::string(when) + "\" is not f<frame>, t<ms> or g<ms>";
+  if (!at) return "the time \"" + std::string(when) + "\" is not f<frame>, t<ms>, g<ms> or j<ms>";
   step.atFrame = when[0] == 'f';
-  step.atGameTime = when[0] == 'g';
+  step.atGameTime = when[0] == 'g' || when[0] == 'j';
+  step.sinceGameStart = when[0] == 'j';
   step.when = *at;
 
   const std::string_view action = words.Next();
@@ -209,6 +210,14 @@ struct ScriptedRunState {
   std::vector<std::uint8_t> releases;  // keys tapped in the frame before
   std::unique_ptr<plat::VirtualJoystick> joysticks[kRunJoysticks];
   std::FILE* trace = nullptr;
+  // The clock of the j<ms> steps: the game time since the first game that began on
+  // this machine (noted at the first frame that finds it started), and once that game
+  // has gone, the program time since then added to where it stopped.
+  const GameSession* game = nullptr;
+  bool gameSeen = false, gameGone = false;
+  std::uint32_t gameStartMs = 0;
+  std::uint32_t sinceGameStart = 0;  // the clock at the frame's start
+  std::uint32_t goneAtMs = 0, goneAtClock = 0;
 };
 ScriptedRunState s_run;
 
@@ -342,7 +351,27 @@ std::uint32_t BeginRunFrame() {
   StartRun();
   for (std::uint8_t key : s_run.releases) plat::InjectKeyCode(key, false);
   s_run.releases.clear();
-  return plat::TimeMs() - s_run.loopStartMs;
+  const std::uint32_t elapsed = plat::TimeMs() - s_run.loopStartMs;
+  // The j<ms> clock: started by the first game found begun, then its game time; after
+  // it, the program's time.
+  const GameSession* game = g_currentGame && g_currentGame->state == kSessionStarted ? g_currentGame : nullptr;
+  if (!s_run.gameSeen && game) {
+    s_run.gameSeen = true;
+    s_run.game = game;
+    s_run.gameStartMs = g_worldSettings.gameTimeMs;
+  }
+  if (s_run.gameSeen && !s_run.gameGone && game != s_run.game) {
+    s_run.gameGone = true;
+    s_run.goneAtMs = elapsed;
+    s_run.goneAtClock = s_run.sinceGameStart;
+  }
+  if (s_run.gameGone) {
+    s_run.sinceGameStart = s_run.goneAtClock + (elapsed - s_run.goneAtMs);
+  } else if (s_run.gameSeen) {
+    const std::int32_t run = std::int32_t(g_worldSettings.gameTimeMs - s_run.gameStartMs);
+    s_run.sinceGameStart = run > 0 ? std::uint32_t(run) : 0;
+  }
+  return elapsed;
 }
 
 // The next step of the script if its time (or frame) has come; null otherwise.
@@ -352,6 +381,7 @@ const RunStep* DueStep(std::uint32_t elapsed) {
   const RunStep& step = steps[s_run.next];
   // Game time: due once a game is in play and its clock (the lock-step clock of a
   // network game, alike on every machine however loaded) has come to it.
+  if (step.sinceGameStart) return s_run.gameSeen && s_run.sinceGameStart >= step.when ? &step : nullptr;
   if (step.atGameTime) return g_currentGame && g_worldSettings.gameTimeMs >= step.when ? &step : nullptr;
   return (step.atFrame ? s_run.frames : elapsed) < step.when ? nullptr : &step;
 }

@@ -10,7 +10,12 @@
 // (program milliseconds since the main loop began; with a fixed step frame k begins at
 // k times the step) or g<ms> (game milliseconds: due once a game is in play and its
 // clock has come to it; in a network game the lock-step clock, which every machine
-// shares however loaded it is, so network runs on the real clock time their steps by it). Frames are all frames the program presents: those of the main
+// shares however loaded it is, so network runs on the real clock time their steps by it)
+// or j<ms> (game milliseconds since this machine's first game began: due once that
+// game's clock has run that long past the game time at which it began here; a machine
+// that joins a running game late begins at the host's game time, so its steps keep
+// their spacing to its own join however late it came; once that game has gone, the
+// clock goes on with the program's time, so steps behind its end still come). Frames are all frames the program presents: those of the main
 // loop and those of the loops that run inside one of its frames (the fades and the
 // menus). Steps run in file order, each at the start of the first frame at which its
 // time has come. A dialog's modal loop runs them too, and its frames count, except
@@ -45,7 +50,8 @@ enum class RunEdge : std::uint8_t { kNone, kDown, kUp, kTap };
 struct RunStep {
   int line = 0;            // line number in the script, from 1
   bool atFrame = false;    // f<frame>
-  bool atGameTime = false; // g<ms>; neither: t<ms>
+  bool atGameTime = false; // g<ms> or j<ms>; neither: t<ms>
+  bool sinceGameStart = false;  // j<ms>: game time counted from this machine's game start
   std::uint32_t when = 0;  // frame number or program milliseconds
   RunAction action = RunAction::kQuit;
   RunEdge edge = RunEdge::kNone;

@@ -202,6 +202,9 @@ struct NetPlay::Impl {
     w::Frame frame;
   };
   std::deque<Early> early;  // messages ahead of the state that makes them deliverable
+  // Machines whose player the host said has gone, with that player: a message the
+  // machine sent before it went can arrive behind the host's word, and is still its.
+  std::unordered_map<std::uint32_t, NetId> departed;
 
   // --- Logging -------------------------------------------------------------
 
@@ -263,6 +266,7 @@ struct NetPlay::Impl {
     heldFromSuccessor.clear();
     heldRequests.clear();
     early.clear();
+    departed.clear();
     relinkAt.clear();
     resync = false;
   }
@@ -388,6 +392,7 @@ struct NetPlay::Impl {
       case w::ChangeOp::kCreateGroup: {
         const bool isPlayer = c.op == w::ChangeOp::kCreatePlayer;
         if (isPlayer) {
+          departed.erase(c.other);
           players.push_back(Player{c.id, c.other, c.name, c.data, 0});
           w::Guid identity;
           if (Identity(c.data, identity)) identities.emplace(identity, c.other);
@@ -418,6 +423,8 @@ struct NetPlay::Impl {
             QueueSystem(std::move(del));
           }
         }
+        for (const Player& p : players)
+          if (p.id == c.id) departed[p.machine] = p.id;
         std::erase_if(players, [&](const Player& p) { return p.id == c.id; });
         if (tell) {
           PutU32(sys, kNetSysDestroyPlayerOrGroup);
@@ -965,17 +972,24 @@ struct NetPlay::Impl {
   std::uint32_t Successor() const { return ChooseHost(hostMachine); }
 
   // Whether a message from `machine` to `to` is for this machine's player now.
+  // The player a message from `machine` comes from: the machine's player, or the one
+  // it had until the host said it went; 0 for none.
+  NetId SenderOf(std::uint32_t machine) {
+    if (Player* p = PlayerOf(machine)) return p->id;
+    const auto it = departed.find(machine);
+    return it == departed.end() ? 0 : it->second;
+  }
+
   bool Deliverable(std::uint32_t machine, NetId to) {
-    Player* sender = PlayerOf(machine);
     Player* own = PlayerOf(self);
-    if (sender == nullptr || own == nullptr) return false;
+    if (SenderOf(machine) == 0 || own == nullptr) return false;
     if (to == 0 || to == own->id) return true;
     Group* g = FindGroup(to);
     return g != nullptr && std::find(g->members.begin(), g->members.end(), own->id) != g->members.end();
   }
 
   void Deliver(std::uint32_t machine, const w::Frame& f) {
-    Enqueue(Incoming{PlayerOf(machine)->id, PlayerOf(self)->id, f.payload, false});
+    Enqueue(Incoming{SenderOf(machine), PlayerOf(self)->id, f.payload, false});
   }
 
   // A message comes straight from its sender, the state changes by way of the host:

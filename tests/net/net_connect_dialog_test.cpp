@@ -187,6 +187,28 @@ TEST_F(ConnectDialogTest, ANamedJoinTakesTheNameInAnyCaseAndNeverALongerOne) {
   StopServing();
 }
 
+// An "auto" connection that finds no game (none hosted, or the host cannot hear the
+// queries because another program holds its query port) gives up after a minute with
+// an error line, instead of waiting for ever.
+TEST_F(ConnectDialogTest, AnAutoConnectionThatFindsNoGameGivesUpAfterAMinute) {
+  plat::SetFixedClock(10, 1000);
+  Driver driver;
+  int frames = 0;
+  driver.drawn = [&](plat::Dialog* d) {
+    if (++frames == 20000) Key(d, plat::kKeyEscape);  // the test's own limit: 200 s
+  };
+  driver.Install();
+  const std::uint32_t start = plat::TimeMs();
+  EXPECT_NE(connection.NetConnectDialog(nullptr, "ROOT", kNetConnectAuto, kNetKindIpx), 0u);
+  const std::uint32_t took = plat::TimeMs() - start;
+  plat::SetFixedClock(0);
+  EXPECT_TRUE(testsupport::ConsoleSaid("ERROR: Net: no game to join was found in 60 s."));
+  EXPECT_GE(took, 60000u);
+  EXPECT_LT(took, 62000u);
+  EXPECT_FALSE(connection.isConnected);
+  EXPECT_EQ(connection.directPlay, nullptr);
+}
+
 TEST_F(ConnectDialogTest, ChoosingNoProviderAgainReleasesTheLayerAndDisablesBothButtons) {
   HostGame("Duel");
   Serve();

@@ -22,6 +22,7 @@
 #include "tests/net/netpeer_lines.h"
 #include "tests/support/lossy_lan.h"
 #include "tests/support/program/process_group.h"
+#include "tests/support/program/script_order.h"
 #include "tests/support/program/scripted_program.h"
 
 namespace {
@@ -162,24 +163,11 @@ class NetGame : public ::testing::Test {
             {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
   }
 
-  // The script's steps in time order: the driver runs them in file order, each once
-  // its time has come, so a late step ahead of an early one holds it back.
-  static std::string InTimeOrder(const std::string& script) {
-    std::vector<std::pair<long, std::string>> steps;
-    std::istringstream in(script);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) steps.emplace_back(line[0] == 't' ? std::stol(line.substr(1)) : 0, line);
-    std::stable_sort(steps.begin(), steps.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::string out;
-    for (const auto& [when, line] : steps) out += line + "\n";
-    return out;
-  }
-
   // The host: A on Sun, its tank chosen at once and driven on timed steps.
   int StartHost(const std::string& script) {
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
     const ScriptedProgram& p = *programs_.back();
-    return group_.Start((p.program() / "TarvexII").string(), InTimeOrder(script), Env(p, 0), {},
+    return group_.Start((p.program() / "TarvexII").string(), testsupport::InTimeOrder(script), Env(p, 0), {},
                         {"+setname", "1", "AAA", "+host", "tcpip", "Duel", "+map", "Sun"});
   }
   // A client found by broadcast (it gives the address prompt no answer).
@@ -187,7 +175,7 @@ class NetGame : public ::testing::Test {
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
     const ScriptedProgram& p = *programs_.back();
     const int n = int(programs_.size()) - 1;
-    return group_.Start((p.program() / "TarvexII").string(), InTimeOrder("t300 key ESC tap\n" + script), Env(p, n), {},
+    return group_.Start((p.program() / "TarvexII").string(), testsupport::InTimeOrder("t300 key ESC tap\n" + script), Env(p, n), {},
                         {"+setname", "1", name, "+connect", "tcpip", "auto"});
   }
 

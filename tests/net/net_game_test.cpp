@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "game/core/data/db_schema.h"
+#include "game/core/screen/panels.h"
+#include "game/core/screen/screen_binding.h"
+#include "common/terrain.h"
 #include "game/net/colour_machines.h"
 #include "game/net/game/net_game_session.h"
 #include "game/net/game/tick_queue.h"
@@ -17,6 +20,7 @@
 #include "interface/model.h"
 #include "interface/player.h"
 #include "interface/vehicle.h"
+#include "tests/core/console/console_test_util.h"
 #include "tests/support/program/console_capture.h"
 
 namespace {
@@ -255,6 +259,64 @@ TEST_F(NetGameTest, VehiclesLeavePlayOnlyOnceTheEndCountdownHasRunOut) {
   session_->RemoveVehiclesAfterEnd();
   EXPECT_EQ(v.forgotten, 1);
   session_->endState = kSessionRunning;
+}
+
+// A late joiner's catch-up raises a building's damage number as the other machines
+// hold it: a destroyed one (whose hit points the record leaves out) has none left and
+// shows its destroyed part, a damaged one takes the lower hit points; a lower number
+// changes nothing.
+TEST_F(NetGameTest, TheBuildingCatchUpLeavesABuildingAsTheOtherMachinesHaveIt) {
+  Building buildings[3] = {{0x00010000u | 7u, 1, 50, 0}, {7u, 0, 50, 0}, {0x00020000u | 7u, 2, 30, 0}};
+  MapData map{};
+  map.buildings = buildings;
+  map.buildingCount = 3;
+  TerrainSetMap(&map);
+  // 0 destroyed; 1 damaged to 40 hit points; 2 told of damage number 1 only.
+  // The 2-bit number stands in the top bits of its own byte, its lowest bit first.
+  std::vector<std::uint8_t> bytes = {3, 0, 0, 0xC0, 1, 0, 0x80, 40, 2, 0, 0x80, 20, 0};
+  NetMessageBuffer m;
+  NetBufferAttach(&m, bytes.data(), std::uint32_t(bytes.size()));
+  m.sender = kHost;
+  WorldRecordsApply(session_.get(), &m, kWorldRecordBuildings, 1000);
+  TerrainSetMap(nullptr);
+  EXPECT_EQ(buildings[0].state, 3);
+  EXPECT_EQ(buildings[0].hitPoints, 0) << "a destroyed building has no hit points";
+  EXPECT_EQ(ModelPartOf(buildings[0].model), 3);
+  EXPECT_EQ(buildings[0].model & ~kModelPartMask, 7u);
+  EXPECT_EQ(buildings[1].state, 1);
+  EXPECT_EQ(buildings[1].hitPoints, 40);
+  EXPECT_EQ(ModelPartOf(buildings[1].model), 1);
+  EXPECT_EQ(buildings[2].state, 2);
+  EXPECT_EQ(buildings[2].hitPoints, 20);
+  EXPECT_EQ(ModelPartOf(buildings[2].model), 2);
+}
+
+// The joining notice that the poll showed while the game was awaited goes once the
+// game runs (the poll runs no more then); a catch-up shows its own panel meanwhile.
+TEST_F(NetGameTest, TheJoiningNoticeGoesOnceTheGameRuns) {
+  consoletest::FakeScreen::Install();
+  g_screenApi.ViewSetMessage = [](View*, const char*, int, int, int) { return kResultOk; };
+  struct Case {
+    const char* title;
+    std::uint32_t total, done;
+    int want;
+  };
+  const Case cases[] = {
+      {"joined, nothing to catch up", 0, 0, kPanelNone},
+      {"brought up to date", 40, 10, kPanelGameSync},
+      {"up to date", 0, 0, kPanelNone},
+  };
+  ASSERT_EQ(PanelShow(&g_panel, kPanelJoining, 0, 1500), 1);
+  for (const Case& c : cases) {
+    NetGamePanels(c.total, c.done);
+    EXPECT_EQ(g_panel.kind, c.want) << c.title;
+  }
+  // Another panel of the game (the pause notice) is not the join's to take away.
+  ASSERT_EQ(PanelShow(&g_panel, kPanelPaused, 0, 1500), 1);
+  NetGamePanels(0, 0);
+  EXPECT_EQ(g_panel.kind, kPanelPaused);
+  PanelHide(&g_panel);
+  consoletest::FakeScreen::Uninstall();
 }
 
 TEST_F(NetGameTest, JoinRequestsAreRefusedWhileJoiningIsClosedOrFromASecondSlot) {

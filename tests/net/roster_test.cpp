@@ -291,6 +291,29 @@ TEST_F(RosterTest, ReceivedEntriesChangeOnlyOpenRecordsOfTheSendersColours) {
   Receive(message, kOther);
   EXPECT_EQ(g_playerRoster[2].points, 0u);
   EXPECT_EQ(g_playerRoster[3].points, 300u);
+
+  // A record filled here at the game's end (it took part) keeps what it has against
+  // an entry its machine sent before its own game ended (not final there yet); that
+  // machine's final entry still comes in.
+  for (int c : {1, 2, 3}) {
+    std::snprintf(g_playerRoster[c].name, 8, "N%d", c);
+    g_playerRoster[c].flags = kRosterTookPart;
+    g_playerRoster[c].points = 100u * std::uint32_t(c);
+    g_playerRoster[c].captures = std::uint8_t(c);
+    g_playerRoster[c].localSlot = std::uint8_t(c - 1);
+  }
+  const std::vector<std::uint8_t> open = Written(16);
+  ASSERT_EQ(open.size(), message.size());
+  fresh();
+  g_playerRoster[2].flags = kRosterTookPart;
+  g_playerRoster[2].captures = 1;
+  Receive(open, kOther);
+  EXPECT_EQ(g_playerRoster[2].flags, kRosterTookPart) << "the filled copy stays";
+  EXPECT_EQ(g_playerRoster[2].captures, 1);
+  EXPECT_EQ(g_playerRoster[3].points, 300u) << "an open record takes an open entry";
+  Receive(message, kOther);
+  EXPECT_EQ(g_playerRoster[2].flags, kRosterFinal | kRosterTookPart) << "the final entry replaces it";
+  EXPECT_EQ(g_playerRoster[2].captures, 2);
 }
 
 TEST_F(RosterTest, AReceivedNameKeepsSevenCharacters) {
@@ -378,6 +401,55 @@ TEST_F(RosterTest, CapturesCountOnceAnnounceTheLastButOneAndWinWithTheLast) {
   EXPECT_EQ(g_playerRoster[5].captures, 2);
   EXPECT_EQ(g_playerRoster[9].captures, 1);
   EXPECT_EQ(g_winnerTeam, 1);
+}
+
+// A client told by the host that a team one capture short here has won waits for
+// that capture (it comes from the machine that made it): the roster is filled once it
+// is counted, or when it has not come within the wait.
+TEST_F(RosterTest, AClientsEndWaitsForTheWinningCaptureOnItsWay) {
+  g_netGame = session_.get();
+  g_netConnection.isConnected = 1;
+  g_netConnection.isHost = 0;
+  session_->info.flagsToWin = 2;
+  struct Case {
+    const char* name;
+    int team;            // a team of its own for each case
+    int capturedBefore;  // its captures when the host's word comes
+    bool captureComes;
+    bool wantWaiting;
+  };
+  const Case cases[] = {
+      {"the capture comes", 1, 1, true, true},
+      {"the capture never comes", 2, 1, false, true},
+      {"two captures short: no wait", 3, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    RosterClear();
+    g_winnerTeam = kNoTeam;
+    session_->endState = kSessionRunning;
+    g_worldSettings.gameTimeMs = 10000;
+    TeamList* team = GameTeamByNumberIn(c.team);
+    if (c.capturedBefore) TeamAddPlayer(team, 0, 5, 0);
+    session_->WinnerReceived(c.team);
+    EXPECT_EQ(g_winnerTeam == kNoTeam, c.wantWaiting) << c.name;
+    EXPECT_EQ(!g_rosterFilled, c.wantWaiting) << c.name;
+    if (c.captureComes) {
+      ASSERT_TRUE(TeamAddReceive(c.team, c.team == 1 ? 2 : 1, 5));
+      EXPECT_EQ(g_winnerTeam, c.team) << c.name;
+      EXPECT_TRUE(g_rosterFilled) << c.name;
+      EXPECT_EQ(g_playerRoster[5].captures, 2) << c.name << ": counted before the fill";
+    } else if (c.wantWaiting) {
+      g_worldSettings.gameTimeMs += NetGameSession::kWinnerAwaitMs - 1;
+      session_->WinnerAwaitStep();
+      EXPECT_EQ(g_winnerTeam, kNoTeam) << c.name << ": still waiting";
+      g_worldSettings.gameTimeMs += 1;
+      session_->WinnerAwaitStep();
+      EXPECT_EQ(g_winnerTeam, c.team) << c.name << ": the wait ran out";
+      EXPECT_TRUE(g_rosterFilled) << c.name;
+    }
+  }
+  session_->endState = kSessionRunning;
+  g_worldSettings.gameTimeMs = 0;
 }
 
 TEST_F(RosterTest, AReceivedCaptureNeedsAnExistingTeam) {

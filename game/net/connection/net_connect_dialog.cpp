@@ -24,6 +24,10 @@ constexpr int kInputEdit = 1012;
 constexpr int kInputQuestion = 1011;
 constexpr std::uintptr_t kRefreshTimer = 1;
 constexpr std::uint32_t kRefreshMs = 500;
+// A connection asked for with "auto" joins the first game listed; with none listed in
+// this many refreshes (60 s) it gives up, so that an unattended client never waits for
+// ever (the host's games may not be found at all: another program holds its query port).
+constexpr int kAutoRefreshes = 120;
 constexpr std::size_t kInputLimit = 32;
 
 using ProviderAddress = std::vector<std::uint8_t>;
@@ -253,6 +257,7 @@ void ChooseProvider(plat::Dialog* dialog, NetConnection& c) {
 struct ConnectArgs {
   NetConnection* connection = nullptr;
   std::uint32_t createFailure = 0;
+  int autoRefreshes = 0;  // refreshes of an "auto" connection without a game found
 };
 
 std::intptr_t ConnectDialogProc(plat::Dialog* dialog, std::uint32_t message, plat::WParam wParam,
@@ -301,7 +306,14 @@ std::intptr_t ConnectDialogProc(plat::Dialog* dialog, std::uint32_t message, pla
   if (!args) return 0;
   NetConnection& c = *args->connection;
   if (message == plat::kMsgTimer) {
-    if (wParam == kRefreshTimer) Refresh(dialog, c);
+    if (wParam != kRefreshTimer) return 0;
+    Refresh(dialog, c);
+    if (c.dialogArgs.mode == kNetConnectAuto && !c.isConnected && ++args->autoRefreshes >= kAutoRefreshes) {
+      ConsolePrintf("ERROR: Net: no game to join was found in %u s.", unsigned(kAutoRefreshes * kRefreshMs / 1000));
+      plat::DialogKillTimer(dialog, kRefreshTimer);
+      ReleaseLayer(dialog, c);
+      plat::DialogEnd(dialog, 0);
+    }
     return 0;
   }
   if (message == plat::kMsgDestroy) {

@@ -529,7 +529,7 @@ void NetGameSession::NetGameSessionDispatch(NetMessageBuffer* m) {
     case kNetMsgEndWinner: {
       const std::uint8_t team = NetReadU8(m);
       if (NetBufferFailed(m) || Conn().isHost) return;
-      if (TeamList* t = GameTeamByIndex(team)) GameSessionTeamWins(t);
+      WinnerReceived(team);
       return;
     }
     case kNetMsgEndDraw:
@@ -887,6 +887,40 @@ void NetGameSession::GameSessionCheckDraw() {
 // ---------------------------------------------------------------------------
 // The paced frame and the tick
 
+void NetGameSession::WinnerReceived(int teamIndex) {
+  TeamList* t = GameTeamByIndex(teamIndex);
+  if (!t || endState != kSessionRunning) return;
+  if (info.flagsToWin > 0 && t->capturedCount + 1 == info.flagsToWin) {
+    if (awaitedWinner < 0) awaitedWinnerUntil = Now() + kWinnerAwaitMs;
+    awaitedWinner = teamIndex;
+    return;
+  }
+  GameSessionTeamWins(t);
+}
+
+void NetGameSession::WinnerAwaitStep() {
+  if (awaitedWinner < 0) return;
+  if (endState != kSessionRunning) {
+    awaitedWinner = -1;
+    return;
+  }
+  if (std::int32_t(Now() - awaitedWinnerUntil) < 0) return;
+  const int team = awaitedWinner;
+  awaitedWinner = -1;
+  if (TeamList* t = GameTeamByIndex(team)) GameSessionTeamWins(t);
+}
+
+void NetGamePanels(std::uint32_t catchUpTotal, std::uint32_t catchUpDone) {
+  if (catchUpTotal > 0) {
+    if (g_panel.kind != kPanelGameSync) PanelShow(&g_panel, kPanelGameSync, int(catchUpTotal), 1500);
+    PanelProgress(&g_panel, int(catchUpTotal > catchUpDone ? catchUpTotal - catchUpDone : 0));
+  } else if (g_panel.kind == kPanelGameSync || g_panel.kind == kPanelJoining) {
+    // The joining notice was shown by the poll while the game was awaited; the poll
+    // no longer runs once the game does, so the game takes it away.
+    PanelHide(&g_panel);
+  }
+}
+
 int NetGameSession::GameSessionFrame() {
   if (state != kSessionStarted) return state;
   if (g_pauseRequested && endState == kSessionRunning) {
@@ -939,14 +973,8 @@ int NetGameSession::GameSessionFrame() {
   PyroListUpdate();
   ResendQueueStep(this);
   lastFrameEnd = plat::TimeMs();
-  if (endState == kSessionRunning) {
-    if (catchUpTotal > 0) {
-      if (g_panel.kind != kPanelGameSync) PanelShow(&g_panel, kPanelGameSync, int(catchUpTotal), 1500);
-      PanelProgress(&g_panel, int(catchUpTotal > catchUpDone ? catchUpTotal - catchUpDone : 0));
-    } else if (g_panel.kind == kPanelGameSync) {
-      PanelHide(&g_panel);
-    }
-  }
+  if (endState == kSessionRunning) NetGamePanels(catchUpTotal, catchUpDone);
+  WinnerAwaitStep();
   if (g_winnerTeam != kNoTeam && endState == kSessionRunning) {
     GameSessionEnd(g_localTeamWon ? 9 : 10);
   } else if (g_gameDrawn && endState == kSessionRunning) {

@@ -100,6 +100,15 @@ class NetGameSession : public GameSession {
   // Once the game has ended and its result has been in view for the end countdown,
   // every participant's vehicle leaves play and is forgotten.
   void RemoveVehiclesAfterEnd();
+  // The host's word that the team of index `teamIndex` has won. A team one capture
+  // short of the win here has its last capture still on its way from the machine that
+  // made it (the host heard of it first): the end waits for that capture, which ends
+  // the game itself, at most kWinnerAwaitMs of game time, so that the roster filled at
+  // the end counts it.
+  void WinnerReceived(int teamIndex);
+  // Each frame: ends the game for an awaited winner once its wait has run out.
+  void WinnerAwaitStep();
+  static constexpr std::uint32_t kWinnerAwaitMs = 3000;
   // The host's player becomes `player`: the host's machine buffer and the entry of
   // colours nobody plays follow it.
   void TakeServerPlayer(std::uint32_t player);
@@ -127,6 +136,8 @@ class NetGameSession : public GameSession {
   std::uint32_t nextDescriptionRefresh = 0;
   std::uint32_t nextPauseNotice = 0;
   ListHead resendQueue;
+  std::int32_t awaitedWinner = -1;  // a team index, -1 none
+  std::uint32_t awaitedWinnerUntil = 0;
 
   // Whether the host sent a type-16 tick since its last host-time mark.
   bool isHost = false;
@@ -166,3 +177,8 @@ struct PaceResult {
   std::int32_t setBackMs = 0;
 };
 PaceResult NetPaceFrame(const PaceInput& in);
+
+// The notice panel of a running network game, each frame: the catch-up's progress
+// while this machine is brought up to date (`catchUpTotal` above 0); after it, no
+// panel of the join (the catch-up's, or the joining notice of the wait before).
+void NetGamePanels(std::uint32_t catchUpTotal, std::uint32_t catchUpDone);

@@ -557,7 +557,14 @@ void WorldRecordsApply(NetGameSession* s, NetMessageBuffer* b, std::uint8_t firs
           if (NetBufferFailed(b) || index >= map->buildingCount || !map->buildings)
             return NetBadRecord("bad building entry", type, sender);
           Building& bd = map->buildings[index];
-          if (number > bd.state) bd.state = std::uint8_t(number);
+          if (number > bd.state) {
+            // As the machines that saw it happen hold it: the damage number's model
+            // part shown, and a destroyed building left without hit points (its
+            // entry carries none).
+            bd.state = std::uint8_t(number);
+            bd.model = (bd.model & ~kModelPartMask) | (number << 16);
+            if (number == 3) bd.hitPoints = 0;
+          }
           if (number == 3) {
             s->catchUpDone += 16;
           } else {

@@ -284,6 +284,10 @@ void RosterReceive(NetMessageBuffer* m) {
     // A record this machine filled is final; an entry with a wrong CRC is skipped;
     // only the machine that plays a colour reports it.
     if (r.flags & kRosterFinal) continue;
+    // A record filled here at the game's end is not undone by an entry that its
+    // machine sent before its own game had ended: only that machine's final entry
+    // replaces it.
+    if ((r.flags & kRosterTookPart) && !(in.flags & kRosterFinal)) continue;
     if (crc != Crc16Update(name, int(covered - name))) continue;
     if (r.localSlot != 255 || !SenderPlays(m->sender, colour)) continue;
     in.localSlot = 255;

@@ -185,9 +185,9 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
   EXPECT_EQ(group_.Wait(client, 300), 0) << group_.Output(client);
   EXPECT_EQ(group_.Wait(host, 300), 0) << group_.Output(host);
   const std::string ta = group_.Trace(host), tb = group_.Trace(client);
-  if (const char* dump = std::getenv("TARVEX_TEST_DUMP")) {
-    std::ofstream(std::string(dump) + ".a") << ta << group_.Output(host);
-    std::ofstream(std::string(dump) + ".b") << tb << group_.Output(client);
+  if (const std::string dump = testsupport::TestDumpFile("a"); !dump.empty()) {
+    std::ofstream(dump) << ta << group_.Output(host);
+    std::ofstream(testsupport::TestDumpFile("b")) << tb << group_.Output(client);
   }
 
   // The local-network browser listed A's game; the TCP/IP one had nothing before the

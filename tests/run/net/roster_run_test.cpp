@@ -12,6 +12,10 @@
 // flag and goes down: B's team captures it, which every machine announces, and wins
 // with it (each machine's roster, "roster <colour> <name> team <t> captures <n>
 // flags <f>" in its trace, says so), and the two clients' shared lines agree.
+//
+// The programs run on the real clock, but the drives are timed by the game's clock
+// from each machine's own join (j<ms> steps), so that a loaded machine that joins
+// late or runs slowly drives the same way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "tests/support/program/process_group.h"
+#include "tests/support/program/script_order.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 #include "tests/support/temp_folder.h"
@@ -80,23 +85,6 @@ std::map<unsigned, std::string> SharedLines(const std::string& trace) {
 constexpr std::initializer_list<const char*> kDestroyed = {"has been destroyed.", "has come to a sorry end."};
 constexpr std::initializer_list<const char*> kExited = {"has exited the game.", "has left the battle."};
 constexpr std::initializer_list<const char*> kCaptured = {"has captured", "flag is in"};
-
-// A script's lines in the order of their times (steps run in file order, so a step
-// listed after a later one would wait for it); the game-time steps (the quits) last,
-// in their own order.
-std::string InTimeOrder(const std::string& script) {
-  std::vector<std::pair<long, std::string>> steps;
-  std::istringstream in(script);
-  std::string line;
-  constexpr long kGameTimeSteps = 1L << 40;
-  while (std::getline(in, line))
-    if (line.size() > 1 && (line[0] == 't' || line[0] == 'g'))
-      steps.emplace_back(std::stol(line.substr(1)) + (line[0] == 'g' ? kGameTimeSteps : 0), line);
-  std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string out;
-  for (const auto& step : steps) out += step.second + "\n";
-  return out;
-}
 
 // What a machine's roster says of one colour at the game's end.
 struct RosterLine {
@@ -162,18 +150,38 @@ class NetRosterRun : public ::testing::Test {
   int Start(const std::string& script, const std::vector<std::string>& args) {
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
     const ScriptedProgram& p = *programs_.back();
-    return group_.Start((p.program() / "TarvexII").string(), InTimeOrder(script), Env(p, int(programs_.size()) - 1), {},
+    return group_.Start((p.program() / "TarvexII").string(), testsupport::InTimeOrder(script), Env(p, int(programs_.size()) - 1), {},
                         args);
   }
   int StartClient(const std::string& name, const std::string& script) {
     return Start("t300 key ESC tap\n" + script, {"+setname", "1", name, "+connect", "tcpip", "auto"});
   }
-  // Pictures every two seconds from `from` to `to` ms, named <who>_<ms>.bmp.
-  std::string Shots(const std::string& who, int from, int to) const {
+  // Pictures every two seconds from `from` to `to` ms of the clock `clock` (t, g or
+  // j), named <who>_<clock><ms>.bmp.
+  std::string Shots(const std::string& who, int from, int to, char clock = 't') const {
     std::string s;
-    for (int t = from; t <= to; t += 2000)
-      s += "t" + std::to_string(t) + " shot " + (shots_.path() / (who + "_" + std::to_string(t) + ".bmp")).string() + "\n";
+    for (int t = from; t <= to; t += 2000) {
+      const std::string when = clock + std::to_string(t);
+      s += when + " shot " + (shots_.path() / (who + "_" + when + ".bmp")).string() + "\n";
+    }
     return s;
+  }
+
+  // The end of a run of the three programs: waits for each in the order given, keeps
+  // the pictures (for a look with TARVEX_KEEP_SCREENSHOT_DIR, named `shotPrefix`_...),
+  // writes each trace and output for TARVEX_TEST_DUMP, and answers the traces in the
+  // order of the members.
+  std::vector<std::string> Finish(std::initializer_list<int> waitOrder, const std::string& shotPrefix) {
+    for (int m : waitOrder) EXPECT_EQ(group_.Wait(m, 300), 0) << group_.Output(m);
+    for (const auto& entry : std::filesystem::directory_iterator(shots_.path()))
+      testsupport::ReadScreenshot(entry.path(), shotPrefix + entry.path().stem().string());
+    std::vector<std::string> traces;
+    for (int m = 0; m < group_.size(); ++m) {
+      traces.push_back(group_.Trace(m));
+      if (const std::string dump = testsupport::TestDumpFile(std::string(1, char('a' + m))); !dump.empty())
+        std::ofstream(dump) << traces.back() << group_.Output(m);
+    }
+    return traces;
   }
 
   ProcessGroup group_;
@@ -183,9 +191,7 @@ class NetRosterRun : public ::testing::Test {
   std::string broadcast_;
 };
 
-// Off: on a loaded machine C's loss is now and then missed and the host's and B's
-// member lists part; not found yet.
-TEST_F(NetRosterRun, DISABLED_AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachine) {
+TEST_F(NetRosterRun, AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachine) {
   // A and B stay in their bunkers; C drives its tank off the lift and blows it up.
   // A and B quit by the game's clock, B first, however late each program started.
   const int a = Start("t500 con map Sun -t2\n" + Shots("a", 20000, 80000) + "g85000 quit\n",
@@ -193,28 +199,19 @@ TEST_F(NetRosterRun, DISABLED_AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachi
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   const int b = StartClient("BBB", Shots("b", 16000, 76000) + "g80000 quit\n");
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
-  // On the real clock a loaded machine can still have the tank on its lift at the
-  // first press, so the tank is chosen and blown up again every four seconds; the
-  // throttle stays open to take each new one off the lift.
-  std::string cScript = "t12000 con vehicle 1 tank\nt21000 joy 1 axis z -32767\n";
-  for (int t = 24000; t <= 36000; t += 4000)
-    cScript += "t" + std::to_string(t) + " con +killself 1\nt" + std::to_string(t + 2000) +
-               " con -killself 1\nt" + std::to_string(t + 3000) + " con vehicle 1 tank\n";
-  const int c = StartClient("CCC", cScript + "t40000 joy 1 axis z 0\n" + Shots("c", 20000, 40000) + "t44000 quit\n");
+  // C's drive counts the game's time from its own join, whenever a loaded machine got
+  // there: the tank is chosen (again, should its side not be bound yet at the first
+  // choice), the throttle opens before it is up and stays open, and once it is off
+  // the lift it is blown up, then chosen and blown up again every four seconds.
+  std::string cScript = "j2000 con vehicle 1 tank\nj4000 con vehicle 1 tank\nj8000 joy 1 axis z -32767\n";
+  for (int t = 16000; t <= 28000; t += 4000)
+    cScript += "j" + std::to_string(t) + " con +killself 1\nj" + std::to_string(t + 2000) +
+               " con -killself 1\nj" + std::to_string(t + 3000) + " con vehicle 1 tank\n";
+  const int c = StartClient("CCC", cScript + "j32000 joy 1 axis z 0\n" + Shots("c", 14000, 34000, 'j') + "j36000 quit\n");
   ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
-  EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
-  EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);
-  EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
+  const std::vector<std::string> traces = Finish({c, b, a}, "roster_run_");
+  const std::string &ta = traces[a], &tb = traces[b], &tc = traces[c];
 
-  // The pictures, kept for a look with TARVEX_KEEP_SCREENSHOT_DIR.
-  for (const auto& entry : std::filesystem::directory_iterator(shots_.path()))
-    testsupport::ReadScreenshot(entry.path(), "roster_run_" + entry.path().stem().string());
-  const std::string ta = group_.Trace(a), tb = group_.Trace(b), tc = group_.Trace(c);
-  if (const char* dump = std::getenv("TARVEX_TEST_DUMP")) {
-    std::ofstream(std::string(dump) + ".a") << ta << group_.Output(a);
-    std::ofstream(std::string(dump) + ".b") << tb << group_.Output(b);
-    std::ofstream(std::string(dump) + ".c") << tc << group_.Output(c);
-  }
   // The host announced C's loss and its leaving (C's colour is the one of both).
   std::string lossColour;
   for (const std::string& e : TraceLines(ta, "event"))
@@ -229,14 +226,11 @@ TEST_F(NetRosterRun, DISABLED_AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachi
   EXPECT_TRUE(AnyHolds(ac, "CCC", kDestroyed)) << tc;
   EXPECT_TRUE(AnyHolds(ab, "CCC", kExited)) << tb;
 
-  // A and B agree on the shared state once C has gone.
-  const auto sa = SharedLines(ta), sb = SharedLines(tb);
-  int common = 0, differ = 0;
-  for (auto it = sb.rbegin(); it != sb.rend() && common < 10; ++it)
-    if (auto other = sa.find(it->first); other != sa.end()) {
-      ++common;
-      differ += other->second != it->second;
-    }
+  // A and B agree on the shared state once C has gone. The seconds in which B quits
+  // are left out: B's last line can be written while its session goes down (the
+  // others' sides already gone there), and A's line of that second once it has heard
+  // of B's going; neither is a difference of the game.
+  const auto [common, differ] = LastCommonSharedLines({ta, tb}, 10, 2);
   EXPECT_EQ(common, 10);
   EXPECT_EQ(differ, 0);
   const std::string out = group_.Output(a) + group_.Output(b) + group_.Output(c);
@@ -246,44 +240,37 @@ TEST_F(NetRosterRun, DISABLED_AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachi
   group_.StopAll();
 }
 
-// Off: on the real clock the jeep run misses its capture now and then on a loaded machine.
-TEST_F(NetRosterRun, DISABLED_AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEveryMachine) {
+TEST_F(NetRosterRun, AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEveryMachine) {
   if (!HaveMap("Wharf")) GTEST_SKIP() << "no Data/Maps/Wharf.map in the program folder";
   Ports(36000, 7);
-  // A hosts with two teams, C stays in its bunker; the last of the three to leave is A.
-  const int a = Start("t500 con map Wharf -t2\n" + Shots("a", 20000, 80000) + "t110000 quit\n",
+  // Every machine counts its steps by the game's clock from its own game's start
+  // (after the game's end, by the program's clock): the drive does not depend on how
+  // late a loaded machine joined or how slowly it runs. A hosts with two teams, C
+  // stays in its bunker; the last of the three to leave is A.
+  const int a = Start("t500 con map Wharf -t2\n" + Shots("a", 20000, 80000, 'j') + "j175000 quit\n",
                       {"+setname", "1", "AAA", "+host", "tcpip", "Duel"});
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
-  // B: the jeep is chosen (again, in case a loaded machine was not yet choosing), and
-  // throttle and gun open from before it is up: it leaves the lift shooting at the
-  // tower ahead, which falls long before the jeep reaches it, and drives over the
-  // flag and on. Then the gun is let go, and the jeep reverses straight back with it
-  // held: it goes down on its lift as soon as it is wholly on it. The spans leave room
-  // for a loaded machine, whose jeep is up later and runs on for less.
-  // The gun is pressed anew every three seconds of the way back, so that a press
-  // missed by a loaded machine's ticks is made again.
-  std::string bScript = "t12000 con vehicle 1 jeep\nt15000 con vehicle 1 jeep\n"
-                        "t20000 joy 1 axis z -32767\nt20000 con +fire 1 1\n"
-                        "t32000 joy 1 axis z 0\nt32000 con -fire 1 1\n"
-                        "t33000 joy 1 axis z 32767\nt90000 joy 1 axis z 0\n";
-  for (int t = 34000; t < 90000; t += 3000)
-    bScript += "t" + std::to_string(t) + " con +fire 1 1\nt" + std::to_string(t + 2000) + " con -fire 1 1\n";
-  const int b = StartClient("BBB", bScript + Shots("b", 20000, 84000) + "t100000 quit\n");
+  // B: the jeep is chosen (again, should its side not be bound yet at the first
+  // choice), and throttle and gun open from before it is up: it leaves the lift
+  // shooting at the tower ahead, which falls long before the jeep reaches it, and
+  // drives over the flag and on. Then the gun is let go (the lift takes a jeep down
+  // only on a press made after it was seen up), and the jeep reverses straight back
+  // with the gun held all the way: it goes down on its lift as soon as it is wholly
+  // on it.
+  const std::string bScript = "j2000 con vehicle 1 jeep\nj5000 con vehicle 1 jeep\n"
+                              "j8000 joy 1 axis z -32767\nj8000 con +fire 1 1\n"
+                              "j26000 joy 1 axis z 0\nj26000 con -fire 1 1\n"
+                              "j28000 joy 1 axis z 32767\nj30000 con +fire 1 1\n"
+                              "j80000 joy 1 axis z 0\nj80000 con -fire 1 1\n";
+  // B leaves well before C, and C well before A: machines that leave at once can
+  // still be sent messages for a player that has gone.
+  const int b = StartClient("BBB", bScript + Shots("b", 10000, 70000, 'j') + "j90000 quit\n");
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
-  const int c = StartClient("CCC", Shots("c", 20000, 80000) + "t100000 quit\n");
+  const int c = StartClient("CCC", Shots("c", 10000, 60000, 'j') + "j110000 quit\n");
   ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
-  EXPECT_EQ(group_.Wait(b, 300), 0) << group_.Output(b);
-  EXPECT_EQ(group_.Wait(c, 300), 0) << group_.Output(c);
-  EXPECT_EQ(group_.Wait(a, 300), 0) << group_.Output(a);
+  const std::vector<std::string> traces = Finish({b, c, a}, "roster_flag_run_");
+  const std::string &ta = traces[a], &tb = traces[b], &tc = traces[c];
 
-  for (const auto& entry : std::filesystem::directory_iterator(shots_.path()))
-    testsupport::ReadScreenshot(entry.path(), "roster_flag_run_" + entry.path().stem().string());
-  const std::string ta = group_.Trace(a), tb = group_.Trace(b), tc = group_.Trace(c);
-  if (const char* dump = std::getenv("TARVEX_TEST_DUMP")) {
-    std::ofstream(std::string(dump) + ".a") << ta << group_.Output(a);
-    std::ofstream(std::string(dump) + ".b") << tb << group_.Output(b);
-    std::ofstream(std::string(dump) + ".c") << tc << group_.Output(c);
-  }
   // The host announced B's and C's entering, B's first: their colours.
   std::vector<std::string> entered;
   for (const std::string& e : TraceLines(ta, "event"))
@@ -298,9 +285,9 @@ TEST_F(NetRosterRun, DISABLED_AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEv
   EXPECT_TRUE(AnyHolds(TraceLines(tc, "announce"), "BBB", kCaptured)) << tc;
 
   // Every machine's roster as filled at its game's end: the three players on their
-  // teams alike; on the host and on B, B's capture; on B its record says its team
-  // won, on A that A's did not. (C may hear of the win from the host before B's
-  // capture message reaches it: its fill can come before the capture is counted.)
+  // teams alike; on every machine B's capture (C, told of the win by the host before
+  // B's capture message reached it, waits for that message); on B its record says
+  // its team won, on A that A's did not.
   const auto ra = Rosters(ta), rb = Rosters(tb), rc = Rosters(tc);
   ASSERT_EQ(ra.size(), 3u) << ta;
   for (const auto* r : {&rb, &rc}) {
@@ -315,6 +302,7 @@ TEST_F(NetRosterRun, DISABLED_AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEv
   EXPECT_EQ(ra.at(bColour).name, "BBB");
   EXPECT_EQ(ra.at(bColour).captures, 1);
   EXPECT_EQ(rb.at(bColour).captures, 1);
+  EXPECT_EQ(rc.at(bColour).captures, 1);
   EXPECT_NE(rb.at(bColour).flags & 0x4u, 0u) << "B's team won";
   for (const auto& [colour, line] : ra)
     if (line.name == "AAA") {
@@ -322,11 +310,10 @@ TEST_F(NetRosterRun, DISABLED_AJeepBringsTheOtherTeamsFlagHomeAndItsTeamWinsOnEv
       EXPECT_EQ(line.flags & 0x4u, 0u) << "A's team lost";
     }
 
-  // The clients agree on the shared state, rosters included, over their last common
-  // seconds. The host's roster can still lag then: a machine asked for its record
-  // before its own game had ended answers with one not yet filled, which replaces
-  // the host's filled copy until a later request (seen for 30 s and more).
-  const auto [common, differ] = LastCommonSharedLines({tb, tc}, 10, 3);
+  // The three machines agree on the shared state, rosters included, over their last
+  // common seconds (a record filled at the end keeps what it has against an entry its
+  // machine sent before its own game ended).
+  const auto [common, differ] = LastCommonSharedLines({ta, tb, tc}, 10, 3);
   EXPECT_EQ(common, 10);
   EXPECT_EQ(differ, 0);
   const std::string out = group_.Output(a) + group_.Output(b) + group_.Output(c);

@@ -172,23 +172,26 @@ TEST(ScriptedRunTest, TwoRunsOfOneScriptLogTheSame) {
 
 // A game-time step waits for a game in play and its clock, whatever the program's
 // time: here the map loads only at t300, and the quit behind the game-time steps
-// waits with them.
+// waits with them. A step counted from this machine's game start (j) waits alike: a
+// game played here from its beginning starts at game time 0.
 TEST(ScriptedRunTest, GameTimeStepsWaitForTheGamesClock) {
-  ScriptedProgram program("gfx_soft");
-  const ScriptRun run = program.Run(
-      "t300 con map Tiny\n"
-      "g0 con echo in play\n"
-      "g2000 con echo two seconds of play\n"
-      "t0 quit\n");
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
-  EXPECT_TRUE(run.HasLine("in play")) << run.result.out;
-  EXPECT_TRUE(run.HasLine("two seconds of play")) << run.result.out;
-  // The quit came after the echo, at two seconds of game time and not before.
-  ASSERT_FALSE(run.trace.empty()) << run.result.out;
-  unsigned tick = 0, gameMs = 0;
-  ASSERT_EQ(std::sscanf(run.trace.back().c_str(), "%u %u", &tick, &gameMs), 2) << run.trace.back();
-  EXPECT_GE(gameMs, 2000u);
-  EXPECT_LT(gameMs, 2500u);
+  for (const char clock : {'g', 'j'}) {
+    SCOPED_TRACE(std::string(1, clock));
+    ScriptedProgram program("gfx_soft");
+    const std::string c(1, clock);
+    const ScriptRun run = program.Run("t300 con map Tiny\n" + c + "0 con echo in play\n" + c +
+                                      "2000 con echo two seconds of play\n"
+                                      "t0 quit\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+    EXPECT_TRUE(run.HasLine("in play")) << run.result.out;
+    EXPECT_TRUE(run.HasLine("two seconds of play")) << run.result.out;
+    // The quit came after the echo, at two seconds of game time and not before.
+    ASSERT_FALSE(run.trace.empty()) << run.result.out;
+    unsigned tick = 0, gameMs = 0;
+    ASSERT_EQ(std::sscanf(run.trace.back().c_str(), "%u %u", &tick, &gameMs), 2) << run.trace.back();
+    EXPECT_GE(gameMs, 2000u);
+    EXPECT_LT(gameMs, 2500u);
+  }
 }
 
 TEST(ScriptedRunTest, FixedFrameTimeCountsProgramTime) {
@@ -215,7 +218,7 @@ TEST(ScriptedRunTest, BadStepsAreReportedAndTheRunGoesOn) {
       "f30 quit\n");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
   for (const char* line : {"ERROR: run script line 2: unknown action \"wave\"",
-                           "ERROR: run script line 3: the time \"x5\" is not f<frame>, t<ms> or g<ms>",
+                           "ERROR: run script line 3: the time \"x5\" is not f<frame>, t<ms>, g<ms> or j<ms>",
                            "ERROR: run script line 4: \"NOSUCHKEY\" is not a key name",
                            "ERROR: run script line 5: a joystick number is from 1 to 4",
                            "ERROR: run script line 6: a joystick button is from 1 to 32",

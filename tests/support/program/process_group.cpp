@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -23,6 +26,18 @@ std::string ReadAll(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::string TestDumpFile(const std::string& what) {
+  const char* prefix = std::getenv("TARVEX_TEST_DUMP");
+  if (!prefix || !*prefix) return {};
+  std::string name = std::string(prefix) + ".";
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+    name += std::string(test->test_suite_name()) + "." + test->name() + ".";
+  // A parameterised test's name holds a '/'.
+  for (std::size_t i = std::string(prefix).size(); i < name.size(); ++i)
+    if (name[i] == '/') name[i] = '_';
+  return name + what;
+}
 
 ProcessGroup::~ProcessGroup() { StopAll(); }
 

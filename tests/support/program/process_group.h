@@ -16,6 +16,11 @@
 
 namespace testsupport {
 
+// The file a test writes `what` into for a look when TARVEX_TEST_DUMP names a prefix:
+// "<prefix>.<suite>.<test>.<what>", so that the tests sharing one dump folder keep
+// their files apart; empty when TARVEX_TEST_DUMP is not set.
+std::string TestDumpFile(const std::string& what);
+
 class ProcessGroup {
  public:
   ProcessGroup() = default;
