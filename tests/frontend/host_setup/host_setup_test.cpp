@@ -278,6 +278,7 @@ TEST_F(HostSetupScreenTest, TheLightsAndTheBackCornerStoreIntoTheRecord) {
 // and a row stores the number shown on it.
 TEST_F(HostSetupScreenTest, TheMaximumPlayersListShowsFourRowsAndScrolls) {
   ui_.maxPlayers = 12;
+  ui_.connectionKind = 302;  // a network game: the maximum players list shows
   HostSetupScreen* screen = Open();
   ASSERT_NE(screen, nullptr);
   const DropList& players = *screen->list(HostSetupScreen::kListMaxPlayers);
