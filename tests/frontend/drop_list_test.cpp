@@ -2,6 +2,8 @@
 // pump.
 #include "game/frontend/widgets/drop_list.h"
 
+#include <string>
+
 #include "game/frontend/widgets/list_box.h"
 #include "tests/frontend/widget_fixtures.h"
 
@@ -107,6 +109,75 @@ TEST_F(DropListTest, OpenListDrawsItemsAndTheMarkerOnTheSelectedRow) {
   EXPECT_NE(At(177 + 2, 100 + 16 * 2 + 1 + 2), Shown(kMarker));
   EXPECT_EQ(list->field->x, 100);  // put back on the box with the choice
   EXPECT_EQ(list->field->text, "Francais");
+}
+
+// A list of more items than its visible rows (the host set-up's 16 maximum players in
+// 4 rows) shows that many at a time, not a column running down the screen: it opens
+// with the chosen item in view and its marker beside it, a row chooses the item shown
+// there, the row below the last shown chooses nothing, and the wheel scrolls within
+// the items.
+TEST_F(DropListTest, AListLongerThanItsRowsShowsThemAndScrolls) {
+  auto list = DropListCreate(display_.get(), &sounds_, font_.c_str(), 100, 100, 10);
+  DropListSetPictures(*list, {246, 32, 254, 38}, {246, 38, 254, 44});
+  DropListSetMarkerFrames(*list, 200, 0, 8, 8, 3);
+  for (int n = 1; n <= 16; ++n) DropListAdd(*list, std::to_string(n).c_str());
+  DropListSetVisibleRows(*list, 4);
+  int answer = -1;
+  g_onMessage = [&](const Message& m) {
+    if (m.msg == plat::kMsgLButtonUp) answer = DropListClick(*list, m.w, m.l);
+  };
+  const auto wheel = [&](int notches) {
+    return DropListWheel(*list, plat::WParam(std::uint16_t(std::int16_t(notches * 120))) << 16, Point(110, 120));
+  };
+  EXPECT_EQ(wheel(-1), 0);  // closed: the wheel is not the list's
+
+  DropListSelect(*list, 10);
+  Click(110, 105);
+  ASSERT_EQ(list->open, 1);
+  EXPECT_EQ(DropListShownRows(*list), 4);
+  EXPECT_EQ(list->firstShown, 6);  // items 7 to 10, the chosen one on the last row
+  Clear();
+  DropListDraw(*list);
+  for (int row = 1; row <= 4; ++row) EXPECT_TRUE(GlyphAt(100, 100 + 16 * row)) << row;
+  for (int row = 5; row <= 16; ++row) EXPECT_FALSE(GlyphAt(100, 100 + 16 * row)) << row;
+  EXPECT_EQ(At(177 + 2, 100 + 16 * 4 + 1 + 2), Shown(kMarker));
+
+  struct Step {
+    int notches;  // away from the player is up the list
+    int first;
+  };
+  for (const Step& s : {Step{-1, 7}, Step{3, 4}, Step{-20, 12}, Step{20, 0}, Step{-2, 2}}) {
+    EXPECT_EQ(wheel(s.notches), 1);
+    EXPECT_EQ(list->firstShown, s.first) << s.notches;
+  }
+  // Scrolled away from the chosen item: no marker on any row.
+  Clear();
+  DropListDraw(*list);
+  for (int row = 1; row <= 4; ++row) EXPECT_NE(At(177 + 2, 100 + 16 * row + 1 + 2), Shown(kMarker)) << row;
+
+  // Row 2 shows item 4; the row below the last shown closes without a choice.
+  Click(110, 100 + 16 * 2 + 3);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(list->current, "4");
+  EXPECT_EQ(list->selected, 4);
+  Click(110, 105);
+  ASSERT_EQ(list->open, 1);
+  EXPECT_EQ(list->firstShown, 2);  // item 4 already in view: the rows stay
+  Click(110, 100 + 16 * 5 + 3);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(list->open, 0);
+  EXPECT_EQ(list->current, "4");
+
+  // Fewer items than rows: every item shows and nothing scrolls.
+  DropListClear(*list);
+  for (const char* t : {"2", "3", "4"}) DropListAdd(*list, t);
+  DropListSelect(*list, 3);
+  Click(110, 105);
+  EXPECT_EQ(DropListShownRows(*list), 3);
+  EXPECT_EQ(list->firstShown, 0);
+  EXPECT_EQ(wheel(-1), 0);
+  Click(110, 100 + 16 * 3 + 3);
+  EXPECT_EQ(list->current, "4");
 }
 
 TEST_F(DropListTest, ListBoxFramesRowsAndTakesClicks) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/ui_data.h"
+#include "platform/system/profile.h"
 #include "tests/support/program/menu_shots.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
@@ -172,6 +174,86 @@ TEST(MenusRun, AfterAGameTheMenusOpen) {
   ASSERT_EQ(missing.result.exitCode, 0) << missing.result.out;
   const Shot message = Read(program, "message.bmp"), after = Read(program, "after.bmp");
   // The message's box over the set-up background, then the name screen.
+  EXPECT_FALSE(IsNameScreen(message));
+  EXPECT_GT(testsupport::ChangedPixels(message.pixels, after.pixels, 208, 432, 30), 5000);
+  EXPECT_TRUE(IsNameScreen(after));
+}
+
+// The host set-up's maximum players list (16 entries) opens as four rows under its
+// box: the rows below them show what lay there before, not a column of numbers
+// running down the screen.
+TEST(MenusRun, TheHostSetUpsPlayersListOpensAsFourRows) {
+  ScriptedProgram program("gfx_soft");
+  const ScriptRun run = program.Run(
+      "f30 key SPACE tap\n"
+      "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
+      "f60 type ABE\n"
+      "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
+      // The TCP/IP tab; a second click skips its video or falls on nothing.
+      "f180 mouse 600 100\n"
+      "f210 mouse 600 100 left down\nf211 mouse 600 100 left up\n"
+      "f260 mouse 600 100 left down\nf261 mouse 600 100 left up\n"
+      "f340 shot browser.bmp\n"
+      // HOST, and again should the first have come early.
+      "f400 mouse 442 444 left down\nf401 mouse 442 444 left up\n"
+      "f440 mouse 442 444 left down\nf441 mouse 442 444 left up\n"
+      "f600 mouse 560 140\n"
+      "f610 shot closed.bmp\n"
+      "f612 mouse 490 165 left down\nf613 mouse 490 165 left up\nf614 mouse 560 140\n"
+      "f618 shot open.bmp\n"
+      "f620 quit\n",
+      Long());
+  testsupport::KeepMenuShots(program, "players_list_");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  const Shot closed = Read(program, "closed.bmp"), open = Read(program, "open.bmp");
+  // The host set-up: the launch switch's face on the bottom panel.
+  EXPECT_TRUE(Near(closed.at(120, 465), 0x46381E)) << std::hex << closed.at(120, 465);
+  // Rows 1 to 4 (16 pixels each below the box at 160) show numbers; below them, over
+  // the next lists and the panel, nothing of the list.
+  EXPECT_GT(testsupport::ChangedShareIn(closed.pixels, open.pixels, 483, 519, 177, 240, 40), 0.05);
+  EXPECT_LT(testsupport::ChangedShareIn(closed.pixels, open.pixels, 483, 519, 242, 420, 40), 0.01);
+}
+
+// A player's file of choices with the videos off and a map that is not there: the
+// menus open on the name screen at once, F12 starts the named map, and its failure is
+// said on the message screen, from which a key goes back to the name screen.
+TEST(MenusRun, VideosOffOpenOnTheNameScreenAndAMissingMapIsSaid) {
+  ScriptedProgram program("gfx_soft");
+  // A first run leaves the record's file, which the next start reads.
+  const ScriptRun first = program.Run("t800 quit\n");
+  ASSERT_EQ(first.result.exitCode, 0) << first.result.out;
+  fs::path file;
+  for (const auto& entry : fs::directory_iterator(program.home() / "CONFIG"))
+    if (entry.path().extension() == ".UI") file = entry.path();
+  ASSERT_FALSE(file.empty()) << first.result.out;
+  std::ifstream in(file);
+  std::vector<std::string> sections;
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > 2 && line[0] == '[' && line.find("TARVEXII") == std::string::npos)
+      sections.push_back(line.substr(1, line.find(']') - 1));
+  ASSERT_FALSE(sections.empty());
+  for (const std::string& section : sections) {
+    std::uint8_t bytes[kUiDataSize] = {};
+    ASSERT_TRUE(plat::ProfileGetStruct(file.string(), section, "DATA", bytes, sizeof bytes)) << section;
+    UiData ui;
+    UiDataFromBytes(bytes, ui);
+    ui.videosOn = 0;
+    std::snprintf(ui.mapName, sizeof ui.mapName, "Nowhere");
+    std::snprintf(ui.playerNames[0], sizeof ui.playerNames[0], "ABE");
+    UiDataToBytes(ui, bytes);
+    ASSERT_TRUE(plat::ProfileWriteStruct(file.string(), section, "DATA", bytes, sizeof bytes)) << section;
+  }
+
+  const ScriptRun run =
+      program.Run("f19 shot name.bmp\nf20 key F12 tap\nf80 shot message.bmp\nf85 key ESC tap\n"
+                  "f110 shot after.bmp\nf120 quit\n");
+  testsupport::KeepMenuShots(program, "novideos_");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
+  EXPECT_TRUE(IsNameScreen(Read(program, "name.bmp")));
+  EXPECT_TRUE(run.Contains("*** ABE ***")) << run.result.out;
+  EXPECT_TRUE(run.Contains("map Nowhere")) << run.result.out;
+  EXPECT_FALSE(run.HasLine("Game started.")) << run.result.out;
+  const Shot message = Read(program, "message.bmp"), after = Read(program, "after.bmp");
   EXPECT_FALSE(IsNameScreen(message));
   EXPECT_GT(testsupport::ChangedPixels(message.pixels, after.pixels, 208, 432, 30), 5000);
   EXPECT_TRUE(IsNameScreen(after));

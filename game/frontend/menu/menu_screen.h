@@ -45,6 +45,8 @@ class MenuScreen {
   virtual std::uint32_t OnModalResult3(WParam, LParam) { return 0; }  // kMsgUser + 304
   virtual std::uint32_t OnSysKeyUp(WParam, LParam) { return 0; }
   virtual std::uint32_t OnSysKeyDown(WParam, LParam) { return 0; }
+  // The mouse wheel: wParam's high word the signed delta, 120 a notch.
+  virtual std::uint32_t OnMouseWheel(WParam, LParam) { return 0; }
 
   // 0 while the screen is being built; the derived constructor sets it to 1 last. The
   // shell drives a screen only while it is nonzero.

@@ -6,6 +6,8 @@
 #include "game/frontend/menu/menu_cursor.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/widgets/modal_box.h"
+#include "platform/input/keys.h"
 
 std::unique_ptr<plat::Surface> LoadScreenPicture(MenuDisplay* display, const char* file) {
   if (!display || !display->directDraw) return nullptr;
@@ -52,4 +54,29 @@ void DropWaitingScreenMessages() {
 
 void PostCode(plat::Window* window, int code, plat::WParam wParam) {
   if (window) plat::PostWindowMessage(window, kMsgChangeScreen, wParam, plat::LParam(code));
+}
+
+bool ScreenBoxOpen(const ModalBox* box) { return box && PanelIsOpen(*box); }
+
+bool ForwardToOpenBox(ModalBox* box, BoxInput input, plat::WParam w, plat::LParam l) {
+  if (!ScreenBoxOpen(box)) return false;
+  switch (input) {
+    case BoxInput::kMouseDown: PanelMouseDown(*box, w, l); break;
+    case BoxInput::kMouseUp: PanelMouseUp(*box, w, l); break;
+    case BoxInput::kMouseMove: PanelMouseMove(*box, w, l); break;
+    case BoxInput::kKeyDown: ModalBoxKeyDown(*box, w, l); break;
+    case BoxInput::kKeyUp: ModalBoxKeyUp(*box, w, l); break;
+    case BoxInput::kModalResult: ModalBoxOnEvent(*box, w, l); break;
+  }
+  return true;
+}
+
+void ReleaseOfKeyPressedHere::Down(plat::WParam key) {
+  if (key == plat::kKeyEscape || key == plat::kKeyF1 + 11) pressed_ = key;
+}
+
+bool ReleaseOfKeyPressedHere::Up(plat::WParam key) {
+  const bool here = key != 0 && key == pressed_;
+  pressed_ = 0;
+  return here;
 }

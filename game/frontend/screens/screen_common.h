@@ -9,6 +9,7 @@
 
 struct MenuDisplay;
 struct MenuCursor;
+struct ModalBox;
 
 // The folder of the menus' pictures and videos.
 inline constexpr const char* kUiArtFolder = "Data\\UIArt\\";
@@ -31,3 +32,26 @@ void PostCode(plat::Window* window, int code, plat::WParam wParam = 0);
 // The x and y of a mouse message.
 inline int MouseX(plat::LParam l) { return int(std::int16_t(l & 0xFFFF)); }
 inline int MouseY(plat::LParam l) { return int(std::int16_t((l >> 16) & 0xFFFF)); }
+
+// What a screen hands the modal box its prompts are shown in.
+enum class BoxInput { kMouseDown, kMouseUp, kMouseMove, kKeyDown, kKeyUp, kModalResult };
+// Whether the screen's box is open (a screen without one has none open).
+bool ScreenBoxOpen(const ModalBox* box);
+// While the box is open the screen's mouse, keys and modal results are the box's: the
+// input goes to it and the answer is true, and the screen then does nothing more with
+// it. A closed box, or none, leaves the input to the screen (false).
+bool ForwardToOpenBox(ModalBox* box, BoxInput input, plat::WParam wParam, plat::LParam lParam);
+
+// Esc and F12 act on their release, and only when they were pressed on this screen: a
+// screen that went on to this one at a key's press leaves that key's release to this
+// one, which would otherwise act on it a second time.
+class ReleaseOfKeyPressedHere {
+ public:
+  // A key going down on this screen.
+  void Down(plat::WParam key);
+  // A key let go: true when it is the Esc or F12 pressed here, which is then forgotten.
+  bool Up(plat::WParam key);
+
+ private:
+  plat::WParam pressed_ = 0;
+};

@@ -95,7 +95,7 @@ SetupScreen::~SetupScreen() {
   FreeTooltips(tips_);
 }
 
-bool SetupScreen::BoxOpen() const { return box_ && PanelIsOpen(*box_); }
+bool SetupScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
 
 bool SetupScreen::PanelEndsSlide() const {
   for (int index : {10, 15}) {
@@ -112,20 +112,14 @@ void SetupScreen::HideCursorAndRedraw() {
 
 std::uint32_t SetupScreen::OnLButtonDown(WParam w, LParam l) {
   ResetTooltips(tips_);
-  if (BoxOpen()) {
-    PanelMouseDown(*box_, w, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l)) return 0;
   for (auto& b : buttons_)
     if (b) ImageButtonPress(*b, w, l);
   return 0;
 }
 
 std::uint32_t SetupScreen::OnLButtonUp(WParam w, LParam l) {
-  if (BoxOpen()) {
-    PanelMouseUp(*box_, w, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l)) return 0;
   const int x = MouseX(l), y = MouseY(l);
   if (x >= kBackLeft && x <= kBackRight && y >= kBackTop && y <= kBackBottom) {
     PostCode(context_.window, kCodeBack);
@@ -157,8 +151,7 @@ std::uint32_t SetupScreen::OnLButtonUp(WParam w, LParam l) {
 
 std::uint32_t SetupScreen::OnKeyDown(WParam key, LParam l) {
   ResetTooltips(tips_);
-  if (BoxOpen()) ModalBoxKeyDown(*box_, key, l);
-  else if (key == plat::kKeyEscape || key == plat::kKeyF1 + 11) pressedKey_ = key;
+  if (!ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l)) pressedHere_.Down(key);
   return 0;
 }
 
@@ -169,10 +162,7 @@ std::uint32_t SetupScreen::OnActivateApp(WParam active, LParam) {
 
 std::uint32_t SetupScreen::OnMouseMove(WParam w, LParam l) {
   ResetTooltips(tips_);
-  if (BoxOpen()) {
-    PanelMouseMove(*box_, w, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l)) return 0;
   const int x = MouseX(l), y = MouseY(l);
   gearHover_ = x >= 0 && x <= 93 && y >= 0 && y <= 63;
   return 0;
@@ -208,22 +198,15 @@ std::uint32_t SetupScreen::OnTimer(WParam id, LParam) {
 
 std::uint32_t SetupScreen::OnKeyUp(WParam key, LParam l) {
   ResetTooltips(tips_);
-  if (BoxOpen()) {
-    ModalBoxKeyUp(*box_, key, l);
-    return 0;
-  }
-  // Only the release of a key pressed here: a screen that goes back to this one on
-  // Esc's press leaves the release to this screen, which would go back a second time.
-  const bool pressedHere = key == pressedKey_;
-  pressedKey_ = 0;
-  if (!pressedHere) return 0;
+  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l)) return 0;
+  if (!pressedHere_.Up(key)) return 0;
   if (key == plat::kKeyEscape) PostCode(context_.window, kCodeBack);
   if (key == plat::kKeyF1 + 11) PostCode(context_.window, kCodeStartGame);
   return 0;
 }
 
 std::uint32_t SetupScreen::OnModalResult1(WParam w, LParam l) {
-  if (BoxOpen()) ModalBoxOnEvent(*box_, w, l);
+  ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
   return 0;
 }
 

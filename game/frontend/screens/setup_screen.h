@@ -10,6 +10,7 @@
 
 #include "common/list.h"
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/screen_common.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "platform/display/surface.h"
 
@@ -59,5 +60,5 @@ class SetupScreen : public MenuScreen {
   ListHead tips_;  // the screen's tooltips
   bool active_ = true;
   bool gearHover_ = false;
-  plat::WParam pressedKey_ = 0;  // Esc or F12 while held down on this screen
+  ReleaseOfKeyPressedHere pressedHere_;  // Esc and F12 act on their release
 };

@@ -412,6 +412,9 @@ plat::LResult FrontEndWindowProc(plat::Window* window, std::uint32_t message, pl
     case plat::kMsgLButtonUp:
       if (screen) screen->OnLButtonUp(wParam, lParam);
       break;
+    case plat::kMsgMouseWheel:
+      if (screen) screen->OnMouseWheel(wParam, lParam);
+      break;
     case kMsgChangeScreen:
       if (screen) FrontEndNavigate(int(lParam), wParam);
       break;

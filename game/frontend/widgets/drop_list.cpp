@@ -22,6 +22,23 @@ const std::string* ItemAt(const DropList& list, int index) {
 
 int RowHeight(const DropList& list) { return list.field->glyphHeight + 5; }
 
+int ItemCount(const DropList& list) { return int(std::min<std::size_t>(list.items.size(), 1 << 20)); }
+
+// The first item shown kept within the items: the rows are filled to the last item.
+void ClampFirstShown(DropList& list) {
+  const int last = std::max(ItemCount(list) - DropListShownRows(list), 0);
+  list.firstShown = std::clamp(list.firstShown, 0, last);
+}
+
+// Opening brings the chosen item into view, the fewest rows away.
+void ShowSelected(DropList& list) {
+  const int chosen = list.selected <= 0 ? 0 : list.selected - 1;
+  const int rows = DropListShownRows(list);
+  if (chosen < list.firstShown) list.firstShown = chosen;
+  if (rows > 0 && chosen >= list.firstShown + rows) list.firstShown = chosen - rows + 1;
+  ClampFirstShown(list);
+}
+
 }  // namespace
 
 DropList::~DropList() {
@@ -112,15 +129,19 @@ Result DropListDraw(DropList& list) {
   if (back && f.font && picture.width() > 0 && picture.height() > 0)
     result = SurfaceBltFast(back, buttonX, list.y + 1, f.font.get(), &picture);
   if (list.open) {
-    for (std::size_t i = 0; i < list.items.size(); ++i) {
-      TextFieldSetPos(f, list.x, list.y + RowHeight(list) * int(i + 1));
-      TextFieldSetText(f, list.items[i].c_str());
+    ClampFirstShown(list);
+    const int rows = DropListShownRows(list);
+    for (int row = 1; row <= rows; ++row) {
+      TextFieldSetPos(f, list.x, list.y + RowHeight(list) * row);
+      TextFieldSetText(f, list.items[std::size_t(list.firstShown + row - 1)].c_str());
       result = TextFieldDraw(f, back);
     }
+    // The marker on the chosen item's row, when that is among the rows shown.
     TickerAdvance(list.marker);
-    if (back && f.font && list.marker.count < list.marker.frames.size()) {
+    const int chosenRow = std::max(list.selected, 1) - list.firstShown;
+    if (back && f.font && list.marker.count < list.marker.frames.size() && chosenRow >= 1 && chosenRow <= rows) {
       const plat::SurfaceRect& frame = list.marker.frames[list.marker.count];
-      result = SurfaceBltFast(back, buttonX, list.y + RowHeight(list) * list.selected + 1, f.font.get(), &frame);
+      result = SurfaceBltFast(back, buttonX, list.y + RowHeight(list) * chosenRow + 1, f.font.get(), &frame);
     }
   }
   TextFieldSetPos(f, list.x, list.y);
@@ -135,14 +156,19 @@ int DropListClick(DropList& list, plat::WParam, plat::LParam lParam) {
   const bool inArea = px > a.left && px < a.right && py > a.top && py < a.bottom;
   if ((acrossBox && py > list.y && py < list.y + list.boxHeight) || (inArea && list.hovered)) {
     list.open = !list.open;
+    if (list.open) ShowSelected(list);
     list.changed = 1;
     PlayDrop(list);
     return 1;
   }
-  const long end = long(list.y) + long(list.items.size() + 1) * RowHeight(list);
+  ClampFirstShown(list);
+  const long end = long(list.y) + long(DropListShownRows(list) + 1) * RowHeight(list);
   if (list.open && acrossBox && py > list.y && py < end) {
     list.changed = 1;
-    DropListSelect(list, (py - list.y) / RowHeight(list));
+    // Each row chooses the item shown on it; the strip between the box and row 1 counts
+    // as row 1, as index 0 does.
+    const int row = std::max((py - list.y) / RowHeight(list), 1);
+    DropListSelect(list, list.firstShown + row);
     list.open = 0;
     PlayDrop(list);
     return 1;
@@ -150,4 +176,29 @@ int DropListClick(DropList& list, plat::WParam, plat::LParam lParam) {
   list.changed = 0;
   list.open = 0;
   return 0;
+}
+
+void DropListSetVisibleRows(DropList& list, int rows) {
+  list.visibleRows = std::max(rows, 0);
+  ClampFirstShown(list);
+}
+
+int DropListShownRows(const DropList& list) {
+  const int count = ItemCount(list);
+  return list.visibleRows > 0 ? std::min(list.visibleRows, count) : count;
+}
+
+void DropListScroll(DropList& list, int rows) {
+  list.firstShown += std::clamp(rows, -(1 << 20), 1 << 20);
+  ClampFirstShown(list);
+}
+
+int DropListWheel(DropList& list, plat::WParam wParam, plat::LParam) {
+  if (!list.open || DropListShownRows(list) >= ItemCount(list)) return 0;
+  const int delta = int(std::int16_t((wParam >> 16) & 0xFFFF));
+  // A notch is 120; a finer wheel's part notch still moves a row.
+  int rows = delta / 120;
+  if (rows == 0 && delta != 0) rows = delta > 0 ? 1 : -1;
+  DropListScroll(list, -rows);
+  return 1;
 }

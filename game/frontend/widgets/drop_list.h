@@ -1,7 +1,9 @@
 // The menus' drop-down choice: a boxed text field showing the current choice with a
 // button picture at its right end. A click opens the list of items below it, a click
 // on an item chooses it; every open, close and choice plays "Drop". Row 0 is the
-// closed box; item i (from 0) lies on row i + 1, glyph height + 5 pixels apart.
+// closed box; the items shown lie on rows 1, 2, ..., glyph height + 5 pixels apart.
+// A list given a number of visible rows shows that many items at a time, opens with
+// the chosen one in view and scrolls with the mouse wheel; otherwise it shows them all.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,8 @@ struct DropList {
   plat::SurfaceRect area;                        // an extra click area
   std::int32_t hovered = 0;                      // the cursor was last seen in it
   std::string current = " ";
+  int visibleRows = 0;  // items shown at a time while open; 0 every item
+  int firstShown = 0;   // the item (from 0) on row 1 while open
 
   DropList() = default;
   ~DropList();
@@ -63,3 +67,12 @@ Result DropListSetMarkerFrames(DropList& list, int x, int y, int width, int heig
 Result DropListDraw(DropList& list);
 // WM_LBUTTONUP: 1 when the list took the click.
 int DropListClick(DropList& list, plat::WParam wParam, plat::LParam lParam);
+// At most `rows` items shown at a time (0 or less: every item).
+void DropListSetVisibleRows(DropList& list, int rows);
+// How many items the open list shows.
+int DropListShownRows(const DropList& list);
+// Moves the shown items by `rows` (down for more than 0), kept within the items.
+void DropListScroll(DropList& list, int rows);
+// WM_MOUSEWHEEL: an open list that cannot show every item scrolls a row a notch (away
+// from the player: up the list); answers 1 when it took the wheel.
+int DropListWheel(DropList& list, plat::WParam wParam, plat::LParam lParam);

@@ -273,6 +273,31 @@ TEST_F(HostSetupScreenTest, TheLightsAndTheBackCornerStoreIntoTheRecord) {
   EXPECT_EQ(ui_.multiplayer, 1);
 }
 
+// The maximum players' 16 entries open as four rows with the record's choice in view,
+// not a column down over the panels below; the wheel, through the shell, scrolls them
+// and a row stores the number shown on it.
+TEST_F(HostSetupScreenTest, TheMaximumPlayersListShowsFourRowsAndScrolls) {
+  ui_.maxPlayers = 12;
+  ui_.connectionKind = 302;  // a network game: the maximum players list shows
+  HostSetupScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  const DropList& players = *screen->list(HostSetupScreen::kListMaxPlayers);
+  Click(*screen, 490, 165);
+  ASSERT_EQ(players.open, 1);
+  EXPECT_EQ(DropListShownRows(players), 4);
+  EXPECT_EQ(players.firstShown, 8);  // 9 to 12
+  const plat::WParam notchDown = plat::WParam(std::uint16_t(std::int16_t(-120))) << 16;
+  FrontEndWindowProc(window_, plat::kMsgMouseWheel, notchDown, At(490, 200));
+  FrontEndWindowProc(window_, plat::kMsgMouseWheel, notchDown, At(490, 200));
+  EXPECT_EQ(players.firstShown, 10);  // 11 to 14
+  Click(*screen, 490, 160 + 16 * 4 + 3);  // the fourth row
+  EXPECT_EQ(players.open, 0);
+  EXPECT_EQ(ui_.maxPlayers, 14);
+  // Closed, the wheel moves nothing.
+  FrontEndWindowProc(window_, plat::kMsgMouseWheel, notchDown, At(490, 200));
+  EXPECT_EQ(players.firstShown, 10);
+}
+
 // While this machine hosts, every action republishes the game as it is being set up:
 // the session's name carries the real number of teams and a join time that fits.
 TEST_F(HostSetupScreenTest, AHostPublishesTheGameAsItIsSetUp) {

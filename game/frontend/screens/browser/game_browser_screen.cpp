@@ -163,7 +163,7 @@ GameBrowserScreen::~GameBrowserScreen() {
 
 // --- Helpers ---------------------------------------------------------------------
 
-bool GameBrowserScreen::BoxOpen() const { return box_ && PanelIsOpen(*box_); }
+bool GameBrowserScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
 
 void GameBrowserScreen::Prompt(int message) {
   if (box_) ModalPromptBox(*box_, BrowserString(message).c_str(), false);
@@ -536,10 +536,7 @@ void GameBrowserScreen::Host() {
 
 std::uint32_t GameBrowserScreen::OnLButtonDown(WParam w, LParam l) {
   for (auto* list : {&tipsList_, &tipsInfo_, &tipsTeams_, &tipsTcp_}) ResetTooltips(*list);
-  if (BoxOpen()) {
-    PanelMouseDown(*box_, w, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l)) return 0;
   if (page_ != kPageList && page_ != kPageInfo && page_ != kPageTeams) return 0;
   for (auto& a : areas_) a.Hit(l);
   for (auto& a : teamAreas_) a.Hit(l);
@@ -549,10 +546,7 @@ std::uint32_t GameBrowserScreen::OnLButtonDown(WParam w, LParam l) {
 }
 
 std::uint32_t GameBrowserScreen::OnLButtonUp(WParam w, LParam l) {
-  if (BoxOpen()) {
-    PanelMouseUp(*box_, w, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l)) return 0;
   if (page_ == kPageTransition) return 0;
   if (page_ == kPageList && tcp_ && address_) {
     TextFieldClick(*address_, w, l);
@@ -621,10 +615,7 @@ std::uint32_t GameBrowserScreen::OnLButtonUp(WParam w, LParam l) {
 }
 
 std::uint32_t GameBrowserScreen::OnKeyDown(WParam key, LParam l) {
-  if (BoxOpen()) {
-    ModalBoxKeyDown(*box_, key, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l)) return 0;
   if (key == plat::kKeyReturn && page_ == kPageList && tcp_ && address_ && address_->active) {
     TcpSearch();
   } else if (key == plat::kKeyEscape) {
@@ -653,21 +644,18 @@ std::uint32_t GameBrowserScreen::OnActivateApp(WParam active, LParam) {
 
 std::uint32_t GameBrowserScreen::OnMouseMove(WParam w, LParam l) {
   for (auto* list : {&tipsList_, &tipsInfo_, &tipsTeams_, &tipsTcp_}) ResetTooltips(*list);
-  if (BoxOpen()) {
-    PanelMouseMove(*box_, w, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l)) return 0;
   if (page_ == kPageRecent) TextListHover(recentList_, w, l);
   return 0;
 }
 
 std::uint32_t GameBrowserScreen::OnKeyUp(WParam key, LParam l) {
-  if (BoxOpen()) ModalBoxKeyUp(*box_, key, l);
+  ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l);
   return 0;
 }
 
 std::uint32_t GameBrowserScreen::OnModalResult1(WParam w, LParam l) {
-  if (BoxOpen()) ModalBoxOnEvent(*box_, w, l);
+  ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
   return 0;
 }
 

@@ -189,7 +189,7 @@ LayoutPanel* ControlsScreen::PagePanelOf(int device) {
   return LayoutFindPanel(LayoutFirstPanel(&state_), PagePanelIdOf(device));
 }
 
-bool ControlsScreen::BoxOpen() const { return box_ && PanelIsOpen(*box_); }
+bool ControlsScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
 
 void ControlsScreen::Play(Sound* sound) {
   if (sound && context_.sound && MenuSoundsOn()) context_.sound->PlaySoundAt(sound);
@@ -365,10 +365,7 @@ void ControlsScreen::CaptureKeyUp(WParam key, LParam l) {
 std::uint32_t ControlsScreen::OnLButtonDown(WParam w, LParam l) {
   ResetAllTooltips();
   redraw_ = true;
-  if (BoxOpen()) {
-    PanelMouseDown(*box_, w, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l)) return 0;
   if (mode_ == 0) {
     LayoutPress(LayoutFirstPanel(&state_), MouseX(l), MouseY(l));
   } else if (mode_ == 1) {
@@ -380,8 +377,7 @@ std::uint32_t ControlsScreen::OnLButtonDown(WParam w, LParam l) {
 
 std::uint32_t ControlsScreen::OnMouseMove(WParam w, LParam l) {
   ResetAllTooltips();
-  if (BoxOpen()) {
-    PanelMouseMove(*box_, w, l);
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l)) {
     redraw_ = true;
     return 0;
   }
@@ -404,10 +400,7 @@ std::uint32_t ControlsScreen::OnMouseMove(WParam w, LParam l) {
 std::uint32_t ControlsScreen::OnLButtonUp(WParam w, LParam l) {
   ResetAllTooltips();
   redraw_ = true;
-  if (BoxOpen()) {
-    PanelMouseUp(*box_, w, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l)) return 0;
   if (mode_ == 0)
     LayoutRelease(LayoutFirstPanel(&state_), MouseX(l), MouseY(l));
   else if (mode_ == 1)
@@ -420,10 +413,7 @@ std::uint32_t ControlsScreen::OnLButtonUp(WParam w, LParam l) {
 std::uint32_t ControlsScreen::OnKeyDown(WParam key, LParam l) {
   ResetAllTooltips();
   redraw_ = true;
-  if (BoxOpen()) {
-    ModalBoxKeyDown(*box_, key, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l)) return 0;
   if (mode_ == 0) CaptureKeyDown(key, l);
   return 0;
 }
@@ -431,10 +421,7 @@ std::uint32_t ControlsScreen::OnKeyDown(WParam key, LParam l) {
 std::uint32_t ControlsScreen::OnKeyUp(WParam key, LParam l) {
   ResetAllTooltips();
   redraw_ = true;
-  if (BoxOpen()) {
-    ModalBoxKeyUp(*box_, key, l);
-    return 0;
-  }
+  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l)) return 0;
   if (mode_ == 0)
     CaptureKeyUp(key, l);
   else if (mode_ == 1)
@@ -479,7 +466,8 @@ std::uint32_t ControlsScreen::OnModalResult1(WParam w, LParam l) {
       PanelSetState(*box_, 2, true);
       redraw_ = true;
     }
-    return ModalBoxOnEvent(*box_, w, l);
+    ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
+    return 0;
   }
   LayoutRecord* record = RecordOf(l);
   if (!record) return 0;

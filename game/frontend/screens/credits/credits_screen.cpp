@@ -55,7 +55,7 @@ CreditsScreen::~CreditsScreen() {
   MenuCursorFree(std::move(cursor_));
 }
 
-bool CreditsScreen::BoxOpen() const { return box_ && PanelIsOpen(*box_); }
+bool CreditsScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
 
 void CreditsScreen::Leave() { PostCode(context_.window, g_ScreenHistory.depth >= 2 ? kCodeBack : kCodeQuit); }
 
@@ -68,38 +68,32 @@ void CreditsScreen::TypeLine() {
 }
 
 std::uint32_t CreditsScreen::OnLButtonDown(WParam w, LParam l) {
-  if (BoxOpen()) PanelMouseDown(*box_, w, l);
+  ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l);
   return 0;
 }
 
 std::uint32_t CreditsScreen::OnLButtonUp(WParam w, LParam l) {
-  if (BoxOpen())
-    PanelMouseUp(*box_, w, l);
-  else
-    Leave();
+  if (!ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l)) Leave();
   return 0;
 }
 
 std::uint32_t CreditsScreen::OnKeyDown(WParam key, LParam l) {
-  if (BoxOpen()) ModalBoxKeyDown(*box_, key, l);
+  ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l);
   return 0;
 }
 
 std::uint32_t CreditsScreen::OnMouseMove(WParam w, LParam l) {
-  if (BoxOpen()) PanelMouseMove(*box_, w, l);
+  ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l);
   return 0;
 }
 
 std::uint32_t CreditsScreen::OnModalResult1(WParam w, LParam l) {
-  if (BoxOpen()) ModalBoxOnEvent(*box_, w, l);
+  ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
   return 0;
 }
 
 std::uint32_t CreditsScreen::OnKeyUp(WParam key, LParam l) {
-  if (BoxOpen())
-    ModalBoxKeyUp(*box_, key, l);
-  else
-    Leave();
+  if (!ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l)) Leave();
   return 0;
 }
 

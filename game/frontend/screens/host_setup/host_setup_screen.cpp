@@ -48,7 +48,7 @@ constexpr LightSpec kLightSpecs[HostSetupScreen::kLights] = {
     {20, 165, 30}, {20, 254, 34}, {20, 325, 38}, {160, 440, 42}, {356, 408, 45}, {286, 302, 32}, {556, 314, 36},
 };
 
-constexpr int kListX = 483, kListGlyphs = 4;
+constexpr int kListX = 483, kListGlyphs = 4, kListVisibleRows = 4;
 constexpr int kListY[HostSetupScreen::kLists] = {160, 197, 234, 271};
 
 constexpr std::int32_t kDropTextColor = 25345;
@@ -169,6 +169,8 @@ HostSetupScreen::HostSetupScreen(const ScreenContext& context) : context_(contex
     TextFieldSetBoxColor(*l->field, kDropTextColor);
     DropListSetMarkerFrames(*l, 0, 19, 8, 8, 7);
     DropListSetPictures(*l, {246, 32, 254, 38}, {247, 38, 254, 44});
+    // Four rows at a time: the maximum players' 16 would run down over the panels.
+    DropListSetVisibleRows(*l, kListVisibleRows);
   }
   for (int n = 1; n <= 16; ++n) DropListAdd(*lists_[kListMaxPlayers], std::to_string(n).c_str());
   DropListSelect(*lists_[kListMaxPlayers], std::clamp(ui.maxPlayers, 1, 16));
@@ -357,6 +359,13 @@ std::uint32_t HostSetupScreen::OnMouseMove(WParam w, LParam l) {
   ResetTooltips(tips_);
   ResetTooltips(tcpTips_);
   if (SliderDrag(skill_, w, l)) ui_->netComputerSkill = SliderValue(skill_);
+  return 0;
+}
+
+// The wheel scrolls the open list that shows only some of its items.
+std::uint32_t HostSetupScreen::OnMouseWheel(WParam w, LParam l) {
+  for (int i = 0; i < kLists; ++i)
+    if (ListShown(i) && DropListWheel(*lists_[std::size_t(i)], w, l)) break;
   return 0;
 }
 

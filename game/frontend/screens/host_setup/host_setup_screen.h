@@ -37,6 +37,7 @@ class HostSetupScreen : public MenuScreen {
   std::uint32_t OnChar(WParam, LParam) override;
   std::uint32_t OnActivateApp(WParam active, LParam) override;
   std::uint32_t OnMouseMove(WParam, LParam) override;
+  std::uint32_t OnMouseWheel(WParam, LParam) override;
   std::uint32_t Draw(WParam, LParam) override;
   std::uint32_t OnTimer(WParam, LParam) override;
   std::uint32_t OnSysKeyDown(WParam, LParam) override;

@@ -175,21 +175,18 @@ std::uint32_t LinkSetupScreen::OnKeyDown(WParam key, LParam l) {
     ModalBoxKeyDown(*box_, key, l);
     return 0;
   }
-  if (key == plat::kKeyEscape || key == plat::kKeyF1 + 11) pressedKey_ = key;
+  pressedHere_.Down(key);
   return 0;
 }
 
 // Esc and F12 act when the key pressed here is let go: acted on at the press, the key's
-// release would reach the next screen, and the main menu takes Esc's release as a
-// press of its own (one press would go back two screens).
+// release would reach the next screen.
 std::uint32_t LinkSetupScreen::OnKeyUp(WParam key, LParam l) {
   if (BoxOpen()) {
     ModalBoxKeyUp(*box_, key, l);
     return 0;
   }
-  const bool pressedHere = key == pressedKey_;
-  pressedKey_ = 0;
-  if (!pressedHere) return 0;
+  if (!pressedHere_.Up(key)) return 0;
   if (key == plat::kKeyEscape) Leave(kCodeBack);
   if (key == plat::kKeyF1 + 11) Leave(kCodeStartGame);
   return 0;

@@ -16,6 +16,7 @@
 
 #include "common/list.h"
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/screen_common.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "game/net/connection/net_connection.h"
 #include "game/net/connection/session_description.h"
@@ -129,7 +130,7 @@ class LinkSetupScreen : public MenuScreen {
   bool timer_ = false;
   bool listing_ = false;  // a listing of this screen runs on the connection
   bool joined_ = false;   // a game was joined and its start posted
-  WParam pressedKey_ = 0;  // Esc or F12 pressed on this screen, not yet let go
+  ReleaseOfKeyPressedHere pressedHere_;  // Esc and F12 act on their release
 
  private:
   void JoinFoundGame();
