@@ -40,25 +40,51 @@ struct Trace {
   std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
   std::set<unsigned> sharedAside;  // seconds whose line is "joining" or "behind": not to be compared
   std::map<unsigned, unsigned> sharedUpTo;  // a line's "upto <second>": what it holds all changes up to
-  // The first tick whose line lacks a machine that the line before held (a machine
-  // that left), with TARVEX_NET_TRACE_PARTS; none: ~0u.
-  unsigned firstDeparture = ~0u;
-  // How many machines' tick messages each tick's line holds, with TARVEX_NET_TRACE_PARTS.
-  std::map<unsigned, std::size_t> machinesAt;
-  // The first tick whose line holds `n` machines' messages; none: ~0u.
-  unsigned FirstWith(std::size_t n) const {
-    for (const auto& [tick, count] : machinesAt)
-      if (count >= n) return tick;
-    return ~0u;
-  }
+  // The machines whose tick messages each tick's line holds, with TARVEX_NET_TRACE_PARTS.
+  std::map<unsigned, std::set<std::string>> machinesAt;
+  // The members named by each second's shared line (machine ids, "0" for none).
+  std::map<unsigned, std::set<std::string>> membersAt;
 };
+
+// The first tick from which every trace's lines hold all `n` machines' tick messages
+// and every trace's shared lines name all `n` machines as members of a side; none:
+// ~0u. Before it a machine may not yet know of another's entry into "Game" (so that
+// other sends its ticks past it) or of the side it now plays (so that it refuses the
+// side's object records, which the host, who gave the side, takes): each machine
+// learns of both by way of the host, at its own moment, which the lost and late
+// datagrams of a loaded, lossy LAN can make seconds late.
+unsigned EveryMachineKnown(const std::vector<Trace>& traces, std::size_t n) {
+  constexpr unsigned kTicksPerSecond = 8;
+  std::set<std::string> ids;
+  for (const auto& [tick, machines] : traces.front().machinesAt)
+    if (machines.size() >= n) {
+      ids = machines;
+      break;
+    }
+  if (ids.empty()) return ~0u;
+  unsigned known = 0;
+  for (const Trace& t : traces) {
+    unsigned full = ~0u, named = ~0u;
+    for (const auto& [tick, machines] : t.machinesAt)
+      if (machines.size() >= n) {
+        full = tick;
+        break;
+      }
+    for (const auto& [second, members] : t.membersAt)
+      if (std::includes(members.begin(), members.end(), ids.begin(), ids.end())) {
+        named = second * kTicksPerSecond;
+        break;
+      }
+    known = std::max({known, full, named});
+  }
+  return known;
+}
 
 Trace ReadTrace(const std::string& text) {
   Trace t;
   std::istringstream in(text);
   std::string line;
   unsigned lastTick = 0;
-  std::set<std::string> lastMachines;
   while (std::getline(in, line)) {
     std::istringstream f(line);
     std::string first, second, third;
@@ -66,10 +92,7 @@ Trace ReadTrace(const std::string& text) {
     if (first == "parts") {
       std::set<std::string> machines;
       for (std::istringstream w(line.substr(5)); w >> first;) machines.insert(first.substr(0, first.find(':')));
-      for (const std::string& m : lastMachines)
-        if (!machines.count(m) && t.firstDeparture == ~0u) t.firstDeparture = lastTick;
-      t.machinesAt[lastTick] = machines.size();
-      lastMachines = machines;
+      t.machinesAt[lastTick] = machines;
     } else if (first == "shared") {
       t.shared[unsigned(std::stoul(second))] = third;
       for (std::string word; f >> word;)
@@ -77,6 +100,8 @@ Trace ReadTrace(const std::string& text) {
           t.sharedAside.insert(unsigned(std::stoul(second)));
         else if (word == "upto" && f >> word)
           t.sharedUpTo[unsigned(std::stoul(second))] = unsigned(std::stoul(word));
+        else if (word.find(':') != std::string::npos)
+          t.membersAt[unsigned(std::stoul(second))].insert(word.substr(0, word.find(':')));
     } else if (first == "sharedparts") {
       t.sharedParts[unsigned(std::stoul(second))] = line;
     } else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty()) {
@@ -97,17 +122,13 @@ struct Agreement {
 };
 constexpr unsigned kJoinTicks = 24;
 // `after`: a tick before which nothing is compared (the last machine's entry).
-// `untilDeparture`: nothing from the first tick without a machine that left, on
-// either machine, on: a leaving machine's last messages may reach one machine and
-// not another before it goes.
-Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0, bool untilDeparture = false) {
+Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
   Agreement r;
   if (a.ticks.empty() || b.ticks.empty()) return r;
   const unsigned first = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after});
   const unsigned from = first > ~0u - kJoinTicks ? ~0u : first + kJoinTicks;
-  const unsigned until = untilDeparture ? std::min(a.firstDeparture, b.firstDeparture) : ~0u;
   for (const auto& [tick, hash] : a.ticks) {
-    if (tick < from || tick >= until) continue;
+    if (tick < from) continue;
     auto it = b.ticks.find(tick);
     if (it == b.ticks.end()) continue;
     ++r.common;
@@ -382,9 +403,11 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
 
 // Three and four machines, each driving its tank, trace alike tick by tick over a
 // minute of the host's game, and their shared lines agree in quiet spells. The
-// clients quit while the others play on: a machine that goes loses its tank on every
-// machine, so its side's counts agree (they differed before where the leaving
-// machine's last records never came: the host counted the loss, the others not).
+// clients quit one by one, six seconds apart, while the others play on: a machine that
+// goes loses its tank on every machine, so its side's counts agree (they differed
+// before where the leaving machine's last records never came: the host counted the
+// loss, the others not), and its last tick messages reach every machine alike (the
+// others heard of its going by way of the host before its last messages came).
 class NetGameOfN : public NetGame, public ::testing::WithParamInterface<int> {};
 
 TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
@@ -393,7 +416,8 @@ TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   // The others join at once, side by side.
   std::vector<int> clients;
-  for (int i = 1; i < n; ++i) clients.push_back(StartClient(std::string(3, char('A' + i)), TankSteps(8000, 60000)));
+  for (int i = 1; i < n; ++i)
+    clients.push_back(StartClient(std::string(3, char('A' + i)), TankSteps(8000, 48000 + 6000 * i)));
   for (int c : clients) ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
   for (int c : clients) EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
   EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
@@ -410,14 +434,13 @@ TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
   for (int c : clients)
     if (const Trace tc = ReadTrace(group_.Trace(c)); !tc.ticks.empty())
       lastEntry = std::max(lastEntry, tc.ticks.begin()->first);
-  // And from the first tick whose line holds every machine's message on every machine:
-  // a member that has not yet heard of another's entry into "Game" sends its ticks past
-  // it, which a loaded machine can make last seconds.
-  lastEntry = std::max(lastEntry, ta.FirstWith(std::size_t(n)));
-  for (int c : clients) lastEntry = std::max(lastEntry, ReadTrace(group_.Trace(c)).FirstWith(std::size_t(n)));
+  // And from the tick on which every machine knows every other's entry and side.
+  std::vector<Trace> all{ta};
+  for (int c : clients) all.push_back(ReadTrace(group_.Trace(c)));
+  lastEntry = std::max(lastEntry, EveryMachineKnown(all, std::size_t(n)));
   for (int c : clients) {
     const Trace tc = ReadTrace(group_.Trace(c));
-    const Agreement r = Compare(ta, tc, lastEntry, true);
+    const Agreement r = Compare(ta, tc, lastEntry);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
     std::string shown;
@@ -529,12 +552,13 @@ TEST_F(NetGame, ThreeMachinesOnALossyLanTraceAlike) {
       std::ofstream(std::string(dump) + ".lossyout" + std::to_string(c)) << group_.Output(c);
     }
   }
-  // And from the first tick whose line holds all three machines' messages on every
-  // machine: a member that has not yet heard of another's entry into "Game" sends its
-  // ticks past it, which the lost and late datagrams of this LAN on a loaded machine
-  // made last five seconds.
-  lastEntry = std::max(lastEntry, ta.FirstWith(3));
-  for (int c : clients) lastEntry = std::max(lastEntry, ReadTrace(group_.Trace(c)).FirstWith(3));
+  // And from the tick on which every machine knows every other's entry and side (on
+  // this LAN a member sent its ticks past another for five seconds before it heard of
+  // the other's entry, and refused a record of the other's side before it heard the
+  // other played it).
+  std::vector<Trace> all{ta};
+  for (int c : clients) all.push_back(ReadTrace(group_.Trace(c)));
+  lastEntry = std::max(lastEntry, EveryMachineKnown(all, 3));
   for (int c : clients) {
     const Agreement r = Compare(ta, ReadTrace(group_.Trace(c)), lastEntry);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
