@@ -1392,6 +1392,25 @@ struct NetPlay::Impl {
     }
   }
 
+  // Waits, serving the links, until everything sent to the other members (not the
+  // host) has been acknowledged, up to the silence time-out. A member's own player goes
+  // by way of the host, which tells the others by its own links; a member that hears of
+  // it drops what still comes after on the leaving machine's link, so what this machine
+  // sent them must have arrived first, as it has at the host, whose link carries the
+  // going behind the messages.
+  void FlushMembers() {
+    if (isHost || !connected) return;
+    auto pending = [&] {
+      for (const auto& [peer, info] : peers)
+        if (info.role == Role::kBound && info.machine != hostMachine &&
+            (!enet_list_empty(&peer->outgoingCommands) || !enet_list_empty(&peer->sentReliableCommands)))
+          return true;
+      return false;
+    };
+    const std::uint64_t end = NowMs() + std::max<std::uint64_t>(1000, timeoutMs);
+    while (connected && pending() && NowMs() < end) Service(10);
+  }
+
   void DisconnectAll() {
     closing = true;
     // What was sent goes out first; then the disconnections, acknowledged or not
@@ -1911,6 +1930,7 @@ std::uint32_t NetPlay::DestroyPlayer(NetId player) {
   c.op = netwire::ChangeOp::kDestroyPlayer;
   c.id = player;
   if (!impl_->FindPlayer(player)) return impl_->connected ? kNetInvalidPlayer : kNetNoConnection;
+  if (IsLocal(player)) impl_->FlushMembers();
   return impl_->Request(std::move(c));
 }
 

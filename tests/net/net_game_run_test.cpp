@@ -41,17 +41,51 @@ struct Trace {
   std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
   std::set<unsigned> sharedAside;  // seconds whose line is "joining" or "behind": not to be compared
   std::map<unsigned, unsigned> sharedUpTo;  // a line's "upto <second>": what it holds all changes up to
-  // The first tick whose line lacks a machine that the line before held (a machine
-  // that left), with TARVEX_NET_TRACE_PARTS; none: ~0u.
-  unsigned firstDeparture = ~0u;
+  // The machines whose tick messages each tick's line holds, with TARVEX_NET_TRACE_PARTS.
+  std::map<unsigned, std::set<std::string>> machinesAt;
+  // The members named by each second's shared line (machine ids, "0" for none).
+  std::map<unsigned, std::set<std::string>> membersAt;
 };
+
+// The first tick from which every trace's lines hold all `n` machines' tick messages
+// and every trace's shared lines name all `n` machines as members of a side; none:
+// ~0u. Before it a machine may not yet know of another's entry into "Game" (so that
+// other sends its ticks past it) or of the side it now plays (so that it refuses the
+// side's object records, which the host, who gave the side, takes): each machine
+// learns of both by way of the host, at its own moment, which the lost and late
+// datagrams of a loaded, lossy LAN can make seconds late.
+unsigned EveryMachineKnown(const std::vector<Trace>& traces, std::size_t n) {
+  constexpr unsigned kTicksPerSecond = 8;
+  std::set<std::string> ids;
+  for (const auto& [tick, machines] : traces.front().machinesAt)
+    if (machines.size() >= n) {
+      ids = machines;
+      break;
+    }
+  if (ids.empty()) return ~0u;
+  unsigned known = 0;
+  for (const Trace& t : traces) {
+    unsigned full = ~0u, named = ~0u;
+    for (const auto& [tick, machines] : t.machinesAt)
+      if (machines.size() >= n) {
+        full = tick;
+        break;
+      }
+    for (const auto& [second, members] : t.membersAt)
+      if (std::includes(members.begin(), members.end(), ids.begin(), ids.end())) {
+        named = second * kTicksPerSecond;
+        break;
+      }
+    known = std::max({known, full, named});
+  }
+  return known;
+}
 
 Trace ReadTrace(const std::string& text) {
   Trace t;
   std::istringstream in(text);
   std::string line;
   unsigned lastTick = 0;
-  std::set<std::string> lastMachines;
   while (std::getline(in, line)) {
     std::istringstream f(line);
     std::string first, second, third;
@@ -59,9 +93,7 @@ Trace ReadTrace(const std::string& text) {
     if (first == "parts") {
       std::set<std::string> machines;
       for (std::istringstream w(line.substr(5)); w >> first;) machines.insert(first.substr(0, first.find(':')));
-      for (const std::string& m : lastMachines)
-        if (!machines.count(m) && t.firstDeparture == ~0u) t.firstDeparture = lastTick;
-      lastMachines = machines;
+      t.machinesAt[lastTick] = machines;
     } else if (first == "shared") {
       t.shared[unsigned(std::stoul(second))] = third;
       for (std::string word; f >> word;)
@@ -69,6 +101,8 @@ Trace ReadTrace(const std::string& text) {
           t.sharedAside.insert(unsigned(std::stoul(second)));
         else if (word == "upto" && f >> word)
           t.sharedUpTo[unsigned(std::stoul(second))] = unsigned(std::stoul(word));
+        else if (word.find(':') != std::string::npos)
+          t.membersAt[unsigned(std::stoul(second))].insert(word.substr(0, word.find(':')));
     } else if (first == "sharedparts") {
       t.sharedParts[unsigned(std::stoul(second))] = line;
     } else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty()) {
@@ -89,16 +123,13 @@ struct Agreement {
 };
 constexpr unsigned kJoinTicks = 24;
 // `after`: a tick before which nothing is compared (the last machine's entry).
-// `untilDeparture`: nothing from the first tick without a machine that left, on
-// either machine, on: a leaving machine's last messages may reach one machine and
-// not another before it goes.
-Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0, bool untilDeparture = false) {
+Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
   Agreement r;
   if (a.ticks.empty() || b.ticks.empty()) return r;
-  const unsigned from = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after}) + kJoinTicks;
-  const unsigned until = untilDeparture ? std::min(a.firstDeparture, b.firstDeparture) : ~0u;
+  const unsigned first = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after});
+  const unsigned from = first > ~0u - kJoinTicks ? ~0u : first + kJoinTicks;
   for (const auto& [tick, hash] : a.ticks) {
-    if (tick < from || tick >= until) continue;
+    if (tick < from) continue;
     auto it = b.ticks.find(tick);
     if (it == b.ticks.end()) continue;
     ++r.common;
@@ -185,11 +216,21 @@ class NetGame : public ::testing::Test {
   std::string broadcast_;
 };
 
-// A tank chosen at `at` ms, driven off the lift from `driveAt` (at + 9 s unless
+// The tank chosen every half second from `from` up to `until` ms, as a player presses
+// the key until the launch begins: a choice made before the machine's side is in its
+// bunker (a client still entering the game, which a loaded machine slows by many
+// seconds) is lost, and one made while the tank launches or drives is ignored.
+std::string ChooseTank(int from, int until) {
+  std::string s;
+  for (int t = from; t <= until; t += 500) s += "t" + std::to_string(t) + " con vehicle 1 tank\n";
+  return s;
+}
+
+// A tank chosen from `at` ms, driven off the lift from `driveAt` (at + 9 s unless
 // given), turned and stopped on timed steps.
 std::string TankSteps(int at, int quitAt, int driveAt = 0) {
   if (driveAt == 0) driveAt = at + 9000;
-  std::string s = "t" + std::to_string(at) + " con vehicle 1 tank\n";
+  std::string s = ChooseTank(at, driveAt);
   s += "t" + std::to_string(driveAt) + " joy 1 axis z -32767\n";
   s += "t" + std::to_string(driveAt + 2000) + " joy 1 axis x 20000\n";
   s += "t" + std::to_string(driveAt + 3000) + " joy 1 axis x 0\n";
@@ -233,17 +274,20 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
   // The two tanks leave their bunkers facing the same way, the client's behind the
   // host's: the host drives ahead a little, the client drives up behind it and stops,
   // its view showing the host's tank ahead; then the host turns round on the spot
-  // toward it.
-  auto drive = [](int choose, int from, int to, int quit) {
-    return "t" + std::to_string(choose) + " con vehicle 1 tank\nt" + std::to_string(from) +
-           " joy 1 axis z -32767\nt" + std::to_string(to) + " joy 1 axis z 0\nt" + std::to_string(quit) + " quit\n";
+  // toward it. Each machine chooses its tank until it launches, and nothing moves
+  // before both tanks are surely in play: on a loaded machine the client enters the
+  // game ten seconds or more after it starts, and the host's drive ahead, made before
+  // the client's tank was in play, was seen by neither machine's comparison.
+  auto drive = [](int choose, int chooseUntil, int from, int to, int quit) {
+    return ChooseTank(choose, chooseUntil) + "t" + std::to_string(from) + " joy 1 axis z -32767\nt" +
+           std::to_string(to) + " joy 1 axis z 0\nt" + std::to_string(quit) + " quit\n";
   };
-  std::string shots = "t42000 joy 1 axis x 32767\nt52000 joy 1 axis x 0\n";
-  if (!dump.empty()) shots += "t48000 shot " + dump + ".host.bmp\n";
-  const int a = StartHost(shots + drive(2000, 16000, 18000, 60000));
+  std::string shots = "t58000 joy 1 axis x 32767\nt68000 joy 1 axis x 0\n";
+  if (!dump.empty()) shots += "t64000 shot " + dump + ".host.bmp\n";
+  const int a = StartHost(shots + drive(2000, 20000, 34000, 38000, 80000));
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
-  const std::string clientShot = dump.empty() ? "" : "t40000 shot " + dump + ".client.bmp\n";
-  const int b = StartClient("BBB", clientShot + drive(8000, 20000, 34000, 50000));
+  const std::string clientShot = dump.empty() ? "" : "t54000 shot " + dump + ".client.bmp\n";
+  const int b = StartClient("BBB", clientShot + drive(4000, 30000, 36000, 50000, 66000));
   ASSERT_FALSE(group_.WaitForLine(b, "Game Started.", 120).empty()) << group_.Output(b);
   EXPECT_FALSE(group_.WaitForLine(b, "   Latency to server at ", 5).empty()) << group_.Output(b);
   EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);
@@ -263,24 +307,29 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
   const auto [sharedCommon, sharedDiffer] = CompareShared(ta, tb);
   EXPECT_GT(sharedCommon, 20);
   EXPECT_EQ(sharedDiffer, 0);
-  // Second by second, each machine shows the other's tank where its owner has it: to a
-  // second's travel while one drives or stops (a remote tank runs on from its last
-  // state until the next one comes), on the spot once both stand.
+  // Second by second, each machine shows the other's tank where its owner has it: to
+  // three seconds' travel while it drives or has just stopped (a remote tank runs on
+  // from its last state until the next one comes, and on a loaded machine the owner's
+  // tick messages may come seconds behind its own clock); on the spot at the end of
+  // each spell in which the owner's tank stood, once it has stood for five seconds.
   const Positions pa = ReadPositions(group_.Trace(a)), pb = ReadPositions(group_.Trace(b));
   const int ca = OwnColour(group_.Trace(a)), cb = OwnColour(group_.Trace(b));
   ASSERT_GE(ca, 0);
   ASSERT_GE(cb, 0);
-  int compared = 0;
+  constexpr double kTankTravel = 20.0;  // a tank's ground per second at full throttle, about
+  int compared = 0, spells = 0;
   std::pair<double, double> firstA{}, lastA{}, firstB{}, lastB{};
+  auto both = [&](unsigned second) {
+    auto x = pa.find(second), y = pb.find(second);
+    return x != pa.end() && y != pb.end() && x->second.count(ca) && x->second.count(cb) && y->second.count(ca) &&
+           y->second.count(cb);
+  };
   for (const auto& [second, sides] : pa) {
-    auto other = pb.find(second);
-    if (other == pb.end() || !sides.count(ca) || !sides.count(cb) || !other->second.count(ca) ||
-        !other->second.count(cb))
-      continue;
+    if (!both(second)) continue;
     for (int colour : {ca, cb}) {
       const auto [x1, z1] = sides.at(colour);
-      const auto [x2, z2] = other->second.at(colour);
-      EXPECT_LT(std::hypot(x1 - x2, z1 - z2), 25.0) << "colour " << colour << " at second " << second;
+      const auto [x2, z2] = pb.at(second).at(colour);
+      EXPECT_LT(std::hypot(x1 - x2, z1 - z2), 3 * kTankTravel) << "colour " << colour << " at second " << second;
     }
     if (compared++ == 0) {
       firstA = sides.at(ca);
@@ -290,6 +339,40 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
     lastB = sides.at(cb);
   }
   EXPECT_GT(compared, 10) << "seconds with both tanks in play on both machines";
+  for (int colour : {ca, cb}) {
+    const Positions& owner = colour == ca ? pa : pb;
+    const Positions& viewer = colour == ca ? pb : pa;
+    // The owner's seconds with the tank in play, split where it moved.
+    unsigned start = 0, last = 0;
+    std::pair<double, double> at{};
+    // The spell's last second that both machines show both tanks in, five seconds or
+    // more into it.
+    auto endSpell = [&] {
+      for (unsigned s = last; s >= start + 5; --s) {
+        if (!both(s)) continue;
+        ++spells;
+        const auto [x, z] = viewer.at(s).at(colour);
+        EXPECT_LT(std::hypot(x - at.first, z - at.second), 0.5)
+            << "colour " << colour << " at second " << s << ", standing since second " << start;
+        return;
+      }
+    };
+    bool open = false;
+    for (const auto& [second, sides] : owner) {
+      if (!sides.count(colour)) continue;
+      const auto here = sides.at(colour);
+      if (open && second == last + 1 && std::hypot(here.first - at.first, here.second - at.second) < 0.1) {
+        last = second;
+        continue;
+      }
+      if (open) endSpell();
+      open = true;
+      start = last = second;
+      at = here;
+    }
+    if (open) endSpell();
+  }
+  EXPECT_GE(spells, 2) << "spells in which a tank stood, compared on the spot";
   // Both drove, and stand where both machines show them at the end.
   EXPECT_GT(std::hypot(lastA.first - firstA.first, lastA.second - firstA.second), 10.0);
   EXPECT_GT(std::hypot(lastB.first - firstB.first, lastB.second - firstB.second), 10.0);
@@ -308,9 +391,11 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
 
 // Three and four machines, each driving its tank, trace alike tick by tick over a
 // minute of the host's game, and their shared lines agree in quiet spells. The
-// clients quit while the others play on: a machine that goes loses its tank on every
-// machine, so its side's counts agree (they differed before where the leaving
-// machine's last records never came: the host counted the loss, the others not).
+// clients quit one by one, six seconds apart, while the others play on: a machine that
+// goes loses its tank on every machine, so its side's counts agree (they differed
+// before where the leaving machine's last records never came: the host counted the
+// loss, the others not), and its last tick messages reach every machine alike (the
+// others heard of its going by way of the host before its last messages came).
 class NetGameOfN : public NetGame, public ::testing::WithParamInterface<int> {};
 
 TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
@@ -319,7 +404,8 @@ TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
   ASSERT_FALSE(group_.WaitForLine(a, "*** HOST STARTED ***", 90).empty()) << group_.Output(a);
   // The others join at once, side by side.
   std::vector<int> clients;
-  for (int i = 1; i < n; ++i) clients.push_back(StartClient(std::string(3, char('A' + i)), TankSteps(8000, 60000)));
+  for (int i = 1; i < n; ++i)
+    clients.push_back(StartClient(std::string(3, char('A' + i)), TankSteps(8000, 48000 + 6000 * i)));
   for (int c : clients) ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
   for (int c : clients) EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
   EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
@@ -336,9 +422,13 @@ TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
   for (int c : clients)
     if (const Trace tc = ReadTrace(group_.Trace(c)); !tc.ticks.empty())
       lastEntry = std::max(lastEntry, tc.ticks.begin()->first);
+  // And from the tick on which every machine knows every other's entry and side.
+  std::vector<Trace> all{ta};
+  for (int c : clients) all.push_back(ReadTrace(group_.Trace(c)));
+  lastEntry = std::max(lastEntry, EveryMachineKnown(all, std::size_t(n)));
   for (int c : clients) {
     const Trace tc = ReadTrace(group_.Trace(c));
-    const Agreement r = Compare(ta, tc, lastEntry, true);
+    const Agreement r = Compare(ta, tc, lastEntry);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
     std::string shown;
@@ -450,6 +540,13 @@ TEST_F(NetGame, ThreeMachinesOnALossyLanTraceAlike) {
       std::ofstream(std::string(dump) + ".lossyout" + std::to_string(c)) << group_.Output(c);
     }
   }
+  // And from the tick on which every machine knows every other's entry and side (on
+  // this LAN a member sent its ticks past another for five seconds before it heard of
+  // the other's entry, and refused a record of the other's side before it heard the
+  // other played it).
+  std::vector<Trace> all{ta};
+  for (int c : clients) all.push_back(ReadTrace(group_.Trace(c)));
+  lastEntry = std::max(lastEntry, EveryMachineKnown(all, 3));
   for (int c : clients) {
     const Agreement r = Compare(ta, ReadTrace(group_.Trace(c)), lastEntry);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;

@@ -541,6 +541,61 @@ TEST(NetSession, WhatALeavingMemberSentArrivesBeforeItsGoing) {
   EXPECT_TRUE(Matching(std::vector<std::string>(destroyed, lb.end()), "recv from").empty()) << Show(lb);
 }
 
+// A member that sends to the game's group and then destroys its own player: the host
+// announces the going to the others by its own links, and a member that hears of it
+// drops what still comes after on the leaving machine's link, so the player goes only
+// once every other member has what it was sent. C's link to B is cut while C sends
+// and goes: before, B heard of C's going by way of the host first and lost C's last
+// messages, which the host had.
+TEST(NetSession, WhatALeavingMemberSentReachesEveryMemberBeforeItsPlayerGoes) {
+  testsupport::LossyLan lan(3);
+  if (!lan.Unavailable().empty()) GTEST_SKIP() << "no lossy LAN: " << lan.Unavailable();
+  std::string inB;
+  for (const std::string& word : lan.Prefix(1)) inB += word + " ";
+  auto run = [&](const std::string& what) { return std::system((inB + what + " >/dev/null 2>&1").c_str()) == 0; };
+  if (!run("nft add table inet leavecut")) GTEST_SKIP() << "no nft here";
+  constexpr int kCount = 40;
+  testsupport::TempFolder work;
+  const std::string go = (work.path() / "go").string();
+  // Silence counts only after 8 s: the cut must not end B's link to C.
+  const std::map<std::string, std::string> env = {{"TARVEX_NET_TIMEOUT", "8000"}};
+  auto script = [&](const std::string& p) {
+    std::string s = p == "A" ? "host Going 3\n" : "join " + lan.Address(0) + ":PORT\n";
+    s += "player " + p + " " + Identity(p[0]) + "\n";
+    if (p == "A") s += "group Game -\n";
+    s += "wait groups 1\nadd Game " + p + "\nwait members Game 3\nbarrier ready 3\nprint cut me\n";
+    if (p == "C") return s + "waitfile " + go + "\nsendn Game g " + std::to_string(kCount) + " last\ndestroy C\n";
+    s += "wait recv " + std::to_string(kCount) + "\nwait players 2\nbarrier done 2\n";
+    return s + (p == "A" ? "wait players 1\n" : "");
+  };
+  ProcessGroup group;
+  const std::string port = StartHost(group, script("A"), lan.Prefix(0), env);
+  ASSERT_FALSE(port.empty());
+  group.Start(kPeer, Replace(script("B"), "PORT", port), env, lan.Prefix(1));
+  ASSERT_FALSE(group.WaitForLine(1, "> player", 60).empty()) << group.Output(1);
+  group.Start(kPeer, Replace(script("C"), "PORT", port), env, lan.Prefix(2));
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(group.WaitForLine(i, "cut me", 90).empty()) << group.Output(i);
+  ASSERT_TRUE(run("nft 'add chain inet leavecut in { type filter hook input priority 0 ; }'"));
+  ASSERT_TRUE(run("nft add rule inet leavecut in ip saddr " + lan.Address(2) + " drop"));
+  work.Write("go", "");
+  const std::string sent = group.WaitForLine(2, "> sendn", 60);
+  sleep(2);
+  ASSERT_TRUE(run("nft delete table inet leavecut"));
+  ASSERT_FALSE(sent.empty()) << group.Output(2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(group.Wait(i, 120), 0) << group.Output(i);
+  std::vector<std::string> expected;
+  for (int n = 1; n <= kCount; ++n) expected.push_back("last " + std::to_string(n));
+  for (int m : {0, 1}) {
+    const auto lines = group.Lines(m);
+    const auto destroyed =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("sys destroy player", 0) == 0; });
+    std::vector<std::string> got;
+    for (auto l = lines.begin(); l != destroyed; ++l)
+      if (l->rfind("recv from ", 0) == 0) got.push_back(l->substr(l->find(": ") + 2));  // only C sends
+    EXPECT_EQ(got, expected) << "machine " << m << ", before C's going\n" << Show(lines);
+  }
+}
+
 // On a LAN of about 100 ± 30 ms and 5 % loss between machines, three machines get
 // every guaranteed message once and in order, and end with one state.
 TEST(NetSession, LossyLanDeliversEveryGuaranteedMessageOnceInOrder) {
