@@ -971,7 +971,6 @@ struct NetPlay::Impl {
   }
   std::uint32_t Successor() const { return ChooseHost(hostMachine); }
 
-  // Whether a message from `machine` to `to` is for this machine's player now.
   // The player a message from `machine` comes from: the machine's player, or the one
   // it had until the host said it went; 0 for none.
   NetId SenderOf(std::uint32_t machine) {
@@ -980,6 +979,7 @@ struct NetPlay::Impl {
     return it == departed.end() ? 0 : it->second;
   }
 
+  // Whether a message from `machine` to `to` is for this machine's player now.
   bool Deliverable(std::uint32_t machine, NetId to) {
     Player* own = PlayerOf(self);
     if (SenderOf(machine) == 0 || own == nullptr) return false;
