@@ -601,7 +601,10 @@ const char* NetResultText(std::uint32_t code) {
   return "Some error happened and I don't know what it is!";
 }
 
-void NetTraceResult(std::uint32_t code) { std::fprintf(stderr, "%s\n", NetResultText(code)); }
+// A developer's trace, as a debugger's output would show it: a network debug line, so
+// that a player's terminal does not fill with "Connected!" for every group without
+// data the browser reads.
+void NetTraceResult(std::uint32_t code) { ConsoleDebugPrintf(8, "%s", NetResultText(code)); }
 
 // --- The engine's entry points -------------------------------------------------------
 
