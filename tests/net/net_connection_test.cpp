@@ -331,9 +331,10 @@ TEST_F(NetConnectionTest, ALobbyStartHostsWithAtLeastTwoPlayersAndOnlyTheMigrate
 }
 
 // The game browser's way back from a game's information: a machine with a port of its
-// own joins to look, leaves and closes, lists anew from the same port, and joins the
-// same game again to play.
-TEST_F(NetConnectionTest, AMachineThatLookedAndWentBackJoinsAgainFromItsOwnPort) {
+// own joins to look, leaves and closes, lists anew from the same port, joins the same
+// game again and reads its description before it makes its player (as JOIN on the
+// list does).
+TEST_F(NetConnectionTest, AMachineThatLookedAndWentBackJoinsAgainAndReadsTheDescriptionFirst) {
   Prepare(host);
   Prepare(client);
   ASSERT_EQ(host.NetHostSession(kNetKindIpx, "Duel", "HOST", nullptr, 0), 0u);
@@ -374,6 +375,10 @@ TEST_F(NetConnectionTest, AMachineThatLookedAndWentBackJoinsAgainFromItsOwnPort)
     ASSERT_EQ(client.NetEnumSessions(kNetKindTcpIp, address.c_str(), 0, callback, &seen), 0u);
     ASSERT_TRUE(listed());
     EXPECT_EQ(client.NetJoinSession(seen.instance), 0u);
+    // Joined, before its player: the description reads (the browser decides by it).
+    const plat::NetSessionDesc* desc = client.NetGetSessionDesc();
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(desc->name, "Duel");
     EXPECT_EQ(client.NetCreateLocalPlayer("PLAY"), 0u);
   });
   EXPECT_TRUE(Until([&] { return host.directPlay->Players().size() == 2; }));

@@ -500,7 +500,9 @@ std::uint32_t NetConnection::NetSetPlayerLocalValue(plat::NetId player, std::uin
 
 const plat::NetSessionDesc* NetConnection::NetGetSessionDesc() {
   sessionDesc.reset();
-  if (!directPlay || !isConnected) return nullptr;
+  // A joined session answers before its local player is made: the game browser reads
+  // the description right after the join to decide whether to make one.
+  if (!directPlay || !(isConnected || sessionOpen)) return nullptr;
   auto desc = std::make_unique<plat::NetSessionDesc>();
   if (directPlay->GetSessionDesc(*desc) != plat::kNetOk) return nullptr;
   sessionDesc = std::move(desc);
