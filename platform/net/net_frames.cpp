@@ -340,7 +340,8 @@ bool ReadFrame(const std::uint8_t* bytes, std::size_t size, Frame& f) {
 
 bool IsListingDatagram(const std::uint8_t* bytes, std::size_t size) {
   return bytes != nullptr && size >= 4 &&
-         (std::memcmp(bytes, kQueryMagic, 4) == 0 || std::memcmp(bytes, kAnswerMagic, 4) == 0);
+         (std::memcmp(bytes, kQueryMagic, 4) == 0 || std::memcmp(bytes, kAnswerMagic, 4) == 0 ||
+          std::memcmp(bytes, kRelayMagic, 4) == 0);
 }
 
 std::vector<std::uint8_t> WriteQuery(const Guid& application) {
@@ -374,6 +375,25 @@ bool ReadAnswer(const std::uint8_t* bytes, std::size_t size, ListingAnswer& out)
   out.port = std::uint16_t(r.U16());
   if (out.port == 0 || out.desc.maxPlayers > kMaxEntities || out.currentPlayers > kMaxEntities) r.Fail();
   return r.AtEnd();
+}
+
+std::vector<std::uint8_t> WriteRelay(const ListingRelay& relay) {
+  Writer w;
+  w.Bytes(kRelayMagic, 4);
+  w.Guid16(relay.application);
+  w.Addr(relay.asker);
+  w.U64(relay.token);
+  return std::move(w.out());
+}
+
+bool ReadRelay(const std::uint8_t* bytes, std::size_t size, ListingRelay& out) {
+  if (bytes == nullptr || size != kRelayBytes || std::memcmp(bytes, kRelayMagic, 4) != 0) return false;
+  Reader r(bytes + 4, size - 4);
+  out = ListingRelay{};
+  r.Guid16(out.application);
+  r.Addr(out.asker);
+  out.token = r.U64();
+  return r.AtEnd() && out.asker.port != 0;
 }
 
 }  // namespace plat::netwire

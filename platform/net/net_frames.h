@@ -118,6 +118,11 @@ struct Frame {
 // has the bits of 'T' set, as this layer never compresses).
 inline constexpr std::uint8_t kQueryMagic[4] = {'T', 'X', 'Q', '1'};
 inline constexpr std::uint8_t kAnswerMagic[4] = {'T', 'X', 'A', '1'};
+// A query handed on to every program of one machine: the programs of a machine share
+// the listing port, and a query sent to one of the machine's addresses reaches only one
+// of them, which hands it on by the loopback broadcast with the asker's address.
+inline constexpr std::uint8_t kRelayMagic[4] = {'T', 'X', 'R', '1'};
+inline constexpr std::size_t kRelayBytes = 4 + 16 + 4 + 2 + 8;
 inline constexpr std::size_t kMaxAnswerBytes = 4 + 16 + 16 + 4 + 4 + 4 + 2 + 1 + kMaxSessionNameBytes;
 
 struct ListingAnswer {
@@ -126,12 +131,22 @@ struct ListingAnswer {
   std::uint16_t port = 0;  // the host's game port
 };
 
-// Whether a datagram claims to be a listing query or answer (its magic), whole or not.
+struct ListingRelay {
+  Guid application{};
+  Address asker;            // where the answers go
+  std::uint64_t token = 0;  // the handing program's, which answered already
+};
+
+// Whether a datagram claims to be a listing query, answer or relay (its magic), whole
+// or not.
 bool IsListingDatagram(const std::uint8_t* bytes, std::size_t size);
 std::vector<std::uint8_t> WriteQuery(const Guid& application);
 bool ReadQuery(const std::uint8_t* bytes, std::size_t size, Guid& application);
 std::vector<std::uint8_t> WriteAnswer(const ListingAnswer& answer);
 bool ReadAnswer(const std::uint8_t* bytes, std::size_t size, ListingAnswer& out);
+std::vector<std::uint8_t> WriteRelay(const ListingRelay& relay);
+// False for a relay without an asker's port.
+bool ReadRelay(const std::uint8_t* bytes, std::size_t size, ListingRelay& out);
 
 // Reads one frame; false (and `out` unspecified) when the bytes are not exactly one
 // well-formed frame within the limits above.

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <unordered_map>
 
@@ -179,6 +182,10 @@ struct NetPlay::Impl {
   };
   int discovery = -1;             // the socket on the broadcast address's port
   ENetAddress broadcast{};        // where local-network queries go
+  // Addresses (network order) whose datagrams reach every program on the listing port:
+  // a query sent to one of them needs no handing on.
+  std::vector<std::uint32_t> broadcastAddresses;
+  std::uint64_t relayToken = 0;   // this program's, on the queries it hands on
   std::uint32_t kind = kNetKindLocal;
   bool directed = false;          // TCP/IP with an address: queries go there alone
   ENetAddress target{};
@@ -638,6 +645,8 @@ struct NetPlay::Impl {
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    // The address each query was sent to: one sent to a single address is handed on.
+    ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -649,6 +658,23 @@ struct NetPlay::Impl {
       return;
     }
     discovery = fd;
+    broadcastAddresses = {htonl(INADDR_BROADCAST), htonl(0x7FFFFFFFu), a.host};
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) == 0) {
+      for (const ifaddrs* i = interfaces; i != nullptr; i = i->ifa_next)
+        if ((i->ifa_flags & IFF_BROADCAST) != 0 && i->ifa_broadaddr != nullptr &&
+            i->ifa_broadaddr->sa_family == AF_INET)
+          broadcastAddresses.push_back(reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr);
+      ::freeifaddrs(interfaces);
+    }
+    std::random_device seed;
+    relayToken = (std::uint64_t(seed()) << 32 | seed()) | 1;
+  }
+
+  // Whether a query sent to `to` (network order) reached every program on the port.
+  bool ReachesEveryProgram(std::uint32_t to) const {
+    if (IN_MULTICAST(ntohl(to))) return true;
+    return std::find(broadcastAddresses.begin(), broadcastAddresses.end(), to) != broadcastAddresses.end();
   }
 
   void CloseDiscovery() {
@@ -685,25 +711,72 @@ struct NetPlay::Impl {
     Warn("a datagram that is no game query or answer on " + where + " dropped");
   }
 
-  // What arrived on the listing port: queries are answered, the rest is dropped.
+  // What arrived on the listing port: queries are answered, the rest is dropped. Every
+  // program of a machine listens on the one listing port, and a query sent to one of
+  // the machine's addresses (not a broadcast) reaches only one of them: that one
+  // answers for its own game and hands the query on, by the loopback broadcast, to
+  // every program of the machine, which answers the asker for its game in turn. Only a
+  // program of this machine (a loopback sender) may hand a query on.
   void PollDiscovery() {
     if (discovery < 0) return;
     std::uint8_t buffer[1024];
     for (int i = 0; i < kMaxDiscoveryReads; ++i) {
       sockaddr_in from{};
-      socklen_t fromSize = sizeof from;
-      const ssize_t n =
-          ::recvfrom(discovery, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromSize);
+      iovec piece{buffer, sizeof buffer};
+      alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))];
+      msghdr m{};
+      m.msg_name = &from;
+      m.msg_namelen = sizeof from;
+      m.msg_iov = &piece;
+      m.msg_iovlen = 1;
+      m.msg_control = control;
+      m.msg_controllen = sizeof control;
+      const ssize_t n = ::recvmsg(discovery, &m, MSG_TRUNC);
       if (n < 0) return;
+      bool toEveryProgram = false;
+      for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c))
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+          in_pktinfo info{};
+          std::memcpy(&info, CMSG_DATA(c), sizeof info);
+          toEveryProgram = ReachesEveryProgram(info.ipi_addr.s_addr);
+        }
+      const bool whole = std::size_t(n) <= sizeof buffer && (m.msg_flags & MSG_TRUNC) == 0;
       NetGuid application{};
-      if (std::size_t(n) > sizeof buffer || !w::ReadQuery(buffer, std::size_t(n), application)) {
+      w::ListingRelay relay;
+      if (whole && w::ReadQuery(buffer, std::size_t(n), application)) {
+        AnswerQuery(application, from.sin_addr.s_addr, [&](const std::vector<std::uint8_t>& bytes) {
+          ::sendto(discovery, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+        });
+        if (!toEveryProgram) HandOn(application, from);
+      } else if (whole && w::ReadRelay(buffer, std::size_t(n), relay) && (ntohl(from.sin_addr.s_addr) >> 24) == 127) {
+        if (relay.token == relayToken) continue;  // our own, answered already
+        sockaddr_in asker{};
+        asker.sin_family = AF_INET;
+        asker.sin_addr.s_addr = relay.asker.ipv4;
+        asker.sin_port = htons(relay.asker.port);
+        AnswerQuery(relay.application, relay.asker.ipv4, [&](const std::vector<std::uint8_t>& bytes) {
+          ::sendto(discovery, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&asker), sizeof asker);
+        });
+      } else {
         Junk("the listing port");
-        continue;
       }
-      AnswerQuery(application, from.sin_addr.s_addr, [&](const std::vector<std::uint8_t>& bytes) {
-        ::sendto(discovery, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
-      });
     }
+  }
+
+  // Hands a query on to the other programs of this machine on the listing port.
+  void HandOn(const NetGuid& application, const sockaddr_in& asker) {
+    w::ListingRelay relay;
+    relay.application = application;
+    relay.asker.ipv4 = asker.sin_addr.s_addr;
+    relay.asker.port = ntohs(asker.sin_port);
+    relay.token = relayToken;
+    if (relay.asker.port == 0) return;
+    const std::vector<std::uint8_t> bytes = w::WriteRelay(relay);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(0x7FFFFFFFu);
+    to.sin_port = htons(broadcast.port);
+    ::sendto(discovery, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   }
 
   // An answer heard on the game port: the game goes into the cache, heard now.
@@ -1471,7 +1544,20 @@ struct NetPlay::Impl {
     if (w::IsListingDatagram(h->receivedData, h->receivedDataLength)) {
       NetGuid application{};
       w::ListingAnswer answer;
-      if (w::ReadQuery(h->receivedData, h->receivedDataLength, application)) {
+      w::ListingRelay relay;
+      if (w::ReadRelay(h->receivedData, h->receivedDataLength, relay) && (ntohl(from.host) >> 24) == 127) {
+        // A query handed on by a program of this machine whose listing port is this
+        // game port: answered like one heard on the listing port.
+        if (relay.token != layer->relayToken) {
+          const ENetAddress asker{relay.asker.ipv4, relay.asker.port};
+          layer->AnswerQuery(relay.application, relay.asker.ipv4, [&](const std::vector<std::uint8_t>& bytes) {
+            ENetBuffer b{};
+            b.data = const_cast<std::uint8_t*>(bytes.data());
+            b.dataLength = bytes.size();
+            enet_socket_send(h->socket, &asker, &b, 1);
+          });
+        }
+      } else if (w::ReadQuery(h->receivedData, h->receivedDataLength, application)) {
         layer->AnswerQuery(application, from.host, [&](const std::vector<std::uint8_t>& bytes) {
           ENetBuffer b{};
           b.data = const_cast<std::uint8_t*>(bytes.data());

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include "game/core/console/console_output.h"
 #include "platform/net/net_lobby.h"
 #include "platform/system/system.h"
 #include "tests/support/program/console_capture.h"
@@ -216,10 +219,21 @@ TEST_F(NetConnectionTest, GroupsDataAndLocalValues) {
   EXPECT_EQ(host.NetFindGroup("*03*"), groups[3]);
   EXPECT_EQ(host.NetFindGroup("*3*"), 0u);
 
-  // A group without data: 0, and the reason left behind.
+  // A group without data: 0, and the reason left behind. The trace of the result is a
+  // network debug line: nothing on standard error or the console unless class 8 is on.
   std::uint8_t buffer[16];
+  const std::uint32_t mask = g_debugClassMask;
+  g_debugClassMask = 0;
+  testsupport::ClearConsoleLines();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(host.NetGetData(groups[0], buffer, sizeof buffer, 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(CountConsoleLines("Connected!"), 0);
   EXPECT_EQ(host.lastResult, 0x80004005u);
+  g_debugClassMask = 8;
+  EXPECT_EQ(host.NetGetData(groups[0], buffer, sizeof buffer, 0), 0u);
+  EXPECT_EQ(CountConsoleLines("Connected!"), 1);
+  g_debugClassMask = mask;
   // 20 bytes of player data into 16 bytes: 16 copied, 20 answered.
   std::uint8_t data[20];
   for (int i = 0; i < 20; ++i) data[i] = std::uint8_t(i + 1);
@@ -314,6 +328,60 @@ TEST_F(NetConnectionTest, ALobbyStartHostsWithAtLeastTwoPlayersAndOnlyTheMigrate
   NetConnection c;
   EXPECT_EQ(c.NetLobbyConnect(), 0x8877042Eu);
   EXPECT_FALSE(c.isConnected);
+}
+
+// The game browser's way back from a game's information: a machine with a port of its
+// own joins to look, leaves and closes, lists anew from the same port, joins the same
+// game again and reads its description before it makes its player (as JOIN on the
+// list does).
+TEST_F(NetConnectionTest, AMachineThatLookedAndWentBackJoinsAgainAndReadsTheDescriptionFirst) {
+  Prepare(host);
+  Prepare(client);
+  ASSERT_EQ(host.NetHostSession(kNetKindIpx, "Duel", "HOST", nullptr, 0), 0u);
+  const std::string address = "127.0.0.1:" + std::to_string(host.directPlay->Port());
+  const std::string clientPort = std::to_string(20000 + (getpid() % 9000) * 5 + 1);
+  plat::SetEnv("TARVEX_NET_PORT", clientPort.c_str());
+  struct Seen {
+    plat::NetGuid instance{};
+    bool listed = false;
+  } seen;
+  auto callback = [](const plat::NetSessionDesc* d, std::uint32_t*, std::uint32_t flags, void* context) {
+    auto* s = static_cast<Seen*>(context);
+    if (!d) {
+      if (!(flags & kNetEnumTimedOut)) s->listed = false;  // a new pass
+      return true;
+    }
+    s->instance = d->instance;
+    s->listed = true;
+    return true;
+  };
+  auto listed = [&] {
+    for (int i = 0; i < 400 && !seen.listed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      client.NetRefreshSessions();
+    }
+    return seen.listed;
+  };
+  WithHostServed([&] {
+    ASSERT_EQ(client.NetEnumSessions(kNetKindTcpIp, address.c_str(), 0, callback, &seen), 0u);
+    ASSERT_TRUE(listed());
+    ASSERT_EQ(client.NetJoinSession(seen.instance), 0u);
+    ASSERT_EQ(client.NetCreateLocalPlayer("LOOK"), 0u);
+    ASSERT_EQ(client.directPlay->Port(), std::stoi(clientPort));
+    // Back to the list: leave, close, list again.
+    client.NetBrowseSessions();
+    client.NetCloseSession();
+    seen.listed = false;
+    ASSERT_EQ(client.NetEnumSessions(kNetKindTcpIp, address.c_str(), 0, callback, &seen), 0u);
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(client.NetJoinSession(seen.instance), 0u);
+    // Joined, before its player: the description reads (the browser decides by it).
+    const plat::NetSessionDesc* desc = client.NetGetSessionDesc();
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(desc->name, "Duel");
+    EXPECT_EQ(client.NetCreateLocalPlayer("PLAY"), 0u);
+  });
+  EXPECT_TRUE(Until([&] { return host.directPlay->Players().size() == 2; }));
 }
 
 TEST(NetResultText, NamesTheCodesAndOwnsUpToTheRest) {

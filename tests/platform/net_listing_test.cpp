@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -199,6 +200,66 @@ TEST_F(Listing, TcpIpWithoutAnAddressAsksForOne) {
   ASSERT_EQ(queries.size(), 1u);
   plat::NetGuid app{};
   EXPECT_TRUE(w::ReadQuery(queries[0].data(), queries[0].size(), app));
+}
+
+// A free UDP port of this machine, for a listing port the test's programs share.
+std::uint16_t FreeUdpPort() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t size = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+// Several programs of one machine on one listing port: a query sent to the machine's
+// address reaches one of them alone, yet every host of the machine is listed, whichever
+// program bound the port last; the local network's broadcast lists them as well.
+TEST(SharedListingPort, AQueryToTheMachinesAddressListsEveryProgramsGame) {
+  const std::uint16_t port = FreeUdpPort();
+  ::setenv("TARVEX_NET_BROADCAST", ("127.255.255.255:" + std::to_string(port)).c_str(), 1);
+  struct Unset {
+    ~Unset() { ::unsetenv("TARVEX_NET_BROADCAST"); }
+  } unset;
+  for (const bool byAddress : {true, false}) {
+    SCOPED_TRACE(byAddress ? "the address 127.0.0.1" : "the local network");
+    NetPlay first, second, lister;
+    plat::NetSessionDesc one, two;
+    one.application = two.application = kApp;
+    one.name = "One";
+    two.name = "Two";
+    ASSERT_EQ(first.Start(0), plat::kNetOk);
+    ASSERT_EQ(first.Host(one), plat::kNetOk);
+    ASSERT_EQ(second.Start(0), plat::kNetOk);
+    ASSERT_EQ(second.Host(two), plat::kNetOk);
+    ASSERT_EQ(lister.Start(0), plat::kNetOk);  // the listing port's last socket
+    std::uint32_t size = 0;
+    const std::uint32_t kind = byAddress ? plat::kNetKindTcpIp : plat::kNetKindLocal;
+    const std::string address = byAddress ? "127.0.0.1" : "";
+    plat::NetProviderAddress(kind, address, nullptr, size);
+    std::vector<std::uint8_t> blob(size);
+    ASSERT_EQ(plat::NetProviderAddress(kind, address, blob.data(), size), plat::kNetOk);
+    ASSERT_EQ(lister.InitializeConnection(blob.data(), size), plat::kNetOk);
+    std::vector<std::string> listed;
+    const std::uint64_t start = NowMs();
+    while (listed.size() < 2 && NowMs() - start < 10000) {
+      first.Poll();
+      second.Poll();
+      listed.clear();
+      lister.EnumSessions(kApp, plat::kNetListAsync, [&](const plat::NetSessionDesc* d, bool) {
+        if (d != nullptr) listed.push_back(d->name);
+        return true;
+      });
+      ::usleep(5000);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(first.Stats().discoveryJunk + second.Stats().discoveryJunk + lister.Stats().discoveryJunk, 0u);
+    lister.EnumSessions(kApp, plat::kNetListStop, nullptr);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 //   // <heading>                               a comment line of the language file,
 //                                              kept before the texts after it
 //   <number> <text>                            STRING|<number>|<text> (\n in a text
-//                                              breaks the line), numbers rising
+//                                              breaks the line), numbers rising; a
+//                                              text in double quotes keeps the blanks
+//                                              at its ends (" NO  "), which the game's
+//                                              reader keeps as well
 //   tip <section> <left> <top> <right> <bottom> <text>
 //                                              FOOLTIP|<section>|...|<text>: a screen's
 //                                              tooltip over that rectangle
@@ -89,7 +92,9 @@ bool GenerateLanguageFile(Params& params, std::vector<std::uint8_t>& out) {
     const long n = std::strtol(word.c_str(), &end, 10);
     if (word.empty() || *end != 0 || n < 0 || n > 99999) return fail("a text line is <number 0..99999> <text>");
     if (n <= last) return fail("text " + word + " does not follow " + std::to_string(last) + ": numbers must rise");
-    const std::string text = Rest(in);
+    std::string text = Rest(in);
+    // A quoted text: what lies between the quotes, blanks at its ends included.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
     if (text.empty() || text.find('|') != std::string::npos) return fail("a text is not empty and holds no \"|\"");
     last = n;
     texts += "STRING|" + std::to_string(n) + "|" + text + "\n";

@@ -500,7 +500,9 @@ std::uint32_t NetConnection::NetSetPlayerLocalValue(plat::NetId player, std::uin
 
 const plat::NetSessionDesc* NetConnection::NetGetSessionDesc() {
   sessionDesc.reset();
-  if (!directPlay || !isConnected) return nullptr;
+  // A joined session answers before its local player is made: the game browser reads
+  // the description right after the join to decide whether to make one.
+  if (!directPlay || !(isConnected || sessionOpen)) return nullptr;
   auto desc = std::make_unique<plat::NetSessionDesc>();
   if (directPlay->GetSessionDesc(*desc) != plat::kNetOk) return nullptr;
   sessionDesc = std::move(desc);
@@ -601,7 +603,10 @@ const char* NetResultText(std::uint32_t code) {
   return "Some error happened and I don't know what it is!";
 }
 
-void NetTraceResult(std::uint32_t code) { std::fprintf(stderr, "%s\n", NetResultText(code)); }
+// A developer's trace, as a debugger's output would show it: a network debug line, so
+// that a player's terminal does not fill with "Connected!" for every group without
+// data the browser reads.
+void NetTraceResult(std::uint32_t code) { ConsoleDebugPrintf(8, "%s", NetResultText(code)); }
 
 // --- The engine's entry points -------------------------------------------------------
 

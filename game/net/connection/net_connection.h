@@ -150,7 +150,7 @@ extern NetConnection g_netConnection;
 // The program's application id.
 extern const std::uint8_t kApplicationGuid[16];
 
-// The text of a result code, with its line feed, on standard error.
+// The text of a result code as a network debug line (debug class 8).
 void NetTraceResult(std::uint32_t code);
 const char* NetResultText(std::uint32_t code);
 

@@ -10,7 +10,9 @@
 #include "common/registry.h"
 #include "game/frontend/browser_list/game_rows.h"
 #include "game/frontend/browser_list/session_list.h"
+#include "game/frontend/string_table.h"
 #include "game/net/connection/net_connection.h"
+#include "platform/system/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -161,6 +163,36 @@ TEST(GameRows, RowTextAndJoinColumn) {
   const std::string row = GameRowText(d);
   EXPECT_EQ(row.substr(0, 14), "A very-long-g ");
   EXPECT_EQ(row.substr(21, 16), "Map" + std::string(11, ' ') + "99");
+}
+
+// The shipped language file carries the texts with blanks at their ends whole, so the
+// rows and values read with it are those of the built-in texts.
+TEST(GameRows, TheShippedTextsKeepTheirBlanks) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(plat::ResolvePath(std::string(TARVEX_TEST_GAME_DIR) + "/Data/UIArt/English.lng"),
+                                  bytes));
+  FreeStringTable();
+  StringTableAddText(&g_stringTable, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const struct {
+    int number;
+    const char* text;
+  } texts[] = {{213, "SETUP"}, {214, " NO  "}, {215, " OK  "}, {220, " to win)"}, {222, " players max)"},
+               {224, " teams)"}};
+  for (const auto& t : texts) {
+    char buffer[256];
+    const char* shipped = StringTableGet(g_stringTable, t.number, buffer, sizeof buffer, nullptr, nullptr);
+    ASSERT_NE(shipped, nullptr) << t.number << " is in the file";
+    EXPECT_EQ(std::string(shipped), t.text) << t.number;
+  }
+  SessionDescription open = Game("G", "Sun", 0), closed = Game("G", "Sun", 0x08);
+  open.flagsToWin = 3;
+  EXPECT_EQ(JoinColumnText(open), " OK  ");
+  EXPECT_EQ(JoinColumnText(closed), " NO  ");
+  const GameInfoValues v = GameInfoText(open, 8, -1);
+  EXPECT_EQ(v.kind, "   Team (3 to win)");
+  EXPECT_EQ(v.level, " 3 (8 players max)");
+  EXPECT_EQ(v.inGame, "     2/8 (2 teams)");
+  FreeStringTable();
 }
 
 TEST(GameRows, InformationValues) {

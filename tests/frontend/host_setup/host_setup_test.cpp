@@ -14,6 +14,7 @@
 #include "game/core/data/crc.h"
 #include "game/core/data/file_service.h"
 #include "game/core/data/ui_record.h"
+#include "game/frontend/browser_list/game_rows.h"
 #include "game/frontend/widgets/drop_list.h"
 #include "game/frontend/widgets/text_field.h"
 #include "game/net/connection/net_connection.h"
@@ -131,6 +132,23 @@ TEST(HostSetupRules, TheDescriptionCarriesTheRealTeamCountAndATimeItCanHold) {
     EXPECT_EQ(back.joinDeadline / kSessionTimeStepMs, d.joinDeadline / kSessionTimeStepMs) << entry;
     EXPECT_EQ(back.teamCount, 4);
   }
+  // Not started, with the kind's bits, which a browser's row reads back as the kind.
+  const struct {
+    std::int32_t kind;
+    std::uint8_t mode;
+    const char* row;
+  } kinds[] = {{kRogue, 0x70, "Rogue"}, {kTeam, 0x20, "Team "}, {kDuel, 0x74, "Duel "}};
+  for (const auto& k : kinds) {
+    ui.gameKind = k.kind;
+    const SessionDescription d = SetupDescription(ui, true);
+    EXPECT_EQ(d.mode, k.mode) << k.row;
+    SessionDescription back;
+    ASSERT_TRUE(SessionDescriptionParseName(back, d.instance, SessionDescriptionText(d)));
+    EXPECT_EQ(back.mode, k.mode) << k.row;
+    EXPECT_EQ(GameRowText(back).substr(39, 5), k.row);
+    EXPECT_EQ(JoinColumnText(back), "SETUP");
+  }
+  ui.gameKind = kTeam;
   const SessionDescription lit = SetupDescription(ui, true), dark = SetupDescription(ui, false);
   EXPECT_EQ(lit.mode, 0x20);
   EXPECT_STREQ(lit.gameName, "A very long gam");
@@ -325,7 +343,7 @@ TEST_F(HostSetupScreenTest, AHostPublishesTheGameAsItIsSetUp) {
   SessionDescription d = published();
   EXPECT_STREQ(d.gameName, "ABE");
   EXPECT_STREQ(d.mapName, "Sun");
-  EXPECT_EQ(d.mode, 0x20);
+  EXPECT_EQ(d.mode, 0x70) << "not started, Rogue";
   EXPECT_EQ(d.playerLimit, 6);
   EXPECT_EQ(d.teamCount, 3);
   EXPECT_EQ(d.joinDeadline / kSessionTimeStepMs, kSessionMaxTimeSteps);
@@ -335,6 +353,7 @@ TEST_F(HostSetupScreenTest, AHostPublishesTheGameAsItIsSetUp) {
   Click(*screen, 490, 238);
   Click(*screen, 490, 288);
   d = published();
+  EXPECT_EQ(d.mode, 0x20) << "not started, Team";
   EXPECT_EQ(d.teamCount, 4);
   EXPECT_EQ(ui_.teamCountChoice, 3);
   EXPECT_EQ(Items(*screen->list(HostSetupScreen::kListFlags)), (std::vector<std::string>{"1", "2", "3"}));

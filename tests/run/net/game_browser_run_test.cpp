@@ -1,10 +1,11 @@
 // The game browser between two real programs on loopback, on the real clock: A opens
-// its TCP/IP browser and hosts from it; B types the host address "127.0.0.1", lists
-// A's game and follows its changes in the row, looks at its information page, joins
-// it (choosing a team), and both play Sun with agreeing traces. B's local-network
-// browser lists A too, and B keeps "127.0.0.1" as its most recent host. Each machine
-// has a home, a port, a seed, a run script and a trace of its own; the screenshots
-// are kept with TARVEX_TEST_SHOTS.
+// its TCP/IP browser and hosts from it; B types the host address "127.0.0.1" as a
+// player would (both programs share one listing port, as two programs of one machine
+// do), lists A's game and follows each of its changes in the row, looks at its
+// information page, goes back to the list and joins it from there (choosing a team),
+// and both play Sun with agreeing traces. B's local-network browser lists A too, and B
+// keeps "127.0.0.1" as its most recent host. Each machine has a home, a port, a seed, a
+// run script and a trace of its own; the screenshots are kept with TARVEX_TEST_SHOTS.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -102,6 +104,65 @@ int TextPixels(const MenuShot& s, int x0, int y0, int x1, int y1) {
 // The first list row's text (row 0 at y 59).
 int FirstRowPixels(const MenuShot& s) { return TextPixels(s, 55, 59, 575, 70); }
 
+std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | std::uint8_t(b[at + std::size_t(i)]);
+  return v;
+}
+
+// The menus' font as the program folder holds it ("UIfont1.BMP", 8 bits, 9 x 11 cells
+// of the characters 32..126 from y 32, keyed on cyan): each character's ink.
+using Glyph = std::bitset<9 * 11>;
+std::map<char, Glyph> ReadMenuFont(const fs::path& file) {
+  const std::string b = ReadAll(file);
+  std::map<char, Glyph> font;
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || Le(b, 28, 2) != 8) return font;
+  const std::uint32_t data = Le(b, 10, 4), header = Le(b, 14, 4);
+  const int width = int(Le(b, 18, 4)), height = int(std::int32_t(Le(b, 22, 4)));
+  const std::size_t stride = (std::size_t(width) + 3) / 4 * 4, palette = 14 + header;
+  if (height <= 0 || b.size() < data + stride * std::size_t(height)) return font;
+  auto ink = [&](int x, int y) {
+    const std::size_t index = std::uint8_t(b[data + stride * std::size_t(height - 1 - y) + std::size_t(x)]);
+    const std::size_t at = palette + 4 * index;
+    if (at + 3 > data) return false;
+    return !(b[at] == char(255) && b[at + 1] == char(255) && b[at + 2] == 0);  // blue, green, red: cyan
+  };
+  for (int c = 33; c <= 126; ++c) {
+    const int cx = (c - 32) % 16 * 9, cy = 32 + (c - 32) / 16 * 11;
+    if (cx + 9 > width || cy + 11 > height) continue;
+    Glyph g;
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 9; ++x) g[std::size_t(y * 9 + x)] = ink(cx + x, cy + y);
+    if (g.any()) font[char(c)] = g;
+  }
+  return font;
+}
+
+// The text a shot shows in `cells` font cells from x, y: each cell's light pixels read
+// as the nearest character ('?' when none is near), a cell without any as a blank;
+// trailing blanks dropped.
+std::string ShotText(const MenuShot& s, const std::map<char, Glyph>& font, int x0, int y0, int cells) {
+  std::string text;
+  for (int i = 0; i < cells; ++i) {
+    Glyph lit;
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 9; ++x) {
+        const std::uint32_t p = s.at(x0 + 9 * i + x, y0 + y);
+        lit[std::size_t(y * 9 + x)] = ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) > 180 && (p & 0xFF) > 180;
+      }
+    char best = '?';
+    std::size_t nearest = 6;
+    for (const auto& [c, g] : font)
+      if (const std::size_t d = (g ^ lit).count(); d < nearest) {
+        nearest = d;
+        best = c;
+      }
+    text += lit.none() ? ' ' : best;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 class GameBrowserRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,10 +188,9 @@ class GameBrowserRun : public ::testing::Test {
     for (const auto& step : steps) out += step.second + "\n";
     return out;
   }
-  // A (member 0) hosts on port base; B's listing queries go to that port, by broadcast
-  // and to the typed address "127.0.0.1" alike. (Had both machines of one host their
-  // discovery sockets on one port, a query sent to 127.0.0.1 would reach only one of
-  // them, which need not be the host's.)
+  // Each program has a game port of its own; both listen for listing queries on one
+  // port, as two programs of one machine do: B's queries reach it by the loopback
+  // broadcast (the local network) and as sent to the typed address "127.0.0.1".
   int Start(const std::string& unsorted) {
     const std::string script = Sorted(unsorted);
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
@@ -141,7 +201,7 @@ class GameBrowserRun : public ::testing::Test {
                          {"SDL_VIDEODRIVER", "offscreen"},
                          {"SDL_AUDIODRIVER", "dummy"},
                          {"TARVEX_NET_PORT", std::to_string(base_ + n)},
-                         {"TARVEX_NET_BROADCAST", "127.255.255.255:" + std::to_string(n == 0 ? base_ + 5 : base_)},
+                         {"TARVEX_NET_BROADCAST", "127.255.255.255:" + std::to_string(base_ + 5)},
                          {"TARVEX_SEED", std::to_string(400 + n)},
                          {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}});
   }
@@ -162,26 +222,32 @@ class GameBrowserRun : public ::testing::Test {
 };
 
 TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
-  // A: HOST in its TCP/IP browser leads to the host set-up; there Team, the map table's
-  // next map (Sun), "00" minutes to join, and START.
+  // A: HOST in its TCP/IP browser leads to the host set-up (Rogue on Arena); there,
+  // far apart so that B lists each of them: Team; the map table's next map (Sun); "00"
+  // minutes to join; START.
   std::string a = ToMainMenu("ABE") + Tab(13000, 100) + Shot(30000, "a_browser") + Click(31000, 442, 444) +
-                  Shot(48000, "a_setup") + Click(50000, 100, 250) + Click(54000, 500, 420) +
-                  Click(60000, 370, 398) + Click(64000, 470, 400) + Click(70000, 490, 276) +
-                  Click(72000, 490, 357) + Shot(74000, "a_changed") + Click(125000, 290, 420) + T(335000) +
+                  Shot(48000, "a_setup") + Click(110000, 100, 250) + Click(125000, 500, 420) +
+                  Click(131000, 370, 398) + Click(135000, 470, 400) + Click(165000, 490, 276) +
+                  Click(167000, 490, 357) + Shot(170000, "a_changed") + Click(180000, 290, 420) + T(390000) +
                   "quit\n";  // after B has left
+  // B, started with A: the local-network browser once A hosts (the main menu's IPX
+  // tab), BACK (Esc's key-up would reach the main menu too and go back once more), then
+  // the TCP/IP browser with the address typed; its first row every 3 s while A sets up
+  // and starts; the game's information, back to the list, and from there JOIN, team 1.
+  std::string b = ToMainMenu("BOB") + Tab(40000, 166) + Shot(62000, "b_lan") + Click(63000, 617, 447) +
+                  Tab(66000, 100) + Shot(84000, "b_tcp_empty") + TypeAddress(85000, "127.0.0.1");
+  std::vector<std::string> rowShots;
+  for (int ms = 96000; ms <= 200000; ms += 3000) {
+    rowShots.push_back("b_row_" + std::to_string(ms / 1000));
+    b += Shot(ms, rowShots.back());
+  }
+  b += Click(202000, 606, 346) + Shot(210000, "b_info") + Click(212000, 606, 346) + Shot(219000, "b_back") +
+       Click(222000, 126, 444) + Shot(228000, "b_teams") + Click(230000, 111, 444) + T(300000) + "quit\n";
   const int host = Start(a);
-  ASSERT_FALSE(group_.WaitForLine(host, "*** HOSTING ***", 180).empty()) << group_.Output(host);
-
-  // B: the local-network browser first (the main menu's IPX tab), BACK (Esc's key-up
-  // would reach the main menu too and go back once more), then the TCP/IP browser with
-  // the address typed; the game's information, and from it JOIN, team 1.
-  std::string b = ToMainMenu("BOB") + Tab(13000, 166) + Shot(34000, "b_lan") + Click(35000, 617, 447) +
-                  Tab(38000, 100) + Shot(56000, "b_tcp_empty") + TypeAddress(57000, "127.0.0.1") +
-                  Shot(68000, "b_setup") + Shot(100000, "b_listed") + Click(101000, 606, 346) + Shot(108000, "b_info") +
-                  Click(110000, 126, 444) + Shot(116000, "b_teams") + Click(117000, 111, 444) + T(195000) + "quit\n";
   const int client = Start(b);
-  ASSERT_FALSE(group_.WaitForLine(host, "Game started.", 240).empty()) << group_.Output(host);
-  ASSERT_FALSE(group_.WaitForLine(client, "Game Started.", 240).empty()) << group_.Output(client);
+  ASSERT_FALSE(group_.WaitForLine(host, "*** HOSTING ***", 180).empty()) << group_.Output(host);
+  ASSERT_FALSE(group_.WaitForLine(host, "Game started.", 300).empty()) << group_.Output(host);
+  ASSERT_FALSE(group_.WaitForLine(client, "Game Started.", 300).empty()) << group_.Output(client);
   EXPECT_EQ(group_.Wait(client, 300), 0) << group_.Output(client);
   EXPECT_EQ(group_.Wait(host, 300), 0) << group_.Output(host);
   const std::string ta = group_.Trace(host), tb = group_.Trace(client);
@@ -191,18 +257,39 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
   }
 
   // The local-network browser listed A's game; the TCP/IP one had nothing before the
-  // address, then the game; its information page; the team choice.
-  const MenuShot setup = Read("b_setup"), lan = Read("b_lan"), empty = Read("b_tcp_empty"), listed = Read("b_listed"), info = Read("b_info"),
+  // address, then the game.
+  const MenuShot lan = Read("b_lan"), empty = Read("b_tcp_empty"), info = Read("b_info"), back = Read("b_back"),
                  teams = Read("b_teams");
-  EXPECT_GT(FirstRowPixels(lan), 100) << "the local network lists A's game";
+  const auto font = ReadMenuFont(programs_[1]->program() / "Data" / "UIArt" / "UIfont1.BMP");
+  ASSERT_GT(font.size(), 90u);
+  // A row as the test compares it: the players in the game (a count the game keeps)
+  // left out.
+  auto Row = [&](const MenuShot& shot) {
+    std::string row = ShotText(shot, font, 55, 59, 58);
+    if (row.size() > 16) row.replace(14, 2, "**");
+    return row;
+  };
+  const std::vector<std::string> want = {
+      "ABE's Game    **/16  Arena          0  Rogue   0:00  SETUP",
+      "ABE's Game    **/16  Arena          0  Team    0:00  SETUP",
+      "ABE's Game    **/16  Sun            0  Team    0:00  SETUP",
+      "ABE's Game    **/4   Sun            0  Team    0:00   OK",
+  };
+  EXPECT_EQ(Row(lan), want[0]) << "the local network lists A's game";
   // At most the blinking caret (2 x 8 pixels), which the real clock may catch lit.
   EXPECT_LT(TextPixels(empty, 55, 7, 200, 18), 20) << "the address field starts empty";
-  EXPECT_GT(TextPixels(listed, 55, 7, 200, 18), 40) << "the typed address";
-  EXPECT_GT(FirstRowPixels(listed), 100) << "listed by its address";
-  EXPECT_GT(FirstRowPixels(setup), 100) << "listed while A sets its game up";
-  // The join column: "SETUP" while A sets up, " OK  " once it has started with "00".
-  EXPECT_GT(TextPixels(setup, 530, 59, 580, 70), 20);
-  EXPECT_NE(TextPixels(setup, 530, 59, 580, 70), TextPixels(listed, 530, 59, 580, 70));
+  EXPECT_EQ(ShotText(back, font, 55, 7, 9), "127.0.0.1") << "the typed address";
+  // The row follows each of A's changes, in their order: the kind, the map, and once
+  // the game runs " OK  " in the join column for "00" minutes.
+  std::vector<std::string> seen;
+  std::string all;
+  for (const std::string& name : rowShots) {
+    const std::string row = Row(Read(name));
+    all += name + ": \"" + row + "\"\n";
+    if (!row.empty() && (seen.empty() || seen.back() != row)) seen.push_back(row);
+  }
+  if (!seen.empty() && seen.front() == want[0]) seen.erase(seen.begin());  // before A's first change
+  EXPECT_EQ(seen, std::vector<std::string>(want.begin() + 1, want.end())) << all;
   // The information page: Sun's aerial picture (its green) in the frame, the ping's
   // value, A's player in the list of players.
   int green = 0;
@@ -213,10 +300,15 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
     }
   EXPECT_GT(green, 20000) << "Sun's aerial picture";
   EXPECT_GT(TextPixels(info, 378, 344, 540, 356), 20) << "a ping time";
-  EXPECT_GT(TextPixels(info, 572, 77, 630, 300), 20) << "a player";
-  // The team choice: the teams' headers.
-  EXPECT_GT(TextPixels(teams, 85, 101, 140, 112), 20);
-  EXPECT_GT(TextPixels(teams, 215, 101, 270, 112), 20);
+  std::vector<std::string> players;
+  for (int i = 0; i < 16; ++i)
+    if (const std::string name = ShotText(info, font, 572, 77 + 14 * i, 4); !name.empty()) players.push_back(name);
+  EXPECT_EQ(players, std::vector<std::string>{"ABE"}) << "A's player";
+  // Back on the list, the game is listed again; JOIN from there leads to the team
+  // choice: the teams' headers.
+  EXPECT_EQ(Row(back), want.back());
+  EXPECT_EQ(ShotText(teams, font, 85, 101, 6), "Team 1");
+  EXPECT_EQ(ShotText(teams, font, 215, 101, 6), "Team 2");
 
   // Both played Sun: the shared lines of the seconds both traced agree.
   const auto sa = SharedLines(ta), sb = SharedLines(tb);

@@ -61,7 +61,12 @@ SessionDescription SetupDescription(const UiData& ui, bool mapLit) {
   d.versionMajor = 1;
   d.versionMinor = 2;
   d.mapByte = 0;
+  // Not started (0x20), with the kind bits the started game will carry, so that a
+  // browser's row and information page show the kind being set up: Rogue and Duel
+  // play without teams (0x10, 0x40), a duel is the jets' kind (0x04).
   d.mode = 0x20;
+  if (ui.gameKind == kRogue) d.mode |= 0x10 | 0x40;
+  if (ui.gameKind == kDuel) d.mode |= 0x04 | 0x10 | 0x40;
   d.flagsToWin = std::uint8_t(std::clamp(ui.flagsToWin, 0, 255));
   // The started game publishes the real number of teams; so does the set-up.
   d.teamCount = std::uint8_t(std::clamp(ui.teamCountChoice + 1, 0, 255));

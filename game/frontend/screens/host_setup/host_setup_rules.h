@@ -56,9 +56,9 @@ int AreaAt(int x, int y);
 // a larger one would not fit its field.
 std::uint32_t JoinDeadlineMs(int joinEntry);
 
-// The description of the game being set up (mode 0x20, not started): the record's
-// game name, its map name only while the map light is lit, the flags to win, the
-// number of teams, the player limit and the join deadline.
+// The description of the game being set up (mode 0x20, not started, with the game
+// kind's bits): the record's game name, its map name only while the map light is lit,
+// the flags to win, the number of teams, the player limit and the join deadline.
 SessionDescription SetupDescription(const UiData& ui, bool mapLit);
 
 }  // namespace hostsetup
