@@ -127,7 +127,11 @@ std::optional<std::string> ParseStep(std::string_view line, RunStep& step) {
     step.x = *x;
     step.y = *y;
     const std::string_view button = words.Next();
-    if (!button.empty()) {
+    if (EqualsIgnoringCase(button, "wheel")) {
+      const auto notches = Number<int>(words.Next(), -100, 100);
+      if (!notches || *notches == 0) return std::string("a wheel turn is a number of notches from -100 to 100, not 0");
+      step.wheel = *notches;
+    } else if (!button.empty()) {
       if (EqualsIgnoringCase(button, "left")) step.button = 1;
       else if (EqualsIgnoringCase(button, "right")) step.button = 2;
       else return "\"" + std::string(button) + "\" is not left or right";
@@ -294,6 +298,7 @@ void RunStepNow(const RunStep& step) {
       plat::InjectMouseMove(step.x, step.y);
       if (step.button)
         plat::InjectMouseButton(step.button == 1 ? 1 : 3, step.edge == RunEdge::kDown, step.x, step.y);
+      if (step.wheel) plat::InjectMouseWheel(step.wheel);
       break;
     case RunAction::kJoyAxis:
     case RunAction::kJoyButton:

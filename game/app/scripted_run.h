@@ -29,6 +29,8 @@
 //                                          character message
 //   mouse <x> <y> [left|right down|up]     move the mouse (game pixels), press or
 //                                          release a button there
+//   mouse <x> <y> wheel <notches>          move it there and turn the wheel
+//                                          (positive: away from the player)
 //   joy <n> axis <x|y|z|r|u|v> <value>     a virtual joystick n (1..4) that the game
 //   joy <n> button <1..32> down|up         enumerates like a real one (one hat)
 //   joy <n> hat centre|up|up-right|right|down-right|down|down-left|left|up-left
@@ -60,6 +62,7 @@ struct RunStep {
   int joystick = 0;        // 1..4
   int axis = 0;            // 0..5: x, y, z, r, u, v; kJoyHat: the directions held
   int x = 0, y = 0;        // kMouse: position; kJoyAxis: x is the value
+  int wheel = 0;           // kMouse: wheel notches turned (positive away from the player)
   std::string text;        // kConsole line, kType text, kShot path
 };
 

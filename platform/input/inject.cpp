@@ -90,6 +90,15 @@ bool InjectMouseMove(int x, int y) {
   return Push(e);
 }
 
+bool InjectMouseWheel(int notches) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = notches;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  return Push(e);
+}
+
 bool InjectWindowEvent(InjectWindowEventKind kind) {
   SDL_Event e;
   SDL_zero(e);

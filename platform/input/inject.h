@@ -51,6 +51,8 @@ bool InjectText(std::string_view utf8);
 // Mouse: button 1 left, 2 middle, 3 right; positions in window coordinates.
 bool InjectMouseButton(int button, bool down, int x, int y, int clicks = 1);
 bool InjectMouseMove(int x, int y);
+// The wheel turned by `notches` (positive away from the player, as scrolling up).
+bool InjectMouseWheel(int notches);
 // Focus, close and quit.
 enum class InjectWindowEventKind { kFocusGained, kFocusLost, kClose };
 bool InjectWindowEvent(InjectWindowEventKind kind);

@@ -21,31 +21,25 @@
 
 #include "tests/net/netpeer_lines.h"
 #include "tests/support/lossy_lan.h"
+#include "tests/support/program/net_trace.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/script_order.h"
 #include "tests/support/program/scripted_program.h"
 
 namespace {
 
+using testsupport::CompareShared;
+using testsupport::CompareTicks;
+using testsupport::kNetJoinTicks;
+using testsupport::ReadNetTrace;
+using Trace = testsupport::NetTrace;
+using Agreement = testsupport::TickAgreement;
 using testsupport::ProcessGroup;
 using testsupport::ScriptedProgram;
 
 bool HaveSun() {
   return std::filesystem::exists(std::filesystem::path(TARVEX_TEST_GAME_DIR) / "Data/Maps/Sun.map");
 }
-
-// Tick number to hash, and the "shared" lines by second, of a trace.
-struct Trace {
-  std::map<unsigned, std::string> ticks;
-  std::map<unsigned, std::string> shared;
-  std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
-  std::set<unsigned> sharedAside;  // seconds whose line is "joining" or "behind": not to be compared
-  std::map<unsigned, unsigned> sharedUpTo;  // a line's "upto <second>": what it holds all changes up to
-  // The machines whose tick messages each tick's line holds, with TARVEX_NET_TRACE_PARTS.
-  std::map<unsigned, std::set<std::string>> machinesAt;
-  // The members named by each second's shared line (machine ids, "0" for none).
-  std::map<unsigned, std::set<std::string>> membersAt;
-};
 
 // The first tick from which every trace's lines hold all `n` machines' tick messages
 // and every trace's shared lines name all `n` machines as members of a side; none:
@@ -81,99 +75,6 @@ unsigned EveryMachineKnown(const std::vector<Trace>& traces, std::size_t n) {
   return known;
 }
 
-Trace ReadTrace(const std::string& text) {
-  Trace t;
-  std::istringstream in(text);
-  std::string line;
-  unsigned lastTick = 0;
-  while (std::getline(in, line)) {
-    std::istringstream f(line);
-    std::string first, second, third;
-    f >> first >> second >> third;
-    if (first == "parts") {
-      std::set<std::string> machines;
-      for (std::istringstream w(line.substr(5)); w >> first;) machines.insert(first.substr(0, first.find(':')));
-      t.machinesAt[lastTick] = machines;
-    } else if (first == "shared") {
-      t.shared[unsigned(std::stoul(second))] = third;
-      for (std::string word; f >> word;)
-        if (word == "joining" || word == "behind")
-          t.sharedAside.insert(unsigned(std::stoul(second)));
-        else if (word == "upto" && f >> word)
-          t.sharedUpTo[unsigned(std::stoul(second))] = unsigned(std::stoul(word));
-        else if (word.find(':') != std::string::npos)
-          t.membersAt[unsigned(std::stoul(second))].insert(word.substr(0, word.find(':')));
-    } else if (first == "sharedparts") {
-      t.sharedParts[unsigned(std::stoul(second))] = line;
-    } else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && !third.empty()) {
-      lastTick = unsigned(std::stoul(first));
-      t.ticks[lastTick] = third;
-    }
-  }
-  return t;
-}
-
-// Ticks that both traces hold, and how many of them differ. While a machine enters
-// the game the others learn of it at their own moments: the first three seconds of
-// the later trace are left out.
-struct Agreement {
-  int common = 0;
-  int differ = 0;
-  unsigned firstDiffer = 0;
-};
-constexpr unsigned kJoinTicks = 24;
-// `after`: a tick before which nothing is compared (the last machine's entry).
-Agreement Compare(const Trace& a, const Trace& b, unsigned after = 0) {
-  Agreement r;
-  if (a.ticks.empty() || b.ticks.empty()) return r;
-  const unsigned first = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after});
-  const unsigned from = first > ~0u - kJoinTicks ? ~0u : first + kJoinTicks;
-  for (const auto& [tick, hash] : a.ticks) {
-    if (tick < from) continue;
-    auto it = b.ticks.find(tick);
-    if (it == b.ticks.end()) continue;
-    ++r.common;
-    if (it->second != hash && r.differ++ == 0) r.firstDiffer = tick;
-  }
-  return r;
-}
-
-// The "shared" lines of two traces in quiet spells. A machine's line of a second
-// holds every change made anywhere up to its line of the second before, or up to the
-// earlier second it names ("upto"): where neither machine's line changed since then
-// the two lines must agree (a change made since would show as a change of the line).
-// Lines written while a machine joins or too far behind the others are left out.
-// Answers the seconds compared and how many differ; `shown` gets both machines' parts
-// of the first that differs.
-std::pair<int, int> CompareShared(const Trace& a, const Trace& b, std::string* shown = nullptr) {
-  int common = 0, differ = 0;
-  auto upTo = [](const Trace& t, unsigned second) {
-    auto it = t.sharedUpTo.find(second);
-    return it == t.sharedUpTo.end() ? second - 1 : it->second;
-  };
-  for (const auto& [second, hash] : b.shared) {
-    auto it = a.shared.find(second);
-    if (it == a.shared.end() || second == 0) continue;
-    if (a.sharedAside.count(second) || b.sharedAside.count(second)) continue;
-    const unsigned from = std::min(upTo(a, second), upTo(b, second));
-    if (from >= second) continue;
-    bool quiet = true;
-    for (unsigned s = from; s < second && quiet; ++s) {
-      auto pa = a.shared.find(s), pb = b.shared.find(s);
-      quiet = pa != a.shared.end() && pb != b.shared.end() && pa->second == it->second && pb->second == hash;
-    }
-    if (!quiet) continue;
-    ++common;
-    if (it->second == hash) continue;
-    if (differ++ == 0 && shown) {
-      const unsigned at = second;
-      auto parts = [at](const Trace& t) { return t.sharedParts.count(at) ? t.sharedParts.at(at) : "(none)"; };
-      *shown = "second " + std::to_string(at) + "\n" + parts(a) + "\n" + parts(b);
-    }
-  }
-  return {common, differ};
-}
-
 class NetGame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -206,8 +107,8 @@ class NetGame : public ::testing::Test {
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));
     const ScriptedProgram& p = *programs_.back();
     const int n = int(programs_.size()) - 1;
-    return group_.Start((p.program() / "TarvexII").string(), testsupport::InTimeOrder("t300 key ESC tap\n" + script), Env(p, n), {},
-                        {"+setname", "1", name, "+connect", "tcpip", "auto"});
+    return group_.Start((p.program() / "TarvexII").string(), testsupport::InTimeOrder("t300 key ESC tap\n" + script),
+                        Env(p, n), {}, {"+setname", "1", name, "+connect", "tcpip", "auto"});
   }
 
   ProcessGroup group_;
@@ -298,8 +199,8 @@ TEST_F(NetGame, TwoMachinesTraceTheSameTickMessagesTickByTick) {
     std::ofstream(std::string(dump) + ".out.a") << group_.Output(a);
     std::ofstream(std::string(dump) + ".out.b") << group_.Output(b);
   }
-  const Trace ta = ReadTrace(group_.Trace(a)), tb = ReadTrace(group_.Trace(b));
-  const Agreement r = Compare(ta, tb);
+  const Trace ta = ReadNetTrace(group_.Trace(a)), tb = ReadNetTrace(group_.Trace(b));
+  const Agreement r = CompareTicks(ta, tb);
   EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks";
   EXPECT_EQ(r.differ, 0) << "first differing tick " << r.firstDiffer << "\n" << group_.Output(a) << group_.Output(b);
   // The shared state agrees in its quiet spells (nothing is destroyed while the tanks
@@ -414,21 +315,21 @@ TEST_P(NetGameOfN, EveryMachineTracesTheSameTickMessagesTickByTick) {
       std::ofstream(std::string(dump) + ".n" + std::to_string(n) + "." + std::to_string(m)) << group_.Trace(m);
       std::ofstream(std::string(dump) + ".n" + std::to_string(n) + "." + std::to_string(a)) << group_.Trace(a);
     }
-  const Trace ta = ReadTrace(group_.Trace(a));
+  const Trace ta = ReadNetTrace(group_.Trace(a));
   std::string out = group_.Output(a);
   // Compared from the last machine's entry on: the machines learn of each entry at
   // their own moments.
   unsigned lastEntry = 0;
   for (int c : clients)
-    if (const Trace tc = ReadTrace(group_.Trace(c)); !tc.ticks.empty())
+    if (const Trace tc = ReadNetTrace(group_.Trace(c)); !tc.ticks.empty())
       lastEntry = std::max(lastEntry, tc.ticks.begin()->first);
   // And from the tick on which every machine knows every other's entry and side.
   std::vector<Trace> all{ta};
-  for (int c : clients) all.push_back(ReadTrace(group_.Trace(c)));
+  for (int c : clients) all.push_back(ReadNetTrace(group_.Trace(c)));
   lastEntry = std::max(lastEntry, EveryMachineKnown(all, std::size_t(n)));
   for (int c : clients) {
-    const Trace tc = ReadTrace(group_.Trace(c));
-    const Agreement r = Compare(ta, tc, lastEntry);
+    const Trace tc = ReadNetTrace(group_.Trace(c));
+    const Agreement r = CompareTicks(ta, tc, lastEntry);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
     std::string shown;
@@ -454,9 +355,10 @@ TEST_F(NetGame, ALateJoinerIsBroughtUpToDateAndThenTracesAlike) {
   EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
   EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);
   EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
-  const Trace ta = ReadTrace(group_.Trace(a)), tb = ReadTrace(group_.Trace(b)), tc = ReadTrace(group_.Trace(c));
+  const Trace ta = ReadNetTrace(group_.Trace(a)), tb = ReadNetTrace(group_.Trace(b));
+  const Trace tc = ReadNetTrace(group_.Trace(c));
   for (const Trace* other : {&tb, &tc}) {
-    const Agreement r = Compare(ta, *other);
+    const Agreement r = CompareTicks(ta, *other);
     EXPECT_GT(r.common, 8 * 15) << "fifteen seconds of common ticks";
     EXPECT_EQ(r.differ, 0) << "first differing tick " << r.firstDiffer;
   }
@@ -493,8 +395,8 @@ TEST_F(NetGame, TheHostKilledAnotherMachineTakesOverAndTheOthersPlayOnAlike) {
     std::ofstream(std::string(dump) + ".mb") << group_.Trace(b);
     std::ofstream(std::string(dump) + ".mc") << group_.Trace(c);
   }
-  const Trace tb = ReadTrace(group_.Trace(b)), tc = ReadTrace(group_.Trace(c));
-  const Agreement r = Compare(tb, tc);
+  const Trace tb = ReadNetTrace(group_.Trace(b)), tc = ReadNetTrace(group_.Trace(c));
+  const Agreement r = CompareTicks(tb, tc);
   EXPECT_GT(r.common, 8 * 15) << "fifteen seconds of common ticks";
   // The host's last second may reach one machine and not the other.
   EXPECT_LE(r.differ, 8) << "first differing tick " << r.firstDiffer;
@@ -527,12 +429,12 @@ TEST_F(NetGame, ThreeMachinesOnALossyLanTraceAlike) {
   for (int c : clients) ASSERT_FALSE(group_.WaitForLine(c, "Game Started.", 120).empty()) << group_.Output(c);
   for (int c : clients) EXPECT_EQ(group_.Wait(c, 240), 0) << group_.Output(c);
   EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
-  const Trace ta = ReadTrace(group_.Trace(a));
+  const Trace ta = ReadNetTrace(group_.Trace(a));
   // Compared from the last machine's entry on: the machines learn of each entry at
   // their own moments, a tenth of a second or more apart here.
   unsigned lastEntry = 0;
   for (int c : clients) {
-    const Trace tc = ReadTrace(group_.Trace(c));
+    const Trace tc = ReadNetTrace(group_.Trace(c));
     if (!tc.ticks.empty()) lastEntry = std::max(lastEntry, tc.ticks.begin()->first);
     if (const char* dump = std::getenv("TARVEX_TEST_DUMP")) {
       std::ofstream(std::string(dump) + ".lossy" + std::to_string(c)) << group_.Trace(c);
@@ -545,10 +447,10 @@ TEST_F(NetGame, ThreeMachinesOnALossyLanTraceAlike) {
   // the other's entry, and refused a record of the other's side before it heard the
   // other played it).
   std::vector<Trace> all{ta};
-  for (int c : clients) all.push_back(ReadTrace(group_.Trace(c)));
+  for (int c : clients) all.push_back(ReadNetTrace(group_.Trace(c)));
   lastEntry = std::max(lastEntry, EveryMachineKnown(all, 3));
   for (int c : clients) {
-    const Agreement r = Compare(ta, ReadTrace(group_.Trace(c)), lastEntry);
+    const Agreement r = CompareTicks(ta, ReadNetTrace(group_.Trace(c)), lastEntry);
     EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks with machine " << c;
     EXPECT_EQ(r.differ, 0) << "machine " << c << ", first differing tick " << r.firstDiffer;
   }
@@ -642,8 +544,8 @@ TEST_F(NetGame, ForgedAndReplayedMessagesAreRefusedAndTheGameTracesAlike) {
   EXPECT_FALSE(group_.WaitForLine(peer, "done", 120).empty()) << group_.Output(peer);
   EXPECT_EQ(group_.Wait(b, 240), 0) << group_.Output(b);
   EXPECT_EQ(group_.Wait(a, 240), 0) << group_.Output(a);
-  const Trace ta = ReadTrace(group_.Trace(a)), tb = ReadTrace(group_.Trace(b));
-  const Agreement r = Compare(ta, tb);
+  const Trace ta = ReadNetTrace(group_.Trace(a)), tb = ReadNetTrace(group_.Trace(b));
+  const Agreement r = CompareTicks(ta, tb);
   EXPECT_GT(r.common, 8 * 20) << "twenty seconds of common ticks";
   EXPECT_EQ(r.differ, 0) << "first differing tick " << r.firstDiffer;
   for (int m : {a, b}) {

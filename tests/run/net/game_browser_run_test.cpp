@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/program/menu_shots.h"
+#include "tests/support/program/net_trace.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/sun_run.h"
@@ -39,19 +40,6 @@ std::string ReadAll(const fs::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// A trace's shared lines: second -> the rest.
-std::map<unsigned, std::string> SharedLines(const std::string& trace) {
-  std::map<unsigned, std::string> out;
-  std::istringstream in(trace);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string kind, rest;
-    unsigned second = 0;
-    if (words >> kind >> second && kind == "shared" && std::getline(words, rest)) out[second] = rest;
-  }
-  return out;
 }
 
 std::string T(int ms) { return "t" + std::to_string(ms) + " "; }
@@ -101,8 +89,6 @@ int TextPixels(const MenuShot& s, int x0, int y0, int x1, int y1) {
     }
   return n;
 }
-// The first list row's text (row 0 at y 59).
-int FirstRowPixels(const MenuShot& s) { return TextPixels(s, 55, 59, 575, 70); }
 
 std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
@@ -224,12 +210,13 @@ class GameBrowserRun : public ::testing::Test {
 TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
   // A: HOST in its TCP/IP browser leads to the host set-up (Rogue on Arena); there,
   // far apart so that B lists each of them: Team; the map table's next map (Sun); "00"
-  // minutes to join; START.
+  // minutes to join (the list's fifth entry: its four rows show it once the wheel has
+  // moved them one down); START.
   std::string a = ToMainMenu("ABE") + Tab(13000, 100) + Shot(30000, "a_browser") + Click(31000, 442, 444) +
                   Shot(48000, "a_setup") + Click(110000, 100, 250) + Click(125000, 500, 420) +
-                  Click(131000, 370, 398) + Click(135000, 470, 400) + Click(165000, 490, 276) +
-                  Click(167000, 490, 357) + Shot(170000, "a_changed") + Click(180000, 290, 420) + T(390000) +
-                  "quit\n";  // after B has left
+                  Click(131000, 370, 398) + Click(135000, 470, 400) + Click(165000, 490, 276) + T(166000) +
+                  "mouse 490 300 wheel -1\n" + Click(167000, 490, 343) + Shot(170000, "a_changed") +
+                  Click(180000, 290, 420) + T(390000) + "quit\n";  // after B has left
   // B, started with A: the local-network browser once A hosts (the main menu's IPX
   // tab), BACK (Esc's key-up would reach the main menu too and go back once more), then
   // the TCP/IP browser with the address typed; its first row every 3 s while A sets up
@@ -310,15 +297,16 @@ TEST_F(GameBrowserRun, BListsAsGameByAddressLooksJoinsAndBothPlaySun) {
   EXPECT_EQ(ShotText(teams, font, 85, 101, 6), "Team 1");
   EXPECT_EQ(ShotText(teams, font, 215, 101, 6), "Team 2");
 
-  // Both played Sun: the shared lines of the seconds both traced agree.
-  const auto sa = SharedLines(ta), sb = SharedLines(tb);
-  ASSERT_FALSE(sb.empty()) << tb;
+  // Both played Sun: the shared lines agree where both machines vouch for them; the
+  // client's first seconds (while it enters) and its last (it leaves first) left out.
+  const testsupport::NetTrace sa = testsupport::ReadNetTrace(ta), sb = testsupport::ReadNetTrace(tb);
+  ASSERT_FALSE(sb.shared.empty()) << tb;
   int agreeing = 0, differing = 0;
-  const unsigned from = sb.begin()->first + 3, to = sb.rbegin()->first - 2;
-  for (const auto& [second, text] : sb)
-    if (auto it = sa.find(second); it != sa.end() && second > from && second < to) {
-      agreeing += it->second == text;
-      differing += it->second != text;
+  const unsigned from = sb.shared.begin()->first + 3, to = sb.shared.rbegin()->first - 2;
+  for (const auto& [second, hash] : sb.shared)
+    if (second > from && second < to && testsupport::SharedComparable(sa, sb, second)) {
+      agreeing += sa.shared.at(second) == hash;
+      differing += sa.shared.at(second) != hash;
     }
   EXPECT_GT(agreeing, 20);
   EXPECT_EQ(differing, 0);

@@ -215,6 +215,7 @@ TEST(ScriptedRunTest, BadStepsAreReportedAndTheRunGoesOn) {
       "f3 con echo last\n"
       "f4 quit now\n"
       "f5 joy 1 hat north\n"
+      "f6 mouse 10 10 wheel 0\n"
       "f30 quit\n");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out;
   for (const char* line : {"ERROR: run script line 2: unknown action \"wave\"",
@@ -224,7 +225,8 @@ TEST(ScriptedRunTest, BadStepsAreReportedAndTheRunGoesOn) {
                            "ERROR: run script line 6: a joystick button is from 1 to 32",
                            "ERROR: run script line 7: a mouse position is two numbers from 0 to 32767",
                            "ERROR: run script line 9: unexpected \"now\" after the step",
-                           "ERROR: run script line 10: \"north\" is not a hat direction (centre, up, up-right, ... up-left)"})
+                           "ERROR: run script line 10: \"north\" is not a hat direction (centre, up, up-right, ... up-left)",
+                           "ERROR: run script line 11: a wheel turn is a number of notches from -100 to 100, not 0"})
     EXPECT_TRUE(run.HasLine(line)) << line << "\n" << run.result.out;
   EXPECT_TRUE(run.HasLine("first"));
   EXPECT_TRUE(run.HasLine("last"));

@@ -23,9 +23,10 @@ struct NetTrace {
   std::map<unsigned, std::string> sharedParts;  // the parts of each second's line, to show what differs
   std::set<unsigned> sharedAside;               // seconds whose line is "joining" or "behind": not compared
   std::map<unsigned, unsigned> sharedUpTo;      // a line's "upto <second>": what it holds all changes up to
-  // The first tick whose line lacks a machine that the line before held (a machine
-  // that left), with TARVEX_NET_TRACE_PARTS; none: ~0u.
-  unsigned firstDeparture = ~0u;
+  // The machines whose tick messages each tick's line holds, with TARVEX_NET_TRACE_PARTS.
+  std::map<unsigned, std::set<std::string>> machinesAt;
+  // The members named by each second's shared line (machine ids, "0" for none).
+  std::map<unsigned, std::set<std::string>> membersAt;
 };
 
 inline NetTrace ReadNetTrace(const std::string& text) {
@@ -33,7 +34,6 @@ inline NetTrace ReadNetTrace(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   unsigned lastTick = 0;
-  std::set<std::string> lastMachines;
   while (std::getline(in, line)) {
     std::istringstream f(line);
     std::string first, second, third;
@@ -41,9 +41,7 @@ inline NetTrace ReadNetTrace(const std::string& text) {
     if (first == "parts") {
       std::set<std::string> machines;
       for (std::istringstream w(line.substr(5)); w >> first;) machines.insert(first.substr(0, first.find(':')));
-      for (const std::string& m : lastMachines)
-        if (!machines.count(m) && t.firstDeparture == ~0u) t.firstDeparture = lastTick;
-      lastMachines = machines;
+      t.machinesAt[lastTick] = machines;
     } else if (first == "shared" && !third.empty()) {
       const unsigned at = unsigned(std::stoul(second));
       t.shared[at] = third;
@@ -53,8 +51,10 @@ inline NetTrace ReadNetTrace(const std::string& text) {
           t.sharedAside.insert(at);
         else if (word == "upto" && f >> word)
           t.sharedUpTo[at] = unsigned(std::stoul(word));
-        else
+        else {
           words += (words.empty() ? "" : " ") + word;
+          if (word.find(':') != std::string::npos) t.membersAt[at].insert(word.substr(0, word.find(':')));
+        }
       t.sharedWords[at] = words;
     } else if (first == "sharedparts") {
       t.sharedParts[unsigned(std::stoul(second))] = line;
@@ -76,17 +76,13 @@ struct TickAgreement {
 // first three seconds of the later trace are left out.
 constexpr unsigned kNetJoinTicks = 24;
 // `after`: a tick before which nothing is compared (the last machine's entry).
-// `untilDeparture`: nothing from the first tick without a machine that left, on
-// either machine, on: a leaving machine's last messages may reach one machine and
-// not another before it goes.
-inline TickAgreement CompareTicks(const NetTrace& a, const NetTrace& b, unsigned after = 0,
-                                  bool untilDeparture = false) {
+inline TickAgreement CompareTicks(const NetTrace& a, const NetTrace& b, unsigned after = 0) {
   TickAgreement r;
   if (a.ticks.empty() || b.ticks.empty()) return r;
-  const unsigned from = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after}) + kNetJoinTicks;
-  const unsigned until = untilDeparture ? std::min(a.firstDeparture, b.firstDeparture) : ~0u;
+  const unsigned first = std::max({a.ticks.begin()->first, b.ticks.begin()->first, after});
+  const unsigned from = first > ~0u - kNetJoinTicks ? ~0u : first + kNetJoinTicks;
   for (const auto& [tick, hash] : a.ticks) {
-    if (tick < from || tick >= until) continue;
+    if (tick < from) continue;
     auto it = b.ticks.find(tick);
     if (it == b.ticks.end()) continue;
     ++r.common;
