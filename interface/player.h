@@ -216,6 +216,10 @@ class LocalPlayer : public Player {
   Joystick* joystick = nullptr;       // the joystick record of its slot
   std::uint8_t weapon = 0;            // selected weapon, 0 the first
   ParticipantInput input;             // its own input record, the joystick's axes bound to it
+  // Fire buttons (bit n: button n) pressed since the last tick, and those of them let go
+  // again before it: a tap shorter than a tick is held until a tick has seen it.
+  std::uint8_t firePressedSinceTick = 0;
+  std::uint8_t fireReleaseAtTick = 0;
   std::uint32_t vehicle = 0;          // ObjectHandle of the vehicle it drives, 0 none
   std::int32_t vehicleType = 0;       // that vehicle's kind 13..18, 0 none
   std::int32_t cameraMode = 1;        // chase-camera mode: 1 or 2 outside, 3 inside

@@ -546,31 +546,65 @@ TEST_F(LocalPlayerTest, FireButtonZeroTakesTheHighlightedKindWhenOneIsLeft) {
 TEST_F(LocalPlayerTest, FireBitsTwoPerButton) {
   LocalPlayer p(0);
   struct Step {
+    bool tickBefore;  // a tick comes first (it has seen what was pressed before)
     int pressed, button;
     std::uint32_t bits;  // afterwards
   };
   const Step steps[] = {
-      {1, 0, 0x03},    // pressed and changed
-      {1, 0, 0x01},    // pressed again: no change
-      {0, 0, 0x02},    // released: changed, not pressed
-      {1, 3, 0xC2},    // button 3: bits 6 and 7; button 0's bits stay
-      {1, -1, 0xCE},   // the selected weapon, 1: bits 2 and 3
-      {1, 4, 0xCE},    // no button 4: ignored
-      {0, -2, 0xCE},
-      {0, 3, 0x8E},    // released: changed stays set, pressed cleared
+      {false, 1, 0, 0x03},   // pressed and changed
+      {false, 1, 0, 0x01},   // pressed again: no change
+      {true, 0, 0, 0x02},    // released: changed, not pressed
+      {false, 1, 3, 0xC2},   // button 3: bits 6 and 7; button 0's bits stay
+      {false, 1, -1, 0xCE},  // the selected weapon, 1: bits 2 and 3
+      {false, 1, 4, 0xCE},   // no button 4: ignored
+      {false, 0, -2, 0xCE},
+      {true, 0, 3, 0x84},    // released: changed set, pressed cleared; button 1 still held
   };
   p.weapon = 1;
   for (const Step& s : steps) {
+    if (s.tickBefore) p.TickControl();
     p.LocalPlayerSetFire(s.pressed, s.button);
     EXPECT_EQ(p.input.fireBits, s.bits) << s.pressed << " " << s.button;
   }
   p.weapon = 7;  // a selected weapon past the fire word
   p.LocalPlayerSetFire(1, -1);
-  EXPECT_EQ(p.input.fireBits, 0x8Eu);
+  EXPECT_EQ(p.input.fireBits, 0x84u);
   // Each tick clears the changed bits (and anything above the four buttons).
   p.input.fireBits = 0xFFFF;
   p.TickControl();
   EXPECT_EQ(p.input.fireBits, 0x55u);
+}
+
+// A button pressed and let go between two ticks (a key tapped quicker than a tick) is
+// seen pressed by the next tick and let go by the one after; a press after the release
+// keeps it held.
+TEST_F(LocalPlayerTest, AButtonTappedBetweenTwoTicksIsSeenByTheNextTick) {
+  LocalPlayer p(0);
+  p.LocalPlayerSetFire(1, 2);
+  p.LocalPlayerSetFire(0, 2);
+  EXPECT_EQ(p.input.fireBits, 0x30u) << "still pressed and changed until a tick sees it";
+  p.TickControl();
+  EXPECT_EQ(p.input.fireBits, 0x20u) << "let go after the tick: changed, not pressed";
+  p.TickControl();
+  EXPECT_EQ(p.input.fireBits, 0x00u);
+  p.LocalPlayerSetFire(1, 0);
+  p.LocalPlayerSetFire(0, 0);
+  p.LocalPlayerSetFire(1, 0);
+  p.TickControl();
+  EXPECT_EQ(p.input.fireBits, 0x01u) << "pressed again before the tick: held";
+}
+
+TEST_F(LocalPlayerTest, AFireTapBetweenTwoTicksTakesTheHighlightedKind) {
+  LocalPlayer* p = InBunker();
+  Participant* side = p->participant;
+  for (std::uint8_t& n : side->vehiclesLeft) n = 1;
+  side->highlightedKind = kObjectJeep;
+  g_sounds.clear();
+  p->LocalPlayerSetFire(1, 0);
+  p->LocalPlayerSetFire(0, 0);
+  p->TickControl();
+  EXPECT_EQ(g_sounds, std::vector<std::string>{"select"});
+  EXPECT_EQ(p->bunkerSequence, kObjectJeep);
 }
 
 TEST_F(LocalPlayerTest, ChoosingAKindTakesOnlyAKindThatIsLeftInTheBunker) {

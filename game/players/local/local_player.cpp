@@ -244,6 +244,7 @@ void LocalPlayer::OnEnterVehicle(std::uint32_t vehicleHandle, int type) {
   LocalPlayerEnterDriving(this);
   weapon = 0;
   input.fireBits = 0;
+  firePressedSinceTick = fireReleaseAtTick = 0;
   if (IsVehicleKind(type)) {
     BindVehicleControls(this, type);
     vehicleType = type;

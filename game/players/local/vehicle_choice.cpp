@@ -62,6 +62,13 @@ void LocalPlayer::TickControl() {
   else if (state == kLocalInBunker)
     ChoiceTick(this, j);
   input.fireBits &= kFirePressedBits;
+  // Buttons tapped between two ticks were seen pressed by this one: now they go up, as
+  // the release that came before it said.
+  for (int button = 0; button < 4; ++button)
+    if (fireReleaseAtTick & (1u << button))
+      input.fireBits = (input.fireBits & ~(1u << (2 * button))) | (2u << (2 * button));
+  firePressedSinceTick = 0;
+  fireReleaseAtTick = 0;
   JoystickShiftButtons(j);
 }
 
@@ -86,6 +93,16 @@ void LocalPlayer::LocalPlayerSetFire(int pressed, int button) {
   // Two bits per button in the low byte: buttons past 3 have no place.
   if (button < 0 || button > 3) return;
   const int b = 2 * button;
+  const std::uint8_t bit = std::uint8_t(1u << button);
+  if (pressed) {
+    firePressedSinceTick |= bit;
+    fireReleaseAtTick &= std::uint8_t(~bit);
+  } else if (firePressedSinceTick & bit) {
+    // Let go before any tick saw the press: it stays pressed until the next tick, which
+    // lets it go (a key tapped quicker than a tick would be lost).
+    fireReleaseAtTick |= bit;
+    return;
+  }
   const std::uint32_t before = (input.fireBits >> b) & 1u, now = pressed ? 1u : 0u;
   input.fireBits = (input.fireBits & ~(3u << b)) | (now << b) | ((before ^ now) << (b + 1));
 }

@@ -166,4 +166,17 @@ TEST_P(KeyboardPlay, TheDefaultKeysPickDriveSteerFireEachWeaponAndComeBack) {
 INSTANTIATE_TEST_SUITE_P(Vehicles, KeyboardPlay, ::testing::ValuesIn(kVehicles),
                          [](const ::testing::TestParamInfo<Vehicle>& info) { return std::string(info.param.name); });
 
+// A player's quick tap of Space in the bunker (down and up within one frame, quicker
+// than a tick) takes the highlighted tank as a held press does: the lift brings it up.
+TEST(KeyboardTap, ASpaceTappedQuickerThanATickTakesTheTank) {
+  REQUIRE_SUN();
+  ScriptedProgram program("gfx_opengl");
+  const ScriptRun run = program.Run(At(kFirstMove, "shot choice.bmp") + At(kFirstMove + 40, "key SPACE tap") +
+                                        At(kFirstMove + 8600, "shot start.bmp") + At(kFirstMove + 8640, "quit"),
+                                    SunGame());
+  ASSERT_TRUE(testsupport::RanCleanly(run));
+  EXPECT_EQ(HighlightedRow(Shot(program, "choice.bmp", "tap_choice")), 0);
+  EXPECT_EQ(HighlightedRow(Shot(program, "start.bmp", "tap_start")), -1) << "still in the bunker";
+}
+
 }  // namespace
