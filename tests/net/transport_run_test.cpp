@@ -63,6 +63,13 @@ TEST(TransportRun, TheHostPrintsAPeersTextAndAnswersItsPing) {
 // test running beside it: tests started one after the other have neighbouring pids.
 int PortBlock() { return 20000 + (getpid() % 1500) * 10; }
 
+// A machine's environment: its own user folder and port, the block's broadcast address.
+std::map<std::string, std::string> MachineEnv(const ScriptedProgram& p, int own, const std::string& broadcast) {
+  return {{"TARVEX_HOME", p.home().string()},      {"SDL_VIDEODRIVER", "offscreen"},
+          {"SDL_AUDIODRIVER", "dummy"},            {"TARVEX_NET_PORT", std::to_string(own)},
+          {"TARVEX_NET_BROADCAST", broadcast},     {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
+}
+
 // A chat message 6 or 10: its type, its texts with their 0 bytes, its kind byte.
 std::string ChatHex(int type, const std::vector<std::string>& texts, int kind) {
   std::string hex;
@@ -94,12 +101,7 @@ TEST(TransportRun, AClientSyncsPingsAndShowsTheChatLinesMeantForIt) {
   ProcessGroup group;
   const int base = PortBlock();
   const std::string port = std::to_string(base), broadcast = "127.255.255.255:" + std::to_string(base + 2);
-  auto env = [&](const ScriptedProgram& p, int own) {
-    return std::map<std::string, std::string>{
-        {"TARVEX_HOME", p.home().string()}, {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
-        {"TARVEX_NET_PORT", std::to_string(own)}, {"TARVEX_NET_BROADCAST", broadcast},
-        {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
-  };
+  auto env = [&](const ScriptedProgram& p, int own) { return MachineEnv(p, own, broadcast); };
   const std::string shotA = (a.home() / "host.bmp").string(), shotB = (b.home() / "client.bmp").string();
   const int host = group.Start((a.program() / "TarvexII").string(), "t24000 shot " + shotA + "\nt90000 quit\n",
                                env(a, base), {}, {"+host", "tcpip", "Duel"});
@@ -158,12 +160,7 @@ TEST(TransportRun, AnotherMachinesTimeRepliesLeaveTheClientsClockAlone) {
   ProcessGroup group;
   const int base = PortBlock();
   const std::string port = std::to_string(base), broadcast = "127.255.255.255:" + std::to_string(base + 2);
-  auto env = [&](const ScriptedProgram& p, int own) {
-    return std::map<std::string, std::string>{
-        {"TARVEX_HOME", p.home().string()}, {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
-        {"TARVEX_NET_PORT", std::to_string(own)}, {"TARVEX_NET_BROADCAST", broadcast},
-        {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
-  };
+  auto env = [&](const ScriptedProgram& p, int own) { return MachineEnv(p, own, broadcast); };
   const int host = group.Start((a.program() / "TarvexII").string(), "t150000 quit\n", env(a, base), {},
                                {"+host", "tcpip", "Duel", "+map", "Sun"});
   ASSERT_FALSE(group.WaitForLine(host, "*** HOST STARTED ***", 90).empty()) << group.Output(host);

@@ -128,10 +128,7 @@ TEST(MenusRun, ADamagedTitleVideoIsSkipped) {
 TEST(MenusRun, TheLobbyTabAsksFirstAndAltF4Quits) {
   ScriptedProgram program("gfx_soft");
   const ScriptRun run = program.Run(
-      "f30 key SPACE tap\n"
-      "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
-      "f60 type ABE\n"
-      "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
+      std::string(testsupport::kTitleToTheMainMenu) +
       "f140 mouse 600 360\n"
       "f175 shot menu.bmp\n"
       "f180 mouse 600 360 left down\nf181 mouse 600 360 left up\n"
@@ -185,10 +182,7 @@ TEST(MenusRun, AfterAGameTheMenusOpen) {
 TEST(MenusRun, TheHostSetUpsPlayersListOpensAsFourRows) {
   ScriptedProgram program("gfx_soft");
   const ScriptRun run = program.Run(
-      "f30 key SPACE tap\n"
-      "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
-      "f60 type ABE\n"
-      "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
+      std::string(testsupport::kTitleToTheMainMenu) +
       // The TCP/IP tab; a second click skips its video or falls on nothing.
       "f180 mouse 600 100\n"
       "f210 mouse 600 100 left down\nf211 mouse 600 100 left up\n"

@@ -64,17 +64,22 @@ inline bool IsMapTable(const MenuShot& s) { return NearMenuColor(s.at(445, 425),
 // The statistics: the panel's face at its right edge.
 inline bool IsStatistics(const MenuShot& s) { return NearMenuColor(s.at(630, 200), 0x141E38); }
 
-// From the title to the map table as a new pilot gets there: Space past the title
-// videos, "ABE" typed over the name, the left button, the main menu's first tab (single
-// play) slid out under the cursor and clicked: the map table opens by frame 300, on the
-// first map of mission 1.
+// From the title to the main menu as a new pilot gets there: Space past the title
+// videos, "ABE" typed over the name, the left button (the main menu's video follows).
+#define TARVEX_TITLE_TO_THE_MAIN_MENU                                                             \
+  "f30 key SPACE tap\n"                                                                           \
+  "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n" \
+  "f60 type ABE\n"                                                                                \
+  "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
+inline constexpr const char* kTitleToTheMainMenu = TARVEX_TITLE_TO_THE_MAIN_MENU;
+// On from there to the map table: the main menu's first tab (single play) slid out
+// under the cursor and clicked: the map table opens by frame 300, on the first map of
+// mission 1.
 inline constexpr const char* kTitleToTheMapTable =
-    "f30 key SPACE tap\n"
-    "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
-    "f60 type ABE\n"
-    "f82 mouse 228 338 left down\nf83 mouse 228 338 left up\n"
+    TARVEX_TITLE_TO_THE_MAIN_MENU
     "f170 mouse 600 30\n"
     "f200 mouse 600 30 left down\nf201 mouse 600 30 left up\n";
+#undef TARVEX_TITLE_TO_THE_MAIN_MENU
 
 // A script's "f<frame>" steps put in the order of their frames (steps of one frame keep
 // their order), so that a shared route and a test's own steps can be written apart: the
