@@ -59,6 +59,8 @@ class TextContent : public ViewContent, public TextRing {
   // rectangle: only the edit cursor's cell (its glyph steps with the clock); else the
   // whole view, which its drawing never leaves.
   bool FrameDamage(const View* view, PixelRect* changed) override;
+  // Its text, edit line, glyphs, colours or rectangle are not those it last drew with.
+  bool DrawingChanged(const View* view) const override;
 
   // Font reference, line index and ring (when not there yet), glyph size, input and
   // colour; columns from the view's width. 0x8007000E when memory runs out, else the
@@ -89,6 +91,7 @@ class StatsContent : public TextContent {
   int Draw(View* view) override;
   // Its line is refreshed while it draws: the whole view.
   bool FrameDamage(const View* view, PixelRect* changed) override;
+  bool DrawingChanged(const View*) const override { return true; }
 
   int frames = 0;
   std::uint32_t sampleTime = 0;

@@ -151,6 +151,8 @@ bool TextContent::FrameDamage(const View* view, PixelRect* changed) {
   return true;
 }
 
+bool TextContent::DrawingChanged(const View* view) const { return !drawnOnce_ || DrawingKey(view) != drawnKey_; }
+
 bool StatsContent::FrameDamage(const View* view, PixelRect* changed) {
   const ViewCamera& cam = view->camera;
   *changed = PixelRect{cam.left, cam.top, cam.right, cam.bottom};

@@ -275,7 +275,9 @@ Result ScreenUpdate() {
       if (r != kResultOk) return r;
     }
   }
-  // 3.
+  // 3. A view over a kept backdrop that will draw something new (a changed text) needs
+  // the backdrop under it drawn again, or it would draw over what it drew before.
+  if (!host->redrawRequested && g_screen.redrawFrames <= 0 && ViewsDrawingChanged()) host->redrawRequested = 1;
   if (host->redrawRequested) {
     host->redrawRequested = 0;
     g_screen.redrawFrames = g_screen.bufferCount;

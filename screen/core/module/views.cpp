@@ -182,6 +182,25 @@ bool PartialFrame(PixelRect* part) {
 
 }  // namespace
 
+bool ViewsDrawingChanged() {
+  bool first = true;
+  for (ListNode* n = g_viewList.first(); n->next; n = n->next) {
+    const View* view = n->Owner<View>();
+    if (!view->on) continue;
+    if (first) {
+      // Only a static backdrop is kept from frame to frame (drawn only when a redraw
+      // is due): under any other first view every frame is drawn whole anyway.
+      if (view->content->Kind() != kContentBackdrop ||
+          !static_cast<const BackdropContent*>(view->content)->staticBackdrop)
+        return false;
+      first = false;
+      continue;
+    }
+    if (view->content->DrawingChanged(view)) return true;
+  }
+  return false;
+}
+
 void DrawViews() {
   const ScreenDevice& dev = Device();
   PixelRect part;

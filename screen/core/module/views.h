@@ -43,6 +43,10 @@ class ViewContent {
   // the content cannot tell. A frame in which every visible content can tell is drawn
   // only inside the union (see DrawViews).
   virtual bool FrameDamage(const View* view, PixelRect* changed) { return false; }
+  // Whether its next drawing may differ from its last one in more than what moves with
+  // the clock (a text view's text, edit line or colours changed): a kept backdrop under
+  // it must then be drawn again.
+  virtual bool DrawingChanged(const View* view) const { return false; }
   // The view's rectangle, angle of view or far distance changed.
   virtual void Changed(View* view) {}
   virtual Result SetData(View* view, const char* command, void* value) { return kResultFail; }
@@ -93,6 +97,9 @@ Result CreateBaseView();
 // pixel of such a frame is drawn from scratch, so the part left alone is the picture
 // of the frame before.
 void DrawViews();
+// Whether a visible view's content will draw something other than it last drew (see
+// ViewContent::DrawingChanged).
+bool ViewsDrawingChanged();
 // The pixel rectangle of a virtual one: products first, truncated.
 int VirtualToPixelX(int v);
 int VirtualToPixelY(int v);

@@ -162,6 +162,32 @@ TEST_F(ContentsModuleTest, StatsLineRequesterAndFade) {
 
 // A static backdrop draws only when a redraw is asked for: the fade back from black
 // must still bring its picture back.
+// A text view without a panel over a static backdrop (the chat's views between games):
+// the backdrop is kept from frame to frame, so once the view's text changes it must be
+// drawn again under it, or the new text lands on the old.
+TEST_F(ContentsModuleTest, ATextChangedOverAStaticBackdropShowsAloneAsAWholeRedrawShowsIt) {
+  ASSERT_EQ(g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 1), kResultOk);
+  View* view = g_screenApi.ViewCreate(0, 400, 640, 48, 500);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(g_screenApi.ViewSetText(view, 4096, 16, g_consoleSettings.char_w, g_consoleSettings.char_h, nullptr, 0,
+                                    0xff101010),
+            kResultOk);
+  g_screenApi.ViewOn(view, 1);
+  ASSERT_EQ(g_screenApi.ViewSendText(view, "the first words\nand more of them\n"), kResultOk);
+  Frames(4);
+  // Scrolled by a line of other letters.
+  ASSERT_EQ(g_screenApi.ViewSendText(view, "XYZ XYZ XYZ XYZ XYZ\n"), kResultOk);
+  Frames(3);
+  const Pixels changed = Shot("text_over_kept_backdrop");
+  g_screenHost.redrawRequested = 1;
+  Frames(3);
+  const Pixels whole = Shot("text_over_kept_backdrop_whole");
+  ASSERT_EQ(changed.size(), whole.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < changed.size(); ++i) differing += changed[i] != whole[i];
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ContentsModuleTest, AStaticBackdropComesBackAfterAFade) {
   ASSERT_EQ(g_screenApi.ViewSetBackdrop(g_screenHost.baseView, "bak", 64, 64, 1), kResultOk);
   Frames(3);
