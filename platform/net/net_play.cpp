@@ -848,6 +848,12 @@ struct NetPlay::Impl {
         // round trips on a lossy link, is only a far backstop.
         enet_peer_timeout(peer, 0, std::max<std::uint32_t>(30000, 8 * timeoutMs),
                           std::max<std::uint32_t>(30000, 8 * timeoutMs));
+        // An unguaranteed message is lost only where the network loses it. ENet's
+        // throttle drops such messages itself when a round trip comes in well above
+        // the usual, which a program servicing its links once a frame gives whenever a
+        // frame runs long (on a loaded machine, even on loopback): the kill scores and
+        // other one-off messages went missing. With no deceleration it stays open.
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
         auto it = peers.find(peer);
         if (it == peers.end()) {
           // Someone connected to us: it must show who it is soon.

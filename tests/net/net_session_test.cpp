@@ -506,6 +506,29 @@ TEST(NetSession, ALostMemberLinkIsMadeAgain) {
   EXPECT_EQ(Dump(la)[0], "session \"Cut\" limit 3 flags 0x00000000 players 3");
 }
 
+// A program services its links once a frame; on a loaded machine a frame now and then
+// runs long, and the round trips of its links jump by as much. Unguaranteed messages
+// must then still arrive where the network loses none (loopback): the host here stalls
+// for 250 ms every tenth frame of 20 ms while the other machine sends a guaranteed and
+// an unguaranteed message every 10 ms. Before, ENet's throttle dropped about one
+// unguaranteed message in twelve after each long round trip.
+TEST(NetSession, UnguaranteedMessagesArriveWhenAMachinesFramesRunLong) {
+  const std::string host = "host Swing 2\nplayer H " + Identity(0) +
+                           "\nframes 20 10 250\nwait text rtt end\npump 1000\n";
+  const std::string joiner = "join 127.0.0.1:PORT\nplayer C " + Identity(1) +
+                             "\nwait players 2\nframes 10\nchatter H 6 rtt u\npump 1500\n";
+  ProcessGroup group;
+  const std::vector<int> codes = RunSession(group, host, {joiner});
+  EXPECT_EQ(codes, (std::vector<int>{0, 0})) << group.Output(0) << group.Output(1);
+  const std::vector<std::string> guaranteed = Matching(group.Lines(0), "recv from C: rtt ");
+  const std::vector<std::string> loose = Matching(group.Lines(0), "recv from C: rtt-u ");
+  ASSERT_GT(guaranteed.size(), 100u) << group.Output(0);
+  // Every guaranteed one is followed by its unguaranteed one ("rtt end" has none).
+  std::vector<std::string> expected;
+  for (std::size_t n = 1; n < guaranteed.size(); ++n) expected.push_back("recv from C: rtt-u " + std::to_string(n));
+  EXPECT_EQ(loose, expected) << loose.size() << " of " << expected.size() << " arrived";
+}
+
 // A member that sends to another and leaves at once: its messages reach the other
 // before its going does, though the host (which announces the going) hears of it by
 // a link of its own. On a lossy LAN the last messages are often still being sent again

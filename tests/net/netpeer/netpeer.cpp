@@ -24,9 +24,14 @@
 //   joinlisted NAME                lobby (hosts or joins as TARVEX_LOBBY says)
 //   listfor MS                     (lists for MS ms, then prints every game seen)
 //   wait sys WORDS...              (until a system message printed as "sys WORDS")
-//   chatter TARGET SECONDS PREFIX  (guaranteed "PREFIX 1", "PREFIX 2"... every 10 ms,
-//                                   then "PREFIX end")
+//   chatter TARGET SECONDS PREFIX [u]  (guaranteed "PREFIX 1", "PREFIX 2"... every
+//                                   10 ms, then "PREFIX end"; with u, each followed
+//                                   by an unguaranteed "PREFIX-u N")
 //   soak SECONDS                   (once joined: hostile frames, requests and junk)
+//   frames MS [EVERY STALL]        (from then on the network is serviced once every
+//                                   MS ms, as a program does once a frame; with EVERY,
+//                                   every EVERY-th frame lasts STALL ms, as on a loaded
+//                                   machine)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -59,6 +64,10 @@ std::FILE* g_trace = nullptr;
 std::vector<std::string> g_received;  // texts of the application messages, in order
 std::map<std::string, std::set<NetId>> g_barriers;
 int g_failures = 0;
+// How long the waits sleep between two services of the network, and every how many
+// frames one lasts g_stallMs (0: none).
+int g_frameMs = 5;
+int g_stallEvery = 0, g_stallMs = 0;
 plat::NetGuid g_application{};
 // The games of the last listing pass, by name.
 std::map<std::string, plat::NetSessionDesc> g_listed;
@@ -193,7 +202,9 @@ bool WaitFor(F done) {
   while (NowMs() < end) {
     Pump();
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    static int frame = 0;
+    const bool stall = g_stallEvery > 0 && ++frame % g_stallEvery == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(stall ? g_stallMs : g_frameMs));
   }
   return false;
 }
@@ -495,6 +506,10 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
       ++g_failures;
       Line("timeout: " + line);
     }
+  } else if (c == "frames") {
+    g_frameMs = std::clamp(std::stoi(arg(1)), 1, 1000);
+    g_stallEvery = arg(2).empty() ? 0 : std::clamp(std::stoi(arg(2)), 1, 1000);
+    g_stallMs = arg(3).empty() ? 0 : std::clamp(std::stoi(arg(3)), 1, 5000);
   } else if (c == "pump") {
     const std::uint64_t end = NowMs() + std::stoul(arg(1));
     WaitFor([&] { return NowMs() >= end; });
@@ -537,6 +552,10 @@ void Run(const std::vector<std::string>& w, const std::string& line) {
     for (int i = 1; NowMs() < end && r == 0; ++i) {
       const std::string text = arg(3) + " " + std::to_string(i);
       r = SendTo(arg(1), "g", text.data(), text.size());
+      if (r == 0 && arg(4) == "u") {
+        const std::string loose = arg(3) + "-u " + std::to_string(i);
+        r = SendTo(arg(1), "u", loose.data(), loose.size());
+      }
       WaitFor([&, next = NowMs() + 10] { return NowMs() >= next; });
     }
     const std::string text = arg(3) + " end";

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program/net_trace.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/script_order.h"
 #include "tests/support/program/scripted_program.h"
@@ -68,17 +69,10 @@ bool AnyHolds(const std::vector<std::string>& lines, const std::string& name, st
 // the second before ("joining", "behind", "upto <second>") are left out: they need not
 // agree yet.
 std::map<unsigned, std::string> SharedLines(const std::string& trace) {
-  std::map<unsigned, std::string> out;
-  for (const std::string& l : TraceLines(trace, "shared")) {
-    std::istringstream f(l);
-    unsigned second = 0;
-    std::string hash, word;
-    if (!(f >> second >> hash)) continue;
-    bool trusted = true;
-    while (f >> word) trusted = trusted && word != "joining" && word != "behind" && word != "upto";
-    if (trusted) out[second] = hash;
-  }
-  return out;
+  testsupport::NetTrace t = testsupport::ReadNetTrace(trace);
+  for (unsigned second : t.sharedAside) t.shared.erase(second);
+  for (const auto& [second, upTo] : t.sharedUpTo) t.shared.erase(second);
+  return t.shared;
 }
 
 // Both variants of the events' texts.
@@ -191,9 +185,7 @@ class NetRosterRun : public ::testing::Test {
   std::string broadcast_;
 };
 
-// Off until found: in one clean-clone check of a loaded machine the host announced no
-// loss of C's (no event 6) in any of C's four tries.
-TEST_F(NetRosterRun, DISABLED_AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachine) {
+TEST_F(NetRosterRun, AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachine) {
   // A and B stay in their bunkers; C drives its tank off the lift and blows it up.
   // A and B quit by the game's clock, B first, however late each program started.
   const int a = Start("t500 con map Sun -t2\n" + Shots("a", 20000, 80000) + "g85000 quit\n",
@@ -204,7 +196,10 @@ TEST_F(NetRosterRun, DISABLED_AnOwnLossAndALeavingPlayerAreAnnouncedOnEveryMachi
   // C's drive counts the game's time from its own join, whenever a loaded machine got
   // there: the tank is chosen (again, should its side not be bound yet at the first
   // choice), the throttle opens before it is up and stays open, and once it is off
-  // the lift it is blown up, then chosen and blown up again every four seconds.
+  // the lift it is blown up; it is chosen and blown up again every four seconds, which
+  // blows it up once more at j30000 (the tries between find the wreck still burning or
+  // the new tank not yet out of the bunker, and do nothing). The host hears of each
+  // loss by one unguaranteed message from C.
   std::string cScript = "j2000 con vehicle 1 tank\nj4000 con vehicle 1 tank\nj8000 joy 1 axis z -32767\n";
   for (int t = 16000; t <= 28000; t += 4000)
     cScript += "j" + std::to_string(t) + " con +killself 1\nj" + std::to_string(t + 2000) +
