@@ -23,53 +23,29 @@
 #include "game/core/data/data_files.h"
 #include "tests/support/program/console_capture.h"
 #include "platform/input/keys.h"
+#include "tests/frontend/screen_shell_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using Codes = std::vector<int>;
 
-plat::LResult GameProc(plat::Window* w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
-  return plat::DefaultWindowProc(w, msg, wp, lp);
-}
-
-class FrontEndShellTest : public testsupport::TempHomeTest {
+// The test's own folder, without the menus' pictures and videos: the screens are made
+// without them (quickly), the videos are skipped with their next codes, and the name
+// screen saves the choices into the user's folder.
+class FrontEndShellTest : public screentest::FrontEndWindowTest {
  protected:
   void SetUp() override {
-    TempHomeTest::SetUp();
-    plat::SetFixedClock(10, 1000);
-    folder_ = plat::CurrentFolder();
-    // A folder without the menus' pictures and videos: the screens are made without
-    // them (quickly), the videos are skipped with their next codes, and the name
-    // screen saves the choices into the user's folder.
-    ASSERT_TRUE(plat::SetCurrentFolder(home_.str()));
-    InitConfigFolder();
-    savedUi_ = g_pUiData;
-    g_pUiData = &ui_;
-    ui_.videosOn = 0;
-    std::snprintf(ui_.mapName, sizeof ui_.mapName, "Sun");
-    plat::WindowDesc desc;
-    desc.proc = GameProc;
-    window_ = plat::WindowCreate(desc);
-    ASSERT_NE(window_, nullptr);
+    FrontEndWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     plat::WindowActivate(window_);
     g_ScreenHistory.Reset();
     g_quitFlag = 0;
     g_appState = kAppStateStart;
-    testsupport::CaptureConsole();
   }
   void TearDown() override {
-    testsupport::StopCapturingConsole();
-    LeaveFrontEnd();
-    FrontEndStop();
-    plat::WindowDestroy(window_);
-    plat::PumpWindowMessages();
-    g_pUiData = savedUi_;
-    g_menusActive = 0;
+    FrontEndWindowTest::TearDown();
     g_quitFlag = 0;
-    plat::SetCurrentFolder(folder_);
-    plat::SetFixedClock(0);
-    TempHomeTest::TearDown();
   }
   // The menus opened on a code, as the menu step opens them.
   void Open(int code, int override = 0) {
@@ -93,12 +69,6 @@ class FrontEndShellTest : public testsupport::TempHomeTest {
   std::vector<int> History() const {
     return std::vector<int>(g_ScreenHistory.entries, g_ScreenHistory.entries + g_ScreenHistory.depth);
   }
-
-  std::string folder_;
-  plat::Window* window_ = nullptr;
-  UiData ui_;
-  UiData* savedUi_ = nullptr;
-  SoundManager sounds_;
 };
 
 

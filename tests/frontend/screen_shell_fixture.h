@@ -1,7 +1,8 @@
-// A fixture for the tests of one menu screen as the shell opens it: a front-end window,
-// the menus' record of the test, a fixed clock, the user's folder of the test and a
-// current folder (the test's own, or the program's with its pictures and maps), the
-// console collected. Open(code) opens the screen of a navigation code.
+// Fixtures for the tests of the menus on a front-end window: the window, the menus'
+// record of the test, a fixed clock, the user's folder of the test and a current
+// folder (the test's own, or the program's with its pictures and maps), the console
+// collected. ScreenShellTest tests one menu screen as the shell opens it: Open(code)
+// opens the screen of a navigation code.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "game/app/app.h"
 #include "game/core/data/data_files.h"
+#include "game/core/data/file_service.h"
 #include "game/core/data/ui_record.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/frontend/front_end.h"
@@ -25,7 +27,7 @@ namespace screentest {
 
 inline plat::LParam At(int x, int y) { return plat::LParam(std::uint32_t(x) | (std::uint32_t(y) << 16)); }
 
-class ScreenShellTest : public testsupport::TempHomeTest {
+class FrontEndWindowTest : public testsupport::TempHomeTest {
  protected:
   void SetUp() override {
     TempHomeTest::SetUp();
@@ -46,6 +48,8 @@ class ScreenShellTest : public testsupport::TempHomeTest {
     testsupport::CaptureConsole();
   }
   void TearDown() override {
+    if (ownFileService_ && g_fileService) g_fileService->Release();
+    if (ownFileService_) g_fileService = nullptr;
     testsupport::StopCapturingConsole();
     LeaveFrontEnd();
     FrontEndStop();
@@ -57,6 +61,29 @@ class ScreenShellTest : public testsupport::TempHomeTest {
     plat::SetFixedClock(0);
     TempHomeTest::TearDown();
   }
+  // The program's own maps and pictures: its folder current and its data folder in a
+  // file service of the test's, released first when the test ends.
+  void UseProgramData() {
+    ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
+    g_fileService = CreateFileService();
+    ownFileService_ = true;
+    ASSERT_NE(g_fileService, nullptr);
+    ASSERT_EQ(g_fileService->FileServiceAddFolder(TARVEX_TEST_GAME_DIR "/Data", nullptr, kFolderMustExist, nullptr),
+              kResultOk);
+  }
+
+  std::string folder_;
+  plat::Window* window_ = nullptr;
+  UiData ui_;
+  UiData* savedUi_ = nullptr;
+  SoundManager sounds_;
+
+ private:
+  bool ownFileService_ = false;
+};
+
+class ScreenShellTest : public FrontEndWindowTest {
+ protected:
   // The screen of a navigation code, as the shell opens it; null when it is another.
   template <typename Screen>
   Screen* Open(int code) {
@@ -79,12 +106,6 @@ class ScreenShellTest : public testsupport::TempHomeTest {
     }
     return codes;
   }
-
-  std::string folder_;
-  plat::Window* window_ = nullptr;
-  UiData ui_;
-  UiData* savedUi_ = nullptr;
-  SoundManager sounds_;
 };
 
 }  // namespace screentest

@@ -22,6 +22,7 @@
 #include "tests/net/netpeer_lines.h"
 #include "tests/support/lossy_lan.h"
 #include "tests/support/program/net_trace.h"
+#include "tests/support/program/net_machine.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/script_order.h"
 #include "tests/support/program/scripted_program.h"
@@ -81,18 +82,14 @@ class NetGame : public ::testing::Test {
     if (!HaveSun()) GTEST_SKIP() << "no Data/Maps/Sun.map in the program folder";
     // Ten ports of its own (the machines and the broadcast), apart from any other
     // test's: tests run side by side.
-    base_ = 20000 + (getpid() % 1500) * 10;
-    broadcast_ = "127.255.255.255:" + std::to_string(base_ + 9);
+    base_ = testsupport::TenPortsOfThisProcess(20000);
+    broadcast_ = testsupport::LoopbackBroadcast(base_ + 9);
   }
 
   std::map<std::string, std::string> Env(const ScriptedProgram& p, int n) const {
-    return {{"TARVEX_HOME", p.home().string()},
-            {"SDL_VIDEODRIVER", "offscreen"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"TARVEX_NET_PORT", std::to_string(base_ + n)},
-            {"TARVEX_NET_BROADCAST", broadcast_},
-            {"TARVEX_SEED", std::to_string(100 + n)}, {"TARVEX_NET_TRACE_PARTS", "1"},
-            {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
+    auto env = testsupport::NetMachineEnv(p, base_ + n, broadcast_, 100 + n);
+    env["TARVEX_NET_TRACE_PARTS"] = "1";
+    return env;
   }
 
   // The host: A on Sun, its tank chosen at once and driven on timed steps.

@@ -14,6 +14,7 @@
 
 #include "tests/support/program/game_trace.h"
 #include "tests/support/program/menu_shots.h"
+#include "tests/support/program/script_steps.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 #include "tests/support/program/sun_run.h"
@@ -33,10 +34,7 @@ std::string ReadText(const fs::path& file) {
 }
 
 Pixels Shot(const ScriptedProgram& program, const std::string& file) {
-  Pixels p = testsupport::ReadScreenshot(program.work() / file, "controls_screen_" + file);
-  EXPECT_EQ(p.size(), 640u * 480u) << file;
-  if (p.size() != 640u * 480u) p.assign(640 * 480, 0);
-  return p;
+  return testsupport::ReadMenuShot(program, file, "controls_screen_").pixels;
 }
 
 // From the title to the controls screen: a name typed, the name screen's `route`
@@ -44,9 +42,8 @@ Pixels Shot(const ScriptedProgram& program, const std::string& file) {
 std::string ToTheControlsScreen(int routeX) {
   return "f30 key SPACE tap\n"
          "f52 key BACKSPACE tap\nf54 key BACKSPACE tap\nf56 key BACKSPACE tap\nf58 key BACKSPACE tap\n"
-         "f60 type ABE\n"
-         "f82 mouse " + std::to_string(routeX) + " 338 left down\nf83 mouse " + std::to_string(routeX) +
-         " 338 left up\n"
+         "f60 type ABE\n" +
+         testsupport::frame_steps::Click(82, routeX, 338) +
          "f180 mouse 40 30 left down\nf181 mouse 40 30 left up\n"
          "f230 mouse 501 30 left down\nf231 mouse 501 30 left up\n";
 }

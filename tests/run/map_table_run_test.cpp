@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/program/menu_shots.h"
+#include "tests/support/program/script_steps.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 
@@ -110,13 +111,12 @@ TEST(MapTableRun, ACareerOfLevelFourOpensMissionsUpToSix) {
   std::string script = std::string(kToTheMapTable) + "f340 shot start.bmp\n";
   int frame = 342;
   auto click = [&](int x, int y) {
-    script += "f" + std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left down\n";
-    script += "f" + std::to_string(frame + 1) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left up\n";
+    script += testsupport::frame_steps::Click(frame, x, y);
     frame += 2;
   };
   auto shot = [&](const char* name) {
     frame += 38;
-    script += "f" + std::to_string(frame) + " shot " + name + "\n";
+    script += testsupport::frame_steps::At(frame, std::string("shot ") + name);
     frame += 2;
   };
   for (const char* name : {"up1.bmp", "up2.bmp", "up3.bmp"}) {
@@ -129,7 +129,7 @@ TEST(MapTableRun, ACareerOfLevelFourOpensMissionsUpToSix) {
     click(corner.first, corner.second);
   click(60, 400);
   shot("seven.bmp");
-  script += "f" + std::to_string(frame + 2) + " quit\n";
+  script += testsupport::frame_steps::At(frame + 2, "quit");
   const ScriptRun run = program.Run(script, Long());
   testsupport::KeepMenuShots(program, "level4_");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;

@@ -15,6 +15,7 @@
 
 #include "tests/support/program/game_trace.h"
 #include "tests/support/program/menu_shots.h"
+#include "tests/support/program/script_steps.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 #include "tests/support/program/sun_run.h"
@@ -57,11 +58,8 @@ int Bright(const Shot& s, int left, int top, int right, int bottom) {
   return n;
 }
 
-std::string Click(int frame, int x, int y) {
-  return "f" + std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left down\nf" +
-         std::to_string(frame + 1) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left up\n";
-}
-std::string At(int frame, const std::string& step) { return "f" + std::to_string(frame) + " " + step + "\n"; }
+using testsupport::frame_steps::At;
+using testsupport::frame_steps::Click;
 
 // W goes down 250 frames (10 s) after the first player's tank was chosen (the lift
 // needs 8.3) and up 70 frames later.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/program/menu_shots.h"
+#include "tests/support/program/script_steps.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 
@@ -41,11 +42,8 @@ constexpr const char* kToMainMenu =
     "f60 type ABE\n"
     "f82 mouse 400 338 left down\nf83 mouse 400 338 left up\n";
 
-std::string Click(int frame, int x, int y) {
-  return "f" + std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left down\nf" +
-         std::to_string(frame + 1) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left up\n";
-}
-std::string At(int frame, const std::string& step) { return "f" + std::to_string(frame) + " " + step + "\n"; }
+using testsupport::frame_steps::At;
+using testsupport::frame_steps::Click;
 
 TEST(ModemSerialRun, BothLinesSayTheyAreNotHereAndBackReturns) {
   ScriptedProgram program("gfx_soft");

@@ -14,6 +14,7 @@
 #include "game/frontend/ui_data.h"
 #include "platform/system/profile.h"
 #include "tests/support/program/menu_shots.h"
+#include "tests/support/program/script_steps.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 
@@ -48,12 +49,8 @@ constexpr const char* kToMainMenu =
 // The gear, once the main menu shows.
 constexpr const char* kGear = "f170 mouse 40 30 left down\nf171 mouse 40 30 left up\n";
 
-// A click at a frame.
-std::string Click(int frame, int x, int y) {
-  return "f" + std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left down\nf" +
-         std::to_string(frame + 1) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " left up\n";
-}
-std::string At(int frame, const std::string& step) { return "f" + std::to_string(frame) + " " + step + "\n"; }
+using testsupport::frame_steps::At;
+using testsupport::frame_steps::Click;
 int TabX(int page) { return 96 + 90 * page + 45; }
 
 // The options screen: the emblem's lit gear at the top left.

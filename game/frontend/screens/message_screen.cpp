@@ -30,35 +30,8 @@ MessageScreen::~MessageScreen() {
   MenuCursorFree(std::move(cursor_));
 }
 
-bool MessageScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
-
-std::uint32_t MessageScreen::OnLButtonDown(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l);
-  return 0;
-}
-
-std::uint32_t MessageScreen::OnLButtonUp(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l);
-  return 0;
-}
-
-std::uint32_t MessageScreen::OnMouseMove(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l);
-  return 0;
-}
-
-std::uint32_t MessageScreen::OnKeyUp(WParam key, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l);
-  return 0;
-}
-
-std::uint32_t MessageScreen::OnModalResult1(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
-  return 0;
-}
-
 std::uint32_t MessageScreen::OnKeyDown(WParam key, LParam l) {
-  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l)) return 0;
+  if (ToOpenBox(BoxInput::kKeyDown, key, l)) return 0;
   if (box_) ModalPromptBox(*box_, g_pMessageString, false);
   PostCode(context_.window, g_ScreenHistory.depth >= 2 ? kCodeBack : kCodeQuit);
   return 0;

@@ -6,35 +6,28 @@
 
 #include <memory>
 
-#include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "platform/display/surface.h"
 
 struct MenuCursor;
-struct ModalBox;
 
-class MessageScreen : public MenuScreen {
+// Its mouse, key releases and modal results are the box's; a key pressed while the box
+// is closed opens the message.
+class MessageScreen : public BoxScreen {
  public:
   explicit MessageScreen(const ScreenContext& context);
   ~MessageScreen() override;
 
-  std::uint32_t OnLButtonDown(WParam, LParam) override;
-  std::uint32_t OnLButtonUp(WParam, LParam) override;
   std::uint32_t OnKeyDown(WParam, LParam) override;
   std::uint32_t OnActivateApp(WParam active, LParam) override;
-  std::uint32_t OnMouseMove(WParam, LParam) override;
   std::uint32_t Draw(WParam, LParam) override;
   std::uint32_t OnTimer(WParam, LParam) override;
-  std::uint32_t OnKeyUp(WParam, LParam) override;
-  std::uint32_t OnModalResult1(WParam, LParam) override;
   std::uint32_t OnSysKeyDown(WParam, LParam) override;
 
  private:
-  bool BoxOpen() const;
-
   ScreenContext context_;
   std::unique_ptr<plat::Surface> background_;
-  std::unique_ptr<ModalBox> box_;
   std::unique_ptr<MenuCursor> cursor_;
   bool active_ = true;
 };

@@ -241,7 +241,7 @@ void NameScreen::RightRoute() {
 
 std::uint32_t NameScreen::OnLButtonDown(WParam w, LParam l) {
   ResetTooltips(tips_);
-  if (box_ && PanelIsOpen(*box_)) {
+  if (BoxOpen()) {
     PanelMouseDown(*box_, w, l);
     return 0;
   }
@@ -285,7 +285,7 @@ std::uint32_t NameScreen::OnLButtonUp(WParam w, LParam l) {
   // A click on a row the plate covers makes no field active there.
   for (int row = n_ + 1; row < 4; ++row) GlyphFieldSetActive(*fields_[std::size_t(row)], 0);
   if (!anyActive) GlyphFieldSetActive(*fields_[std::size_t(row_)], 1);
-  if (box_ && PanelIsOpen(*box_)) {
+  if (BoxOpen()) {
     PanelMouseUp(*box_, w, l);
     return 0;
   }
@@ -305,7 +305,7 @@ std::uint32_t NameScreen::OnLButtonUp(WParam w, LParam l) {
 std::uint32_t NameScreen::OnKeyDown(WParam key, LParam l) {
   ResetTooltips(tips_);
   lastKey_ = key;
-  if (box_ && PanelIsOpen(*box_)) {
+  if (BoxOpen()) {
     ModalBoxKeyDown(*box_, key, l);
     return 0;
   }
@@ -344,7 +344,7 @@ std::uint32_t NameScreen::OnActivateApp(WParam active, LParam) {
 
 std::uint32_t NameScreen::OnMouseMove(WParam w, LParam l) {
   ResetTooltips(tips_);
-  if (box_ && PanelIsOpen(*box_)) PanelMouseMove(*box_, w, l);
+  if (BoxOpen()) PanelMouseMove(*box_, w, l);
   return 0;
 }
 
@@ -371,7 +371,7 @@ std::uint32_t NameScreen::Draw(WParam, LParam) {
     show(spots_[kFewer]);
   show(spots_[kPlate]);
   for (int row = 0; row <= n_; ++row) GlyphFieldDraw(*fields_[std::size_t(row)], nullptr);
-  if (box_ && PanelIsOpen(*box_))
+  if (BoxOpen())
     PanelPresentAt(*box_, back);
   else
     DrawTooltips(tips_);
@@ -383,7 +383,7 @@ std::uint32_t NameScreen::Draw(WParam, LParam) {
 std::uint32_t NameScreen::OnTimer(WParam, LParam) { return Draw(0, 0); }
 
 std::uint32_t NameScreen::OnKeyUp(WParam key, LParam l) {
-  if (box_ && PanelIsOpen(*box_)) {
+  if (BoxOpen()) {
     ModalBoxKeyUp(*box_, key, l);
     return 0;
   }
@@ -398,7 +398,7 @@ std::uint32_t NameScreen::OnKeyUp(WParam key, LParam l) {
 
 std::uint32_t NameScreen::OnModalResult1(WParam w, LParam l) {
   const unsigned low = unsigned(w & 0xFFFF);
-  if (low == 1 && box_ && PanelIsOpen(*box_)) return ModalBoxOnEvent(*box_, w, l);
+  if (low == 1 && BoxOpen()) return ModalBoxOnEvent(*box_, w, l);
   if (low == 0 && !SaveUiConfig()) Ask(116, "Can't save\nConfiguration files.", false);
   return 0;
 }

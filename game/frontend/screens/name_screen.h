@@ -11,20 +11,19 @@
 #include <memory>
 
 #include "common/list.h"
-#include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "game/frontend/widgets/image_button.h"
 #include "platform/display/surface.h"
 
 struct GlyphField;
 struct MenuCursor;
-struct ModalBox;
 struct Sound;
 
 // A player name of the menus: 1 to 4 letters or digits.
 bool PlayerNameValid(const char* name);
 
-class NameScreen : public MenuScreen {
+class NameScreen : public BoxScreen {
  public:
   explicit NameScreen(const ScreenContext& context);
   ~NameScreen() override;
@@ -72,7 +71,6 @@ class NameScreen : public MenuScreen {
   Sound* upDownSound_ = nullptr;
   std::unique_ptr<plat::Surface> background_, glyphs_, left_, middle_, right_, monitors_, plate_;
   std::array<HotSpot, kSpots> spots_;
-  std::unique_ptr<ModalBox> box_;
   std::unique_ptr<MenuCursor> cursor_;
   ListHead tips_;  // the screen's tooltips
   bool active_ = true;

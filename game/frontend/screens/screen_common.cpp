@@ -6,6 +6,7 @@
 #include "game/frontend/menu/menu_cursor.h"
 #include "game/frontend/menu/menu_display.h"
 #include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/widgets/modal_box.h"
 #include "platform/input/keys.h"
 
@@ -79,4 +80,36 @@ bool ReleaseOfKeyPressedHere::Up(plat::WParam key) {
   const bool here = key != 0 && key == pressed_;
   pressed_ = 0;
   return here;
+}
+
+BoxScreen::~BoxScreen() = default;
+
+std::uint32_t BoxScreen::OnLButtonDown(WParam w, LParam l) {
+  ToOpenBox(BoxInput::kMouseDown, w, l);
+  return 0;
+}
+
+std::uint32_t BoxScreen::OnLButtonUp(WParam w, LParam l) {
+  ToOpenBox(BoxInput::kMouseUp, w, l);
+  return 0;
+}
+
+std::uint32_t BoxScreen::OnKeyDown(WParam key, LParam l) {
+  ToOpenBox(BoxInput::kKeyDown, key, l);
+  return 0;
+}
+
+std::uint32_t BoxScreen::OnMouseMove(WParam w, LParam l) {
+  ToOpenBox(BoxInput::kMouseMove, w, l);
+  return 0;
+}
+
+std::uint32_t BoxScreen::OnKeyUp(WParam key, LParam l) {
+  ToOpenBox(BoxInput::kKeyUp, key, l);
+  return 0;
+}
+
+std::uint32_t BoxScreen::OnModalResult1(WParam w, LParam l) {
+  ToOpenBox(BoxInput::kModalResult, w, l);
+  return 0;
 }

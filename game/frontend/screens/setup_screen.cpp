@@ -95,8 +95,6 @@ SetupScreen::~SetupScreen() {
   FreeTooltips(tips_);
 }
 
-bool SetupScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
-
 bool SetupScreen::PanelEndsSlide() const {
   for (int index : {10, 15}) {
     const ImageButton* b = buttons_[std::size_t(index)].get();
@@ -112,14 +110,14 @@ void SetupScreen::HideCursorAndRedraw() {
 
 std::uint32_t SetupScreen::OnLButtonDown(WParam w, LParam l) {
   ResetTooltips(tips_);
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l)) return 0;
+  if (ToOpenBox(BoxInput::kMouseDown, w, l)) return 0;
   for (auto& b : buttons_)
     if (b) ImageButtonPress(*b, w, l);
   return 0;
 }
 
 std::uint32_t SetupScreen::OnLButtonUp(WParam w, LParam l) {
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l)) return 0;
+  if (ToOpenBox(BoxInput::kMouseUp, w, l)) return 0;
   const int x = MouseX(l), y = MouseY(l);
   if (x >= kBackLeft && x <= kBackRight && y >= kBackTop && y <= kBackBottom) {
     PostCode(context_.window, kCodeBack);
@@ -151,7 +149,7 @@ std::uint32_t SetupScreen::OnLButtonUp(WParam w, LParam l) {
 
 std::uint32_t SetupScreen::OnKeyDown(WParam key, LParam l) {
   ResetTooltips(tips_);
-  if (!ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l)) pressedHere_.Down(key);
+  if (!ToOpenBox(BoxInput::kKeyDown, key, l)) pressedHere_.Down(key);
   return 0;
 }
 
@@ -162,7 +160,7 @@ std::uint32_t SetupScreen::OnActivateApp(WParam active, LParam) {
 
 std::uint32_t SetupScreen::OnMouseMove(WParam w, LParam l) {
   ResetTooltips(tips_);
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l)) return 0;
+  if (ToOpenBox(BoxInput::kMouseMove, w, l)) return 0;
   const int x = MouseX(l), y = MouseY(l);
   gearHover_ = x >= 0 && x <= 93 && y >= 0 && y <= 63;
   return 0;
@@ -198,15 +196,10 @@ std::uint32_t SetupScreen::OnTimer(WParam id, LParam) {
 
 std::uint32_t SetupScreen::OnKeyUp(WParam key, LParam l) {
   ResetTooltips(tips_);
-  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l)) return 0;
+  if (ToOpenBox(BoxInput::kKeyUp, key, l)) return 0;
   if (!pressedHere_.Up(key)) return 0;
   if (key == plat::kKeyEscape) PostCode(context_.window, kCodeBack);
   if (key == plat::kKeyF1 + 11) PostCode(context_.window, kCodeStartGame);
-  return 0;
-}
-
-std::uint32_t SetupScreen::OnModalResult1(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
   return 0;
 }
 

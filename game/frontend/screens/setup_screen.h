@@ -9,19 +9,18 @@
 #include <memory>
 
 #include "common/list.h"
-#include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/screens/screen_common.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "platform/display/surface.h"
 
 struct ImageButton;
 struct MenuCursor;
-struct ModalBox;
 
 // The question of the sixth tab.
 inline constexpr const char* kLobbyQuestion = "Play on the\nlobby service?";
 
-class SetupScreen : public MenuScreen {
+class SetupScreen : public BoxScreen {
  public:
   static constexpr int kButtons = 26;
 
@@ -36,7 +35,6 @@ class SetupScreen : public MenuScreen {
   std::uint32_t Draw(WParam, LParam) override;
   std::uint32_t OnTimer(WParam id, LParam) override;
   std::uint32_t OnKeyUp(WParam, LParam) override;
-  std::uint32_t OnModalResult1(WParam, LParam) override;
   std::uint32_t OnSysKeyUp(WParam, LParam) override;
   std::uint32_t OnSysKeyDown(WParam, LParam) override;
 
@@ -50,11 +48,9 @@ class SetupScreen : public MenuScreen {
   // Whether button 10 or 15 is at the end of its slide in: that frame is drawn on black.
   bool PanelEndsSlide() const;
   void HideCursorAndRedraw();
-  bool BoxOpen() const;
 
   ScreenContext context_;
   std::unique_ptr<plat::Surface> background_;
-  std::unique_ptr<ModalBox> box_;
   std::unique_ptr<MenuCursor> cursor_;
   std::array<std::unique_ptr<ImageButton>, kButtons> buttons_;
   ListHead tips_;  // the screen's tooltips

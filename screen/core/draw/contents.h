@@ -79,7 +79,14 @@ class TextContent : public ViewContent, public TextRing {
  private:
   // A digest of everything the drawing depends on but the clock.
   std::uint64_t DrawingKey(const View* view) const;
+  // The key of the coming frame: the one DrawingChanged took before the frame count
+  // moved on to this frame (nothing changes the views in between), else taken now. The
+  // digest walks the whole text, so a frame takes it once for both questions.
+  std::uint64_t FrameKey(const View* view) const;
   std::uint64_t drawnKey_ = 0;
+  mutable std::uint64_t takenKey_ = 0;
+  mutable std::uint32_t takenFrame_ = 0;  // the frame count when it was taken
+  mutable bool taken_ = false;
   std::uint32_t drawnFrame_ = 0;
   bool drawnOnce_ = false;
   PixelRect drawnCursor_;  // the edit cursor's cell as last drawn (empty: none)

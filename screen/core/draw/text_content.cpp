@@ -141,8 +141,13 @@ std::uint64_t TextContent::DrawingKey(const View* view) const {
   return k.h;
 }
 
+std::uint64_t TextContent::FrameKey(const View* view) const {
+  if (taken_ && takenFrame_ + 1 == g_screen.frameNumber) return takenKey_;
+  return DrawingKey(view);
+}
+
 bool TextContent::FrameDamage(const View* view, PixelRect* changed) {
-  if (drawnOnce_ && drawnFrame_ + 1 == g_screen.frameNumber && DrawingKey(view) == drawnKey_) {
+  if (drawnOnce_ && drawnFrame_ + 1 == g_screen.frameNumber && FrameKey(view) == drawnKey_) {
     *changed = drawnCursor_;
     return true;
   }
@@ -151,7 +156,12 @@ bool TextContent::FrameDamage(const View* view, PixelRect* changed) {
   return true;
 }
 
-bool TextContent::DrawingChanged(const View* view) const { return !drawnOnce_ || DrawingKey(view) != drawnKey_; }
+bool TextContent::DrawingChanged(const View* view) const {
+  takenKey_ = DrawingKey(view);
+  takenFrame_ = g_screen.frameNumber;
+  taken_ = true;
+  return !drawnOnce_ || takenKey_ != drawnKey_;
+}
 
 bool StatsContent::FrameDamage(const View* view, PixelRect* changed) {
   const ViewCamera& cam = view->camera;

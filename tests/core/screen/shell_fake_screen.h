@@ -12,7 +12,7 @@ namespace shelltest {
 struct FakeView {
   int id;
   int x, y, w, h, z;
-  std::string texture;
+  std::string texture{};
   bool released = false;
   bool on = false;  // a new view is off until switched on, as in the modules
 };

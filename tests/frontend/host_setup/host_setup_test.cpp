@@ -164,20 +164,11 @@ class HostSetupScreenTest : public screentest::ScreenShellTest {
  protected:
   void SetUp() override {
     ScreenShellTest::SetUp();
-    ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
-    g_fileService = CreateFileService();
-    ASSERT_NE(g_fileService, nullptr);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder(TARVEX_TEST_GAME_DIR "/Data", nullptr, kFolderMustExist, nullptr),
-              kResultOk);
+    ASSERT_NO_FATAL_FAILURE(UseProgramData());
     ui_.localPlayerCountLess1 = 1;
     ui_.multiplayer = 1;
     ui_.connectionKind = kConnectionSingle;
     std::snprintf(ui_.gameName, sizeof ui_.gameName, "ABE");
-  }
-  void TearDown() override {
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    ScreenShellTest::TearDown();
   }
   HostSetupScreen* Open() { return ScreenShellTest::Open<HostSetupScreen>(108); }
   void Click(HostSetupScreen& s, int x, int y) {

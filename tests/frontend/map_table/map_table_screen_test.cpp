@@ -38,12 +38,7 @@ class MapTableScreenTest : public screentest::ScreenShellTest {
  protected:
   void SetUp() override {
     ScreenShellTest::SetUp();
-    // The program's own maps and pictures.
-    ASSERT_TRUE(plat::SetCurrentFolder(TARVEX_TEST_GAME_DIR));
-    g_fileService = CreateFileService();
-    ASSERT_NE(g_fileService, nullptr);
-    ASSERT_EQ(g_fileService->FileServiceAddFolder(TARVEX_TEST_GAME_DIR "/Data", nullptr, kFolderMustExist, nullptr),
-              kResultOk);
+    ASSERT_NO_FATAL_FAILURE(UseProgramData());
     ui_.localPlayerCountLess1 = 1;
     ui_.multiplayer = 1;
     std::snprintf(ui_.playerNames[0], sizeof ui_.playerNames[0], "ABE");
@@ -51,11 +46,6 @@ class MapTableScreenTest : public screentest::ScreenShellTest {
     ui_.localPlayerColorIndex[0] = 9;
     ui_.localPlayerColorIndex[1] = 5;
     std::snprintf(ui_.mapName, sizeof ui_.mapName, "Solo");
-  }
-  void TearDown() override {
-    if (g_fileService) g_fileService->Release();
-    g_fileService = nullptr;
-    ScreenShellTest::TearDown();
   }
   MapTableScreen* Open() { return ScreenShellTest::Open<MapTableScreen>(109); }
   std::string Shown(const MapTableScreen& s) const { return s.list()[std::size_t(s.missions().index)].name; }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program/net_machine.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
@@ -105,17 +106,11 @@ class ChatGameRun : public ::testing::Test {
     if (!HaveSun()) GTEST_SKIP() << "no Data/Maps/Sun.map in the program folder";
     // Ten ports of its own (the machines and the broadcast), apart from any other
     // test's: tests run side by side.
-    base_ = 20000 + (getpid() % 1500) * 10;
-    broadcast_ = "127.255.255.255:" + std::to_string(base_ + 9);
+    base_ = testsupport::TenPortsOfThisProcess(20000);
+    broadcast_ = testsupport::LoopbackBroadcast(base_ + 9);
   }
   std::map<std::string, std::string> Env(const ScriptedProgram& p, int n) const {
-    return {{"TARVEX_HOME", p.home().string()},
-            {"SDL_VIDEODRIVER", "offscreen"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"TARVEX_NET_PORT", std::to_string(base_ + n)},
-            {"TARVEX_NET_BROADCAST", broadcast_},
-            {"TARVEX_SEED", std::to_string(300 + n)},
-            {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
+    return testsupport::NetMachineEnv(p, base_ + n, broadcast_, 300 + n);
   }
   int Start(const Script& script, const std::vector<std::string>& args) {
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_opengl"));

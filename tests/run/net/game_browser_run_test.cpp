@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "tests/support/program/menu_shots.h"
+#include "tests/support/program/net_machine.h"
 #include "tests/support/program/net_trace.h"
 #include "tests/support/program/process_group.h"
+#include "tests/support/program/script_steps.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/sun_run.h"
 
@@ -42,7 +44,7 @@ std::string ReadAll(const fs::path& file) {
   return text.str();
 }
 
-std::string T(int ms) { return "t" + std::to_string(ms) + " "; }
+using testsupport::clock_steps::T;
 std::string Click(int ms, int x, int y) {
   const std::string at = std::to_string(x) + " " + std::to_string(y);
   return T(ms) + "mouse " + at + "\n" + T(ms + 50) + "mouse " + at + " left down\n" + T(ms + 150) + "mouse " + at +
@@ -183,13 +185,7 @@ class GameBrowserRun : public ::testing::Test {
     const ScriptedProgram& p = *programs_.back();
     const int n = int(programs_.size()) - 1;
     return group_.Start((p.program() / "TarvexII").string(), script,
-                        {{"TARVEX_HOME", p.home().string()},
-                         {"SDL_VIDEODRIVER", "offscreen"},
-                         {"SDL_AUDIODRIVER", "dummy"},
-                         {"TARVEX_NET_PORT", std::to_string(base_ + n)},
-                         {"TARVEX_NET_BROADCAST", "127.255.255.255:" + std::to_string(base_ + 5)},
-                         {"TARVEX_SEED", std::to_string(400 + n)},
-                         {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}});
+                        testsupport::NetMachineEnv(p, base_ + n, testsupport::LoopbackBroadcast(base_ + 5), 400 + n));
   }
   std::string Shot(int ms, const std::string& name) const {
     return T(ms) + "shot " + (shots_.path() / (name + ".bmp")).string() + "\n";

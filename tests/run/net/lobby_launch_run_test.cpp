@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program/net_machine.h"
 #include "tests/support/program/net_trace.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/run_program.h"
+#include "tests/support/program/script_steps.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/sun_run.h"
 
@@ -50,7 +52,7 @@ class LobbyLaunch : public ::testing::Test {
   void SetUp() override {
     REQUIRE_SUN();
     // Ten ports of its own, apart from the other network tests' (tests run side by side).
-    base_ = 35000 + (getpid() % 1500) * 10;
+    base_ = testsupport::TenPortsOfThisProcess(35000);
   }
   void TearDown() override { group_.StopAll(); }
 
@@ -66,13 +68,7 @@ class LobbyLaunch : public ::testing::Test {
     const std::string file = (p.work() / "lobby_steps.txt").string();
     std::ofstream(file) << text;
     return group_.Start(TARVEX_LOBBYHOST, game,
-                        {{"TARVEX_HOME", p.home().string()},
-                         {"SDL_VIDEODRIVER", "offscreen"},
-                         {"SDL_AUDIODRIVER", "dummy"},
-                         {"TARVEX_NET_PORT", std::to_string(base_ + n)},
-                         {"TARVEX_NET_BROADCAST", "127.255.255.255:" + std::to_string(base_ + 9)},
-                         {"TARVEX_SEED", std::to_string(100 + n)},
-                         {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}},
+                        testsupport::NetMachineEnv(p, base_ + n, testsupport::LoopbackBroadcast(base_ + 9), 100 + n),
                         {}, {(p.program() / "lobbylink.so").string(), file});
   }
   std::string HostAddress() const { return "127.0.0.1:" + std::to_string(base_); }
@@ -113,10 +109,10 @@ class LobbyLaunch : public ::testing::Test {
 // A tank chosen at `at` ms and driven off the lift on timed steps; quit at `quitAt`
 // (the host does not quit: it is stopped).
 std::string Drive(int at, int quitAt = 0) {
-  auto t = [](int ms) { return "t" + std::to_string(ms) + " "; };
-  return t(at) + "con vehicle 1 tank\n" + t(at + 9000) + "joy 1 axis z -32767\n" + t(at + 11000) +
-         "joy 1 axis x 20000\n" + t(at + 12000) + "joy 1 axis x 0\n" + t(at + 13000) + "joy 1 axis z 0\n" +
-         (quitAt ? t(quitAt) + "quit\n" : "");
+  using testsupport::clock_steps::T;
+  return T(at) + "con vehicle 1 tank\n" + T(at + 9000) + "joy 1 axis z -32767\n" + T(at + 11000) +
+         "joy 1 axis x 20000\n" + T(at + 12000) + "joy 1 axis x 0\n" + T(at + 13000) + "joy 1 axis z 0\n" +
+         (quitAt ? T(quitAt) + "quit\n" : "");
 }
 
 // The offer's steps up to the launch: opened over the machine's folder, the offer

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program/net_machine.h"
 #include "tests/support/program/net_trace.h"
 #include "tests/support/program/process_group.h"
 #include "tests/support/program/script_order.h"
@@ -128,18 +129,12 @@ class NetRosterRun : public ::testing::Test {
   }
   // Five ports from `first` up, by the process id, `offset` within its block of ten.
   void Ports(int first, int offset) {
-    base_ = first + (getpid() % 1500) * 10 + offset;
-    broadcast_ = "127.255.255.255:" + std::to_string(base_ + 4);
+    base_ = testsupport::TenPortsOfThisProcess(first) + offset;
+    broadcast_ = testsupport::LoopbackBroadcast(base_ + 4);
   }
 
   std::map<std::string, std::string> Env(const ScriptedProgram& p, int n) const {
-    return {{"TARVEX_HOME", p.home().string()},
-            {"SDL_VIDEODRIVER", "offscreen"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"TARVEX_NET_PORT", std::to_string(base_ + n)},
-            {"TARVEX_NET_BROADCAST", broadcast_},
-            {"TARVEX_SEED", std::to_string(300 + n)},
-            {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}};
+    return testsupport::NetMachineEnv(p, base_ + n, broadcast_, 300 + n);
   }
   int Start(const std::string& script, const std::vector<std::string>& args) {
     programs_.push_back(std::make_unique<ScriptedProgram>("gfx_soft"));

@@ -25,6 +25,7 @@ using testsupport::ScriptRunOptions;
 
 namespace {
 
+using testsupport::MapPictureShare;
 using testsupport::Pixels;
 using testsupport::Shot;
 using testsupport::SunGame;
@@ -51,20 +52,6 @@ const char* kScript =
     "t26000 shot landing.bmp\n"
     "t45000 shot bunker.bmp\n"
     "t45040 quit\n";
-
-// The share of the picture's 3D part in the map picture of the bunker's map screen.
-double MapPictureShare(const Pixels& px) {
-  int blue = 0;
-  for (int y = 40; y < 280; ++y)
-    for (int x = 40; x < 280; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
-      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
-      // The map picture's land, sea and grid lines: no red at all (the world has some in
-      // every colour of its ground).
-      blue += r < 8 && (g > 60 || b > 60);
-    }
-  return blue / (240.0 * 240.0);
-}
 
 TEST(JetRun, TheJetTakesOffFromItsCarrierFliesAndLandsBack) {
   REQUIRE_SUN();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/program/game_trace.h"
+#include "tests/support/program/script_steps.h"
 #include "tests/support/program/scripted_program.h"
 #include "tests/support/program/screenshot_pixels.h"
 #include "tests/support/program/sun_run.h"
@@ -73,7 +74,7 @@ constexpr int kMunitionShots[] = {200, 400, 800};
 int GiveUp(const Vehicle& v) { return WeaponPress(v, int(v.weapons.size())); }
 int BackInBunker(const Vehicle& v) { return GiveUp(v) + 10000; }
 
-std::string At(int ms, const std::string& step) { return "t" + std::to_string(ms) + " " + step + "\n"; }
+using testsupport::clock_steps::At;
 std::string Hold(int ms, const std::string& key, int forMs = 200) {
   return At(ms, "key " + key + " down") + At(ms + forMs, "key " + key + " up");
 }

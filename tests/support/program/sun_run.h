@@ -60,6 +60,21 @@ inline ::testing::AssertionResult RanCleanly(const ScriptRun& run,
 
 using Pixels = std::vector<std::uint32_t>;
 
+// The share of the picture's 3D part (left of the radar, above the gauges) in the map
+// picture of the bunker's map screen (the player back in the bunker after a landing).
+inline double MapPictureShare(const Pixels& px) {
+  int blue = 0;
+  for (int y = 40; y < 280; ++y)
+    for (int x = 40; x < 280; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * 640 + std::size_t(x)];
+      const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+      // The map picture's land, sea and grid lines: no red at all (the world has some in
+      // every colour of its ground).
+      blue += r < 8 && (g > 60 || b > 60);
+    }
+  return blue / (240.0 * 240.0);
+}
+
 // The row of the bunker's vehicle choice whose arrows are lit (yellow left of the
 // picture): 0 tank, 1 ASV, 2 jeep, 3 jet, 4 helicopter, 5 PT boat; -1 when none or
 // several are.

@@ -159,11 +159,10 @@ GameBrowserScreen::~GameBrowserScreen() {
   FreeInformation();
   MenuCursorFree(std::move(cursor_));
   if (box_) ModalBoxClose(*box_);
+  box_.reset();
 }
 
 // --- Helpers ---------------------------------------------------------------------
-
-bool GameBrowserScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
 
 void GameBrowserScreen::Prompt(int message) {
   if (box_) ModalPromptBox(*box_, BrowserString(message).c_str(), false);
@@ -536,7 +535,7 @@ void GameBrowserScreen::Host() {
 
 std::uint32_t GameBrowserScreen::OnLButtonDown(WParam w, LParam l) {
   for (auto* list : {&tipsList_, &tipsInfo_, &tipsTeams_, &tipsTcp_}) ResetTooltips(*list);
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l)) return 0;
+  if (ToOpenBox(BoxInput::kMouseDown, w, l)) return 0;
   if (page_ != kPageList && page_ != kPageInfo && page_ != kPageTeams) return 0;
   for (auto& a : areas_) a.Hit(l);
   for (auto& a : teamAreas_) a.Hit(l);
@@ -546,7 +545,7 @@ std::uint32_t GameBrowserScreen::OnLButtonDown(WParam w, LParam l) {
 }
 
 std::uint32_t GameBrowserScreen::OnLButtonUp(WParam w, LParam l) {
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l)) return 0;
+  if (ToOpenBox(BoxInput::kMouseUp, w, l)) return 0;
   if (page_ == kPageTransition) return 0;
   if (page_ == kPageList && tcp_ && address_) {
     TextFieldClick(*address_, w, l);
@@ -615,7 +614,7 @@ std::uint32_t GameBrowserScreen::OnLButtonUp(WParam w, LParam l) {
 }
 
 std::uint32_t GameBrowserScreen::OnKeyDown(WParam key, LParam l) {
-  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l)) return 0;
+  if (ToOpenBox(BoxInput::kKeyDown, key, l)) return 0;
   if (key == plat::kKeyReturn && page_ == kPageList && tcp_ && address_ && address_->active) {
     TcpSearch();
   } else if (key == plat::kKeyEscape) {
@@ -644,18 +643,8 @@ std::uint32_t GameBrowserScreen::OnActivateApp(WParam active, LParam) {
 
 std::uint32_t GameBrowserScreen::OnMouseMove(WParam w, LParam l) {
   for (auto* list : {&tipsList_, &tipsInfo_, &tipsTeams_, &tipsTcp_}) ResetTooltips(*list);
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l)) return 0;
+  if (ToOpenBox(BoxInput::kMouseMove, w, l)) return 0;
   if (page_ == kPageRecent) TextListHover(recentList_, w, l);
-  return 0;
-}
-
-std::uint32_t GameBrowserScreen::OnKeyUp(WParam key, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l);
-  return 0;
-}
-
-std::uint32_t GameBrowserScreen::OnModalResult1(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
   return 0;
 }
 

@@ -13,16 +13,15 @@
 #include "common/list.h"
 #include "game/frontend/browser_list/game_rows.h"
 #include "game/frontend/browser_list/session_list.h"
-#include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "game/frontend/widgets/image_button.h"
 #include "game/frontend/widgets/list_box.h"
 
 struct MenuCursor;
-struct ModalBox;
 struct TextField;
 
-class GameBrowserScreen : public MenuScreen {
+class GameBrowserScreen : public BoxScreen {
  public:
   explicit GameBrowserScreen(const ScreenContext& context);
   ~GameBrowserScreen() override;
@@ -35,8 +34,6 @@ class GameBrowserScreen : public MenuScreen {
   std::uint32_t OnMouseMove(WParam, LParam) override;
   std::uint32_t Draw(WParam, LParam) override;
   std::uint32_t OnTimer(WParam, LParam) override;
-  std::uint32_t OnKeyUp(WParam, LParam) override;
-  std::uint32_t OnModalResult1(WParam, LParam) override;
   std::uint32_t OnSysKeyDown(WParam, LParam) override;
 
   // Pages and connection states.
@@ -52,7 +49,6 @@ class GameBrowserScreen : public MenuScreen {
 
  private:
   bool Tcp() const { return tcp_; }
-  bool BoxOpen() const;
   void Prompt(int message);
   void StartDetection();
   void Refresh();
@@ -111,7 +107,6 @@ class GameBrowserScreen : public MenuScreen {
   std::array<const char*, 12> recentPointers_{};
   std::array<std::unique_ptr<TextField>, 11> recentLabels_;
   std::unique_ptr<MenuCursor> cursor_;
-  std::unique_ptr<ModalBox> box_;
   ListHead tipsList_, tipsInfo_, tipsTeams_, tipsTcp_;
   std::array<HotSpot, 8> areas_;  // A to H
   std::array<HotSpot, 4> teamAreas_;

@@ -189,8 +189,6 @@ LayoutPanel* ControlsScreen::PagePanelOf(int device) {
   return LayoutFindPanel(LayoutFirstPanel(&state_), PagePanelIdOf(device));
 }
 
-bool ControlsScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
-
 void ControlsScreen::Play(Sound* sound) {
   if (sound && context_.sound && MenuSoundsOn()) context_.sound->PlaySoundAt(sound);
 }
@@ -365,7 +363,7 @@ void ControlsScreen::CaptureKeyUp(WParam key, LParam l) {
 std::uint32_t ControlsScreen::OnLButtonDown(WParam w, LParam l) {
   ResetAllTooltips();
   redraw_ = true;
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l)) return 0;
+  if (ToOpenBox(BoxInput::kMouseDown, w, l)) return 0;
   if (mode_ == 0) {
     LayoutPress(LayoutFirstPanel(&state_), MouseX(l), MouseY(l));
   } else if (mode_ == 1) {
@@ -377,7 +375,7 @@ std::uint32_t ControlsScreen::OnLButtonDown(WParam w, LParam l) {
 
 std::uint32_t ControlsScreen::OnMouseMove(WParam w, LParam l) {
   ResetAllTooltips();
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l)) {
+  if (ToOpenBox(BoxInput::kMouseMove, w, l)) {
     redraw_ = true;
     return 0;
   }
@@ -400,7 +398,7 @@ std::uint32_t ControlsScreen::OnMouseMove(WParam w, LParam l) {
 std::uint32_t ControlsScreen::OnLButtonUp(WParam w, LParam l) {
   ResetAllTooltips();
   redraw_ = true;
-  if (ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l)) return 0;
+  if (ToOpenBox(BoxInput::kMouseUp, w, l)) return 0;
   if (mode_ == 0)
     LayoutRelease(LayoutFirstPanel(&state_), MouseX(l), MouseY(l));
   else if (mode_ == 1)
@@ -413,7 +411,7 @@ std::uint32_t ControlsScreen::OnLButtonUp(WParam w, LParam l) {
 std::uint32_t ControlsScreen::OnKeyDown(WParam key, LParam l) {
   ResetAllTooltips();
   redraw_ = true;
-  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l)) return 0;
+  if (ToOpenBox(BoxInput::kKeyDown, key, l)) return 0;
   if (mode_ == 0) CaptureKeyDown(key, l);
   return 0;
 }
@@ -421,7 +419,7 @@ std::uint32_t ControlsScreen::OnKeyDown(WParam key, LParam l) {
 std::uint32_t ControlsScreen::OnKeyUp(WParam key, LParam l) {
   ResetAllTooltips();
   redraw_ = true;
-  if (ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l)) return 0;
+  if (ToOpenBox(BoxInput::kKeyUp, key, l)) return 0;
   if (mode_ == 0)
     CaptureKeyUp(key, l);
   else if (mode_ == 1)
@@ -466,7 +464,7 @@ std::uint32_t ControlsScreen::OnModalResult1(WParam w, LParam l) {
       PanelSetState(*box_, 2, true);
       redraw_ = true;
     }
-    ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
+    ToOpenBox(BoxInput::kModalResult, w, l);
     return 0;
   }
   LayoutRecord* record = RecordOf(l);

@@ -18,13 +18,12 @@
 #include "common/list.h"
 #include "game/frontend/control_presets.h"
 #include "game/frontend/controls/button_layout.h"
-#include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "platform/display/surface.h"
 #include "platform/input/joystick.h"
 
 struct MenuCursor;
-struct ModalBox;
 struct Sound;
 struct TextField;
 
@@ -69,7 +68,7 @@ std::vector<int> JoystickCaptureStep(JoystickCaptureState& stored, const plat::J
 // long or not a valid preset name is left out with a "Warning: " line.
 std::vector<std::string> PresetListNames(const std::vector<std::string>& files);
 
-class ControlsScreen : public MenuScreen {
+class ControlsScreen : public BoxScreen {
  public:
   explicit ControlsScreen(const ScreenContext& context);
   ~ControlsScreen() override;
@@ -124,7 +123,6 @@ class ControlsScreen : public MenuScreen {
  private:
   LayoutRecord* RecordOf(LParam l) const;
   LayoutPanel* PagePanelOf(int device);
-  bool BoxOpen() const;
   void Play(Sound* sound);
   void ResetAllTooltips();
   int Ask(const char* text, bool yesNo);
@@ -157,7 +155,6 @@ class ControlsScreen : public MenuScreen {
   int requestedDevice_ = 0;
   std::array<plat::Joystick*, 4> joysticks_{};
   std::array<JoystickCaptureState, 4> captured_{};
-  std::unique_ptr<ModalBox> box_;
   std::array<ListHead, 4> tips_;  // UI_CONTROLS_SETUP, UI_KEYBOARD, UI_MOUSE, UI_JOYSTICK
   std::unique_ptr<PresetBindingSet> bindings_;
   int transition_ = 0;

@@ -55,8 +55,6 @@ CreditsScreen::~CreditsScreen() {
   MenuCursorFree(std::move(cursor_));
 }
 
-bool CreditsScreen::BoxOpen() const { return ScreenBoxOpen(box_.get()); }
-
 void CreditsScreen::Leave() { PostCode(context_.window, g_ScreenHistory.depth >= 2 ? kCodeBack : kCodeQuit); }
 
 void CreditsScreen::TypeLine() {
@@ -67,33 +65,13 @@ void CreditsScreen::TypeLine() {
   TextFieldStartTypeInTimed(*typing_, 0, 1, kPausePeriodMs, kTypingPeriodMs);
 }
 
-std::uint32_t CreditsScreen::OnLButtonDown(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kMouseDown, w, l);
-  return 0;
-}
-
 std::uint32_t CreditsScreen::OnLButtonUp(WParam w, LParam l) {
-  if (!ForwardToOpenBox(box_.get(), BoxInput::kMouseUp, w, l)) Leave();
-  return 0;
-}
-
-std::uint32_t CreditsScreen::OnKeyDown(WParam key, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kKeyDown, key, l);
-  return 0;
-}
-
-std::uint32_t CreditsScreen::OnMouseMove(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kMouseMove, w, l);
-  return 0;
-}
-
-std::uint32_t CreditsScreen::OnModalResult1(WParam w, LParam l) {
-  ForwardToOpenBox(box_.get(), BoxInput::kModalResult, w, l);
+  if (!ToOpenBox(BoxInput::kMouseUp, w, l)) Leave();
   return 0;
 }
 
 std::uint32_t CreditsScreen::OnKeyUp(WParam key, LParam l) {
-  if (!ForwardToOpenBox(box_.get(), BoxInput::kKeyUp, key, l)) Leave();
+  if (!ToOpenBox(BoxInput::kKeyUp, key, l)) Leave();
   return 0;
 }
 

@@ -6,31 +6,27 @@
 
 #include <memory>
 
-#include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/credits/ui_text.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "platform/display/surface.h"
 
 struct MenuCursor;
-struct ModalBox;
 struct TextField;
 
-class CreditsScreen : public MenuScreen {
+class CreditsScreen : public BoxScreen {
  public:
   static constexpr std::size_t kTextBytes = 10000;
 
   explicit CreditsScreen(const ScreenContext& context);
   ~CreditsScreen() override;
 
-  std::uint32_t OnLButtonDown(WParam, LParam) override;
+  // A click or a key let go leaves the screen unless the box takes it.
   std::uint32_t OnLButtonUp(WParam, LParam) override;
-  std::uint32_t OnKeyDown(WParam, LParam) override;
+  std::uint32_t OnKeyUp(WParam, LParam) override;
   std::uint32_t OnActivateApp(WParam active, LParam) override;
-  std::uint32_t OnMouseMove(WParam, LParam) override;
   std::uint32_t Draw(WParam, LParam) override;
   std::uint32_t OnTimer(WParam, LParam) override;
-  std::uint32_t OnKeyUp(WParam, LParam) override;
-  std::uint32_t OnModalResult1(WParam, LParam) override;
   std::uint32_t OnSysKeyDown(WParam, LParam) override;
 
   // For tests.
@@ -38,14 +34,12 @@ class CreditsScreen : public MenuScreen {
   const char* text() const { return UiTextStart(text_.get()); }
 
  private:
-  bool BoxOpen() const;
   void Leave();
   // Starts typing the scroller's new line.
   void TypeLine();
 
   ScreenContext context_;
   std::unique_ptr<plat::Surface> background_;
-  std::unique_ptr<ModalBox> box_;
   std::unique_ptr<MenuCursor> cursor_;
   std::unique_ptr<TextField> typing_, lines_;
   std::unique_ptr<char[]> text_;

@@ -146,8 +146,6 @@ MedalsScreen::~MedalsScreen() {
   FreeTooltips(tips_);
 }
 
-bool MedalsScreen::BoxOpen() const { return box_ && PanelIsOpen(*box_); }
-
 int MedalsScreen::ShownSlot() const {
   const int colour = places_[std::size_t(shown_)];
   return colour < 0 ? -1 : int(g_playerRoster[colour].localSlot);
@@ -364,11 +362,6 @@ std::uint32_t MedalsScreen::Draw(WParam, LParam) {
 }
 
 std::uint32_t MedalsScreen::OnTimer(WParam, LParam) { return Draw(0, 0); }
-
-std::uint32_t MedalsScreen::OnModalResult1(WParam w, LParam l) {
-  if (BoxOpen()) ModalBoxOnEvent(*box_, w, l);
-  return 0;
-}
 
 std::uint32_t MedalsScreen::OnSysKeyDown(WParam key, LParam) {
   if (key == plat::kKeyF4) PostCode(context_.window, kCodeQuit);

@@ -10,14 +10,13 @@
 #include <string>
 
 #include "common/list.h"
-#include "game/frontend/menu/menu_screen.h"
 #include "game/frontend/records/awards.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "platform/display/surface.h"
 
 struct ImageButton;
 struct MenuCursor;
-struct ModalBox;
 struct Sound;
 struct TextField;
 struct ToolTip;
@@ -25,7 +24,7 @@ struct ToolTip;
 // The game results of the last construction, per player slot 0..15.
 const GameAwards& MedalsGameResult(int slot);
 
-class MedalsScreen : public MenuScreen {
+class MedalsScreen : public BoxScreen {
  public:
   explicit MedalsScreen(const ScreenContext& context);
   ~MedalsScreen() override;
@@ -38,7 +37,6 @@ class MedalsScreen : public MenuScreen {
   std::uint32_t Draw(WParam, LParam) override;
   std::uint32_t OnTimer(WParam, LParam) override;
   std::uint32_t OnKeyUp(WParam, LParam) override;
-  std::uint32_t OnModalResult1(WParam, LParam) override;
   std::uint32_t OnSysKeyDown(WParam, LParam) override;
 
   // For tests: the roster colour of each place (-1 empty) and the place shown.
@@ -54,7 +52,6 @@ class MedalsScreen : public MenuScreen {
 
  private:
   enum class Leave { kNone, kQuit, kContinue };
-  bool BoxOpen() const;
   void ShowPlace(int place);
   void StepPlayer(int step);
   void StartLeaving(Leave how);
@@ -66,7 +63,6 @@ class MedalsScreen : public MenuScreen {
   ScreenContext context_;
   std::array<std::unique_ptr<ImageButton>, 4> panels_;
   std::unique_ptr<plat::Surface> background_, awards_, parts_;
-  std::unique_ptr<ModalBox> box_;
   std::unique_ptr<TextField> text_;
   std::unique_ptr<MenuCursor> cursor_;
   std::unique_ptr<ToolTip> hover_;

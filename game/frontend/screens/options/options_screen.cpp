@@ -213,8 +213,6 @@ OptionsScreen::~OptionsScreen() {
   for (ListHead& tips : tips_) FreeTooltips(tips);
 }
 
-bool OptionsScreen::BoxOpen() const { return box_ && PanelIsOpen(*box_); }
-
 void OptionsScreen::SlideIn(int button, bool in) {
   if (button >= 0 && button < kButtons && buttons_[std::size_t(button)])
     ImageButtonSetAlwaysIn(*buttons_[std::size_t(button)], in ? 1 : 0);
@@ -352,11 +350,6 @@ std::uint32_t OptionsScreen::OnKeyUp(WParam key, LParam l) {
   }
   if (key == plat::kKeyEscape) PostCode(context_.window, kCodeBack);
   if (key == plat::kKeyF1 + 11) PostCode(context_.window, kCodeStartGame);
-  return 0;
-}
-
-std::uint32_t OptionsScreen::OnModalResult1(WParam w, LParam l) {
-  if (BoxOpen()) ModalBoxOnEvent(*box_, w, l);
   return 0;
 }
 

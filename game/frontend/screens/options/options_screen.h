@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/list.h"
-#include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "game/frontend/widgets/slider.h"
 #include "platform/display/surface.h"
@@ -22,7 +22,6 @@ struct DropList;
 struct ImageButton;
 struct ListBox;
 struct MenuCursor;
-struct ModalBox;
 struct Sound;
 struct TextField;
 struct UiData;
@@ -77,7 +76,7 @@ int FirstSpot(const Spot* spots, int count, int x, int y, int from = 0);
 
 }  // namespace options
 
-class OptionsScreen : public MenuScreen {
+class OptionsScreen : public BoxScreen {
  public:
   explicit OptionsScreen(const ScreenContext& context);
   ~OptionsScreen() override;
@@ -90,7 +89,6 @@ class OptionsScreen : public MenuScreen {
   std::uint32_t Draw(WParam, LParam) override;
   std::uint32_t OnTimer(WParam, LParam) override;
   std::uint32_t OnKeyUp(WParam, LParam) override;
-  std::uint32_t OnModalResult1(WParam, LParam) override;
   std::uint32_t OnSysKeyDown(WParam, LParam) override;
 
   // For tests.
@@ -111,7 +109,6 @@ class OptionsScreen : public MenuScreen {
     std::string name, fileName;
   };
 
-  bool BoxOpen() const;
   void SlideIn(int button, bool in);
   ListHead& PageTips(int page);
   void StoreSliders(int page);
@@ -140,7 +137,6 @@ class OptionsScreen : public MenuScreen {
   std::string cdIdentity_;
   bool active_ = true, leaving_ = false, switching_ = false, sliding_ = false;
   std::unique_ptr<TextField> text_;
-  std::unique_ptr<ModalBox> box_;
   std::unique_ptr<plat::Surface> background_, marks_, highlight_;
   std::unique_ptr<MenuCursor> cursor_;
   Sound* typing_ = nullptr;

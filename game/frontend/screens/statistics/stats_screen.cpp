@@ -70,8 +70,6 @@ StatsScreen::Action StatsScreen::ActionAt(int x, int y) {
   return kNone;
 }
 
-bool StatsScreen::BoxOpen() const { return box_ && PanelIsOpen(*box_); }
-
 bool StatsScreen::PanelSlides() const { return panel_ && (panel_->state == 1 || panel_->state == 3); }
 
 std::uint32_t StatsScreen::OnLButtonDown(WParam w, LParam l) {
@@ -138,11 +136,6 @@ std::uint32_t StatsScreen::OnKeyUp(WParam key, LParam l) {
     LoadUiConfig(nullptr, 0);
     PostCode(context_.window, kCodeNameScreen);
   }
-  return 0;
-}
-
-std::uint32_t StatsScreen::OnModalResult1(WParam w, LParam l) {
-  if (BoxOpen()) ModalBoxOnEvent(*box_, w, l);
   return 0;
 }
 

@@ -6,17 +6,16 @@
 #include <memory>
 
 #include "common/list.h"
-#include "game/frontend/menu/menu_screen.h"
+#include "game/frontend/screens/box_screen.h"
 #include "game/frontend/screens/screen_factory.h"
 #include "platform/display/surface.h"
 
 struct ImageButton;
 struct MenuCursor;
-struct ModalBox;
 struct Sound;
 struct TextField;
 
-class StatsScreen : public MenuScreen {
+class StatsScreen : public BoxScreen {
  public:
   enum Action { kNone = -1, kQuit = 0, kNewPlayers = 1, kBack = 2, kCredits = 3 };
 
@@ -31,7 +30,6 @@ class StatsScreen : public MenuScreen {
   std::uint32_t Draw(WParam, LParam) override;
   std::uint32_t OnTimer(WParam, LParam) override;
   std::uint32_t OnKeyUp(WParam, LParam) override;
-  std::uint32_t OnModalResult1(WParam, LParam) override;
   std::uint32_t OnSysKeyDown(WParam, LParam) override;
 
   // The action of a click at x, y (kNone outside the four areas).
@@ -41,7 +39,6 @@ class StatsScreen : public MenuScreen {
   Action action() const { return action_; }
 
  private:
-  bool BoxOpen() const;
   bool PanelSlides() const;
   void DrawList();
   void Print(const char* text, int x, int y);
@@ -50,7 +47,6 @@ class StatsScreen : public MenuScreen {
   ScreenContext context_;
   std::unique_ptr<ImageButton> panel_;
   std::unique_ptr<plat::Surface> background_, parts_;
-  std::unique_ptr<ModalBox> box_;
   std::unique_ptr<TextField> text_;
   std::unique_ptr<MenuCursor> cursor_;
   Sound* typingSound_ = nullptr;
