@@ -194,6 +194,7 @@ void BM_OpenGLFrame(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> seconds, medians;
+  std::map<std::string, std::vector<double>> repetitions;  // every repetition's time, in order
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations <= 0) continue;
@@ -201,10 +202,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
                           : run.time_unit == benchmark::kMicrosecond ? 1e-6
                                                                      : 1e-9;
       const double value = run.GetAdjustedCPUTime() * unit;
-      if (run.run_type == Run::RT_Iteration) seconds[run.run_name.function_name] = value;
+      if (run.run_type == Run::RT_Iteration) {
+        seconds[run.run_name.function_name] = value;
+        repetitions[run.run_name.function_name].push_back(value);
+      }
       else if (run.aggregate_name == "median") medians[run.run_name.function_name] = value;
     }
     ConsoleReporter::ReportRuns(runs);
+  }
+  // Repetition i of `board` against repetition i of `fillers`: in how many the
+  // fillers are at least twice as fast, out of how many, and the lowest ratio.
+  struct EveryRepetition {
+    int met = 0, of = 0;
+    double lowest = 0.0;
+  };
+  EveryRepetition TwiceInEach(const std::string& board, const std::string& fillers) const {
+    EveryRepetition result;
+    const auto b = repetitions.find(board), f = repetitions.find(fillers);
+    if (b == repetitions.end() || f == repetitions.end()) return result;
+    for (std::size_t i = 0; i < b->second.size() && i < f->second.size(); ++i) {
+      const double ratio = b->second[i] / f->second[i];
+      result.met += ratio >= 2.0;
+      result.lowest = result.of++ == 0 || ratio < result.lowest ? ratio : result.lowest;
+    }
+    return result;
   }
   double Time(const std::string& name) const {
     if (auto m = medians.find(name); m != medians.end()) return m->second;
@@ -284,6 +305,19 @@ int main(int argc, char** argv) {
   if (glide2 > 0 && soft2 > 0)
     std::printf("with AVX2 alone: stand-in %.3f ms, software fillers %.3f ms, %.2f times as fast, the 2x target %s\n",
                 glide2 * 1e3, soft2 * 1e3, glide2 / soft2, glide2 >= 2.0 * soft2 ? "met" : "not met");
+  // With repetitions, each one on its own (repetition i of the stand-in against
+  // repetition i of the fillers; --benchmark_enable_random_interleaving=true runs
+  // them mixed, so that a pair sees the same load).
+  const auto everyRepetition = [&](const char* what, const char* board, const char* fillers) {
+    const RatioReporter::EveryRepetition each = reporter.TwiceInEach(board, fillers);
+    if (each.of > 1)
+      std::printf("%s: the fillers twice as fast in %d of %d repetitions (lowest %.2f), the 2x target in every "
+                  "repetition %s\n",
+                  what, each.met, each.of, each.lowest, each.met == each.of ? "met" : "not met");
+  };
+  static const char* const kBestNames[] = {"with the portable loops", "with AVX2", "with AVX-512"};
+  everyRepetition(kBestNames[spans::CurrentPath()], "GlideFrame", "SoftFillFrame");
+  everyRepetition("with AVX2 alone", "GlideFrameAvx2", "SoftFillFrameAvx2");
   if (g_context) SDL_GL_DeleteContext(g_context);
   if (g_window) SDL_DestroyWindow(g_window);
   SDL_Quit();

@@ -63,18 +63,14 @@ struct Chain {
   // The group's eight values; `next` moves on to the following group's first.
   [[gnu::always_inline]] inline __m256 Take() {
     if (constant) return _mm256_set1_ps(next);
-    const __m256 d = _mm256_set1_ps(step);
-    __m256 v = _mm256_set1_ps(next);
-    v = _mm256_blend_ps(v, _mm256_add_ps(v, d), 0xFE);
-    v = _mm256_blend_ps(v, _mm256_add_ps(v, d), 0xFC);
-    v = _mm256_blend_ps(v, _mm256_add_ps(v, d), 0xF8);
-    v = _mm256_blend_ps(v, _mm256_add_ps(v, d), 0xF0);
-    v = _mm256_blend_ps(v, _mm256_add_ps(v, d), 0xE0);
-    v = _mm256_blend_ps(v, _mm256_add_ps(v, d), 0xC0);
-    v = _mm256_blend_ps(v, _mm256_add_ps(v, d), 0x80);
-    const __m128 high = _mm256_extractf128_ps(v, 1);
-    next = _mm_cvtss_f32(_mm_shuffle_ps(high, high, 0xFF)) + step;
-    return v;
+    // In turn in scalar registers: each addition waits only for the one before
+    // it, not for a blend as well, and the vector is put together aside from
+    // the chain the next group waits for.
+    const float d = step;
+    const float v0 = next, v1 = v0 + d, v2 = v1 + d, v3 = v2 + d, v4 = v3 + d, v5 = v4 + d, v6 = v5 + d,
+                v7 = v6 + d;
+    next = v7 + d;
+    return _mm256_setr_ps(v0, v1, v2, v3, v4, v5, v6, v7);
   }
   // One pixel at a time (past the groups): the value at this pixel, then on.
   float TakeOne() {

@@ -4,7 +4,7 @@
 //
 // Every value is the one the portable fillers and loops compute, to the bit:
 // depths and perspective values are stepped sixteen pixels at a time by
-// additions in turn (`Chain`), not by the AVX2 build's multiples. A run's last
+// additions in turn (`Chain`), in scalar registers. A run's last
 // pixels go through the same sixteen-pixel code under a mask (masked loads and
 // stores touch nothing outside the run), so most rows of a triangle take one or
 // two groups and no scalar tail; the 256 colours a texel is drawn in sit in four
@@ -43,11 +43,13 @@ struct Chain {
   // The group's sixteen values; `next` moves on to the following group's first.
   [[gnu::always_inline]] inline __m512 Take() {
     if (constant) return _mm512_set1_ps(next);
-    const __m512 d = _mm512_set1_ps(step);
-    __m512 v = _mm512_set1_ps(next);
-    for (int j = 1; j < 16; ++j) v = _mm512_mask_add_ps(v, __mmask16(0xFFFFu << j), v, d);
-    next = _mm512_cvtss_f32(_mm512_permutexvar_ps(_mm512_set1_epi32(15), v)) + step;
-    return v;
+    // In turn in scalar registers: the next group waits on the additions alone,
+    // not on a lane moved out of the vector as well.
+    alignas(64) float v[16];
+    v[0] = next;
+    for (int j = 1; j < 16; ++j) v[j] = v[j - 1] + step;
+    next = v[15] + step;
+    return _mm512_load_ps(v);
   }
 };
 
