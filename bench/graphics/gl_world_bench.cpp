@@ -26,6 +26,10 @@
 // says whether the modules drew the same picture, and so whether the times compare
 // like with like; when they did not, it ends with exit status 1.
 // GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures there.
+// GL_WORLD_BENCH_FRAMES=<n> (with --benchmark_filter=OpenGl) draws the OpenGL module's
+// frame n times after a first one and ends: under valgrind --tool=cachegrind the
+// difference between two counts (0 and 10, say) gives its instructions a frame, a
+// figure the machine's load does not change.
 // After its timed frames the OpenGL module draws one frame more with its GL calls
 // counted (the program defines the GL entry points the module calls and passes them
 // on to Mesa's): the draw calls, texture binds, other state changes and picture
@@ -398,6 +402,18 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
     StopModule();
     return;
   }
+  if (const char* frames = std::getenv("GL_WORLD_BENCH_FRAMES"); frames && finishGl) {
+    // A counted run: one frame that makes the drawing's shaders, then the given
+    // number, and the program ends without timing anything.
+    g_screenApi.ScreenUpdate();
+    glFinish();
+    for (long i = std::strtol(frames, nullptr, 10); i > 0; --i) {
+      g_screenApi.ScreenUpdate();
+      glFinish();
+    }
+    StopModule();
+    std::exit(0);
+  }
   for (auto _ : state) {
     g_screenApi.ScreenUpdate();
     if (finishGl) glFinish();
@@ -494,7 +510,7 @@ bool ComparePictures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "1", 1);  // llvmpipe on one core, as the stand-in
+  setenv("LP_NUM_THREADS", "1", 0);  // llvmpipe on one core, as the stand-in, unless told
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   WriteData();
