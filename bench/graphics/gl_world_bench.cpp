@@ -412,6 +412,8 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
       glFinish();
     }
     StopModule();
+    std::error_code ignored;
+    std::filesystem::remove_all(g_home, ignored);
     std::exit(0);
   }
   for (auto _ : state) {
