@@ -1,5 +1,5 @@
 // The world view's frame cost through the three screen modules in the same run: the
-// OpenGL module (Mesa's llvmpipe on one thread), the Glide module over the board
+// OpenGL module (Mesa's llvmpipe drawing in the calling thread), the Glide module over the board
 // stand-in and the software module.
 //
 // The standard scene of bench/graphics/standard_scene.h becomes a world: its 2,000 textured
@@ -26,6 +26,10 @@
 // says whether the modules drew the same picture, and so whether the times compare
 // like with like; when they did not, it ends with exit status 1.
 // GL_WORLD_BENCH_PICTURES=<folder> keeps the pictures there.
+// GL_WORLD_BENCH_FRAMES=<n> (with --benchmark_filter=OpenGl) draws the OpenGL module's
+// frame n times after a first one and ends: under valgrind --tool=cachegrind the
+// difference between two counts (0 and 10, say) gives its instructions a frame, a
+// figure the machine's load does not change.
 // After its timed frames the OpenGL module draws one frame more with its GL calls
 // counted (the program defines the GL entry points the module calls and passes them
 // on to Mesa's): the draw calls, texture binds, other state changes and picture
@@ -398,6 +402,20 @@ void BM_ModuleFrame(benchmark::State& state, const char* module, bool finishGl) 
     StopModule();
     return;
   }
+  if (const char* frames = std::getenv("GL_WORLD_BENCH_FRAMES"); frames && finishGl) {
+    // A counted run: one frame that makes the drawing's shaders, then the given
+    // number, and the program ends without timing anything.
+    g_screenApi.ScreenUpdate();
+    glFinish();
+    for (long i = std::strtol(frames, nullptr, 10); i > 0; --i) {
+      g_screenApi.ScreenUpdate();
+      glFinish();
+    }
+    StopModule();
+    std::error_code ignored;
+    std::filesystem::remove_all(g_home, ignored);
+    std::exit(0);
+  }
   for (auto _ : state) {
     g_screenApi.ScreenUpdate();
     if (finishGl) glFinish();
@@ -494,7 +512,9 @@ bool ComparePictures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "1", 1);  // llvmpipe on one core, as the stand-in
+  // llvmpipe in the drawing thread, as the game runs it and as the stand-in draws
+  // (LP_NUM_THREADS from the environment is kept).
+  setenv("LP_NUM_THREADS", "0", 0);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   WriteData();
@@ -510,7 +530,7 @@ int main(int argc, char** argv) {
   const double glide = reporter.Time("GlideModuleWorldFrame"), gl = reporter.Time("OpenGlModuleWorldFrame");
   const double soft = reporter.Time("SoftModuleWorldFrame");
   if (glide > 0) std::printf("gfx_glide world frame: %.3f ms of processor time\n", glide * 1e3);
-  if (gl > 0) std::printf("gfx_opengl world frame (llvmpipe, 1 thread): %.3f ms of processor time\n", gl * 1e3);
+  if (gl > 0) std::printf("gfx_opengl world frame (llvmpipe in the drawing thread): %.3f ms of processor time\n", gl * 1e3);
   if (soft > 0) std::printf("gfx_soft world frame: %.3f ms of processor time\n", soft * 1e3);
   if (gl > 0) {
     const glcount::Counts& c = g_glFrameCounts;
@@ -518,7 +538,11 @@ int main(int argc, char** argv) {
                 "%ld clears, %ld picture copies\n",
                 c.draws, c.binds, c.states, c.clears, c.copies);
   }
-  if (glide > 0 && gl > 0) std::printf("ratio gfx_opengl / gfx_glide: %.2f (below 1: OpenGL is faster)\n", gl / glide);
+  if (glide > 0 && gl > 0) {
+    std::printf("ratio gfx_opengl / gfx_glide: %.2f (below 1: OpenGL is faster)\n", gl / glide);
+    std::printf("target gfx_opengl at most 2 times gfx_glide's processor time: %s\n",
+                gl <= 2.0 * glide ? "met" : "NOT met");
+  }
   if (glide > 0 && soft > 0)
     std::printf("ratio gfx_glide / gfx_soft: %.2f (above 1: gfx_soft is faster)\n", glide / soft);
   const bool same = ComparePictures();

@@ -1,5 +1,5 @@
-// The board stand-in's frame cost against OpenGL on Mesa's llvmpipe (one thread) and
-// against the software module's fillers.
+// The board stand-in's frame cost against OpenGL on Mesa's llvmpipe (in the drawing
+// thread) and against the software module's fillers.
 //
 // The standard scene of bench/graphics/standard_scene.h: a 640x480 frame of 2,000 textured,
 // fogged, depth-tested triangles covering the screen about three times at depths
@@ -250,7 +250,9 @@ void DumpFrame(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("LP_NUM_THREADS", "1", 1);  // llvmpipe on one core, as the stand-in
+  // llvmpipe in the drawing thread, as the game runs it and as the stand-in draws
+  // (LP_NUM_THREADS from the environment is kept).
+  setenv("LP_NUM_THREADS", "0", 0);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   g_texels = bench::GlideSceneTexels();
   SetupGlide();
@@ -291,7 +293,7 @@ int main(int argc, char** argv) {
     std::printf("software fillers frame: %.3f ms of processor time (%s span loops)\n", soft * 1e3,
                 kPathNames[spans::CurrentPath()]);
   }
-  if (opengl > 0) std::printf("OpenGL (llvmpipe, 1 thread) frame: %.3f ms of processor time\n", opengl * 1e3);
+  if (opengl > 0) std::printf("OpenGL (llvmpipe in the drawing thread) frame: %.3f ms of processor time\n", opengl * 1e3);
   if (glide > 0)
     std::printf("stand-in frame against the 4 ms target: %s\n", glide < 4e-3 ? "under" : "over");
   if (glide > 0 && opengl > 0)

@@ -43,6 +43,12 @@ void SetHintsOnce() {
 }
 
 bool StartVideo() {
+  // Where OpenGL is Mesa's software rasteriser, it draws in the thread that calls it
+  // unless the player's environment says otherwise: its own threads (one per core by
+  // default) hand every frame over and back and take about twice the processor time
+  // for the same frames (they only finish a frame sooner where cores stand idle).
+  // Read when the driver starts, so it is set before the first window.
+  if (!GetEnv("LP_NUM_THREADS")) SetEnv("LP_NUM_THREADS", "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   const std::string first = SDL_GetError();
   if (GetEnv("SDL_VIDEODRIVER")) {

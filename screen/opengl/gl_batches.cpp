@@ -1,6 +1,7 @@
 #include "screen/opengl/gl_batches.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "screen/opengl/gl_display.h"
 
@@ -95,6 +96,36 @@ TextureBatch* FindTextureBatch(GLuint glTexture, std::uint32_t state, GLenum mod
   return FindBatchInEntry(FindBatchEntry(glTexture), state, mode);
 }
 
+bool BatchNearerThanFogStart(const TextureBatch& batch) {
+  if (!batch.buffer || batch.count <= 0 || !glIsEnabled(GL_FOG)) return false;
+  GLint mode = 0, source = 0;
+  glGetIntegerv(GL_FOG_MODE, &mode);
+  glGetIntegerv(GL_FOG_COORD_SRC, &source);
+  if (mode != GL_LINEAR || source != GL_FRAGMENT_DEPTH) return false;
+  GLfloat start = 0, end = 0;
+  glGetFloatv(GL_FOG_START, &start);
+  glGetFloatv(GL_FOG_END, &end);
+  if (!(start > 0.0f) || !(end > start)) return false;
+  // The batches hold eye-space positions: with any other model-view matrix the
+  // distances below would not be the fog's.
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  for (int i = 0; i < 16; ++i)
+    if (m[i] != ((i % 5) == 0 ? 1.0f : 0.0f)) return false;
+  const int position = batch.format == GL_C4UB_V3F ? 4 : batch.format == GL_T2F_V3F ? 8 : 12;
+  // A thousandth short of the start: the fog factor there is beyond 1 by far more
+  // than the factor's rounding, so it clamps to exactly 1.
+  const float reach = start * 0.999f, reach2 = reach * reach;
+  const std::uint8_t* v = batch.buffer + position;
+  for (int i = 0; i < batch.count; ++i, v += batch.stride) {
+    float p[3];
+    std::memcpy(p, v, sizeof p);
+    const float d2 = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+    if (!(d2 < reach2)) return false;  // also a position that is not a number
+  }
+  return true;
+}
+
 void DrawTextureBatch(TextureBatch* batch, std::uint32_t state) {
   if (!batch || !batch->buffer) return;
   if (state & kBatchTextured) {
@@ -114,8 +145,14 @@ void DrawTextureBatch(TextureBatch* batch, std::uint32_t state) {
     glPolygonOffset(0.0f, -1.0f);
   }
   if (batch->count > 0) {
+    // Linear fog leaves every colour nearer than its start as it is, yet the
+    // rasteriser still works out the fog of each of the batch's pixels: a batch that
+    // lies wholly inside that distance is drawn with fog off, the same picture.
+    const bool unfogged = BatchNearerThanFogStart(*batch);
+    if (unfogged) glDisable(GL_FOG);
     glInterleavedArrays(batch->format, batch->stride, batch->buffer);
     glDrawArrays(batch->mode, 0, batch->count);
+    if (unfogged) glEnable(GL_FOG);
   }
   if (state & kBatchBlend) {
     glDisable(GL_BLEND);

@@ -81,6 +81,10 @@ TextureBatchEntry* FindBatchEntry(GLuint glTexture);
 TextureBatch* FindBatchInEntry(TextureBatchEntry* entry, std::uint32_t state, GLenum mode);
 // Both steps.
 TextureBatch* FindTextureBatch(GLuint glTexture, std::uint32_t state, GLenum mode);
+// True when the batch can be drawn without the fog that is on for the same picture:
+// linear fog from the fragments' depth, an identity model-view, and every vertex
+// nearer to the eye than the fog's start (where the fog factor is 1).
+bool BatchNearerThanFogStart(const TextureBatch& batch);
 // Draws one batch with its state (the caller has bound its texture) and empties it.
 void DrawTextureBatch(TextureBatch* batch, std::uint32_t state);
 // Draws every batch of every entry in order of first use and empties the table.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/opengl/gl_test_support.h"
 #include "screen/core/world/mmg_reader.h"
@@ -218,6 +219,89 @@ TEST_F(BatchTest, DecalAndBlendStatesAreUndoneAfterTheDraw) {
   EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+}
+
+// A batch nearer than linear fog's start is drawn with fog off: the same pixels as the
+// fogged drawing gives, and the fog on again after it. Anything that fog could touch
+// keeps it.
+TEST_F(BatchTest, ABatchNearerThanLinearFogsStartIsDrawnUnfoggedToTheSamePicture) {
+  // Eye space in pixels from the top left, depths 0.5 to 3000 in front of the eye.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0.0, double(g_gl.clientWidth), double(g_gl.clientHeight), 0.0, 0.5, 3000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_CULL_FACE);
+  const GLfloat blue[4] = {0, 0, 1, 1};
+  glFogfv(GL_FOG_COLOR, blue);
+  glFogf(GL_FOG_START, 100.0f);
+  glFogf(GL_FOG_END, 200.0f);
+  glFogf(GL_FOG_DENSITY, 0.001f);
+  // A red triangle at depth `depth`, its corner at (10, 40) pushed out to `corner`; the
+  // pixel read is near that corner.
+  const auto triangle = [](float depth, float corner) {
+    return std::vector<VertexC4ubV3f>{{200, 0, 0, 255, 10, 10, -depth},
+                                      {200, 0, 0, 255, 40, 10, -depth},
+                                      {200, 0, 0, 255, 10, 40, -corner}};
+  };
+  struct Case {
+    const char* what;
+    GLenum mode;
+    bool fog;
+    bool shifted;  // a model-view other than identity
+    float depth, corner;
+    bool unfogged;
+  } cases[] = {
+      {"near, linear fog", GL_LINEAR, true, false, 50, 50, true},
+      {"a corner beyond the start", GL_LINEAR, true, false, 50, 150, false},
+      {"half-way into the fog", GL_LINEAR, true, false, 150, 150, false},
+      {"exponential fog", GL_EXP, true, false, 50, 50, false},
+      {"fog off", GL_LINEAR, false, false, 50, 50, false},
+      {"another model-view", GL_LINEAR, true, true, 50, 50, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    glFogi(GL_FOG_MODE, GLint(c.mode));
+    if (c.fog) glEnable(GL_FOG);
+    else glDisable(GL_FOG);
+    glLoadIdentity();
+    if (c.shifted) glTranslatef(0.0f, 0.0f, -10.0f);
+    const std::vector<VertexC4ubV3f> tri = triangle(c.depth, c.corner);
+    // The fog's own picture, drawn vertex by vertex with the fog as it is.
+    ClearTo(0, 0, 0);
+    glBegin(GL_TRIANGLES);
+    for (const VertexC4ubV3f& v : tri) glColor4ub(v.r, v.g, v.b, v.a), glVertex3f(v.x, v.y, v.z);
+    glEnd();
+    const std::uint32_t fogged = PixelAt(11, 37);
+    ClearTo(0, 0, 0);
+    TextureBatch* b = FindTextureBatch(0, 0, GL_TRIANGLES);
+    ASSERT_NE(b, nullptr);
+    std::memcpy(b->Cursor(), tri.data(), tri.size() * sizeof tri[0]);
+    b->count += 3, b->room -= 3;
+    EXPECT_EQ(BatchNearerThanFogStart(*b), c.unfogged);
+    DrawTextureBatch(b, b->state);
+    EXPECT_EQ(PixelAt(11, 37), fogged);
+    EXPECT_EQ(glIsEnabled(GL_FOG), c.fog ? GL_TRUE : GL_FALSE);
+    FlushTextureBatches();
+  }
+  // The half-way case is fogged indeed: the check above compares like with like.
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glEnable(GL_FOG);
+  glLoadIdentity();
+  ClearTo(0, 0, 0);
+  TextureBatch* b = FindTextureBatch(0, 0, GL_TRIANGLES);
+  ASSERT_NE(b, nullptr);
+  const std::vector<VertexC4ubV3f> tri = triangle(150, 150);
+  std::memcpy(b->Cursor(), tri.data(), tri.size() * sizeof tri[0]);
+  b->count += 3, b->room -= 3;
+  DrawTextureBatch(b, b->state);
+  const std::uint32_t halfway = PixelAt(11, 37);
+  EXPECT_NEAR(int(halfway >> 16), 100, 2);
+  EXPECT_NEAR(int(halfway & 0xFF), 128, 2);
+  glDisable(GL_FOG);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // ---- Settings commands ---------------------------------------------------------------
