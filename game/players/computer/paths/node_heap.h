@@ -337,7 +337,48 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
   // cleared: then its f is strictly smaller.
   // Two levels a step: the smaller child and the smaller child of each child are found at
   // once, so that each step waits for one round of loads instead of two.
-  auto twoLevels = [s, &hole] {
+  auto twoLevels = [this, s, &hole] {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The same step by hand: each choice is one comparison whose carry both moves the
+    // entries (cmovb) and adds to the slot taken (adc), where the compiler makes a flag
+    // byte and tests it once per use; the chain of loads waits on fewer steps.
+    std::size_t h = hole, g, c, iR;
+    Entry left, right, ll, lr, rl, rr, t;
+    asm("leaq (,%[h],4), %[g]\n\t"
+        "movl (%[s],%[h],8), %[left]\n\t"
+        "movl 4(%[s],%[h],8), %[right]\n\t"
+        "movl (%[s],%[g],4), %[ll]\n\t"
+        "movl 4(%[s],%[g],4), %[lr]\n\t"
+        "movl 8(%[s],%[g],4), %[rl]\n\t"
+        "movl 12(%[s],%[g],4), %[rr]\n\t"
+        "leaq 2(%[g]), %[iR]\n\t"
+        "leaq (%[h],%[h]), %[c]\n\t"
+        "movl %[ll], %[t]\n\t"
+        "andl $0xFFFF0000, %[t]\n\t"
+        "cmpl %[t], %[lr]\n\t"
+        "cmovbl %[lr], %[ll]\n\t"
+        "adcq $0, %[g]\n\t"
+        "movl %[rl], %[t]\n\t"
+        "andl $0xFFFF0000, %[t]\n\t"
+        "cmpl %[t], %[rr]\n\t"
+        "cmovbl %[rr], %[rl]\n\t"
+        "adcq $0, %[iR]\n\t"
+        "movl %[left], %[t]\n\t"
+        "andl $0xFFFF0000, %[t]\n\t"
+        "cmpl %[t], %[right]\n\t"
+        "cmovbl %[right], %[left]\n\t"
+        "cmovbl %[rl], %[ll]\n\t"
+        "cmovbq %[iR], %[g]\n\t"
+        "adcq $0, %[c]\n\t"
+        "movl %[left], (%[s],%[h],4)\n\t"
+        "movl %[ll], (%[s],%[c],4)"
+        : [g] "=&r"(g), [c] "=&r"(c), [iR] "=&r"(iR), [left] "=&r"(left), [right] "=&r"(right),
+          [ll] "=&r"(ll), [lr] "=&r"(lr), [rl] "=&r"(rl), [rr] "=&r"(rr), [t] "=&r"(t),
+          "+m"(slots_)
+        : [s] "r"(s), [h] "r"(h)
+        : "cc");
+    hole = g;
+#else
     const std::size_t c = 2 * hole, g = 4 * hole;
     const Entry left = s[c], right = s[c + 1];
     const Entry ll = s[g], lr = s[g + 1], rl = s[g + 2], rr = s[g + 3];
@@ -348,6 +389,7 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     s[hole] = HeapPick(pick, right, left);
     s[child] = HeapPick(pick, underR, underL);
     hole = HeapPick(pick, g + 2 + std::size_t(pickR), g + std::size_t(pickL));
+#endif
   };
   auto oneLevel = [s, &hole] {
     const std::size_t c = 2 * hole;
