@@ -415,6 +415,63 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
       if (level < depth) oneLevel();
     }
   }
+  const Entry below = moving & ~kKeyBits;  // a parent comes down when its entry is not below
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The last level and the first two levels of the rise by hand, as the two-level step:
+  // the carry of each comparison moves the entries and counts the refusals, so that no
+  // flag byte is made and tested for each use (the same choices as the portable form).
+  {
+    std::size_t h = hole, c;
+    Entry left, right, t;
+    asm("leaq (%[h],%[h]), %[c]\n\t"
+        "movl (%[s],%[h],8), %[left]\n\t"
+        "movl 4(%[s],%[h],8), %[right]\n\t"
+        "movl %[left], %[t]\n\t"
+        "andl $0xFFFF0000, %[t]\n\t"
+        "cmpl %[t], %[right]\n\t"
+        "cmovbl %[right], %[left]\n\t"
+        "adcq $0, %[c]\n\t"
+        "movl %[left], (%[s],%[h],4)\n\t"
+        "cmpq %[c], %[count]\n\t"
+        "cmovaeq %[c], %[h]"
+        : [h] "+r"(h), [c] "=&r"(c), [left] "=&r"(left), [right] "=&r"(right), [t] "=&r"(t), "+m"(slots_)
+        : [s] "r"(s), [count] "r"(count)
+        : "cc");
+    hole = h;
+  }
+  if (hole > 1) {
+    std::size_t up1, up2;
+    Entry a, b, v1, v2;
+    unsigned refused;
+    asm("movq %[h], %[up1]\n\t"
+        "shrq $1, %[up1]\n\t"
+        "movq %[h], %[up2]\n\t"
+        "shrq $2, %[up2]\n\t"
+        "movl (%[s],%[up1],4), %[a]\n\t"
+        "movl (%[s],%[up2],4), %[b]\n\t"
+        "movl %[moving], %[v1]\n\t"
+        "movl %[a], %[v2]\n\t"
+        "xorl %[refused], %[refused]\n\t"
+        "cmpl %[below], %[a]\n\t"
+        "cmovael %[a], %[v1]\n\t"
+        "cmovael %[moving], %[v2]\n\t"
+        "adcl $0, %[refused]\n\t"
+        "cmpl %[below], %[b]\n\t"
+        "adcl $0, %[refused]\n\t"
+        "cmpq $4, %[h]\n\t"
+        "adcl $0, %[refused]\n\t"
+        "movl %[v1], (%[s],%[h],4)\n\t"
+        "testl %[refused], %[refused]\n\t"
+        "cmovzl %[b], %[v2]\n\t"
+        "movl %[v2], (%[s],%[up1],4)"
+        : [up1] "=&r"(up1), [up2] "=&r"(up2), [a] "=&r"(a), [b] "=&r"(b), [v1] "=&r"(v1), [v2] "=&r"(v2),
+          [refused] "=&r"(refused), "+m"(slots_)
+        : [s] "r"(s), [h] "r"(hole), [moving] "r"(moving), [below] "r"(below)
+        : "cc");
+    if (refused) return top;
+    hole = up2;
+  }
+#else
   {
     const std::size_t c = 2 * hole;
     const Entry left = s[c], right = s[c + 1];
@@ -423,7 +480,6 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     s[hole] = HeapPick(pick, right, left);
     hole = HeapPick(c <= count, c + std::size_t(pick), hole);
   }
-  const Entry below = moving & ~kKeyBits;  // a parent comes down when its entry is not below
   // Mostly the entry goes up by no level or one, as often one as the other: the first two
   // levels are decided without a branch (slot 0, never used, may be read).
   if (hole > 1) {
@@ -436,6 +492,7 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     if (!rise2) return top;
     hole = up2;
   }
+#endif
   while (hole > 1 && s[hole / 2] >= below) {
     s[hole] = s[hole / 2];
     hole /= 2;
