@@ -301,6 +301,37 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
   if (kRising && slot >= 4) {
     // Rising by no level, one or two is decided without a branch: the two parents are
     // read at once and each of the three slots is written.
+#if defined(__x86_64__) && defined(__GNUC__)
+    // By hand: each comparison's carry moves the entries and counts the rises.
+    std::size_t up1, up2;
+    Entry a, b, v1, v2;
+    unsigned rises;
+    asm("movq %[slot], %[up1]\n\t"
+        "shrq $1, %[up1]\n\t"
+        "movq %[slot], %[up2]\n\t"
+        "shrq $2, %[up2]\n\t"
+        "movl (%[s],%[up1],4), %[a]\n\t"
+        "movl (%[s],%[up2],4), %[b]\n\t"
+        "movl %[entry], %[v1]\n\t"
+        "movl %[a], %[v2]\n\t"
+        "xorl %[rises], %[rises]\n\t"
+        "cmpl %[a], %[above]\n\t"
+        "cmovbl %[a], %[v1]\n\t"
+        "cmovbl %[entry], %[v2]\n\t"
+        "adcl $0, %[rises]\n\t"
+        "cmpl %[b], %[above]\n\t"
+        "adcl $0, %[rises]\n\t"
+        "movl %[v1], (%[s],%[slot],4)\n\t"
+        "cmpl $2, %[rises]\n\t"
+        "cmovel %[b], %[v2]\n\t"
+        "movl %[v2], (%[s],%[up1],4)"
+        : [up1] "=&r"(up1), [up2] "=&r"(up2), [a] "=&r"(a), [b] "=&r"(b), [v1] "=&r"(v1), [v2] "=&r"(v2),
+          [rises] "=&r"(rises), "+m"(slots_)
+        : [s] "r"(slots_), [slot] "r"(slot), [entry] "r"(entry), [above] "r"(above)
+        : "cc");
+    if (rises != 2) return;
+    slot = up2;
+#else
     const std::size_t up1 = slot / 2, up2 = slot / 4;
     const Entry a = slots_[up1], b = slots_[up2];
     const bool rise1 = a > above;
@@ -309,6 +340,7 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     slots_[up1] = HeapPick(rise2, b, HeapPick(rise1, entry, a));
     if (!rise2) return;
     slot = up2;
+#endif
   }
   while (slot > 1 && slots_[slot / 2] > above) {
     slots_[slot] = slots_[slot / 2];
