@@ -373,7 +373,8 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
 #if defined(__x86_64__) && defined(__GNUC__)
     // The same step by hand: each choice is one comparison whose carry both moves the
     // entries (cmovb) and adds to the slot taken (adc), where the compiler makes a flag
-    // byte and tests it once per use; the chain of loads waits on fewer steps.
+    // byte and tests it once per use; the chain of loads waits on fewer steps. The f of
+    // two entries are compared as the 16-bit high halves in the table (no masking).
     std::size_t h = hole, g, c, iR;
     Entry left, right, ll, lr, rl, rr, t;
     asm("leaq (,%[h],4), %[g]\n\t"
@@ -385,19 +386,16 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
         "movl 12(%[s],%[g],4), %[rr]\n\t"
         "leaq 2(%[g]), %[iR]\n\t"
         "leaq (%[h],%[h]), %[c]\n\t"
-        "movl %[ll], %[t]\n\t"
-        "andl $0xFFFF0000, %[t]\n\t"
-        "cmpl %[t], %[lr]\n\t"
+        "movzwl 6(%[s],%[g],4), %[t]\n\t"
+        "cmpw 2(%[s],%[g],4), %w[t]\n\t"
         "cmovbl %[lr], %[ll]\n\t"
         "adcq $0, %[g]\n\t"
-        "movl %[rl], %[t]\n\t"
-        "andl $0xFFFF0000, %[t]\n\t"
-        "cmpl %[t], %[rr]\n\t"
+        "movzwl 14(%[s],%[c],8), %[t]\n\t"
+        "cmpw 10(%[s],%[c],8), %w[t]\n\t"
         "cmovbl %[rr], %[rl]\n\t"
         "adcq $0, %[iR]\n\t"
-        "movl %[left], %[t]\n\t"
-        "andl $0xFFFF0000, %[t]\n\t"
-        "cmpl %[t], %[right]\n\t"
+        "movzwl 6(%[s],%[h],8), %[t]\n\t"
+        "cmpw 2(%[s],%[h],8), %w[t]\n\t"
         "cmovbl %[right], %[left]\n\t"
         "cmovbl %[rl], %[ll]\n\t"
         "cmovbq %[iR], %[g]\n\t"
@@ -458,9 +456,8 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     asm("leaq (%[h],%[h]), %[c]\n\t"
         "movl (%[s],%[h],8), %[left]\n\t"
         "movl 4(%[s],%[h],8), %[right]\n\t"
-        "movl %[left], %[t]\n\t"
-        "andl $0xFFFF0000, %[t]\n\t"
-        "cmpl %[t], %[right]\n\t"
+        "movzwl 6(%[s],%[h],8), %[t]\n\t"
+        "cmpw 2(%[s],%[h],8), %w[t]\n\t"
         "cmovbl %[right], %[left]\n\t"
         "adcq $0, %[c]\n\t"
         "movl %[left], (%[s],%[h],4)\n\t"
