@@ -301,6 +301,37 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
   if (kRising && slot >= 4) {
     // Rising by no level, one or two is decided without a branch: the two parents are
     // read at once and each of the three slots is written.
+#if defined(__x86_64__) && defined(__GNUC__)
+    // By hand: each comparison's carry moves the entries and counts the rises.
+    std::size_t up1, up2;
+    Entry a, b, v1, v2;
+    unsigned rises;
+    asm("movq %[slot], %[up1]\n\t"
+        "shrq $1, %[up1]\n\t"
+        "movq %[slot], %[up2]\n\t"
+        "shrq $2, %[up2]\n\t"
+        "movl (%[s],%[up1],4), %[a]\n\t"
+        "movl (%[s],%[up2],4), %[b]\n\t"
+        "movl %[entry], %[v1]\n\t"
+        "movl %[a], %[v2]\n\t"
+        "xorl %[rises], %[rises]\n\t"
+        "cmpl %[a], %[above]\n\t"
+        "cmovbl %[a], %[v1]\n\t"
+        "cmovbl %[entry], %[v2]\n\t"
+        "adcl $0, %[rises]\n\t"
+        "cmpl %[b], %[above]\n\t"
+        "adcl $0, %[rises]\n\t"
+        "movl %[v1], (%[s],%[slot],4)\n\t"
+        "cmpl $2, %[rises]\n\t"
+        "cmovel %[b], %[v2]\n\t"
+        "movl %[v2], (%[s],%[up1],4)"
+        : [up1] "=&r"(up1), [up2] "=&r"(up2), [a] "=&r"(a), [b] "=&r"(b), [v1] "=&r"(v1), [v2] "=&r"(v2),
+          [rises] "=&r"(rises), "+m"(slots_)
+        : [s] "r"(slots_), [slot] "r"(slot), [entry] "r"(entry), [above] "r"(above)
+        : "cc");
+    if (rises != 2) return;
+    slot = up2;
+#else
     const std::size_t up1 = slot / 2, up2 = slot / 4;
     const Entry a = slots_[up1], b = slots_[up2];
     const bool rise1 = a > above;
@@ -309,6 +340,7 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     slots_[up1] = HeapPick(rise2, b, HeapPick(rise1, entry, a));
     if (!rise2) return;
     slot = up2;
+#endif
   }
   while (slot > 1 && slots_[slot / 2] > above) {
     slots_[slot] = slots_[slot / 2];
@@ -337,7 +369,46 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
   // cleared: then its f is strictly smaller.
   // Two levels a step: the smaller child and the smaller child of each child are found at
   // once, so that each step waits for one round of loads instead of two.
-  auto twoLevels = [s, &hole] {
+  auto twoLevels = [this, s, &hole] {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The same step by hand: each choice is one comparison whose carry both moves the
+    // entries (cmovb) and adds to the slot taken (adc), where the compiler makes a flag
+    // byte and tests it once per use; the chain of loads waits on fewer steps. The f of
+    // two entries are compared as the 16-bit high halves in the table (no masking).
+    std::size_t h = hole, g, c, iR;
+    Entry left, right, ll, lr, rl, rr, t;
+    asm("leaq (,%[h],4), %[g]\n\t"
+        "movl (%[s],%[h],8), %[left]\n\t"
+        "movl 4(%[s],%[h],8), %[right]\n\t"
+        "movl (%[s],%[g],4), %[ll]\n\t"
+        "movl 4(%[s],%[g],4), %[lr]\n\t"
+        "movl 8(%[s],%[g],4), %[rl]\n\t"
+        "movl 12(%[s],%[g],4), %[rr]\n\t"
+        "leaq 2(%[g]), %[iR]\n\t"
+        "leaq (%[h],%[h]), %[c]\n\t"
+        "movzwl 6(%[s],%[g],4), %[t]\n\t"
+        "cmpw 2(%[s],%[g],4), %w[t]\n\t"
+        "cmovbl %[lr], %[ll]\n\t"
+        "adcq $0, %[g]\n\t"
+        "movzwl 14(%[s],%[c],8), %[t]\n\t"
+        "cmpw 10(%[s],%[c],8), %w[t]\n\t"
+        "cmovbl %[rr], %[rl]\n\t"
+        "adcq $0, %[iR]\n\t"
+        "movzwl 6(%[s],%[h],8), %[t]\n\t"
+        "cmpw 2(%[s],%[h],8), %w[t]\n\t"
+        "cmovbl %[right], %[left]\n\t"
+        "cmovbl %[rl], %[ll]\n\t"
+        "cmovbq %[iR], %[g]\n\t"
+        "adcq $0, %[c]\n\t"
+        "movl %[left], (%[s],%[h],4)\n\t"
+        "movl %[ll], (%[s],%[c],4)"
+        : [g] "=&r"(g), [c] "=&r"(c), [iR] "=&r"(iR), [left] "=&r"(left), [right] "=&r"(right),
+          [ll] "=&r"(ll), [lr] "=&r"(lr), [rl] "=&r"(rl), [rr] "=&r"(rr), [t] "=&r"(t),
+          "+m"(slots_)
+        : [s] "r"(s), [h] "r"(h)
+        : "cc");
+    hole = g;
+#else
     const std::size_t c = 2 * hole, g = 4 * hole;
     const Entry left = s[c], right = s[c + 1];
     const Entry ll = s[g], lr = s[g + 1], rl = s[g + 2], rr = s[g + 3];
@@ -348,6 +419,7 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     s[hole] = HeapPick(pick, right, left);
     s[child] = HeapPick(pick, underR, underL);
     hole = HeapPick(pick, g + 2 + std::size_t(pickR), g + std::size_t(pickL));
+#endif
   };
   auto oneLevel = [s, &hole] {
     const std::size_t c = 2 * hole;
@@ -373,6 +445,62 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
       if (level < depth) oneLevel();
     }
   }
+  const Entry below = moving & ~kKeyBits;  // a parent comes down when its entry is not below
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The last level and the first two levels of the rise by hand, as the two-level step:
+  // the carry of each comparison moves the entries and counts the refusals, so that no
+  // flag byte is made and tested for each use (the same choices as the portable form).
+  {
+    std::size_t h = hole, c;
+    Entry left, right, t;
+    asm("leaq (%[h],%[h]), %[c]\n\t"
+        "movl (%[s],%[h],8), %[left]\n\t"
+        "movl 4(%[s],%[h],8), %[right]\n\t"
+        "movzwl 6(%[s],%[h],8), %[t]\n\t"
+        "cmpw 2(%[s],%[h],8), %w[t]\n\t"
+        "cmovbl %[right], %[left]\n\t"
+        "adcq $0, %[c]\n\t"
+        "movl %[left], (%[s],%[h],4)\n\t"
+        "cmpq %[c], %[count]\n\t"
+        "cmovaeq %[c], %[h]"
+        : [h] "+r"(h), [c] "=&r"(c), [left] "=&r"(left), [right] "=&r"(right), [t] "=&r"(t), "+m"(slots_)
+        : [s] "r"(s), [count] "r"(count)
+        : "cc");
+    hole = h;
+  }
+  if (hole > 1) {
+    std::size_t up1, up2;
+    Entry a, b, v1, v2;
+    unsigned refused;
+    asm("movq %[h], %[up1]\n\t"
+        "shrq $1, %[up1]\n\t"
+        "movq %[h], %[up2]\n\t"
+        "shrq $2, %[up2]\n\t"
+        "movl (%[s],%[up1],4), %[a]\n\t"
+        "movl (%[s],%[up2],4), %[b]\n\t"
+        "movl %[moving], %[v1]\n\t"
+        "movl %[a], %[v2]\n\t"
+        "xorl %[refused], %[refused]\n\t"
+        "cmpl %[below], %[a]\n\t"
+        "cmovael %[a], %[v1]\n\t"
+        "cmovael %[moving], %[v2]\n\t"
+        "adcl $0, %[refused]\n\t"
+        "cmpl %[below], %[b]\n\t"
+        "adcl $0, %[refused]\n\t"
+        "cmpq $4, %[h]\n\t"
+        "adcl $0, %[refused]\n\t"
+        "movl %[v1], (%[s],%[h],4)\n\t"
+        "testl %[refused], %[refused]\n\t"
+        "cmovzl %[b], %[v2]\n\t"
+        "movl %[v2], (%[s],%[up1],4)"
+        : [up1] "=&r"(up1), [up2] "=&r"(up2), [a] "=&r"(a), [b] "=&r"(b), [v1] "=&r"(v1), [v2] "=&r"(v2),
+          [refused] "=&r"(refused), "+m"(slots_)
+        : [s] "r"(s), [h] "r"(hole), [moving] "r"(moving), [below] "r"(below)
+        : "cc");
+    if (refused) return top;
+    hole = up2;
+  }
+#else
   {
     const std::size_t c = 2 * hole;
     const Entry left = s[c], right = s[c + 1];
@@ -381,7 +509,6 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     s[hole] = HeapPick(pick, right, left);
     hole = HeapPick(c <= count, c + std::size_t(pick), hole);
   }
-  const Entry below = moving & ~kKeyBits;  // a parent comes down when its entry is not below
   // Mostly the entry goes up by no level or one, as often one as the other: the first two
   // levels are decided without a branch (slot 0, never used, may be read).
   if (hole > 1) {
@@ -394,6 +521,7 @@ inline void CellHeap::SiftUp(std::size_t slot, Entry entry) {
     if (!rise2) return top;
     hole = up2;
   }
+#endif
   while (hole > 1 && s[hole / 2] >= below) {
     s[hole] = s[hole / 2];
     hole /= 2;

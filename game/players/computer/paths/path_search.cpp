@@ -571,10 +571,13 @@ constexpr DenyLanes kDenyLanes;
     if (!(pc->bits & kSlopeKnown)) [[unlikely]]
       FillDeny(*pc, p.x, p.y);
     deny = pc->slopeDeny;
-    if (unsigned(p.x - run.startX + 1) < 3 && unsigned(p.y - run.startY + 1) < 3) [[unlikely]]
+    // (The records within one row and one cell of the start or goal: a single test
+    // lets through all the neighbours and few others.)
+    constexpr unsigned kNear = 2 * kStride + 2;
+    if (unsigned(pk - run.startK + kStride + 1) <= kNear) [[unlikely]]
       for (int d = 0; d < 8; ++d)
         if (pk + kSteps[d].offset == run.startK) deny &= ~(1u << d);
-    if (unsigned(p.x - run.goalX + 1) < 3 && unsigned(p.y - run.goalY + 1) < 3) [[unlikely]]
+    if (unsigned(pk - run.goalK + kStride + 1) <= kNear) [[unlikely]]
       for (int d = 0; d < 8; ++d)
         if (pk + kSteps[d].offset == run.goalK) deny &= ~(1u << d);
   }
@@ -834,6 +837,9 @@ namespace {
                               : plat::FixedClockStep() != 0 ? kPathExpansionsPerMs
                                                             : 0;
   const std::uint64_t counted = perMs ? std::max<std::uint64_t>(1, std::uint64_t(perMs) * budgetMs) : 0;
+  // The expansion count at which the budget is looked at next: the end of a counted
+  // one, else the next reading of the clock (one test an expansion).
+  std::uint64_t nextLook = counted ? counted : std::uint64_t(clockSteps) + 1;
   // The rows of the cells expanded in this call: the cells they open lie a row above
   // or below at most, which the tables learn before the call returns.
   int expandedLo = kMapGridSize, expandedHi = -1;
@@ -886,13 +892,16 @@ namespace {
     // expansions, and 64 of them take a few microseconds of a budget of milliseconds. A
     // clock put in its place (tests) keeps the finer steps its readings are counted in.
     ++expanded;
-    if (counted ? expanded >= counted : ((expanded & clockSteps) == 0 && g_pathClock() - t0 >= budgetMs)) {
-      if (++g_pendingSearches == 0) g_pendingSearches = 1;
-      noteRows();
-      CopyMarksToFlags();
-      PathNode* marker = NewNode(0, 0);
-      if (marker) marker->next = marker;
-      return marker;
+    if (expanded >= nextLook) [[unlikely]] {
+      if (counted || g_pathClock() - t0 >= budgetMs) {
+        if (++g_pendingSearches == 0) g_pendingSearches = 1;
+        noteRows();
+        CopyMarksToFlags();
+        PathNode* marker = NewNode(0, 0);
+        if (marker) marker->next = marker;
+        return marker;
+      }
+      nextLook += clockSteps + 1;
     }
   }
 }
