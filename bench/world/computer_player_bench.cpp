@@ -1,5 +1,6 @@
-// The computer player's whole ticks over a five-minute single-player game on Sun (and on
-// Vast): its
+// The computer player's whole ticks over a five-minute single-player game on Sun (and a
+// twenty-minute one on Vast, whose raid takes so long that its first route search comes
+// after five minutes): its
 // strategy update, its brain's think and the movement step with its periodic scans, as
 // the game session runs them every 125 ms tick, with the human idle in its bunker: its
 // opening raid in a jet (take-off, the flight out and home, the landing on its carrier),
@@ -29,6 +30,7 @@
 #include "game/core/data/database.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/data/file_service.h"
+#include "game/core/input/joystick.h"
 #include "game/core/screen/frame_meter.h"
 #include "game/core/screen/screen_binding.h"
 #include "game/players/computer/computer_player.h"
@@ -127,6 +129,8 @@ bool StartGameData() {
     failed = "TarvexII.dat";
   else if (!LoadBoundResources())
     failed = "the models and sounds";
+  else if (JoystickInit() != kResultOk)  // the bunker binds the joystick's fire buttons
+    failed = "the joysticks";
   if (failed) std::fprintf(stderr, "computer_player_bench: %s did not load\n", failed);
   ok = !failed;
   SetConsoleOutputHook(Quiet, nullptr);
@@ -137,12 +141,12 @@ bool StartGameData() {
 // A planning tick longer than this is a hitch in a game drawn at 60 frames a second.
 constexpr double kPlanTickTargetMs = 1.5;
 
-void BM_ComputerPlayerTicks(benchmark::State& state, const char* map) {
+void BM_ComputerPlayerTicks(benchmark::State& state, const char* map, int minutes) {
   if (!StartGameData()) {
     state.SkipWithError("the sample data or the software module did not load");
     return;
   }
-  constexpr int kGameMs = 5 * 60 * 1000;
+  const int kGameMs = minutes * 60 * 1000;
   for (auto _ : state) {
     RandomSeed(4711);
     g_times = {};
@@ -184,8 +188,8 @@ void BM_ComputerPlayerTicks(benchmark::State& state, const char* map) {
   std::printf("worst planning tick on %s: %.3f ms (target: under %.1f ms): %s\n", map, g_times.planWorst,
               kPlanTickTargetMs, g_times.planWorst < kPlanTickTargetMs ? "met" : "NOT met");
 }
-BENCHMARK_CAPTURE(BM_ComputerPlayerTicks, Sun, "Sun")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ComputerPlayerTicks, Sun, "Sun", 5)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 // The same on Vast, the sample map at the largest size (256 x 256), where routes are longest.
-BENCHMARK_CAPTURE(BM_ComputerPlayerTicks, Vast, "Vast")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ComputerPlayerTicks, Vast, "Vast", 20)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
