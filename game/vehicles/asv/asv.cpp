@@ -56,14 +56,7 @@ void CheckSettings() {
 }
 
 // The shared data of the class as the settings and the game mode now stand.
-void FillClassData() {
-  AsvClassData& c = g_asvClass;
-  FuelRateInit(&c.fuelRate, K().fuel_distance, K().fuel_idle, K().speed_max, 0.5f * K().speed_max);
-  const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
-  c.layout = noTeams ? kAsvLayoutPlain : kAsvLayoutMarked;
-  c.liftLayout = noTeams ? kAsvLiftLayoutPlain : kAsvLiftLayoutMarked;
-  PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
-}
+void FillClassData() { g_asvClass.Fill(*AsvDriveParams(), K().model_marker, K().loc_marker); }
 
 // A launcher state off the wire: 6 and 7 (no state) are read as down.
 std::uint8_t LauncherStateOf(std::uint8_t flags) {
@@ -271,7 +264,6 @@ void Asv::ReadState(NetMessageBuffer* buffer, int time) {
 
 void Asv::ApplyState() {
   const WorldSettings& ws = Ws();
-  const float rate = ws.stepRate;
   const std::int32_t now = Now();
   ComplexesMarkSeen(bodyMatrix->Translation(), instance.head.team, VehicleRosterSightRadiusSq());
 
@@ -287,29 +279,10 @@ void Asv::ApplyState() {
       gunPitch = targetGunPitch;
       CarryOutPendingLaunch();
     }
-    const Vec3 c = (target - bodyMatrix->Translation()) * rate;
-    TakeAttitudeTurned(recvAttitude, yawRate * age);
-    TakeWaitingImpulse();
-    forceAccel = 2.0f * (c - velocity) * rate;
-    spinAccel = 0.0f;
-    contactAccel = velocityKick = Vec3{};
-    forceAccel.y += ws.prefs.gravity;
-    TrackPhysicsStep(this);
-    trueVelocity = velocity;
-    const Vec3 forward = bodyMatrix->Row(2);
-    if (contactFraction != 0.0f) speed = Vec3Dot(velocity, forward);
-    pitchRate = rollRate = 0.0f;
-    spin = Vec3Dot(velocity, forward) * wheelDiameterInv;
-    if (activeLink.linked())
-      TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
+    FollowRecordTracked(target, age);
     return;
   }
-  TakeAttitudeTurned(recvAttitude, yawRate * age);
-  TakeWaitingImpulse();
-  const Vec3 c = (target - bodyMatrix->Translation()) * rate;
-  // The change that brings the velocity to c over one step (taken as an acceleration
-  // over a whole step it would overshoot eightfold and swing ever wider).
-  velocity += (c - velocity);
+  FollowRecordDying(target, age);
   DyingStep();
 }
 
@@ -329,16 +302,7 @@ void AsvStateHash(WorldHash& h, GameObject* object) {
   h.U8(a->launcherState);
   h.U8(a->fireRequest);
   h.U32(a->targetHandle);
-  h.F32(a->recvAttitude.w);
-  h.F32(a->recvAttitude.x);
-  h.F32(a->recvAttitude.y);
-  h.F32(a->recvAttitude.z);
-  for (const Vec3* w : {&a->recvVelocity, &a->recvPosition}) {
-    h.F32(w->x);
-    h.F32(w->y);
-    h.F32(w->z);
-  }
-  h.I32(a->recvTime);
+  HashReceivedMotion(h, *a);
 }
 
 Vehicle* NewAsv(Participant* participant, int poolIndex) { return new (std::nothrow) Asv(participant, poolIndex); }

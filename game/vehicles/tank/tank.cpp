@@ -57,11 +57,7 @@ void CheckSettings() {
 // The shared data of the class as the settings and the game mode now stand.
 void FillClassData() {
   TankClassData& c = g_tankClass;
-  FuelRateInit(&c.fuelRate, K().fuel_distance, K().fuel_idle, K().speed_max, 0.5f * K().speed_max);
-  const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
-  c.layout = noTeams ? kTankLayoutPlain : kTankLayoutMarked;
-  c.liftLayout = noTeams ? kTankLiftLayoutPlain : kTankLiftLayoutMarked;
-  PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
+  c.Fill(*TankDriveParams(), K().model_marker, K().loc_marker);
   c.gunMidpoint = (V(K().loc_gun_pt1) + V(K().loc_gun_pt2)) * 0.5f;
 }
 
@@ -286,7 +282,7 @@ void Tank::ReadState(NetMessageBuffer* buffer, int time) {
 
 void Tank::ApplyState() {
   const WorldSettings& ws = Ws();
-  const float dt = ws.stepSeconds, rate = ws.stepRate;
+  const float rate = ws.stepRate;
   const std::int32_t now = Now();
   ComplexesMarkSeen(bodyMatrix->Translation(), instance.head.team, VehicleRosterSightRadiusSq());
 
@@ -303,29 +299,10 @@ void Tank::ApplyState() {
     ApproachValue(&pitch, recvGunPitch, K().gun_pitch_speed, tNext);
     pitch = std::clamp(pitch, K().gun_pitch_min, K().gun_pitch_max);
     gunPitchRate = (pitch - gunPitch) * rate;
-    const Vec3 vD = (target - bodyMatrix->Translation()) * rate;
-    TakeAttitudeTurned(recvAttitude, yawRate * age);
-    TakeWaitingImpulse();
-    forceAccel = 2.0f * (vD - velocity) * rate;
-    spinAccel = 0.0f;
-    contactAccel = velocityKick = Vec3{};
-    forceAccel.y += ws.prefs.gravity;
-    TrackPhysicsStep(this);
-    trueVelocity = velocity;
-    const Vec3 forward = bodyMatrix->Row(2);
-    if (contactFraction != 0.0f) speed = Vec3Dot(velocity, forward);
-    pitchRate = rollRate = 0.0f;
-    spin = Vec3Dot(velocity, forward) * wheelDiameterInv;
-    if (activeLink.linked())
-      TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
-    (void)dt;
+    FollowRecordTracked(target, age);
     return;
   }
-  TakeAttitudeTurned(recvAttitude, yawRate * age);
-  TakeWaitingImpulse();
-  const Vec3 vD = (target - bodyMatrix->Translation()) * rate;
-  // The change that brings the velocity to vD over one step.
-  velocity += (vD - velocity);
+  FollowRecordDying(target, age);
   TankMotionStep();
 }
 
@@ -342,16 +319,7 @@ void TankStateHash(WorldHash& h, GameObject* object) {
   h.I32(t->nextFireTime);
   h.I32(t->lastAimTime);
   h.I32(t->shells);
-  h.F32(t->recvAttitude.w);
-  h.F32(t->recvAttitude.x);
-  h.F32(t->recvAttitude.y);
-  h.F32(t->recvAttitude.z);
-  for (const Vec3* w : {&t->recvVelocity, &t->recvPosition}) {
-    h.F32(w->x);
-    h.F32(w->y);
-    h.F32(w->z);
-  }
-  h.I32(t->recvTime);
+  HashReceivedMotion(h, *t);
   h.F32(t->recvGunPitch);
 }
 
