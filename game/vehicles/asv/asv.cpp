@@ -12,7 +12,6 @@
 #include "common/math/vector_ops.h"
 #include "common/world_hash.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/input/force_feedback.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/transport/net_buffer.h"
@@ -156,24 +155,14 @@ void Asv::RefreshReserveLook() {
 void Asv::ReadForChaseCamera(ChaseReadings* out) { out->groundContact = contactFraction; }
 
 Vehicle* Asv::Launch(GameObject* bunker) {
-  if (!participant || participant->currentVehicle) return nullptr;
-  sitsOn = bunker ? bunker->handle : 0;
-  selfDestroyed = 0;
+  if (!BeginLaunch(bunker)) return nullptr;
   RosterClearFlags(instance.head.colour, kRosterFlagAsvActivated);
 
   ModelInstanceOf<2>& h = instance.head;
   PlaceModelPart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
   PlaceOnLift(bunker, BottomOffset());
 
-  hitPoints = K().strength;
-  prevHitPoints = 0;
-  GroundDriveReset();
-  deathTime = -1;
-  wetFraction = 0.0f;
-  TrackedBodyReset(&body);
-  recvAttitude = Quaternion{};
-  state = 0;
-  pendingBits = 0;
+  StartTrackedLife(K().strength);
   treadOffset[0] = treadOffset[1] = 0.0f;
 
   box = ModelBoxOf(K().model_body);
@@ -193,10 +182,7 @@ Vehicle* Asv::Launch(GameObject* bunker) {
 
   SpawnLaunchTrails({V(K().loc_dust_l), V(K().loc_dust_r)}, V(K().loc_wake), K().dust_scale, K().wake_start_size,
                     K().wake_end_size);
-  VehicleRestartEngineVoice(this, Ws().sfx.asv_tread, h.parts[kAsvBody].pos);
-  FrameUpdate();
-  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectAsv);
-  return Vehicle::Activate();
+  return EnterPlayFromLift(Ws().sfx.asv_tread, h.parts[kAsvBody].pos, kObjectAsv);
 }
 
 void Asv::WriteState(NetMessageBuffer* buffer) {

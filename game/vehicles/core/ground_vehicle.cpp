@@ -14,6 +14,7 @@
 #include "game/world/objects/hulk.h"
 #include "game/world/objects/trigger_zones.h"
 #include "game/players/session/game_session.h"
+#include "game/core/input/force_feedback.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
@@ -248,4 +249,30 @@ void GroundVehicle::MoveBodyOverFrame(float dt) {
   TurnRowsAboutUp(bodyMatrix, yawRate * dt);
   RotateRowsYZ(bodyMatrix, pitchRate * dt);
   RotateRowsXY(bodyMatrix, rollRate * dt);
+}
+
+bool GroundVehicle::BeginLaunch(GameObject* bunker) {
+  if (!participant || participant->currentVehicle) return false;
+  sitsOn = bunker ? bunker->handle : 0;
+  selfDestroyed = 0;
+  return true;
+}
+
+void GroundVehicle::StartTrackedLife(std::int16_t strength) {
+  hitPoints = strength;
+  prevHitPoints = 0;
+  GroundDriveReset();
+  deathTime = -1;
+  wetFraction = 0.0f;
+  TrackedBodyReset(tracks);
+  recvAttitude = Quaternion{};
+  state = 0;
+  pendingBits = 0;
+}
+
+Vehicle* GroundVehicle::EnterPlayFromLift(Sound* engine, float* at, std::uint32_t kind) {
+  VehicleRestartEngineVoice(this, engine, at);
+  FrameUpdate();
+  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kind);
+  return Vehicle::Activate();
 }

@@ -155,6 +155,17 @@ class GroundVehicle : public Vehicle, public ReceivedMotion {
   // The vehicle put into play on `bunker`'s lift (null: refused); a class without
   // steps of its own goes straight into play.
   virtual Vehicle* Launch(GameObject*) { return Vehicle::Activate(); }
+  // The first step of a class's Launch: false for a participant that drives a vehicle
+  // already (or for none); else the vehicle sits on `bunker` (none: on nothing) and is
+  // not destroyed by its own doing.
+  bool BeginLaunch(GameObject* bunker);
+  // The fields of a tracked vehicle as a new life starts: `strength` hit points, none
+  // lost, the drive and the tracks at rest, alive (state 0), nothing pending, no
+  // received attitude.
+  void StartTrackedLife(std::int16_t strength);
+  // The last step of a tracked vehicle's Launch: the engine voice `engine` begun at
+  // `at`, one frame update, the controller's rumble of the vehicle `kind`, into play.
+  Vehicle* EnterPlayFromLift(Sound* engine, float* at, std::uint32_t kind);
   // The tracked vehicles' explosion: BlowApart and two more pieces.
   void Explode() override;
   // Sinks in a whirlpool (of the obj_asv values for the tank too): dead from now,

@@ -214,9 +214,7 @@ void Jeep::Reset() {
 }
 
 Vehicle* Jeep::Launch(GameObject* bunker) {
-  if (!participant || participant->currentVehicle) return nullptr;
-  sitsOn = bunker ? bunker->handle : 0;
-  selfDestroyed = 0;
+  if (!BeginLaunch(bunker)) return nullptr;
   Reset();
   if (bunker) PlaceOnLift(bunker, WheelRest());
   for (float& d : body.depths) d = 0.0f;

@@ -12,7 +12,6 @@
 #include "common/math/vector_ops.h"
 #include "common/world_hash.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/input/force_feedback.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/transport/net_buffer.h"
@@ -139,24 +138,14 @@ void Tank::ReadForChaseCamera(ChaseReadings* out) {
 }
 
 Vehicle* Tank::Launch(GameObject* bunker) {
-  if (!participant || participant->currentVehicle) return nullptr;
-  sitsOn = bunker ? bunker->handle : 0;
-  selfDestroyed = 0;
+  if (!BeginLaunch(bunker)) return nullptr;
   RosterClearFlags(instance.head.colour, kRosterFlagTankActivated);
 
   ModelInstanceOf<3>& h = instance.head;
   PlaceModelPart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
   PlaceOnLift(bunker, BottomOffset());
 
-  hitPoints = K().strength;
-  prevHitPoints = 0;
-  GroundDriveReset();
-  deathTime = -1;
-  wetFraction = 0.0f;
-  TrackedBodyReset(&body);
-  recvAttitude = Quaternion{};
-  state = 0;
-  pendingBits = 0;
+  StartTrackedLife(K().strength);
   treadPhase[0] = treadPhase[1] = 0.0f;
 
   bodyBox = ModelBoxOf(K().model_body);
@@ -171,10 +160,7 @@ Vehicle* Tank::Launch(GameObject* bunker) {
 
   SpawnLaunchTrails({V(K().loc_dust_l), V(K().loc_dust_r)}, V(K().loc_wake), K().dust_scale, K().wake_start_size,
                     K().wake_end_size);
-  VehicleRestartEngineVoice(this, Ws().sfx.tank_tread, h.parts[kTankBody].pos);
-  FrameUpdate();
-  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectTank);
-  return Vehicle::Activate();
+  return EnterPlayFromLift(Ws().sfx.tank_tread, h.parts[kTankBody].pos, kObjectTank);
 }
 
 void Tank::TickUpdate() {
