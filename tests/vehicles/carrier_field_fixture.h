@@ -20,6 +20,22 @@ struct CarrierStandIn {
   float speed = 0.0f;
 };
 
+// The cases of an aircraft's activation: without a carrier, or for a participant who
+// flies another vehicle, it is refused before the carrier is asked; a busy carrier
+// refuses it after one ask; a free one takes it.
+struct CarrierActivationCase {
+  const char* name;
+  bool hasCarrier, busy, flyingAlready;
+  bool enters;
+  int asks;
+};
+inline constexpr CarrierActivationCase kCarrierActivationCases[] = {
+    {"no carrier", false, false, false, false, 0},
+    {"flying another vehicle", true, false, true, false, 0},
+    {"carrier busy", true, true, false, false, 1},
+    {"carrier free", true, false, false, true, 1},
+};
+
 template <class V>
 class CarrierFieldTest : public VehicleFieldTest<V> {
  protected:

@@ -132,20 +132,8 @@ TEST_F(HeliTest, ConstructionLaysOutTheModelAndTheFuelRateHasNoIdleTerm) {
 }
 
 TEST_F(HeliTest, ActivationRefusesBeforeAskingTheCarrier) {
-  struct Case {
-    const char* name;
-    bool hasCarrier, busy, flyingAlready;
-    bool enters;
-    int asks;
-  };
-  const Case cases[] = {
-      {"no carrier", false, false, false, false, 0},
-      {"flying another vehicle", true, false, true, false, 0},
-      {"carrier busy", true, true, false, false, 1},
-      {"carrier free", true, false, false, true, 1},
-  };
   FakeObject other("*", {MakePart(0)}, 1.0f);
-  for (const Case& c : cases) {
+  for (const CarrierActivationCase& c : kCarrierActivationCases) {
     SCOPED_TRACE(c.name);
     Heli* h = Add(new Heli(&P(0), g_roster.count));
     P(0).carrier = c.hasCarrier ? carrier_ : nullptr;
