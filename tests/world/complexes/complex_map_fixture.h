@@ -89,20 +89,26 @@ class ComplexMapTest : public ::testing::Test {
   }
   Participant& P(int colour) { return game_->participants[colour]; }
 
-  // A vehicle of the kind for the colour in play in the roster at the point, showing
-  // the model with the radius.
-  testsupport::RecordingVehicle* RosterVehicle(int colour, std::uint32_t kind, ModelHandle model, float radius,
-                                               const Vec3& at) {
+  // The vehicle, new, in play in the roster at the point (the roster's first slot is
+  // the next free one when it is empty).
+  template <class V>
+  static V* EnterRoster(V* v, const Vec3& at) {
     if (g_roster.count == 0) g_roster.firstSlot = g_objectTable.nextSlot;
-    auto* v = new testsupport::RecordingVehicle(&P(colour), kind);
-    v->record.parts[0].model = std::uint32_t(model);
-    v->record.radius = radius;
     v->SetPosition(at);
     v->poolIndex = std::uint8_t(g_roster.count);
     EXPECT_NE(g_roster.AddObject(v), nullptr);
     ObjectEnterPlay(v);
     g_vehicleRoster = &g_roster;
     return v;
+  }
+  // A vehicle of the kind for the colour in play in the roster at the point, showing
+  // the model with the radius.
+  testsupport::RecordingVehicle* RosterVehicle(int colour, std::uint32_t kind, ModelHandle model, float radius,
+                                               const Vec3& at) {
+    auto* v = new testsupport::RecordingVehicle(&P(colour), kind);
+    v->record.parts[0].model = std::uint32_t(model);
+    v->record.radius = radius;
+    return EnterRoster(v, at);
   }
 
   MapData* map_ = nullptr;

@@ -119,14 +119,7 @@ class FlagTest : public complextest::ComplexMapTest {
   }
 
   StubFlagCarrier* Jeep(int colour, const Vec3& at, std::uint32_t kind = kObjectJeep) {
-    if (g_roster.count == 0) g_roster.firstSlot = g_objectTable.nextSlot;
-    auto* v = new StubFlagCarrier(&P(colour), kind);
-    v->SetPosition(at);
-    v->poolIndex = std::uint8_t(g_roster.count);
-    EXPECT_NE(g_roster.AddObject(v), nullptr);
-    ObjectEnterPlay(v);
-    g_vehicleRoster = &g_roster;
-    return v;
+    return EnterRoster(new StubFlagCarrier(&P(colour), kind), at);
   }
   // One game tick of the flags, then one frame.
   void Tick(int frames = 1) {
