@@ -41,21 +41,7 @@ constexpr float WorldDegrees(double degrees) { return float(degrees * 0.01745329
 #define WS_SOUND(sec, key) Sound* key = nullptr;
 #define WS_TEXT(sec, key, n, def) char key[(n) + 1] = def;
 #include "interface/world_settings.inc"
-#undef WS_SECTION
-#undef WS_SECTION_END
-#undef WS_I8
-#undef WS_U8
-#undef WS_I16
-#undef WS_U16
-#undef WS_I32
-#undef WS_U32
-#undef WS_F32
-#undef WS_F64
-#undef WS_VEC
-#undef WS_MODEL
-#undef WS_ANGLE
-#undef WS_SOUND
-#undef WS_TEXT
+#include "interface/world_settings_done.inc"
 
 inline constexpr std::uint32_t kWorldSettingsVersion = 1;
 
@@ -79,36 +65,9 @@ struct WorldSettings {
 
   // The section records.
 #define WS_SECTION(sec) WorldSection_##sec sec;
-#define WS_SECTION_END(sec)
-#define WS_I8(sec, key, def)
-#define WS_U8(sec, key, def)
-#define WS_I16(sec, key, def)
-#define WS_U16(sec, key, def)
-#define WS_I32(sec, key, def)
-#define WS_U32(sec, key, def)
-#define WS_F32(sec, key, def)
-#define WS_F64(sec, key, def)
-#define WS_VEC(sec, key, x, y, z)
-#define WS_MODEL(sec, key)
-#define WS_ANGLE(sec, key, degrees)
-#define WS_SOUND(sec, key)
-#define WS_TEXT(sec, key, n, def)
+#include "interface/world_settings_keys_skipped.inc"
 #include "interface/world_settings.inc"
-#undef WS_SECTION
-#undef WS_SECTION_END
-#undef WS_I8
-#undef WS_U8
-#undef WS_I16
-#undef WS_U16
-#undef WS_I32
-#undef WS_U32
-#undef WS_F32
-#undef WS_F64
-#undef WS_VEC
-#undef WS_MODEL
-#undef WS_ANGLE
-#undef WS_SOUND
-#undef WS_TEXT
+#include "interface/world_settings_done.inc"
 };
 
 static_assert(offsetof(WorldSettings, stepMs) == 12);

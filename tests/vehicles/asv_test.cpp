@@ -701,32 +701,7 @@ TEST_F(AsvTest, DyingByTheLastBlow) {
   };
   for (const Row& row : {Row{"exactly major", 30, 21, 23}, Row{"one more", 31, 31, 31}}) {
     SCOPED_TRACE(row.what);
-    Asv* a = InPlay();
-    P(0).input = ParticipantInput{};
-    Tick(a);
-    a->hitPoints = std::int16_t(a->hitPoints - row.damage);
-    Tick(a);
-    EXPECT_EQ(a->state, row.first);
-    const std::int32_t died = a->deathTime;
-    EXPECT_EQ(died, Now());
-    while (Now() - died < 2000 - 125) Tick(a);
-    EXPECT_EQ(a->state, row.first);
-    Tick(a);
-    EXPECT_EQ(a->state, row.settled);
-    EXPECT_EQ(a->BodyPart(), kAsvWreckPart);
-    EXPECT_STREQ(a->GetInstance()->layout, "*");
-    EXPECT_EQ(a->bodyBox.max.y, 1.2f);
-    while (Now() - died < 4000 - 125) Tick(a);
-    EXPECT_TRUE(a->activeLink.linked());
-    Tick(a);
-    EXPECT_FALSE(a->activeLink.linked());
-    EXPECT_EQ(P(0).currentVehicle, nullptr);
-    ASSERT_EQ(g_hulks.active.Count(), 1u);
-    const Hulk* wreck = g_hulks.active.FirstOwner<Hulk>();
-    EXPECT_EQ(wreck->mode, kHulkAtRest);
-    EXPECT_EQ(wreck->strength, 40);
-    g_hulks.active.FirstOwner<Hulk>()->RemoveFromPlay();
-    P(0).vehiclesLeft[kCountAsv] = 3;
+    ExpectTrackedDying(row.damage, row.first, row.settled, 1.2f, kCountAsv);
   }
 }
 

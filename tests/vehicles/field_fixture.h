@@ -65,6 +65,46 @@ class VehicleFieldTest : public VehicleTest {
   }
   static std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 
+  // The dying sequence of a tracked vehicle of the vehicle kind `kind` (the ASV, the
+  // tank) standing still on flat ground after it lost `damage` hit points in one tick:
+  // `first` from the tick of the blow (the body shows its wreck part from then only
+  // after a major explosion, 31), `settled` from half the watch of 4000 ms, with the
+  // wreck's look and the top of both its boxes at `wreckTop`; out of play and one
+  // vehicle fewer in reserve at the end of the watch, leaving a wreck at rest of
+  // strength 40 that shows the body's wreck part. The reserve is filled again after.
+  void ExpectTrackedDying(int damage, std::uint8_t first, std::uint8_t settled, float wreckTop, int kind) {
+    V* v = InPlay();
+    P(0).input = ParticipantInput{};
+    Tick(v);
+    v->hitPoints = std::int16_t(v->hitPoints - damage);
+    Tick(v);
+    EXPECT_EQ(v->state, first);
+    const std::int32_t died = v->deathTime;
+    EXPECT_EQ(died, Now());
+    EXPECT_EQ(v->BodyPart(), first == 31 ? 1u : 0u);
+    while (Now() - died < 2000 - 125) Tick(v);
+    EXPECT_EQ(v->state, first);
+    Tick(v);
+    EXPECT_EQ(v->state, settled);
+    EXPECT_EQ(v->BodyPart(), 1u);
+    EXPECT_STREQ(v->GetInstance()->layout, "*");
+    EXPECT_EQ(v->box.max.y, wreckTop);
+    EXPECT_EQ(v->bodyBox.max.y, wreckTop);
+    while (Now() - died < 4000 - 125) Tick(v);
+    EXPECT_TRUE(v->activeLink.linked());
+    Tick(v);
+    EXPECT_FALSE(v->activeLink.linked());
+    EXPECT_EQ(P(0).currentVehicle, nullptr);
+    EXPECT_EQ(P(0).vehiclesLeft[kind], 2);
+    P(0).vehiclesLeft[kind] = 3;
+    ASSERT_EQ(g_hulks.active.Count(), 1u);
+    const Hulk* wreck = g_hulks.active.FirstOwner<Hulk>();
+    EXPECT_EQ(wreck->mode, kHulkAtRest);
+    EXPECT_EQ(wreck->strength, 40);
+    EXPECT_EQ(ModelPartOf(wreck->instance.parts[0].model), 1);
+    g_hulks.active.FirstOwner<Hulk>()->RemoveFromPlay();
+  }
+
   MapBuilder builder_;
   int width_, height_;
   MapData* map_ = nullptr;

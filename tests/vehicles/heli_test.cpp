@@ -21,7 +21,7 @@
 #include "game/world/munitions/munitions.h"
 #include "game/world/objects/hulk.h"
 #include "tests/support/fakes/world_fakes.h"
-#include "tests/vehicles/field_fixture.h"
+#include "tests/vehicles/carrier_field_fixture.h"
 
 namespace vehicletest {
 namespace {
@@ -30,30 +30,7 @@ constexpr float kFlat = kFieldHeight;
 constexpr ModelHandle kBody = 1, kBlade = 2, kBackblade = 3, kMarker = 4;
 constexpr float kBottom = 1.8f;  // the body box's bottom below the origin
 
-// The stand-in carrier's answers and what it was asked.
-struct CarrierStandIn {
-  int launchAnswer = 1, landingAnswer = 1;
-  int launchAsks = 0, landingAsks = 0;
-  float speed = 0.0f;
-};
-CarrierStandIn* s_carrier = nullptr;
-
-int StandInLaunch(GameObject*, GameObject*) {
-  ++s_carrier->launchAsks;
-  return s_carrier->launchAnswer;
-}
-int StandInLanding(GameObject*, GameObject*) {
-  ++s_carrier->landingAsks;
-  return s_carrier->landingAnswer;
-}
-void StandInLift(GameObject* carrier, Mat34* out) {
-  *out = *carrier->GetMatrix();
-  const float* l = g_worldSettings.obj_carrier.lift_loc;
-  out->SetTranslation(BodyPointToWorld(*carrier->GetMatrix(), {l[0], l[1], l[2]}));
-}
-Vec3 StandInVelocity(GameObject* carrier) { return s_carrier->speed * carrier->GetMatrix()->Row(2); }
-
-class HeliTest : public VehicleFieldTest<Heli> {
+class HeliTest : public CarrierFieldTest<Heli> {
  protected:
   void SetUp() override {
     VehicleFieldTest::SetUp();
@@ -68,20 +45,7 @@ class HeliTest : public VehicleFieldTest<Heli> {
     k.model_body = kBody, k.model_blade = kBlade, k.model_backblade = kBackblade, k.model_marker = kMarker;
     player_ = Control(0);
 
-    // The carrier of team 0 sails at (300, 0, 300) heading +z; team 1's far away.
-    // The carrier's manager owns it (and deletes it with the world).
-    carrier_ = new FakeObject("*", std::vector<ModelPart>{MakePart(0, {300.0f, 0.0f, 300.0f})}, 100.0f);
-    carrier_->type = kObjectCarrier;
-    world_->carriers.AddObject(carrier_);
-    world_->carriers.objects.push_back(carrier_);
-    for (int c : {0, 2}) P(c).carrier = carrier_;
-    s_carrier = &standIn_;
-    g_carrierServices = {StandInLaunch, StandInLanding, StandInLift, StandInVelocity};
-  }
-  void TearDown() override {
-    g_carrierServices = CarrierServicesDefaults();
-    s_carrier = nullptr;
-    VehicleFieldTest::TearDown();
+    AddStandInCarrier();
   }
 
   // The carrier's lift point with the body raised onto it.
@@ -124,8 +88,6 @@ class HeliTest : public VehicleFieldTest<Heli> {
     return n;
   }
 
-  FakeObject* carrier_ = nullptr;
-  CarrierStandIn standIn_;
 };
 
 // The ammunition the computer player attacks with is the helicopter's rockets: a full
@@ -170,20 +132,8 @@ TEST_F(HeliTest, ConstructionLaysOutTheModelAndTheFuelRateHasNoIdleTerm) {
 }
 
 TEST_F(HeliTest, ActivationRefusesBeforeAskingTheCarrier) {
-  struct Case {
-    const char* name;
-    bool hasCarrier, busy, flyingAlready;
-    bool enters;
-    int asks;
-  };
-  const Case cases[] = {
-      {"no carrier", false, false, false, false, 0},
-      {"flying another vehicle", true, false, true, false, 0},
-      {"carrier busy", true, true, false, false, 1},
-      {"carrier free", true, false, false, true, 1},
-  };
   FakeObject other("*", {MakePart(0)}, 1.0f);
-  for (const Case& c : cases) {
+  for (const CarrierActivationCase& c : kCarrierActivationCases) {
     SCOPED_TRACE(c.name);
     Heli* h = Add(new Heli(&P(0), g_roster.count));
     P(0).carrier = c.hasCarrier ? carrier_ : nullptr;

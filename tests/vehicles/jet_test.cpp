@@ -24,7 +24,7 @@
 #include "game/world/munitions/projectiles.h"
 #include "game/world/objects/hulk.h"
 #include "tests/support/fakes/world_fakes.h"
-#include "tests/vehicles/field_fixture.h"
+#include "tests/vehicles/carrier_field_fixture.h"
 
 namespace vehicletest {
 namespace {
@@ -33,29 +33,7 @@ constexpr float kFlat = kFieldHeight;
 constexpr ModelHandle kBody = 1, kMarker = 4, kBomb = 5, kHeliBody = 6;
 constexpr float kBodyMinY = -1.5f;  // the body box's bottom below the origin
 
-struct CarrierStandIn {
-  int launchAnswer = 1, landingAnswer = 1;
-  int launchAsks = 0, landingAsks = 0;
-  float speed = 0.0f;
-};
-CarrierStandIn* s_carrier = nullptr;
-
-int StandInLaunch(GameObject*, GameObject*) {
-  ++s_carrier->launchAsks;
-  return s_carrier->launchAnswer;
-}
-int StandInLanding(GameObject*, GameObject*) {
-  ++s_carrier->landingAsks;
-  return s_carrier->landingAnswer;
-}
-void StandInLift(GameObject* carrier, Mat34* out) {
-  *out = *carrier->GetMatrix();
-  const float* l = g_worldSettings.obj_carrier.lift_loc;
-  out->SetTranslation(BodyPointToWorld(*carrier->GetMatrix(), {l[0], l[1], l[2]}));
-}
-Vec3 StandInVelocity(GameObject* carrier) { return s_carrier->speed * carrier->GetMatrix()->Row(2); }
-
-class JetTest : public VehicleFieldTest<Jet> {
+class JetTest : public CarrierFieldTest<Jet> {
  protected:
   void SetUp() override {
     VehicleFieldTest::SetUp();
@@ -73,19 +51,7 @@ class JetTest : public VehicleFieldTest<Jet> {
     player_ = Control(0);
     for (Participant* p : {&P(0), &P(1), &P(2)}) p->bombs = 2;
 
-    // The carrier of team 0 sails at (300, 0, 300) heading +z.
-    carrier_ = new FakeObject("*", std::vector<ModelPart>{MakePart(0, {300.0f, 0.0f, 300.0f})}, 100.0f);
-    carrier_->type = kObjectCarrier;
-    world_->carriers.AddObject(carrier_);
-    world_->carriers.objects.push_back(carrier_);
-    for (int c : {0, 2}) P(c).carrier = carrier_;
-    s_carrier = &standIn_;
-    g_carrierServices = {StandInLaunch, StandInLanding, StandInLift, StandInVelocity};
-  }
-  void TearDown() override {
-    g_carrierServices = CarrierServicesDefaults();
-    s_carrier = nullptr;
-    VehicleFieldTest::TearDown();
+    AddStandInCarrier();
   }
 
   Vec3 LiftPoint() const {
@@ -141,8 +107,6 @@ class JetTest : public VehicleFieldTest<Jet> {
   static float Pitch(const Jet* j) { return std::asin((*j->body)[7]); }
   static float Roll(const Jet* j) { return std::atan2((*j->body)[1], (*j->body)[4]); }
 
-  FakeObject* carrier_ = nullptr;
-  CarrierStandIn standIn_;
 };
 
 TEST_F(JetTest, LayoutsFollowTheBombAndTheModeBit) {
@@ -193,20 +157,8 @@ TEST_F(JetTest, ConstructionAndTheSmallOperations) {
 }
 
 TEST_F(JetTest, ActivationRefusesBeforeAskingTheCarrierOrTakingABomb) {
-  struct Case {
-    const char* name;
-    bool hasCarrier, busy, flyingAlready;
-    bool enters;
-    int asks;
-  };
-  const Case cases[] = {
-      {"no carrier", false, false, false, false, 0},
-      {"flying another vehicle", true, false, true, false, 0},
-      {"carrier busy", true, true, false, false, 1},
-      {"carrier free", true, false, false, true, 1},
-  };
   FakeObject other("*", {MakePart(0)}, 1.0f);
-  for (const Case& c : cases) {
+  for (const CarrierActivationCase& c : kCarrierActivationCases) {
     SCOPED_TRACE(c.name);
     Jet* j = Add(new Jet(&P(0), g_roster.count));
     P(0).bombs = 2;

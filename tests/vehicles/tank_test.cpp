@@ -686,36 +686,7 @@ TEST_F(TankTest, DyingBurnsOutBlowsApartAndLeavesPlayAtTheWatchTime) {
   };
   for (const Row& row : {Row{"minor", 20, 21, 23}, Row{"major", 60, 31, 31}}) {
     SCOPED_TRACE(row.what);
-    Tank* t = InPlay();
-    P(0).input = ParticipantInput{};
-    Tick(t);
-    t->hitPoints = std::int16_t(t->hitPoints - row.damage);
-    Tick(t);
-    EXPECT_EQ(t->state, row.first);
-    EXPECT_EQ(t->deathTime, Now());
-    const std::int32_t died = t->deathTime;
-    EXPECT_EQ(t->BodyPart(), row.first == 31 ? kTankWreckPart : kTankIntactPart);
-    // Standing still on flat ground it settles at half of watch_dead_time (4000).
-    while (Now() - died < 2000 - 125) Tick(t);
-    EXPECT_EQ(t->state, row.first);
-    Tick(t);
-    EXPECT_EQ(t->state, row.settled);
-    EXPECT_EQ(t->BodyPart(), kTankWreckPart);
-    EXPECT_STREQ(t->GetInstance()->layout, "*");
-    EXPECT_EQ(t->box.max.y, 1.0f);
-    while (Now() - died < 4000 - 125) Tick(t);
-    EXPECT_TRUE(t->activeLink.linked());
-    Tick(t);
-    EXPECT_FALSE(t->activeLink.linked());
-    EXPECT_EQ(P(0).currentVehicle, nullptr);
-    EXPECT_EQ(P(0).vehiclesLeft[kCountTank], 2);
-    P(0).vehiclesLeft[kCountTank] = 3;
-    ASSERT_EQ(g_hulks.active.Count(), 1u);
-    const Hulk* wreck = g_hulks.active.FirstOwner<Hulk>();
-    EXPECT_EQ(wreck->mode, kHulkAtRest);
-    EXPECT_EQ(wreck->strength, 40);
-    EXPECT_EQ(ModelPartOf(wreck->instance.parts[0].model), 1);
-    g_hulks.active.FirstOwner<Hulk>()->RemoveFromPlay();
+    ExpectTrackedDying(row.damage, row.first, row.settled, 1.0f, kCountTank);
   }
 }
 

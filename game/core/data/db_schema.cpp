@@ -36,21 +36,7 @@ const DbSchemaRow DbSchema[] = {
     {nullptr, 0, nullptr},
 };
 
-#undef WS_SECTION
-#undef WS_ROW
-#undef WS_I8
-#undef WS_U8
-#undef WS_I16
-#undef WS_U16
-#undef WS_I32
-#undef WS_U32
-#undef WS_F32
-#undef WS_F64
-#undef WS_VEC
-#undef WS_MODEL
-#undef WS_ANGLE
-#undef WS_SOUND
-#undef WS_TEXT
+#include "interface/world_settings_done.inc"
 
 const std::size_t kDbSchemaRowCount = sizeof DbSchema / sizeof DbSchema[0] - 1;
 
@@ -59,36 +45,9 @@ namespace {
 constexpr std::size_t CountSections() {
   std::size_t n = 0;
 #define WS_SECTION(sec) ++n;
-#define WS_ROW(sec, key)
-#define WS_I8(sec, key, def)
-#define WS_U8(sec, key, def)
-#define WS_I16(sec, key, def)
-#define WS_U16(sec, key, def)
-#define WS_I32(sec, key, def)
-#define WS_U32(sec, key, def)
-#define WS_F32(sec, key, def)
-#define WS_F64(sec, key, def)
-#define WS_VEC(sec, key, x, y, z)
-#define WS_MODEL(sec, key)
-#define WS_ANGLE(sec, key, degrees)
-#define WS_SOUND(sec, key)
-#define WS_TEXT(sec, key, n, def)
+#include "interface/world_settings_keys_skipped.inc"
 #include "interface/world_settings.inc"
-#undef WS_SECTION
-#undef WS_ROW
-#undef WS_I8
-#undef WS_U8
-#undef WS_I16
-#undef WS_U16
-#undef WS_I32
-#undef WS_U32
-#undef WS_F32
-#undef WS_F64
-#undef WS_VEC
-#undef WS_MODEL
-#undef WS_ANGLE
-#undef WS_SOUND
-#undef WS_TEXT
+#include "interface/world_settings_done.inc"
   return n;
 }
 

@@ -12,7 +12,6 @@
 #include "common/math/vector_ops.h"
 #include "common/world_hash.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/input/force_feedback.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/transport/net_buffer.h"
@@ -56,14 +55,7 @@ void CheckSettings() {
 }
 
 // The shared data of the class as the settings and the game mode now stand.
-void FillClassData() {
-  AsvClassData& c = g_asvClass;
-  FuelRateInit(&c.fuelRate, K().fuel_distance, K().fuel_idle, K().speed_max, 0.5f * K().speed_max);
-  const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
-  c.layout = noTeams ? kAsvLayoutPlain : kAsvLayoutMarked;
-  c.liftLayout = noTeams ? kAsvLiftLayoutPlain : kAsvLiftLayoutMarked;
-  PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
-}
+void FillClassData() { g_asvClass.Fill(*AsvDriveParams(), K().model_marker, K().loc_marker); }
 
 // A launcher state off the wire: 6 and 7 (no state) are read as down.
 std::uint8_t LauncherStateOf(std::uint8_t flags) {
@@ -163,24 +155,14 @@ void Asv::RefreshReserveLook() {
 void Asv::ReadForChaseCamera(ChaseReadings* out) { out->groundContact = contactFraction; }
 
 Vehicle* Asv::Launch(GameObject* bunker) {
-  if (!participant || participant->currentVehicle) return nullptr;
-  sitsOn = bunker ? bunker->handle : 0;
-  selfDestroyed = 0;
+  if (!BeginLaunch(bunker)) return nullptr;
   RosterClearFlags(instance.head.colour, kRosterFlagAsvActivated);
 
   ModelInstanceOf<2>& h = instance.head;
   PlaceModelPart(&h.parts[kAsvBody], std::uint32_t(K().model_body), {});
   PlaceOnLift(bunker, BottomOffset());
 
-  hitPoints = K().strength;
-  prevHitPoints = 0;
-  GroundDriveReset();
-  deathTime = -1;
-  wetFraction = 0.0f;
-  TrackedBodyReset(&body);
-  recvAttitude = Quaternion{};
-  state = 0;
-  pendingBits = 0;
+  StartTrackedLife(K().strength);
   treadOffset[0] = treadOffset[1] = 0.0f;
 
   box = ModelBoxOf(K().model_body);
@@ -200,10 +182,7 @@ Vehicle* Asv::Launch(GameObject* bunker) {
 
   SpawnLaunchTrails({V(K().loc_dust_l), V(K().loc_dust_r)}, V(K().loc_wake), K().dust_scale, K().wake_start_size,
                     K().wake_end_size);
-  VehicleRestartEngineVoice(this, Ws().sfx.asv_tread, h.parts[kAsvBody].pos);
-  FrameUpdate();
-  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectAsv);
-  return Vehicle::Activate();
+  return EnterPlayFromLift(Ws().sfx.asv_tread, h.parts[kAsvBody].pos, kObjectAsv);
 }
 
 void Asv::WriteState(NetMessageBuffer* buffer) {
@@ -271,7 +250,6 @@ void Asv::ReadState(NetMessageBuffer* buffer, int time) {
 
 void Asv::ApplyState() {
   const WorldSettings& ws = Ws();
-  const float rate = ws.stepRate;
   const std::int32_t now = Now();
   ComplexesMarkSeen(bodyMatrix->Translation(), instance.head.team, VehicleRosterSightRadiusSq());
 
@@ -287,29 +265,10 @@ void Asv::ApplyState() {
       gunPitch = targetGunPitch;
       CarryOutPendingLaunch();
     }
-    const Vec3 c = (target - bodyMatrix->Translation()) * rate;
-    TakeAttitudeTurned(recvAttitude, yawRate * age);
-    TakeWaitingImpulse();
-    forceAccel = 2.0f * (c - velocity) * rate;
-    spinAccel = 0.0f;
-    contactAccel = velocityKick = Vec3{};
-    forceAccel.y += ws.prefs.gravity;
-    TrackPhysicsStep(this);
-    trueVelocity = velocity;
-    const Vec3 forward = bodyMatrix->Row(2);
-    if (contactFraction != 0.0f) speed = Vec3Dot(velocity, forward);
-    pitchRate = rollRate = 0.0f;
-    spin = Vec3Dot(velocity, forward) * wheelDiameterInv;
-    if (activeLink.linked())
-      TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
+    FollowRecordTracked(target, age);
     return;
   }
-  TakeAttitudeTurned(recvAttitude, yawRate * age);
-  TakeWaitingImpulse();
-  const Vec3 c = (target - bodyMatrix->Translation()) * rate;
-  // The change that brings the velocity to c over one step (taken as an acceleration
-  // over a whole step it would overshoot eightfold and swing ever wider).
-  velocity += (c - velocity);
+  FollowRecordDying(target, age);
   DyingStep();
 }
 
@@ -329,16 +288,7 @@ void AsvStateHash(WorldHash& h, GameObject* object) {
   h.U8(a->launcherState);
   h.U8(a->fireRequest);
   h.U32(a->targetHandle);
-  h.F32(a->recvAttitude.w);
-  h.F32(a->recvAttitude.x);
-  h.F32(a->recvAttitude.y);
-  h.F32(a->recvAttitude.z);
-  for (const Vec3* w : {&a->recvVelocity, &a->recvPosition}) {
-    h.F32(w->x);
-    h.F32(w->y);
-    h.F32(w->z);
-  }
-  h.I32(a->recvTime);
+  HashReceivedMotion(h, *a);
 }
 
 Vehicle* NewAsv(Participant* participant, int poolIndex) { return new (std::nothrow) Asv(participant, poolIndex); }

@@ -67,11 +67,8 @@ inline constexpr const char* kAsvWreckLayout = "*";
 inline constexpr float kAsvRideHeight = 1.655f;
 
 // What every ASV shares, filled by each constructor from the settings of the time.
-struct AsvClassData {
-  FuelRate fuelRate;
-  const char* layout = kAsvLayoutMarked;
-  const char* liftLayout = kAsvLiftLayoutMarked;
-  ModelPart markerPart{};
+struct AsvClassData : GroundClassData {
+  AsvClassData() : GroundClassData({kAsvLayoutMarked, kAsvLayoutPlain, kAsvLiftLayoutMarked, kAsvLiftLayoutPlain}) {}
 };
 extern AsvClassData g_asvClass;
 

@@ -30,21 +30,6 @@ namespace {
 
 using namespace asv_settings;
 
-
-// The tread offset's frame: its whole part, masked; 0 for an offset that is not a
-// number. Offsets are kept small enough to truncate (see WrapOffset).
-int TreadFrame(float offset, int mask) {
-  if (!(offset == offset)) return 0;
-  return int(offset) & mask;
-}
-
-// A tread offset kept below 2^16 in size by whole turns of 256 frames, which leave the
-// low eight bits of its frame number as they were.
-float WrapOffset(float offset) {
-  if (!(std::fabs(offset) < 65536.0f)) return offset == offset ? std::fmod(offset, 256.0f) : 0.0f;
-  return offset;
-}
-
 }  // namespace
 
 void Asv::WreckLook() {
@@ -108,68 +93,14 @@ void Asv::FrameUpdate() {
 
   // The treads: each runs at the ground speed of its side. The blur bit follows the
   // left tread's rate and marks both halves.
-  const float w = (body.contactPoints[5].x - body.contactPoints[0].x) * yawRate;
-  const float rates[2] = {(-spin - w) * K().tread_speed, (w - spin) * K().tread_speed};
-  const int blur = rates[0] > K().tread_blur || rates[0] < -K().tread_blur ? 8 : 0;
-  int frames[2];
-  for (int i = 0; i < 2; ++i) {
-    treadOffset[i] = WrapOffset(treadOffset[i] + rates[i] * dt);
-    frames[i] = (TreadFrame(treadOffset[i], K().tread_length) | blur) & 0xF;
-  }
-  std::uint32_t& word = h.parts[kAsvBody].model;
-  word = (word & 0x00FFFFFFu) | (std::uint32_t(frames[0] * 16 + frames[1]) << 24);
+  TrackedTreadStep(this, treadOffset, &h.parts[kAsvBody].model, dt, K().tread_speed, K().tread_blur,
+                   K().tread_length, TreadBlurRule::kLeftTread);
 
   AnimateLauncher(dt);
-  bodyMatrix->SetTranslation(bodyMatrix->Translation() + velocity * dt);
-  TurnRowsAboutUp(bodyMatrix, yawRate * dt);
-  RotateRowsYZ(bodyMatrix, pitchRate * dt);
-  RotateRowsXY(bodyMatrix, rollRate * dt);
+  MoveBodyOverFrame(dt);
 }
 
 void Asv::DyingStep() {
-  const std::int32_t now = Now();
-  const std::int32_t watch = K().watch_dead_time;
-  const std::int32_t T = deathTime - now + watch;
-  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, 0);
-
-  const Mat34& m = *bodyMatrix;
-  const Vec3 X = m.Row(0), Y = m.Row(1), Z = m.Row(2), P = m.Translation();
-  // The fire and smoke at the front that both sets share.
-  const auto front = [&] {
-    SpawnPyroAt(P + 1.2f * Z + Y, 1.15f, T, this);
-    SpawnGlowPyro(P + 1.2f * Z, 1.0f, T + 4000, this);
-  };
-  // Set A: a crash and a major explosion, with a second fire and a piece thrown off.
-  const auto setA = [&] {
-    front();
-    SpawnPyroAt(P + 0.2f * X + 1.2f * Y - Z, 0.8f, T, this);
-    SpawnGlowPyro(P + 0.2f * (X + Y) - Z, 0.6f, T + 2000, this);
-    const Vec3 d = 1.3f * (Y - 0.8f * X) + velocity;
-    SpawnDebrisPyro(P, Vec3Normalize(d), 1.0f, Vec3Length(d), 11);
-  };
-  switch (state) {
-    case 10:
-      setA();
-      state = 11;
-      break;
-    case 20:
-      front();
-      SpawnGlowPyro(P + 0.2f * (X + Y) - Z, 0.8f, T + 2000, this);
-      state = 21;
-      break;
-    case 30:
-      BlowApart(this);
-      WreckLook();
-      setA();
-      state = 31;
-      break;
-    default:
-      // The burning vehicle rolls out.
-      TrackedRollOutStep(this);
-      break;
-  }
-  TrackedDyingEnd(this, now, watch, instance.head.parts[kAsvBody], K().hulk_strength, [this] {
-    BlowApart(this);
-    WreckLook();
-  });
+  TrackedDyingStep(this, K().watch_dead_time, instance.head.parts[kAsvBody], K().hulk_strength,
+                   [](GroundVehicle* v) { static_cast<Asv*>(v)->WreckLook(); });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/math/math3d.h"
+#include "common/math/vector_ops.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/world/ground/model_boxes.h"
@@ -11,6 +12,9 @@
 #include "game/world/game_object.h"
 #include "game/world/objects/object_table.h"
 #include "game/world/objects/hulk.h"
+#include "game/world/objects/trigger_zones.h"
+#include "game/players/session/game_session.h"
+#include "game/core/input/force_feedback.h"
 #include "game/vehicles/core/body_frame.h"
 #include "game/vehicles/core/vehicle_settings.h"
 #include "game/vehicles/effect_spawners.h"
@@ -201,4 +205,74 @@ void GroundVehicle::LeaveWreck(const ModelPart& bodyPart, int hulkStrength) {
     SpawnHulk(g_wreckManager, head, bodyPart, hulkStrength, 1, velocity, {pitchRate, rollRate, yawRate});
   else if (std::fabs(speed) < 0.1f)
     SpawnHulk(g_wreckManager, head, bodyPart, hulkStrength, 0, Vec3{}, Vec3{});
+}
+
+void GroundClassData::Fill(const GroundDriveParams& drive, ModelHandle marker, const float (&markerAt)[3]) {
+  FuelRateInit(&fuelRate, drive.fuel_distance, drive.fuel_idle, drive.speed_max, 0.5f * drive.speed_max);
+  const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
+  layout = noTeams ? shapes.plain : shapes.marked;
+  liftLayout = noTeams ? shapes.liftPlain : shapes.liftMarked;
+  PlaceModelPart(&markerPart, std::uint32_t(marker), {markerAt[0], markerAt[1], markerAt[2]});
+}
+
+void GroundVehicle::FollowRecordTracked(const Vec3& target, float age) {
+  const WorldSettings& ws = g_worldSettings;
+  const float rate = ws.stepRate;
+  const Vec3 c = (target - bodyMatrix->Translation()) * rate;
+  TakeAttitudeTurned(recvAttitude, yawRate * age);
+  TakeWaitingImpulse();
+  forceAccel = 2.0f * (c - velocity) * rate;
+  spinAccel = 0.0f;
+  contactAccel = velocityKick = Vec3{};
+  forceAccel.y += ws.prefs.gravity;
+  TrackPhysicsStep(this);
+  trueVelocity = velocity;
+  const Vec3 forward = bodyMatrix->Row(2);
+  if (contactFraction != 0.0f) speed = Vec3Dot(velocity, forward);
+  pitchRate = rollRate = 0.0f;
+  spin = Vec3Dot(velocity, forward) * wheelDiameterInv;
+  if (activeLink.linked())
+    TriggerZonesTest(bodyMatrix->Translation(), GetInstance()->radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
+}
+
+void GroundVehicle::FollowRecordDying(const Vec3& target, float age) {
+  TakeAttitudeTurned(recvAttitude, yawRate * age);
+  TakeWaitingImpulse();
+  const Vec3 c = (target - bodyMatrix->Translation()) * g_worldSettings.stepRate;
+  // The change that brings the velocity to c over one step (taken as an acceleration
+  // over a whole step it would overshoot eightfold and swing ever wider).
+  velocity += (c - velocity);
+}
+
+void GroundVehicle::MoveBodyOverFrame(float dt) {
+  bodyMatrix->SetTranslation(bodyMatrix->Translation() + velocity * dt);
+  TurnRowsAboutUp(bodyMatrix, yawRate * dt);
+  RotateRowsYZ(bodyMatrix, pitchRate * dt);
+  RotateRowsXY(bodyMatrix, rollRate * dt);
+}
+
+bool GroundVehicle::BeginLaunch(GameObject* bunker) {
+  if (!participant || participant->currentVehicle) return false;
+  sitsOn = bunker ? bunker->handle : 0;
+  selfDestroyed = 0;
+  return true;
+}
+
+void GroundVehicle::StartTrackedLife(std::int16_t strength) {
+  hitPoints = strength;
+  prevHitPoints = 0;
+  GroundDriveReset();
+  deathTime = -1;
+  wetFraction = 0.0f;
+  TrackedBodyReset(tracks);
+  recvAttitude = Quaternion{};
+  state = 0;
+  pendingBits = 0;
+}
+
+Vehicle* GroundVehicle::EnterPlayFromLift(Sound* engine, float* at, std::uint32_t kind) {
+  VehicleRestartEngineVoice(this, engine, at);
+  FrameUpdate();
+  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kind);
+  return Vehicle::Activate();
 }

@@ -14,6 +14,7 @@
 #include "interface/vehicle.h"
 #include "interface/world_settings.h"
 #include "game/vehicles/core/vehicle_base.h"
+#include "game/vehicles/core/vehicle_records.h"
 
 struct TrackedBody;
 struct WheelSet;
@@ -76,6 +77,32 @@ GroundDriveParams* TankDriveParams();
 GroundDriveParams* AsvDriveParams();
 GroundDriveParams* JeepDriveParams();
 
+// The shapes a ground class's layouts take: with the marker, without it (the no-teams
+// mode), each also with the lift prefix "@1" while the vehicle rides its bunker lift.
+struct GroundLayouts {
+  const char* marked;
+  const char* plain;
+  const char* liftMarked;
+  const char* liftPlain;
+};
+
+// What every vehicle of a ground class shares, filled by each constructor from the
+// settings of the time (the marked layouts until the first one).
+struct GroundClassData {
+  explicit GroundClassData(const GroundLayouts& layouts)
+      : shapes(layouts), layout(layouts.marked), liftLayout(layouts.liftMarked) {}
+  // From the class's drive block and marker keys as the settings and the game mode now
+  // stand: the fuel use (reversing at half the top speed), the layouts, and the marker
+  // part every vehicle of the class shares.
+  void Fill(const GroundDriveParams& drive, ModelHandle marker, const float (&markerAt)[3]);
+
+  GroundLayouts shapes;
+  FuelRate fuelRate;
+  const char* layout;
+  const char* liftLayout;
+  ModelPart markerPart{};
+};
+
 // Bits of Vehicle::bunkerBits, both cleared by every activation.
 enum GroundBunkerBits : std::uint8_t {
   kBunkerFireSeenUp = 0x01,   // the first fire button has been seen up since the launch
@@ -128,6 +155,17 @@ class GroundVehicle : public Vehicle, public ReceivedMotion {
   // The vehicle put into play on `bunker`'s lift (null: refused); a class without
   // steps of its own goes straight into play.
   virtual Vehicle* Launch(GameObject*) { return Vehicle::Activate(); }
+  // The first step of a class's Launch: false for a participant that drives a vehicle
+  // already (or for none); else the vehicle sits on `bunker` (none: on nothing) and is
+  // not destroyed by its own doing.
+  bool BeginLaunch(GameObject* bunker);
+  // The fields of a tracked vehicle as a new life starts: `strength` hit points, none
+  // lost, the drive and the tracks at rest, alive (state 0), nothing pending, no
+  // received attitude.
+  void StartTrackedLife(std::int16_t strength);
+  // The last step of a tracked vehicle's Launch: the engine voice `engine` begun at
+  // `at`, one frame update, the controller's rumble of the vehicle `kind`, into play.
+  Vehicle* EnterPlayFromLift(Sound* engine, float* at, std::uint32_t kind);
   // The tracked vehicles' explosion: BlowApart and two more pieces.
   void Explode() override;
   // Sinks in a whirlpool (of the obj_asv values for the tank too): dead from now,
@@ -173,6 +211,17 @@ class GroundVehicle : public Vehicle, public ReceivedMotion {
   // The body's rows from a received attitude, where the body stands, turned about its
   // up axis by `turn` (the turn since the record).
   void TakeAttitudeTurned(const Quaternion& attitude, float turn);
+  // A copy's step toward the received record while it lives, for the tracked vehicles:
+  // the record's attitude turned by the turn of `age` seconds since it, a waiting
+  // impulse taken, the pull that brings it to `target` over the next step, one track
+  // physics step, then the speeds, and the trigger zones while it is in play.
+  void FollowRecordTracked(const Vec3& target, float age);
+  // The body carried over `dt` seconds of a frame by its velocity and its turn rates
+  // about the up, right and forward axes (in that order).
+  void MoveBodyOverFrame(float dt);
+  // A dying copy's: the attitude and the waiting impulse as above, then the velocity
+  // that brings the body to `target` in one step (the class's dying step follows).
+  void FollowRecordDying(const Vec3& target, float age);
   // The trails a launch starts: at each of the body points `dust` a dust cloud that
   // follows the vehicle and a wash, at `wake` a wash five times as big.
   void SpawnLaunchTrails(std::initializer_list<Vec3> dust, const Vec3& wake, float dustScale, float washStart,

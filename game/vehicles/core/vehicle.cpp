@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 
+#include "common/world_hash.h"
 #include "game/core/console/console_output.h"
 #include "game/core/data/db_schema.h"
 #include "game/core/input/force_feedback.h"
@@ -275,4 +277,21 @@ bool VehicleStartRecordedLife(Vehicle* vehicle) {
     vehicle->participant->currentVehicle->RemoveFromPlay();
   vehicle->handle = ObjectHandleAdvance(vehicle->handle);
   return vehicle->Activate() != nullptr;
+}
+
+void HashReceivedAttitude(WorldHash& hash, const Quaternion& attitude) {
+  hash.F32(attitude.w);
+  hash.F32(attitude.x);
+  hash.F32(attitude.y);
+  hash.F32(attitude.z);
+}
+
+void HashReceivedMotion(WorldHash& hash, const ReceivedMotion& motion) {
+  HashReceivedAttitude(hash, motion.recvAttitude);
+  for (const Vec3* w : {&motion.recvVelocity, &motion.recvPosition}) {
+    hash.F32(w->x);
+    hash.F32(w->y);
+    hash.F32(w->z);
+  }
+  hash.I32(motion.recvTime);
 }

@@ -8,6 +8,7 @@
 #include "interface/vehicle.h"
 
 class NetMessageBuffer;
+class WorldHash;
 struct Joystick;
 
 // A vehicle kind (object type 13..18) as the index of the participant's per-kind
@@ -24,6 +25,12 @@ struct ReceivedMotion {
   Vec3 recvPosition{};
   std::int32_t recvTime = 0;
 };
+
+// The received attitude for the world hash of a scripted run's trace: w, x, y, z.
+void HashReceivedAttitude(WorldHash& hash, const Quaternion& attitude);
+// The whole received motion in the ground vehicles' and the PT boat's order: the
+// attitude, the velocity, the position (x, y, z each), the time.
+void HashReceivedMotion(WorldHash& hash, const ReceivedMotion& motion);
 
 // The looping engine voice begun again with `sound` at `at`, any earlier one released;
 // none without a sound manager or without a sound.

@@ -36,27 +36,16 @@ bool VehicleSettingRange(float* min, float* max, float builtInMin, float builtIn
 namespace vehicle_clock {
 inline std::int32_t Now() { return std::int32_t(g_worldSettings.gameTimeMs); }
 }  // namespace vehicle_clock
-namespace asv_settings {
-inline const WorldSection_obj_asv& K() { return g_worldSettings.obj_asv; }
-using vehicle_clock::Now;
-}  // namespace asv_settings
-namespace heli_settings {
-inline const WorldSection_obj_heli& K() { return g_worldSettings.obj_heli; }
-using vehicle_clock::Now;
-}  // namespace heli_settings
-namespace jeep_settings {
-inline const WorldSection_obj_jeep& K() { return g_worldSettings.obj_jeep; }
-using vehicle_clock::Now;
-}  // namespace jeep_settings
-namespace jet_settings {
-inline const WorldSection_obj_jet& K() { return g_worldSettings.obj_jet; }
-using vehicle_clock::Now;
-}  // namespace jet_settings
-namespace ptboat_settings {
-inline const WorldSection_obj_ptboat& K() { return g_worldSettings.obj_ptboat; }
-using vehicle_clock::Now;
-}  // namespace ptboat_settings
-namespace tank_settings {
-inline const WorldSection_obj_tank& K() { return g_worldSettings.obj_tank; }
-using vehicle_clock::Now;
-}  // namespace tank_settings
+// One kind's namespace: kind_settings::K() the section, and Now().
+#define VEHICLE_KIND_SETTINGS(kind, section)                                     \
+  namespace kind##_settings {                                                    \
+  inline const WorldSection_##section& K() { return g_worldSettings.section; } \
+  using vehicle_clock::Now;                                                      \
+  }
+VEHICLE_KIND_SETTINGS(asv, obj_asv)
+VEHICLE_KIND_SETTINGS(heli, obj_heli)
+VEHICLE_KIND_SETTINGS(jeep, obj_jeep)
+VEHICLE_KIND_SETTINGS(jet, obj_jet)
+VEHICLE_KIND_SETTINGS(ptboat, obj_ptboat)
+VEHICLE_KIND_SETTINGS(tank, obj_tank)
+#undef VEHICLE_KIND_SETTINGS

@@ -73,10 +73,7 @@ void FillClassData() {
   c.missileMidpoint = (V(K().loc_missile_pt1) + V(K().loc_missile_pt2)) * 0.5f;
 }
 
-// A range field read back: min + (max - min) x field / steps.
-float RangeValue(std::uint32_t field, float max, float steps) {
-  return -max + 2.0f * max * float(field) / steps;
-}
+AircraftRateRanges RateRanges() { return {K().pitch_max, K().turn_max, K().roll_max}; }
 
 }  // namespace
 
@@ -193,28 +190,14 @@ void Heli::WriteState(NetMessageBuffer* buffer) {
   if (deathTime >= 0) pendingBits |= kHeliDying;
   TickRecordAddObject(this);
   NetWriteU8(buffer, std::uint8_t(pendingBits & kHeliActionBits));
-  PackPosition(buffer, body->Translation());
-  Quaternion q;
-  QuaternionFromMatrix(&q, *body);
-  PackQuaternion(buffer, q);
-  PackRange8(buffer, pitchRate, -K().pitch_max, K().pitch_max);
-  PackRange8(buffer, turnRate, -K().turn_max, K().turn_max);
-  PackRange16(buffer, rollRate, -K().roll_max, K().roll_max);
-  PackVector(buffer, velocity);
+  PackAircraftMotion(buffer, *body, pitchRate, turnRate, rollRate, RateRanges(), velocity);
 }
 
 void Heli::ReadState(NetMessageBuffer* buffer, int time) {
   // The whole record first: a short one changes nothing.
   const std::uint8_t bits = NetReadU8(buffer) & kHeliActionBits;
-  Vec3 position;
-  UnpackPosition(buffer, &position);
-  Quaternion attitude;
-  UnpackQuaternion(buffer, &attitude);
-  const std::uint32_t pitchField = UnpackRange8(buffer);
-  const std::uint32_t turnField = UnpackRange8(buffer);
-  const std::uint32_t rollField = UnpackRange16(buffer);
-  Vec3 v;
-  UnpackVector(buffer, &v);
+  AircraftMotionRecord motion;
+  motion.Unpack(buffer);
   if (NetBufferFailed(buffer)) {
     VehicleStateRecordFailed(buffer, this);
     return;
@@ -231,12 +214,7 @@ void Heli::ReadState(NetMessageBuffer* buffer, int time) {
   // The shots of the previous record, then this record's bits wait for their turn.
   ActOnBits(pendingBits);
   pendingBits = bits;
-  recvPosition = position;
-  recvAttitude = attitude;
-  pitchRate = RangeValue(pitchField, K().pitch_max, 255.0f);
-  turnRate = RangeValue(turnField, K().turn_max, 255.0f);
-  rollRate = RangeValue(rollField, K().roll_max, 65535.0f);
-  recvVelocity = v;
+  KeepRecordMotion(motion, RateRanges(), &pitchRate, &turnRate, &rollRate);
 
   const Vec3 expected = recvPosition + recvVelocity * (float(Now() - recvTime) / 1000.0f);
   if (restarted || Vec3Length(expected - body->Translation()) > 48.0f) {
@@ -286,10 +264,7 @@ void HeliStateHash(WorldHash& h, GameObject* object) {
   h.I32(c->nextRocketTime);
   h.I32(c->takeoffCountdown);
   h.I32(c->gun.nextShotTime);
-  h.F32(c->recvAttitude.w);
-  h.F32(c->recvAttitude.x);
-  h.F32(c->recvAttitude.y);
-  h.F32(c->recvAttitude.z);
+  HashReceivedAttitude(h, c->recvAttitude);
   h.I32(c->recvTime);
 }
 

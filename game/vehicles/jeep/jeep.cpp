@@ -50,14 +50,7 @@ void CheckSettings() {
   VEHICLE_SETTING_POSITIVE(obj_jeep, gun_bullets);
 }
 
-void FillClassData() {
-  JeepClassData& c = g_jeepClass;
-  FuelRateInit(&c.fuelRate, K().fuel_distance, K().fuel_idle, K().speed_max, 0.5f * K().speed_max);
-  const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
-  c.layout = noTeams ? kJeepLayoutPlain : kJeepLayoutMarked;
-  c.liftLayout = noTeams ? kJeepLiftLayoutPlain : kJeepLiftLayoutMarked;
-  PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
-}
+void FillClassData() { g_jeepClass.Fill(*JeepDriveParams(), K().model_marker, K().loc_marker); }
 
 // The box b widened (both corners) to take in the point p.
 void TakeIn(ModelBox* b, const Vec3& p) {
@@ -221,9 +214,7 @@ void Jeep::Reset() {
 }
 
 Vehicle* Jeep::Launch(GameObject* bunker) {
-  if (!participant || participant->currentVehicle) return nullptr;
-  sitsOn = bunker ? bunker->handle : 0;
-  selfDestroyed = 0;
+  if (!BeginLaunch(bunker)) return nullptr;
   Reset();
   if (bunker) PlaceOnLift(bunker, WheelRest());
   for (float& d : body.depths) d = 0.0f;
@@ -419,12 +410,9 @@ void Jeep::ApplyState() {
       TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
     return;
   }
-  TakeAttitudeTurned(recvAttitude, yawRate * age);
-  TakeWaitingImpulse();
+  // A floating wreck is drawn no higher than it floats.
   if (body.floating) target.y = std::min(target.y, K().floating_height);
-  const Vec3 c = (target - bodyMatrix->Translation()) * rate;
-  // The change that brings the velocity to c over one step.
-  velocity += (c - velocity);
+  FollowRecordDying(target, age);
   DyingStep();
   if (target.y < K().sunken_height)
     velocity.y = 0.0f;
@@ -450,16 +438,7 @@ void JeepStateHash(WorldHash& h, GameObject* object) {
   h.I32(j->engineStartTime);
   h.I32(j->gun.nextShotTime);
   h.U32(j->carriedFlag ? j->carriedFlag->handle : 0);
-  h.F32(j->recvAttitude.w);
-  h.F32(j->recvAttitude.x);
-  h.F32(j->recvAttitude.y);
-  h.F32(j->recvAttitude.z);
-  for (const Vec3* w : {&j->recvVelocity, &j->recvPosition}) {
-    h.F32(w->x);
-    h.F32(w->y);
-    h.F32(w->z);
-  }
-  h.I32(j->recvTime);
+  HashReceivedMotion(h, *j);
 }
 
 Vehicle* NewJeep(Participant* participant, int poolIndex) { return new (std::nothrow) Jeep(participant, poolIndex); }

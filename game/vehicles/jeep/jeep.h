@@ -63,11 +63,9 @@ inline constexpr const char* kJeepLiftLayoutPlain = "@1*ttttt";
 inline constexpr const char* kJeepWreckLayout = "*";
 
 // What every jeep shares, filled by each constructor from the settings of the time.
-struct JeepClassData {
-  FuelRate fuelRate;
-  const char* layout = kJeepLayoutMarked;
-  const char* liftLayout = kJeepLiftLayoutMarked;
-  ModelPart markerPart{};
+struct JeepClassData : GroundClassData {
+  JeepClassData()
+      : GroundClassData({kJeepLayoutMarked, kJeepLayoutPlain, kJeepLiftLayoutMarked, kJeepLiftLayoutPlain}) {}
 };
 extern JeepClassData g_jeepClass;
 

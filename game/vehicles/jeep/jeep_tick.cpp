@@ -322,10 +322,7 @@ void Jeep::FrameUpdate() {
   }
 
   // The body between ticks.
-  bodyMatrix->SetTranslation(bodyMatrix->Translation() + velocity * dt);
-  TurnRowsAboutUp(bodyMatrix, yawRate * dt);
-  RotateRowsYZ(bodyMatrix, pitchRate * dt);
-  RotateRowsXY(bodyMatrix, rollRate * dt);
+  MoveBodyOverFrame(dt);
   MatrixOrthonormalize(bodyMatrix);
 
   // The gun turns toward its target.

@@ -79,7 +79,7 @@ void FillClassData() {
   PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
 }
 
-float RangeValue(std::uint32_t field, float max, float steps) { return -max + 2.0f * max * float(field) / steps; }
+AircraftRateRanges RateRanges() { return {K().pitch_max, K().turn_max, K().roll_max}; }
 
 // The bank limit of the easy controls on a matrix: a jet rolled past the vertical is
 // rolled back so that its up axis is level again (a bank of 90 degrees with the nose
@@ -311,14 +311,7 @@ void Jet::WriteState(NetMessageBuffer* buffer) {
   if (bomb != 0) bits |= kJetBombAboard;
   NetWriteU8(buffer, bits);
   PackObjectRef(buffer, lock.ref.target);
-  PackPosition(buffer, sent.Translation());
-  Quaternion q;
-  QuaternionFromMatrix(&q, sent);
-  PackQuaternion(buffer, q);
-  PackRange8(buffer, pitchRate, -K().pitch_max, K().pitch_max);
-  PackRange8(buffer, yawRate, -K().turn_max, K().turn_max);
-  PackRange16(buffer, rollRate, -K().roll_max, K().roll_max);
-  PackVector(buffer, velocity);
+  PackAircraftMotion(buffer, sent, pitchRate, yawRate, rollRate, RateRanges(), velocity);
   // Held to a byte: a speed past speed_max (a dive) sends 255.
   NetWriteU8(buffer, HeldByte(speed * 255.0f / K().speed_max));
   if (bits & kJetDying) NetWriteU8(buffer, std::uint8_t(std::int8_t(flightState)));
@@ -328,15 +321,8 @@ void Jet::ReadState(NetMessageBuffer* buffer, int time) {
   // The whole record first: a short one changes nothing.
   const std::uint8_t bits = NetReadU8(buffer);
   const ObjectHandle target = UnpackObjectRef(buffer);
-  Vec3 position;
-  UnpackPosition(buffer, &position);
-  Quaternion attitude;
-  UnpackQuaternion(buffer, &attitude);
-  const std::uint32_t pitchField = UnpackRange8(buffer);
-  const std::uint32_t yawField = UnpackRange8(buffer);
-  const std::uint32_t rollField = UnpackRange16(buffer);
-  Vec3 v;
-  UnpackVector(buffer, &v);
+  AircraftMotionRecord motion;
+  motion.Unpack(buffer);
   const std::uint8_t speedByte = NetReadU8(buffer);
   const std::int8_t state = (bits & kJetDying) ? std::int8_t(NetReadU8(buffer)) : std::int8_t(0);
   if (NetBufferFailed(buffer)) {
@@ -364,12 +350,7 @@ void Jet::ReadState(NetMessageBuffer* buffer, int time) {
   ActOnBits(pendingBits);
   pendingBits &= std::uint8_t(~kJetShotBits);
 
-  recvPosition = position;
-  recvAttitude = attitude;
-  pitchRate = RangeValue(pitchField, K().pitch_max, 255.0f);
-  yawRate = RangeValue(yawField, K().turn_max, 255.0f);
-  rollRate = RangeValue(rollField, K().roll_max, 65535.0f);
-  recvVelocity = v;
+  KeepRecordMotion(motion, RateRanges(), &pitchRate, &yawRate, &rollRate);
   speed = K().speed_max * float(speedByte) / 255.0f;
 
   if (bits & kJetDying) {
@@ -448,10 +429,7 @@ void JetStateHash(WorldHash& h, GameObject* object) {
   h.U32(j->lock.ref.target);
   h.I32(j->lock.ref.lockTime);
   h.I32(j->gun.nextShotTime);
-  h.F32(j->recvAttitude.w);
-  h.F32(j->recvAttitude.x);
-  h.F32(j->recvAttitude.y);
-  h.F32(j->recvAttitude.z);
+  HashReceivedAttitude(h, j->recvAttitude);
   h.I32(j->recvTime);
   h.U32(j->droppedBomb);
   h.U32(j->deckCarrier);

@@ -180,3 +180,16 @@ void TrackAttitudeFit(GroundVehicle* vehicle);
 void TurnRowsAboutUp(Mat34* m, float angle);
 void RotateRowsYZ(Mat34* m, float angle);
 void RotateRowsXY(Mat34* m, float angle);
+
+// Which rate sets the blur bit of the tread frames: each tread's own (the tank's), or
+// the left tread's for both halves (the ASV's).
+enum class TreadBlurRule : std::uint8_t { kEachTread, kLeftTread };
+// One frame of the treads' animation over dt seconds: each tread runs at the ground
+// speed of its side (the spin and the turn across the track spacing) times `speed`; its
+// phase (`phase[2]`, left then right) advances and is kept below 2^16 by whole turns of
+// 256 frames, which leave the low eight bits of its frame as they were; its frame is the
+// whole part of the phase masked by `length` (0 for a phase that is not a number), with
+// 8 for a rate beyond `blur` either way. Both frames go into the high byte of the body
+// part's model word.
+void TrackedTreadStep(const GroundVehicle* vehicle, float phase[2], std::uint32_t* modelWord, float dt, float speed,
+                      float blur, int length, TreadBlurRule rule);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/core/data/db_schema.h"
+#include "game/vehicles/core/ground_vehicle.h"
 #include "game/vehicles/physics/track_step_common.h"
 #include "game/vehicles/physics/tracked_body.h"
 
@@ -12,6 +13,20 @@ namespace {
 
 TrackKeys AsvKeys() { return KeysOf(g_worldSettings.obj_asv); }
 TrackKeys TankKeys() { return KeysOf(g_worldSettings.obj_tank); }
+
+// The frame of a tread phase: its whole part, masked; 0 for a phase that is not a
+// number. Phases are kept small enough to truncate (see WrapTreadPhase).
+int TreadFrame(float phase, int mask) {
+  if (!(phase == phase)) return 0;
+  return int(phase) & mask;
+}
+
+// A tread phase kept below 2^16 in size by whole turns of 256 frames, which leave the
+// low eight bits of its frame number as they were.
+float WrapTreadPhase(float phase) {
+  if (!(std::fabs(phase) < 65536.0f)) return phase == phase ? std::fmod(phase, 256.0f) : 0.0f;
+  return phase;
+}
 
 }  // namespace
 
@@ -63,4 +78,19 @@ void RotateRowsXY(Mat34* m, float angle) {
   const Vec3 r0 = m->Row(0), r1 = m->Row(1);
   m->SetRow(0, r1 * s + r0 * c);
   m->SetRow(1, r1 * c - r0 * s);
+}
+
+void TrackedTreadStep(const GroundVehicle* vehicle, float phase[2], std::uint32_t* modelWord, float dt, float speed,
+                      float blur, int length, TreadBlurRule rule) {
+  const TrackedBody& body = *vehicle->tracks;
+  const float turn = (body.contactPoints[5].x - body.contactPoints[0].x) * vehicle->yawRate;
+  const float rates[2] = {(-vehicle->spin - turn) * speed, (turn - vehicle->spin) * speed};
+  int frames[2];
+  for (int i = 0; i < 2; ++i) {
+    phase[i] = WrapTreadPhase(phase[i] + rates[i] * dt);
+    const float r = rule == TreadBlurRule::kLeftTread ? rates[0] : rates[i];
+    const int blurBit = r > blur || r < -blur ? 8 : 0;
+    frames[i] = (TreadFrame(phase[i], length) | blurBit) & 0xF;
+  }
+  *modelWord = (*modelWord & 0x00FFFFFFu) | (std::uint32_t(frames[0] * 16 + frames[1]) << 24);
 }

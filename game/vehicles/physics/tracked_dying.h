@@ -1,6 +1,6 @@
-// The steps of a dead tracked vehicle's tick (the ASV's and the tank's) that follow
-// the effects each state of its dying sequence starts with: the burning roll-out, the
-// settling once it lies still, and the end of the watch with its wreck.
+// The dying sequence of a tracked vehicle (the ASV's and the tank's): the effects each
+// state starts with, the burning roll-out, the settling once it lies still, and the
+// end of the watch with its wreck.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +33,12 @@ void TrackedDyingEnd(GroundVehicle* v, std::int32_t now, std::int32_t watch, con
   }
   v->EndDeathWatch(now, watch, bodyPart, hulkStrength, breakUp);
 }
+
+// One tick of the dying sequence (state 10 and above) of a vehicle watched `watch` ms
+// after its death: the rumble stopped; a crash (10) burns at the front and the back and
+// throws a piece off, a minor explosion (20) burns at the front, a major one (30) blows
+// the body apart, shows the wreck and burns as a crash; later states roll out. Then
+// TrackedDyingEnd, whose break-up blows the body apart and shows the wreck; `wreckLook`
+// is the class's wreck look, `bodyPart` and `hulkStrength` the wreck it leaves.
+void TrackedDyingStep(GroundVehicle* v, std::int32_t watch, const ModelPart& bodyPart, int hulkStrength,
+                      void (*wreckLook)(GroundVehicle*));

@@ -374,16 +374,7 @@ void PtBoatStateHash(WorldHash& h, GameObject* object) {
   h.U32(b->rockets);
   h.I32(b->nextGunTime);
   h.I32(b->nextTorpedoTime);
-  h.F32(b->recvAttitude.w);
-  h.F32(b->recvAttitude.x);
-  h.F32(b->recvAttitude.y);
-  h.F32(b->recvAttitude.z);
-  for (const Vec3* w : {&b->recvVelocity, &b->recvPosition}) {
-    h.F32(w->x);
-    h.F32(w->y);
-    h.F32(w->z);
-  }
-  h.I32(b->recvTime);
+  HashReceivedMotion(h, *b);
   h.U32(b->carriedFlag ? b->carriedFlag->handle : 0);
 }
 

@@ -12,7 +12,6 @@
 #include "common/math/vector_ops.h"
 #include "common/world_hash.h"
 #include "game/core/data/db_schema.h"
-#include "game/core/input/force_feedback.h"
 #include "game/world/ground/model_boxes.h"
 #include "game/core/sound/sound_manager.h"
 #include "game/net/transport/net_buffer.h"
@@ -57,11 +56,7 @@ void CheckSettings() {
 // The shared data of the class as the settings and the game mode now stand.
 void FillClassData() {
   TankClassData& c = g_tankClass;
-  FuelRateInit(&c.fuelRate, K().fuel_distance, K().fuel_idle, K().speed_max, 0.5f * K().speed_max);
-  const bool noTeams = g_currentGame && (g_currentGame->info.mode & kGameNoTeams);
-  c.layout = noTeams ? kTankLayoutPlain : kTankLayoutMarked;
-  c.liftLayout = noTeams ? kTankLiftLayoutPlain : kTankLiftLayoutMarked;
-  PlaceModelPart(&c.markerPart, std::uint32_t(K().model_marker), V(K().loc_marker));
+  c.Fill(*TankDriveParams(), K().model_marker, K().loc_marker);
   c.gunMidpoint = (V(K().loc_gun_pt1) + V(K().loc_gun_pt2)) * 0.5f;
 }
 
@@ -143,24 +138,14 @@ void Tank::ReadForChaseCamera(ChaseReadings* out) {
 }
 
 Vehicle* Tank::Launch(GameObject* bunker) {
-  if (!participant || participant->currentVehicle) return nullptr;
-  sitsOn = bunker ? bunker->handle : 0;
-  selfDestroyed = 0;
+  if (!BeginLaunch(bunker)) return nullptr;
   RosterClearFlags(instance.head.colour, kRosterFlagTankActivated);
 
   ModelInstanceOf<3>& h = instance.head;
   PlaceModelPart(&h.parts[kTankBody], std::uint32_t(K().model_body), {});
   PlaceOnLift(bunker, BottomOffset());
 
-  hitPoints = K().strength;
-  prevHitPoints = 0;
-  GroundDriveReset();
-  deathTime = -1;
-  wetFraction = 0.0f;
-  TrackedBodyReset(&body);
-  recvAttitude = Quaternion{};
-  state = 0;
-  pendingBits = 0;
+  StartTrackedLife(K().strength);
   treadPhase[0] = treadPhase[1] = 0.0f;
 
   bodyBox = ModelBoxOf(K().model_body);
@@ -175,10 +160,7 @@ Vehicle* Tank::Launch(GameObject* bunker) {
 
   SpawnLaunchTrails({V(K().loc_dust_l), V(K().loc_dust_r)}, V(K().loc_wake), K().dust_scale, K().wake_start_size,
                     K().wake_end_size);
-  VehicleRestartEngineVoice(this, Ws().sfx.tank_tread, h.parts[kTankBody].pos);
-  FrameUpdate();
-  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, kObjectTank);
-  return Vehicle::Activate();
+  return EnterPlayFromLift(Ws().sfx.tank_tread, h.parts[kTankBody].pos, kObjectTank);
 }
 
 void Tank::TickUpdate() {
@@ -286,7 +268,7 @@ void Tank::ReadState(NetMessageBuffer* buffer, int time) {
 
 void Tank::ApplyState() {
   const WorldSettings& ws = Ws();
-  const float dt = ws.stepSeconds, rate = ws.stepRate;
+  const float rate = ws.stepRate;
   const std::int32_t now = Now();
   ComplexesMarkSeen(bodyMatrix->Translation(), instance.head.team, VehicleRosterSightRadiusSq());
 
@@ -303,29 +285,10 @@ void Tank::ApplyState() {
     ApproachValue(&pitch, recvGunPitch, K().gun_pitch_speed, tNext);
     pitch = std::clamp(pitch, K().gun_pitch_min, K().gun_pitch_max);
     gunPitchRate = (pitch - gunPitch) * rate;
-    const Vec3 vD = (target - bodyMatrix->Translation()) * rate;
-    TakeAttitudeTurned(recvAttitude, yawRate * age);
-    TakeWaitingImpulse();
-    forceAccel = 2.0f * (vD - velocity) * rate;
-    spinAccel = 0.0f;
-    contactAccel = velocityKick = Vec3{};
-    forceAccel.y += ws.prefs.gravity;
-    TrackPhysicsStep(this);
-    trueVelocity = velocity;
-    const Vec3 forward = bodyMatrix->Row(2);
-    if (contactFraction != 0.0f) speed = Vec3Dot(velocity, forward);
-    pitchRate = rollRate = 0.0f;
-    spin = Vec3Dot(velocity, forward) * wheelDiameterInv;
-    if (activeLink.linked())
-      TriggerZonesTest(bodyMatrix->Translation(), instance.head.radius, this, std::fabs(speed) < 0.1f ? 0x25 : 0x15);
-    (void)dt;
+    FollowRecordTracked(target, age);
     return;
   }
-  TakeAttitudeTurned(recvAttitude, yawRate * age);
-  TakeWaitingImpulse();
-  const Vec3 vD = (target - bodyMatrix->Translation()) * rate;
-  // The change that brings the velocity to vD over one step.
-  velocity += (vD - velocity);
+  FollowRecordDying(target, age);
   TankMotionStep();
 }
 
@@ -342,16 +305,7 @@ void TankStateHash(WorldHash& h, GameObject* object) {
   h.I32(t->nextFireTime);
   h.I32(t->lastAimTime);
   h.I32(t->shells);
-  h.F32(t->recvAttitude.w);
-  h.F32(t->recvAttitude.x);
-  h.F32(t->recvAttitude.y);
-  h.F32(t->recvAttitude.z);
-  for (const Vec3* w : {&t->recvVelocity, &t->recvPosition}) {
-    h.F32(w->x);
-    h.F32(w->y);
-    h.F32(w->z);
-  }
-  h.I32(t->recvTime);
+  HashReceivedMotion(h, *t);
   h.F32(t->recvGunPitch);
 }
 

@@ -45,12 +45,11 @@ inline constexpr const char* kTankLiftLayoutMarked = "@1*t(t)^>t";
 inline constexpr const char* kTankLiftLayoutPlain = "@1*t(t)";
 inline constexpr const char* kTankWreckLayout = "*";
 
-// What every tank shares, filled by each constructor from the settings of the time.
-struct TankClassData {
-  FuelRate fuelRate;
-  const char* layout = kTankLayoutMarked;
-  const char* liftLayout = kTankLiftLayoutMarked;
-  ModelPart markerPart{};
+// What every tank shares, filled by each constructor from the settings of the time;
+// also the midpoint of the two muzzles.
+struct TankClassData : GroundClassData {
+  TankClassData()
+      : GroundClassData({kTankLayoutMarked, kTankLayoutPlain, kTankLiftLayoutMarked, kTankLiftLayoutPlain}) {}
   Vec3 gunMidpoint{};
 };
 extern TankClassData g_tankClass;

@@ -36,20 +36,6 @@ bool IsComputerPlayers(const Vehicle& v) {
   return g_computerPlayer && v.participant && g_computerPlayer->participant == v.participant;
 }
 
-// The frame of a track phase: its whole part, masked; 0 for a phase that is not a
-// number. Phases are kept small enough to truncate (see FrameUpdate).
-int TreadFrame(float phase, int mask) {
-  if (!(phase == phase)) return 0;
-  return int(phase) & mask;
-}
-
-// A track phase kept below 2^16 in size by whole turns of 256 frames, which leave the
-// low eight bits of its frame number as they were.
-float WrapPhase(float phase) {
-  if (!(std::fabs(phase) < 65536.0f)) return phase == phase ? std::fmod(phase, 256.0f) : 0.0f;
-  return phase;
-}
-
 }  // namespace
 
 void Tank::SetGunRotation() {
@@ -151,66 +137,15 @@ void Tank::FrameUpdate() {
   TakeDueImpulse(std::int32_t(g_worldSettings.stepMs));
 
   // The tracks: each runs at the ground speed of its side, blurred when fast.
-  const float f = (body.contactPoints[5].x - body.contactPoints[0].x) * yawRate;
-  const float speeds[2] = {(-spin - f) * K().tread_speed, (f - spin) * K().tread_speed};
-  int frames[2];
-  for (int i = 0; i < 2; ++i) {
-    treadPhase[i] = WrapPhase(treadPhase[i] + speeds[i] * dt);
-    const int blur = speeds[i] > K().tread_blur || speeds[i] < -K().tread_blur ? 8 : 0;
-    frames[i] = (TreadFrame(treadPhase[i], K().tread_length) | blur) & 0xF;
-  }
-  std::uint32_t& word = h.parts[kTankBody].model;
-  word = (word & 0x00FFFFFFu) | (std::uint32_t(frames[0] * 16 + frames[1]) << 24);
+  TrackedTreadStep(this, treadPhase, &h.parts[kTankBody].model, dt, K().tread_speed, K().tread_blur,
+                   K().tread_length, TreadBlurRule::kEachTread);
 
   gunPitch += gunPitchRate * dt;
   SetGunRotation();
-  bodyMatrix->SetTranslation(bodyMatrix->Translation() + velocity * dt);
-  TurnRowsAboutUp(bodyMatrix, yawRate * dt);
-  RotateRowsYZ(bodyMatrix, pitchRate * dt);
-  RotateRowsXY(bodyMatrix, rollRate * dt);
+  MoveBodyOverFrame(dt);
 }
 
 void Tank::TankMotionStep() {
-  const std::int32_t now = Now();
-  const std::int32_t watch = K().watch_dead_time;
-  const std::int32_t T = deathTime - now + watch;
-  if (Joystick* device = VehicleInputDevice(this)) JoystickStartRumble(device, 0);
-
-  const Mat34& m = *bodyMatrix;
-  const Vec3 X = m.Row(0), Y = m.Row(1), Z = m.Row(2), P = m.Translation();
-  // The fires, smokes and the piece thrown off of a crash and a major explosion.
-  const auto burn = [&] {
-    SpawnPyroAt(P + 1.2f * Z + Y, 1.15f, T, this);
-    SpawnGlowPyro(P + 1.2f * Z, 1.0f, T + 4000, this);
-    SpawnPyroAt(P + 0.2f * X + 1.2f * Y - Z, 0.8f, T, this);
-    SpawnGlowPyro(P + 0.2f * (X + Y) - Z, 0.6f, T + 2000, this);
-    const Vec3 d = 1.3f * (Y - 0.8f * X) + velocity;
-    SpawnDebrisPyro(P, Vec3Normalize(d), 1.0f, Vec3Length(d), 11);
-  };
-  switch (state) {
-    case 10:
-      burn();
-      state = 11;
-      break;
-    case 20:
-      SpawnPyroAt(P + 1.2f * Z + Y, 1.15f, T, this);
-      SpawnGlowPyro(P + 1.2f * Z, 1.0f, T + 4000, this);
-      SpawnGlowPyro(P + 0.2f * (X + Y) - Z, 0.8f, T + 2000, this);
-      state = 21;
-      break;
-    case 30:
-      BlowApart(this);
-      WreckLook();
-      burn();
-      state = 31;
-      break;
-    default:
-      // The burning vehicle rolls out.
-      TrackedRollOutStep(this);
-      break;
-  }
-  TrackedDyingEnd(this, now, watch, instance.head.parts[kTankBody], K().hulk_strength, [this] {
-    BlowApart(this);
-    WreckLook();
-  });
+  TrackedDyingStep(this, K().watch_dead_time, instance.head.parts[kTankBody], K().hulk_strength,
+                   [](GroundVehicle* v) { static_cast<Tank*>(v)->WreckLook(); });
 }

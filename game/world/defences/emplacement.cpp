@@ -11,6 +11,7 @@
 #include "game/vehicles/core/vehicle_base.h"
 #include "game/world/complexes/complex_kinds.h"
 #include "game/world/model_instance.h"
+#include "game/world/munitions/munition_common.h"
 #include "game/world/objects/object_table.h"
 #include "interface/vehicle.h"
 
@@ -112,6 +113,41 @@ Vec3 Emplacement::MuzzlePoint(const float offset[3], Vec3* direction) {
   MatrixMultiply(&m, m, *GetMatrix());
   if (direction) *direction = m.Row(2);
   return Vec3Transform({offset[0], offset[1], offset[2]}, m);
+}
+
+void Emplacement::FrameUpdate() {
+  if (!complex) return;
+  RestorePose();
+  const float simPitch = pitch;
+  Aim(SecondsSincePose(MunitionNow()), false);
+  pitch = simPitch;
+}
+
+bool Emplacement::StepPoseInTick(std::int32_t now) {
+  if (!complex) return false;
+  if (complex->flags & kComplexDestroyed) {
+    RemoveFromPlay();
+    return false;
+  }
+  RestorePose();
+  Aim(SecondsSincePose(now), true);
+  SavePose(now);
+  return true;
+}
+
+bool Emplacement::RaiseBase(float up, float speed, float dt) {
+  if (BaseHeight() < up) ApproachValue(&BaseHeight(), up, speed, dt);
+  return BaseHeight() == up;
+}
+
+bool Emplacement::TurnTowardAim(float yaw, float aimYaw, float aimPitch, float turnSpeed, float pitchSpeed, float dt,
+                                float arc, float firePitch) {
+  const float yawLeft = TurnToward(&yaw, aimYaw, turnSpeed, dt);
+  SetYaw(yaw);
+  float newPitch = pitch;
+  const float pitchLeft = TurnToward(&newPitch, aimPitch, pitchSpeed, dt);
+  SetPitch(newPitch);
+  return -arc < yawLeft && yawLeft < arc && -arc < pitchLeft && pitchLeft < firePitch;
 }
 
 void Emplacement::SavePose(std::int32_t now) {

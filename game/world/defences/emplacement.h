@@ -54,6 +54,10 @@ class Emplacement : public GameObject {
   ModelInstance* GetInstance() override;
   // The bound complex's placement matrix.
   Mat34* GetMatrix() override;
+  // The drawn pose of a bound emplacement: the last tick's pose stepped on by Aim to
+  // this frame's time; the simulation's pose, pitch and flags stay as the tick left
+  // them.
+  void FrameUpdate() override;
 
   // Binds to the complex: the complex's layout and link are saved and replaced by the
   // object's parts; the parts get their models and offsets, the base at `restBaseY`,
@@ -81,6 +85,22 @@ class Emplacement : public GameObject {
   void RestorePose();
   // Game ms since the pose was kept, in seconds.
   float SecondsSincePose(std::int32_t now) const { return float(now - poseTimeMs_) * 0.001f; }
+  // The start of a tick at game time `now`: false for an emplacement that is not bound,
+  // or whose complex has been destroyed (it leaves play); else true, the frames since
+  // the last tick having only drawn: the pose is stepped by Aim from the last tick's
+  // over the time since, and kept.
+  bool StepPoseInTick(std::int32_t now);
+  // Raises or lowers the base, turns the post and pitches the gun toward the target (or
+  // back to rest) over dt seconds; in the tick (`tick`) it also sets the kind's flags,
+  // between ticks it only moves the parts.
+  virtual void Aim(float dt, bool tick) = 0;
+  // The base raised toward `up` at `speed` over dt; true once it stands there.
+  bool RaiseBase(float up, float speed, float dt);
+  // The post turned from `yaw` toward aimYaw and the gun pitched toward aimPitch at
+  // their rates over dt; true when the turn and the pitch still to go are both within
+  // the firing arc (-arc..arc, the pitch below `firePitch`).
+  bool TurnTowardAim(float yaw, float aimYaw, float aimPitch, float turnSpeed, float pitchSpeed, float dt, float arc,
+                     float firePitch);
 
   // The post's pivot in the world: the base and post offsets carried through the
   // complex's rotation onto its position.

@@ -82,17 +82,8 @@ void SamSite::RemoveFromPlay() {
 }
 
 void SamSite::TickUpdate() {
-  if (!complex) return;
-  if (complex->flags & kComplexDestroyed) {
-    RemoveFromPlay();
-    return;
-  }
-  // The frames since the last tick only drew: the pose and the aimed flag are stepped
-  // here, from the last tick's pose, toward the target of the last tick.
-  const std::int32_t now = MunitionNow();
-  RestorePose();
-  Aim(SecondsSincePose(now), true);
-  SavePose(now);
+  // The pose and the aimed flag step toward the target of the last tick.
+  if (!StepPoseInTick(MunitionNow())) return;
   if (fireCountdown > 0) fireCountdown = std::int16_t(fireCountdown - MunitionStepMs());
   int withinInner = 0;
   Vehicle* found =
@@ -106,24 +97,12 @@ void SamSite::TickUpdate() {
   }
 }
 
-void SamSite::FrameUpdate() {
-  if (!complex) return;
-  // The drawn pose: the last tick's stepped on to this frame's time; the simulation's
-  // pose and aimed flag stay as the tick left them.
-  RestorePose();
-  const float simPitch = pitch;
-  Aim(SecondsSincePose(MunitionNow()), false);
-  pitch = simPitch;
-}
-
 void SamSite::Aim(float dt, bool tick) {
   float yaw = Yaw();
   float aimYaw = yaw, aimPitch = pitch;
   bool ready = false;
   if (Vehicle* vehicle = ResolveVehicle(target)) {
-    const float up = S().loc_base_up[1];
-    if (BaseHeight() < up) ApproachValue(&BaseHeight(), up, S().raise_speed, dt);
-    if (BaseHeight() == up) {
+    if (RaiseBase(S().loc_base_up[1], S().raise_speed, dt)) {
       const Vec3 pivot = Pivot();
       const Vec3 d = FromPivot(pivot, vehicle->GetMatrix()->Translation());
       aimYaw = std::atan2(d.x, d.z);
@@ -137,14 +116,10 @@ void SamSite::Aim(float dt, bool tick) {
     aimYaw = 0.0f;
     aimPitch = 0.0f;
   }
-  const float yawLeft = TurnToward(&yaw, aimYaw, S().turn_speed, dt);
-  SetYaw(yaw);
-  float newPitch = pitch;
-  const float pitchLeft = TurnToward(&newPitch, aimPitch, S().pitch_speed, dt);
-  SetPitch(newPitch);
+  const bool inArc =
+      TurnTowardAim(yaw, aimYaw, aimPitch, S().turn_speed, S().pitch_speed, dt, S().fire_arc, S().fire_pitch);
   if (!tick) return;
-  const float arc = S().fire_arc;
-  if (ready && -arc < yawLeft && yawLeft < arc && -arc < pitchLeft && pitchLeft < S().fire_pitch) {
+  if (ready && inArc) {
     state |= kSamAimed;
   } else {
     state &= std::uint8_t(~kSamAimed);

@@ -17,7 +17,6 @@ class SamSite : public Emplacement {
   explicit SamSite(int index);
   void RemoveFromPlay() override;
   void TickUpdate() override;
-  void FrameUpdate() override;
 
   // Binds the site to the complex with the target (null: none): motor sound, base
   // lowered, rest angles; it joins the end of the active list.
@@ -32,7 +31,7 @@ class SamSite : public Emplacement {
   // Raises or lowers the base, turns the post and pitches the launcher toward the
   // target (or back to rest) over dt seconds; in the tick (`tick`) it also sets the
   // aimed flag, between ticks it only moves the parts.
-  void Aim(float dt, bool tick);
+  void Aim(float dt, bool tick) override;
   void Fire();
 };
 

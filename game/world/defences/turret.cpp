@@ -72,17 +72,9 @@ void Turret::RemoveFromPlay() {
 }
 
 void Turret::TickUpdate() {
-  if (!complex) return;
-  if (complex->flags & kComplexDestroyed) {
-    RemoveFromPlay();
-    return;
-  }
-  // The frames since the last tick only drew: the pose, the gun model and the aimed
-  // flag are stepped here, from the last tick's pose.
+  // The pose, the gun model and the aimed flag step from the last tick's pose.
   const std::int32_t now = MunitionNow();
-  RestorePose();
-  Aim(SecondsSincePose(now), true);
-  SavePose(now);
+  if (!StepPoseInTick(now)) return;
   if (fireCountdown > 0) {
     fireCountdown = std::int16_t(fireCountdown - MunitionStepMs());
     if (fireCountdown <= std::int32_t(S().fire_rate / 2)) state |= kTurretGunModelMask;
@@ -114,25 +106,13 @@ void Turret::TickUpdate() {
   if (BaseHeight() == S().loc_base[1]) RemoveFromPlay();
 }
 
-void Turret::FrameUpdate() {
-  if (!complex) return;
-  // The drawn pose: the last tick's stepped on to this frame's time; the simulation's
-  // pose and state stay as the tick left them.
-  RestorePose();
-  const float simPitch = pitch;
-  Aim(SecondsSincePose(MunitionNow()), false);
-  pitch = simPitch;
-}
-
 void Turret::Aim(float dt, bool tick) {
   float yaw = Yaw();
   float aimYaw = yaw, aimPitch = pitch;
   bool ready = false;
   Vec3 pivot{}, lead{};
   if (Vehicle* vehicle = ResolveVehicle(target)) {
-    const float up = S().loc_base_up[1];
-    if (BaseHeight() < up) ApproachValue(&BaseHeight(), up, S().raise_speed, dt);
-    if (BaseHeight() == up) {
+    if (RaiseBase(S().loc_base_up[1], S().raise_speed, dt)) {
       pivot = Pivot();
       vehicle->LeadPoint(pivot, g_worldSettings.obj_rocket.std_speed, &lead);
       const Vec3 d = FromPivot(pivot, lead);
@@ -152,14 +132,9 @@ void Turret::Aim(float dt, bool tick) {
     aimPitch = -kPi;
   }
   parts[kGun].model = std::uint32_t(GunModel(state));
-  const float yawLeft = TurnToward(&yaw, aimYaw, S().turn_speed, dt);
-  SetYaw(yaw);
-  float newPitch = pitch;
-  const float pitchLeft = TurnToward(&newPitch, aimPitch, S().pitch_speed, dt);
-  SetPitch(newPitch);
-  const float arc = S().fire_arc;
-  const bool aimed = ready && -arc < yawLeft && yawLeft < arc && -arc < pitchLeft && pitchLeft < S().fire_pitch &&
-                     Vec3LengthSq(pivot - lead) < g_turretManager.rangeSquared;
+  const bool inArc =
+      TurnTowardAim(yaw, aimYaw, aimPitch, S().turn_speed, S().pitch_speed, dt, S().fire_arc, S().fire_pitch);
+  const bool aimed = ready && inArc && Vec3LengthSq(pivot - lead) < g_turretManager.rangeSquared;
   if (!tick) return;
   if (aimed) {
     state |= kTurretAimed;

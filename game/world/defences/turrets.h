@@ -21,7 +21,6 @@ class Turret : public Emplacement {
   explicit Turret(int index);
   void RemoveFromPlay() override;
   void TickUpdate() override;
-  void FrameUpdate() override;
 
   // Binds the turret to the complex with the target (null: none), base lowered, gun
   // folded back with the off model, and puts it at the end of the active list.
@@ -35,7 +34,7 @@ class Turret : public Emplacement {
   // lead point (or folds back) over dt seconds. In the tick (`tick`) it also sets the
   // gun model bits and the aimed flag and plays the rising sound; between ticks it
   // only moves the parts.
-  void Aim(float dt, bool tick);
+  void Aim(float dt, bool tick) override;
   // One rocket from the barrel offset at the target of that colour.
   void Fire(const float offset[3], std::uint8_t colour, Vehicle* vehicle);
 };

@@ -33,6 +33,7 @@
 #include "tests/support/fakes/object_fakes.h"
 #include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/test_vehicle.h"
+#include "tests/world/complexes/complex_map_fixture.h"
 #include "tests/world/map_test_support.h"
 
 namespace {
@@ -50,42 +51,20 @@ struct Placed {
   bool signal;
 };
 
-class BunkerTest : public ::testing::Test {
+class BunkerTest : public complextest::ComplexMapTest {
  protected:
   void SetUp() override {
-    map_ = static_cast<MapData*>(std::calloc(1, sizeof(MapData)));
-    maptest::InstallScreen();
-    testsupport::CaptureConsole();
-    saved_ = g_worldSettings;
+    ComplexMapTest::SetUp();
     models_.Set(kCar, {{-3, 0, -3}, {3, 3, 3}}, 5.0f);
     g_worldSettings.tickMs = 125;
     g_worldSettings.obj_mine.damage = 30;
-    ASSERT_EQ(NetMessageBuffersInit(), kResultOk);
-    g_netSendLog.clear();
-    g_netGame = nullptr;
-    for (std::uint32_t& m : g_colourMachineTable) m = 0;
+    ASSERT_NO_FATAL_FAILURE(StartOfflineMessages());
   }
   void TearDown() override {
-    for (GameObject*& o : g_objectTable.slots)
-      if (o && o->manager == &g_roster) {
-        o->RemoveFromPlay();
-        delete o;
-        o = nullptr;
-      }
-    g_roster.count = 0;
-    FreeAllObjects();
-    ActiveObjectListReset();
-    delete game_;
-    g_currentGame = nullptr;
-    g_netGame = nullptr;
+    RemoveRosterVehicles();
+    EndGameAndPools();
     g_vehicleRoster = g_mineManager = g_manManager = g_wreckManager = nullptr;
-    NetMessageBuffersFree();
-    MapUnload(map_);
-    std::free(map_);
-    TerrainSetMap(nullptr);
-    testsupport::StopCapturingConsole();
-    maptest::RestoreScreen();
-    g_worldSettings = saved_;
+    ReleaseMap();
   }
 
   // Loads a grass map with the bunker complexes: doors at z +-2 (door 1 half a unit
@@ -133,13 +112,7 @@ class BunkerTest : public ::testing::Test {
     std::memcpy(block, bytes.data(), bytes.size());
     ASSERT_EQ(MapLoadFromMemory(map_, "Bunkers", 'p', block, std::uint32_t(bytes.size()), std::free), kResultOk)
         << testsupport::ConsoleText();
-    // The game after the map: a map load ends the game before it.
-    game_ = new GameSession;
-    g_currentGame = game_;
-    for (int c = 0; c < kMaxParticipants; ++c) {
-      game_->participants[c].colour = std::uint8_t(c);
-      game_->participants[c].team = std::uint8_t(c % 2);
-    }
+    StartGame();
   }
   // The usual world: colour 0's bunker with the signal at (40, 40), colour 1's plain
   // one at (110, 40), built.
@@ -149,21 +122,9 @@ class BunkerTest : public ::testing::Test {
     ASSERT_EQ(g_bunkers.count, 2);
   }
   Bunker& B(int colour) { return *AsBunker(game_->participants[colour].bunker); }
-  Participant& P(int colour) { return game_->participants[colour]; }
 
   // A vehicle of the colour in play in the roster at the point.
-  LiftVehicle* Car(int colour, const Vec3& at) {
-    if (g_roster.count == 0) g_roster.firstSlot = g_objectTable.nextSlot;
-    auto* v = new LiftVehicle(&P(colour), kObjectTank);
-    v->record.parts[0].model = std::uint32_t(kCar);
-    v->record.radius = 5.0f;
-    v->SetPosition(at);
-    v->poolIndex = std::uint8_t(g_roster.count);
-    EXPECT_NE(g_roster.AddObject(v), nullptr);
-    ObjectEnterPlay(v);
-    g_vehicleRoster = &g_roster;
-    return v;
-  }
+  LiftVehicle* Car(int colour, const Vec3& at) { return RosterVehicle(colour, kObjectTank, kCar, 5.0f, at); }
   // A pool of victims (mines or men) of the type, in play at the points.
   std::vector<Victim*> Victims(testsupport::TestManager* manager, const std::vector<Vec3>& at) {
     std::vector<Victim*> out = testsupport::SpawnRecorders(manager, at);
@@ -193,10 +154,6 @@ class BunkerTest : public ::testing::Test {
   }
   static bool Asleep(Bunker& b) { return b.managerLink.linked() && !b.awake; }
 
-  MapData* map_ = nullptr;
-  GameSession* game_ = nullptr;
-  WorldSettings saved_;
-  FakeModels models_;
   testsupport::TestManager mines_{10}, men_{kObjectMan};
   std::string layouts_[2];
 };

@@ -40,6 +40,7 @@
 #include "tests/support/fakes/object_fakes.h"
 #include "tests/support/fakes/world_fakes.h"
 #include "tests/vehicles/test_vehicle.h"
+#include "tests/world/complexes/complex_map_fixture.h"
 #include "tests/world/map_test_support.h"
 
 namespace {
@@ -60,13 +61,10 @@ Buoy MakeBuoy(int x, int z, int owner, int next, int flags = 0) {
   return b;
 }
 
-class CarrierTest : public ::testing::Test {
+class CarrierTest : public complextest::ComplexMapTest {
  protected:
   void SetUp() override {
-    map_ = static_cast<MapData*>(std::calloc(1, sizeof(MapData)));
-    maptest::InstallScreen();
-    testsupport::CaptureConsole();
-    saved_ = g_worldSettings;
+    ComplexMapTest::SetUp();
     models_.Set(kHull, {{-26, -10.3f, -81.3f}, {14, 9, 100}}, 100.0f);
     models_.Set(kPiece, {{-1, -1, -1}, {1, 1, 1}}, 1.7f);
     models_.Set(kCar, {{-3, 0, -3}, {3, 3, 3}}, 5.0f);
@@ -79,37 +77,17 @@ class CarrierTest : public ::testing::Test {
     g_worldSettings.tickMs = 125;
     g_worldSettings.gameTimeMs = 10000;
     SetTickTime(125);
-    ASSERT_EQ(NetMessageBuffersInit(), kResultOk);
-    g_netSendLog.clear();
-    g_netGame = nullptr;
-    for (std::uint32_t& m : g_colourMachineTable) m = 0;
+    ASSERT_NO_FATAL_FAILURE(StartOfflineMessages());
     for (RosterRecord& r : g_playerRoster) r.flags = 0;
     PyroListFree();
     PyroListCreate(300);
   }
   void TearDown() override {
-    for (GameObject*& o : g_objectTable.slots)
-      if (o && o->manager == &g_roster) {
-        o->RemoveFromPlay();
-        delete o;
-        o = nullptr;
-      }
-    g_roster.count = 0;
+    RemoveRosterVehicles();
     PyroListFree();
-    FreeAllObjects();
-    ActiveObjectListReset();
-    delete game_;
-    game_ = nullptr;
-    g_currentGame = nullptr;
-    g_netGame = nullptr;
+    EndGameAndPools();
     g_vehicleRoster = g_mineManager = g_manManager = g_wreckManager = g_carrierManager = nullptr;
-    NetMessageBuffersFree();
-    MapUnload(map_);
-    std::free(map_);
-    TerrainSetMap(nullptr);
-    testsupport::StopCapturingConsole();
-    maptest::RestoreScreen();
-    g_worldSettings = saved_;
+    ReleaseMap();
   }
 
   // A grass map of 16 x 16 cells of 250 units (centre (2000, 2000)) with the buoys,
@@ -119,12 +97,7 @@ class CarrierTest : public ::testing::Test {
     f.cellSize = 250.0f;
     f.buoys = buoys;
     ASSERT_EQ(maptest::LoadMapFile(map_, f, "Carriers"), kResultOk) << testsupport::ConsoleText();
-    game_ = new GameSession;
-    g_currentGame = game_;
-    for (int c = 0; c < kMaxParticipants; ++c) {
-      game_->participants[c].colour = std::uint8_t(c);
-      game_->participants[c].team = std::uint8_t(c % 2);
-    }
+    StartGame();
   }
   // Colour 0's carrier at (1000, 1000) heading north for a buoy far away.
   Carrier& Build(std::vector<Buoy> buoys = {MakeBuoy(1000, 1000, 0, 1), MakeBuoy(1000, 3900, 255, 255)}) {
@@ -132,19 +105,9 @@ class CarrierTest : public ::testing::Test {
     EXPECT_EQ(BuildCarriers(nullptr), kResultOk);
     return *AsCarrier(game_->participants[0].carrier);
   }
-  Participant& P(int colour) { return game_->participants[colour]; }
 
   CargoVehicle* Vehicle(int colour, std::uint32_t kind, const Vec3& at) {
-    if (g_roster.count == 0) g_roster.firstSlot = g_objectTable.nextSlot;
-    auto* v = new CargoVehicle(&P(colour), kind);
-    v->record.parts[0].model = std::uint32_t(kCar);
-    v->record.radius = 5.0f;
-    v->SetPosition(at);
-    v->poolIndex = std::uint8_t(g_roster.count);
-    EXPECT_NE(g_roster.AddObject(v), nullptr);
-    ObjectEnterPlay(v);
-    g_vehicleRoster = &g_roster;
-    return v;
+    return RosterVehicle(colour, kind, kCar, 5.0f, at);
   }
   std::vector<Victim*> Victims(testsupport::TestManager* manager, const std::vector<Vec3>& at) {
     std::vector<Victim*> out = testsupport::SpawnRecorders(manager, at, std::uint32_t(kCar));
@@ -176,10 +139,6 @@ class CarrierTest : public ::testing::Test {
   static Vec3 World(Carrier& c, const Vec3& local) { return Vec3Transform(local, c.Matrix()); }
   static Vec3 Offset(const ModelPart& p) { return {p.pos[0], p.pos[1], p.pos[2]}; }
 
-  MapData* map_ = nullptr;
-  GameSession* game_ = nullptr;
-  WorldSettings saved_;
-  FakeModels models_;
   testsupport::TestManager mines_{10}, men_{kObjectMan}, wrecks_{3};
 };
 

@@ -35,6 +35,7 @@
 #include "tests/support/fakes/flag_carrier.h"
 #include "tests/support/fakes/object_fakes.h"
 #include "tests/support/fakes/world_fakes.h"
+#include "tests/world/complexes/complex_map_fixture.h"
 #include "tests/world/map_test_support.h"
 
 namespace {
@@ -45,13 +46,10 @@ constexpr ModelHandle kFlagModel = 300;
 constexpr ModelHandle kJeepBody = 301;
 constexpr float kFlagTop = 3.0f;
 
-class FlagTest : public ::testing::Test {
+class FlagTest : public complextest::ComplexMapTest {
  protected:
   void SetUp() override {
-    map_ = static_cast<MapData*>(std::calloc(1, sizeof(MapData)));
-    maptest::InstallScreen();
-    testsupport::CaptureConsole();
-    saved_ = g_worldSettings;
+    ComplexMapTest::SetUp();
     for (std::uint32_t frame = 0; frame < 3; ++frame)
       models_.Set(ModelHandle(kFlagModel | frame << 16), {{-0.1f, 0, -0.1f}, {0.1f, kFlagTop, 1.5f}}, 1.5f);
     models_.Set(kJeepBody, {{-1, 0, -2}, {1, 1.5f, 2}}, 2.5f);
@@ -60,37 +58,18 @@ class FlagTest : public ::testing::Test {
     g_worldSettings.gameTimeMs = 1000;
     g_worldSettings.stepMs = 125;
     g_worldSettings.tickMs = 125;
-    ASSERT_EQ(NetMessageBuffersInit(), kResultOk);
-    g_netSendLog.clear();
-    g_netGame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOfflineMessages());
     g_netConnection.isHost = 0;
-    for (std::uint32_t& m : g_colourMachineTable) m = 0;
     for (RosterRecord& r : g_playerRoster) r = RosterRecord{};
     g_winnerTeam = kNoTeam;
     g_localTeamWon = 0;
   }
   void TearDown() override {
-    for (GameObject*& o : g_objectTable.slots)
-      if (o && o->manager == &g_roster) {
-        o->RemoveFromPlay();
-        delete o;
-        o = nullptr;
-      }
-    g_roster.count = 0;
-    FreeAllObjects();
-    ActiveObjectListReset();
-    delete game_;
-    g_currentGame = nullptr;
-    g_netGame = nullptr;
+    RemoveRosterVehicles();
+    EndGameAndPools();
     g_netConnection.isHost = 0;
     g_vehicleRoster = g_carrierManager = nullptr;
-    NetMessageBuffersFree();
-    MapUnload(map_);
-    std::free(map_);
-    TerrainSetMap(nullptr);
-    testsupport::StopCapturingConsole();
-    maptest::RestoreScreen();
-    g_worldSettings = saved_;
+    ReleaseMap();
   }
 
   // A 160 x 160 map at the ground height with `towers[t]` flag towers of team t (colour
@@ -130,7 +109,6 @@ class FlagTest : public ::testing::Test {
     ASSERT_EQ(g_flags.count, 2);
   }
   Flag& F(int team) { return *FlagOfTeam(team); }
-  Participant& P(int colour) { return game_->participants[colour]; }
   void Destroy(int tower, int by = 1) { g_flagTowerKind.ComplexDestroyed(tower_[std::size_t(tower)], 0, by); }
   // The n that the next draw of the generator gives for a choice among `among`.
   static int NextDraw(std::uint32_t seed, int among) {
@@ -141,14 +119,7 @@ class FlagTest : public ::testing::Test {
   }
 
   StubFlagCarrier* Jeep(int colour, const Vec3& at, std::uint32_t kind = kObjectJeep) {
-    if (g_roster.count == 0) g_roster.firstSlot = g_objectTable.nextSlot;
-    auto* v = new StubFlagCarrier(&P(colour), kind);
-    v->SetPosition(at);
-    v->poolIndex = std::uint8_t(g_roster.count);
-    EXPECT_NE(g_roster.AddObject(v), nullptr);
-    ObjectEnterPlay(v);
-    g_vehicleRoster = &g_roster;
-    return v;
+    return EnterRoster(new StubFlagCarrier(&P(colour), kind), at);
   }
   // One game tick of the flags, then one frame.
   void Tick(int frames = 1) {
@@ -161,10 +132,6 @@ class FlagTest : public ::testing::Test {
     return F(team);
   }
 
-  MapData* map_ = nullptr;
-  GameSession* game_ = nullptr;
-  WorldSettings saved_;
-  FakeModels models_;
   testsupport::TestObject bunkerStandIn_{kObjectBunker};
   std::vector<Complex*> tower_;
 };

@@ -14,121 +14,42 @@
 
 namespace {
 
-// The models and scales of each section, by frame.
-ModelHandle* const kFlakModels[] = {
-    &g_worldSettings.pyro_flack_explosion.model00, &g_worldSettings.pyro_flack_explosion.model01,
-    &g_worldSettings.pyro_flack_explosion.model02, &g_worldSettings.pyro_flack_explosion.model03,
-    &g_worldSettings.pyro_flack_explosion.model04, &g_worldSettings.pyro_flack_explosion.model05,
-    &g_worldSettings.pyro_flack_explosion.model06, &g_worldSettings.pyro_flack_explosion.model07,
-    &g_worldSettings.pyro_flack_explosion.model08, &g_worldSettings.pyro_flack_explosion.model09,
-    &g_worldSettings.pyro_flack_explosion.model10, &g_worldSettings.pyro_flack_explosion.model11,
-    &g_worldSettings.pyro_flack_explosion.model12, &g_worldSettings.pyro_flack_explosion.model13,
-    &g_worldSettings.pyro_flack_explosion.model14, &g_worldSettings.pyro_flack_explosion.model15,
-    &g_worldSettings.pyro_flack_explosion.model16, &g_worldSettings.pyro_flack_explosion.model17,
-    &g_worldSettings.pyro_flack_explosion.model18, &g_worldSettings.pyro_flack_explosion.model19
-};
-float* const kFlakScales[] = {
-    &g_worldSettings.pyro_flack_explosion.scale00, &g_worldSettings.pyro_flack_explosion.scale01,
-    &g_worldSettings.pyro_flack_explosion.scale02, &g_worldSettings.pyro_flack_explosion.scale03,
-    &g_worldSettings.pyro_flack_explosion.scale04, &g_worldSettings.pyro_flack_explosion.scale05,
-    &g_worldSettings.pyro_flack_explosion.scale06, &g_worldSettings.pyro_flack_explosion.scale07,
-    &g_worldSettings.pyro_flack_explosion.scale08, &g_worldSettings.pyro_flack_explosion.scale09,
-    &g_worldSettings.pyro_flack_explosion.scale10, &g_worldSettings.pyro_flack_explosion.scale11,
-    &g_worldSettings.pyro_flack_explosion.scale12, &g_worldSettings.pyro_flack_explosion.scale13,
-    &g_worldSettings.pyro_flack_explosion.scale14, &g_worldSettings.pyro_flack_explosion.scale15,
-    &g_worldSettings.pyro_flack_explosion.scale16, &g_worldSettings.pyro_flack_explosion.scale17,
-    &g_worldSettings.pyro_flack_explosion.scale18, &g_worldSettings.pyro_flack_explosion.scale19
-};
-ModelHandle* const kFireModels[] = {
-    &g_worldSettings.pyro_fire_explosion.model00, &g_worldSettings.pyro_fire_explosion.model01,
-    &g_worldSettings.pyro_fire_explosion.model02, &g_worldSettings.pyro_fire_explosion.model03,
-    &g_worldSettings.pyro_fire_explosion.model04, &g_worldSettings.pyro_fire_explosion.model05,
-    &g_worldSettings.pyro_fire_explosion.model06, &g_worldSettings.pyro_fire_explosion.model07,
-    &g_worldSettings.pyro_fire_explosion.model08, &g_worldSettings.pyro_fire_explosion.model09,
-    &g_worldSettings.pyro_fire_explosion.model10, &g_worldSettings.pyro_fire_explosion.model11,
-    &g_worldSettings.pyro_fire_explosion.model12, &g_worldSettings.pyro_fire_explosion.model13,
-    &g_worldSettings.pyro_fire_explosion.model14, &g_worldSettings.pyro_fire_explosion.model15,
-    &g_worldSettings.pyro_fire_explosion.model16, &g_worldSettings.pyro_fire_explosion.model17,
-    &g_worldSettings.pyro_fire_explosion.model18, &g_worldSettings.pyro_fire_explosion.model19,
-    &g_worldSettings.pyro_fire_explosion.model20, &g_worldSettings.pyro_fire_explosion.model21,
-    &g_worldSettings.pyro_fire_explosion.model22, &g_worldSettings.pyro_fire_explosion.model23,
-    &g_worldSettings.pyro_fire_explosion.model24, &g_worldSettings.pyro_fire_explosion.model25,
-    &g_worldSettings.pyro_fire_explosion.model26, &g_worldSettings.pyro_fire_explosion.model27,
-    &g_worldSettings.pyro_fire_explosion.model28
-};
-ModelHandle* const kFireTopModels[] = {
-    &g_worldSettings.pyro_fire_explosion.tmodel00, &g_worldSettings.pyro_fire_explosion.tmodel01,
-    &g_worldSettings.pyro_fire_explosion.tmodel02, &g_worldSettings.pyro_fire_explosion.tmodel03,
-    &g_worldSettings.pyro_fire_explosion.tmodel04, &g_worldSettings.pyro_fire_explosion.tmodel05,
-    &g_worldSettings.pyro_fire_explosion.tmodel06, &g_worldSettings.pyro_fire_explosion.tmodel07,
-    &g_worldSettings.pyro_fire_explosion.tmodel08, &g_worldSettings.pyro_fire_explosion.tmodel09,
-    &g_worldSettings.pyro_fire_explosion.tmodel10, &g_worldSettings.pyro_fire_explosion.tmodel11,
-    &g_worldSettings.pyro_fire_explosion.tmodel12, &g_worldSettings.pyro_fire_explosion.tmodel13,
-    &g_worldSettings.pyro_fire_explosion.tmodel14, &g_worldSettings.pyro_fire_explosion.tmodel15,
-    &g_worldSettings.pyro_fire_explosion.tmodel16, &g_worldSettings.pyro_fire_explosion.tmodel17,
-    &g_worldSettings.pyro_fire_explosion.tmodel18, &g_worldSettings.pyro_fire_explosion.tmodel19,
-    &g_worldSettings.pyro_fire_explosion.tmodel20, &g_worldSettings.pyro_fire_explosion.tmodel21,
-    &g_worldSettings.pyro_fire_explosion.tmodel22
-};
-ModelHandle* const kDustModels[] = {
-    &g_worldSettings.pyro_dust.model00, &g_worldSettings.pyro_dust.model01, &g_worldSettings.pyro_dust.model02,
-    &g_worldSettings.pyro_dust.model03, &g_worldSettings.pyro_dust.model04, &g_worldSettings.pyro_dust.model05,
-    &g_worldSettings.pyro_dust.model06, &g_worldSettings.pyro_dust.model07, &g_worldSettings.pyro_dust.model08,
-    &g_worldSettings.pyro_dust.model09, &g_worldSettings.pyro_dust.model10, &g_worldSettings.pyro_dust.model11,
-    &g_worldSettings.pyro_dust.model12, &g_worldSettings.pyro_dust.model13, &g_worldSettings.pyro_dust.model14,
-    &g_worldSettings.pyro_dust.model15, &g_worldSettings.pyro_dust.model16, &g_worldSettings.pyro_dust.model17,
-    &g_worldSettings.pyro_dust.model18, &g_worldSettings.pyro_dust.model19, &g_worldSettings.pyro_dust.model20,
-    &g_worldSettings.pyro_dust.model21, &g_worldSettings.pyro_dust.model22
-};
-ModelHandle* const kDustTopModels[] = {
-    &g_worldSettings.pyro_dust.tmodel00, &g_worldSettings.pyro_dust.tmodel01, &g_worldSettings.pyro_dust.tmodel02,
-    &g_worldSettings.pyro_dust.tmodel03, &g_worldSettings.pyro_dust.tmodel04, &g_worldSettings.pyro_dust.tmodel05,
-    &g_worldSettings.pyro_dust.tmodel06, &g_worldSettings.pyro_dust.tmodel07, &g_worldSettings.pyro_dust.tmodel08,
-    &g_worldSettings.pyro_dust.tmodel09, &g_worldSettings.pyro_dust.tmodel10, &g_worldSettings.pyro_dust.tmodel11,
-    &g_worldSettings.pyro_dust.tmodel12, &g_worldSettings.pyro_dust.tmodel13, &g_worldSettings.pyro_dust.tmodel14,
-    &g_worldSettings.pyro_dust.tmodel15, &g_worldSettings.pyro_dust.tmodel16, &g_worldSettings.pyro_dust.tmodel17,
-    &g_worldSettings.pyro_dust.tmodel18, &g_worldSettings.pyro_dust.tmodel19, &g_worldSettings.pyro_dust.tmodel20
-};
-ModelHandle* const kDirtModels[] = {
-    &g_worldSettings.pyro_dirt.model00, &g_worldSettings.pyro_dirt.model01, &g_worldSettings.pyro_dirt.model02,
-    &g_worldSettings.pyro_dirt.model03
-};
-ModelHandle* const kSmall1Models[] = {
-    &g_worldSettings.pyro_small1.model00, &g_worldSettings.pyro_small1.model01,
-    &g_worldSettings.pyro_small1.model02, &g_worldSettings.pyro_small1.model03
-};
-ModelHandle* const kSmall2Models[] = {
-    &g_worldSettings.pyro_small2.model00, &g_worldSettings.pyro_small2.model01,
-    &g_worldSettings.pyro_small2.model02, &g_worldSettings.pyro_small2.model03,
-    &g_worldSettings.pyro_small2.model04, &g_worldSettings.pyro_small2.model05,
-    &g_worldSettings.pyro_small2.model06
-};
-ModelHandle* const kShockModels[] = {
-    &g_worldSettings.pyro_shock.model00, &g_worldSettings.pyro_shock.model01, &g_worldSettings.pyro_shock.model02,
-    &g_worldSettings.pyro_shock.model03, &g_worldSettings.pyro_shock.model04, &g_worldSettings.pyro_shock.model05,
-    &g_worldSettings.pyro_shock.model06
-};
-float* const kShockScales[] = {
-    &g_worldSettings.pyro_shock.scale00, &g_worldSettings.pyro_shock.scale01, &g_worldSettings.pyro_shock.scale02,
-    &g_worldSettings.pyro_shock.scale03, &g_worldSettings.pyro_shock.scale04, &g_worldSettings.pyro_shock.scale05,
-    &g_worldSettings.pyro_shock.scale06
-};
-ModelHandle* const kShockTopModels[] = {
-    &g_worldSettings.pyro_shock.tmodel00, &g_worldSettings.pyro_shock.tmodel01,
-    &g_worldSettings.pyro_shock.tmodel02, &g_worldSettings.pyro_shock.tmodel03,
-    &g_worldSettings.pyro_shock.tmodel04, &g_worldSettings.pyro_shock.tmodel05,
-    &g_worldSettings.pyro_shock.tmodel06, &g_worldSettings.pyro_shock.tmodel07,
-    &g_worldSettings.pyro_shock.tmodel08, &g_worldSettings.pyro_shock.tmodel09,
-    &g_worldSettings.pyro_shock.tmodel10
-};
-float* const kShockTopScales[] = {
-    &g_worldSettings.pyro_shock.tscale00, &g_worldSettings.pyro_shock.tscale01,
-    &g_worldSettings.pyro_shock.tscale02, &g_worldSettings.pyro_shock.tscale03,
-    &g_worldSettings.pyro_shock.tscale04, &g_worldSettings.pyro_shock.tscale05,
-    &g_worldSettings.pyro_shock.tscale06, &g_worldSettings.pyro_shock.tscale07,
-    &g_worldSettings.pyro_shock.tscale08, &g_worldSettings.pyro_shock.tscale09,
-    &g_worldSettings.pyro_shock.tscale10
-};
+// The models and scales of each section, by frame: the keys of a sequence are numbered
+// from 00 in the section, FRAME_KEYS_n(section, key, d) the addresses of the first n
+// keys of the tens digit d (model00..model09 is FRAME_KEYS_10(section, model, 0)).
+#define FRAME_KEY(sec, key, d, e) &g_worldSettings.sec.key##d##e
+#define FRAME_KEYS_1(sec, key, d) FRAME_KEY(sec, key, d, 0)
+#define FRAME_KEYS_2(sec, key, d) FRAME_KEYS_1(sec, key, d), FRAME_KEY(sec, key, d, 1)
+#define FRAME_KEYS_3(sec, key, d) FRAME_KEYS_2(sec, key, d), FRAME_KEY(sec, key, d, 2)
+#define FRAME_KEYS_4(sec, key, d) FRAME_KEYS_3(sec, key, d), FRAME_KEY(sec, key, d, 3)
+#define FRAME_KEYS_5(sec, key, d) FRAME_KEYS_4(sec, key, d), FRAME_KEY(sec, key, d, 4)
+#define FRAME_KEYS_6(sec, key, d) FRAME_KEYS_5(sec, key, d), FRAME_KEY(sec, key, d, 5)
+#define FRAME_KEYS_7(sec, key, d) FRAME_KEYS_6(sec, key, d), FRAME_KEY(sec, key, d, 6)
+#define FRAME_KEYS_8(sec, key, d) FRAME_KEYS_7(sec, key, d), FRAME_KEY(sec, key, d, 7)
+#define FRAME_KEYS_9(sec, key, d) FRAME_KEYS_8(sec, key, d), FRAME_KEY(sec, key, d, 8)
+#define FRAME_KEYS_10(sec, key, d) FRAME_KEYS_9(sec, key, d), FRAME_KEY(sec, key, d, 9)
+
+ModelHandle* const kFlakModels[] = {FRAME_KEYS_10(pyro_flack_explosion, model, 0),
+                                    FRAME_KEYS_10(pyro_flack_explosion, model, 1)};
+float* const kFlakScales[] = {FRAME_KEYS_10(pyro_flack_explosion, scale, 0),
+                              FRAME_KEYS_10(pyro_flack_explosion, scale, 1)};
+ModelHandle* const kFireModels[] = {FRAME_KEYS_10(pyro_fire_explosion, model, 0),
+                                    FRAME_KEYS_10(pyro_fire_explosion, model, 1),
+                                    FRAME_KEYS_9(pyro_fire_explosion, model, 2)};
+ModelHandle* const kFireTopModels[] = {FRAME_KEYS_10(pyro_fire_explosion, tmodel, 0),
+                                       FRAME_KEYS_10(pyro_fire_explosion, tmodel, 1),
+                                       FRAME_KEYS_3(pyro_fire_explosion, tmodel, 2)};
+ModelHandle* const kDustModels[] = {FRAME_KEYS_10(pyro_dust, model, 0), FRAME_KEYS_10(pyro_dust, model, 1),
+                                    FRAME_KEYS_3(pyro_dust, model, 2)};
+ModelHandle* const kDustTopModels[] = {FRAME_KEYS_10(pyro_dust, tmodel, 0), FRAME_KEYS_10(pyro_dust, tmodel, 1),
+                                       FRAME_KEYS_1(pyro_dust, tmodel, 2)};
+ModelHandle* const kDirtModels[] = {FRAME_KEYS_4(pyro_dirt, model, 0)};
+ModelHandle* const kSmall1Models[] = {FRAME_KEYS_4(pyro_small1, model, 0)};
+ModelHandle* const kSmall2Models[] = {FRAME_KEYS_7(pyro_small2, model, 0)};
+ModelHandle* const kShockModels[] = {FRAME_KEYS_7(pyro_shock, model, 0)};
+float* const kShockScales[] = {FRAME_KEYS_7(pyro_shock, scale, 0)};
+ModelHandle* const kShockTopModels[] = {FRAME_KEYS_10(pyro_shock, tmodel, 0), FRAME_KEYS_1(pyro_shock, tmodel, 1)};
+float* const kShockTopScales[] = {FRAME_KEYS_10(pyro_shock, tscale, 0), FRAME_KEYS_1(pyro_shock, tscale, 1)};
 
 }  // namespace
 
@@ -303,23 +224,28 @@ int PyroExplosion::PrepareDraw(const ViewCamera* camera) {
   return 1;
 }
 
-PyroFireExplosion::PyroFireExplosion(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kFire, p, s, d, o) {}
-PyroFireExplosion::PyroFireExplosion(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
-    : PyroExplosion(kFire, p, dir, s, d, o) {}
-PyroFlak::PyroFlak(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kFlak, p, s, d, o) {}
-PyroFlak::PyroFlak(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
-    : PyroExplosion(kFlak, p, dir, s, d, o) {}
-PyroDust::PyroDust(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kDust, p, s, d, o) {}
-PyroDirt::PyroDirt(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kDirt, p, s, d, o) {}
-PyroSmall1::PyroSmall1(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kSmall1, p, s, d, o) {}
-PyroSmall1::PyroSmall1(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
-    : PyroExplosion(kSmall1, p, dir, s, d, o) {}
-PyroSmall2::PyroSmall2(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kSmall2, p, s, d, o) {}
-PyroSmall2::PyroSmall2(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
-    : PyroExplosion(kSmall2, p, dir, s, d, o) {}
-PyroShock::PyroShock(const Vec3& p, float s, int d, GameObject* o) : PyroExplosion(kShock, p, s, d, o) {}
-PyroShock::PyroShock(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
-    : PyroExplosion(kShock, p, dir, s, d, o) {}
+namespace {
+
+// The kind of each member, by its ExplosionKindId.
+const ExplosionKind* const kKinds[] = {&kFire, &kFlak, &kDust, &kDirt, &kSmall1, &kSmall2, &kShock};
+static_assert(std::size(kKinds) == std::size_t(ExplosionKindId::kShock) + 1);
+
+}  // namespace
+
+template <ExplosionKindId Id>
+PyroExplosionOf<Id>::PyroExplosionOf(const Vec3& p, float s, int d, GameObject* o)
+    : PyroExplosion(*kKinds[int(Id)], p, s, d, o) {}
+template <ExplosionKindId Id>
+PyroExplosionOf<Id>::PyroExplosionOf(const Vec3& p, const Vec3& dir, float s, int d, GameObject* o)
+    : PyroExplosion(*kKinds[int(Id)], p, dir, s, d, o) {}
+
+template class PyroExplosionOf<ExplosionKindId::kFire>;
+template class PyroExplosionOf<ExplosionKindId::kFlak>;
+template class PyroExplosionOf<ExplosionKindId::kDust>;
+template class PyroExplosionOf<ExplosionKindId::kDirt>;
+template class PyroExplosionOf<ExplosionKindId::kSmall1>;
+template class PyroExplosionOf<ExplosionKindId::kSmall2>;
+template class PyroExplosionOf<ExplosionKindId::kShock>;
 
 PyroDelayedBlast::PyroDelayedBlast(const Vec3& point, float s, int delay, GameObject* object) {
   scale = s;

@@ -36,39 +36,24 @@ class PyroExplosion : public ModelPyro<2> {
   Vec3 drawn_{};                  // the last world position (kept when the object is gone)
 };
 
-class PyroFireExplosion : public PyroExplosion {
+// The members of the family, one row of the kind table each.
+enum class ExplosionKindId : std::uint8_t { kFire, kFlak, kDust, kDirt, kSmall1, kSmall2, kShock };
+
+// The member of the family that the kind `Id` makes, at a point, or at a point facing a
+// direction (the dust and the dirt are only spawned without one).
+template <ExplosionKindId Id>
+class PyroExplosionOf : public PyroExplosion {
  public:
-  PyroFireExplosion(const Vec3& point, float scale, int duration, GameObject* object);
-  PyroFireExplosion(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
+  PyroExplosionOf(const Vec3& point, float scale, int duration, GameObject* object);
+  PyroExplosionOf(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
 };
-class PyroFlak : public PyroExplosion {
- public:
-  PyroFlak(const Vec3& point, float scale, int duration, GameObject* object);
-  PyroFlak(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
-};
-class PyroDust : public PyroExplosion {
- public:
-  PyroDust(const Vec3& point, float scale, int duration, GameObject* object);
-};
-class PyroDirt : public PyroExplosion {
- public:
-  PyroDirt(const Vec3& point, float scale, int duration, GameObject* object);
-};
-class PyroSmall1 : public PyroExplosion {
- public:
-  PyroSmall1(const Vec3& point, float scale, int duration, GameObject* object);
-  PyroSmall1(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
-};
-class PyroSmall2 : public PyroExplosion {
- public:
-  PyroSmall2(const Vec3& point, float scale, int duration, GameObject* object);
-  PyroSmall2(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
-};
-class PyroShock : public PyroExplosion {
- public:
-  PyroShock(const Vec3& point, float scale, int duration, GameObject* object);
-  PyroShock(const Vec3& point, const Vec3& direction, float scale, int duration, GameObject* object);
-};
+using PyroFireExplosion = PyroExplosionOf<ExplosionKindId::kFire>;
+using PyroFlak = PyroExplosionOf<ExplosionKindId::kFlak>;
+using PyroDust = PyroExplosionOf<ExplosionKindId::kDust>;
+using PyroDirt = PyroExplosionOf<ExplosionKindId::kDirt>;
+using PyroSmall1 = PyroExplosionOf<ExplosionKindId::kSmall1>;
+using PyroSmall2 = PyroExplosionOf<ExplosionKindId::kSmall2>;
+using PyroShock = PyroExplosionOf<ExplosionKindId::kShock>;
 
 // Draws nothing itself: a fire explosion at once, a shock wave after `delay` ms, both
 // placed in the world.
