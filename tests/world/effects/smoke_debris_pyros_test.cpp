@@ -200,11 +200,11 @@ TEST_F(SmokeDebrisTest, PiecesFallingIntoWaterEnd) {
   g_worldSettings.pyro_nasty.model0200 = 12;
   PyroDebris overSea({500, 2, 500}, {0, -1, 0}, 0.4f, 10.0f, 2);
   PyroDebris overLand({5, 4, 5}, {0, -1, 0}, 0.4f, 10.0f, 2);
-  int sea = 0, land = 0;
+  int sea = 0;
   for (int frame = 0; frame < 5000 && sea == 0; ++frame) {
     At(10000 + 20 * std::uint32_t(frame));
     sea = overSea.Update();
-    land = overLand.Update();
+    overLand.Update();
   }
   EXPECT_EQ(sea, 1);
   EXPECT_EQ(overSea.bounces, 0);
