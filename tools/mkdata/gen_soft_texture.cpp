@@ -10,7 +10,11 @@
 // transparent: its texels become 253, and its colour table gives entry 253 the key
 // colour of 2D pictures, cyan, so that the same file serves as the glyph texture and
 // as the keyed overlay font. The models' skins mark the texels in the owner's colour
-// by alpha 0: here they are texel 254, which the module draws in that colour.
+// by alpha 0: here they are texel 254, which the module draws in that colour. The
+// other model pictures with see-through texels (the effects' puffs, flames and rings,
+// the sun and its flares) fade by alpha where the other modules blend; the palette
+// has no alpha, so here a texel is see-through (253) by an ordered threshold on its
+// alpha: none at 255, all at 0, and in between a share that follows it.
 #include <string>
 
 #include "common/writers/bmp_writer.h"
@@ -87,6 +91,9 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
   p.palette = SoftSamplePalette();
   const bool font = art == "font";
   const bool tinted = from == "model" && OwnerTinted(art);
+  bool seeThrough = false;
+  if (from == "model" && !tinted)
+    for (std::uint32_t argb : rgb) seeThrough = seeThrough || (argb >> 24) == 0;
   // dither=0: each texel the nearest colour, for pictures shown far smaller than a
   // texel a pixel (the terrain's), whose dither would beat against the pixel grid.
   const bool dither = params.Integer("dither", 1, 0, 1) != 0;
@@ -103,6 +110,10 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
       }
       if (tinted && (argb >> 24) == 0) {
         p.SetIndex(x, y, kOwnerColour);
+        continue;
+      }
+      if (seeThrough && int(argb >> 24) < 8 + 16 * kBayer[y & 3][x & 3]) {
+        p.SetIndex(x, y, kTransparent);
         continue;
       }
       // The cube's steps are 51 apart: a 4 x 4 ordered dither keeps gradients smooth.

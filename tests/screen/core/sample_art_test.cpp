@@ -1,6 +1,7 @@
-// A guard on the sample data set's terrain pictures, as the software module reads
-// them: each kind of ground has a colour of its own, clearly apart from every other
-// kind's, and detail within it (not one flat colour).
+// A guard on the sample data set's pictures as the software module reads them: each
+// kind of ground has a colour of its own, clearly apart from every other kind's, and
+// detail within it (not one flat colour); the effects' pictures are see-through where
+// the other modules' are.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +71,59 @@ TEST(SampleArt, EachKindOfGroundHasItsOwnColourAndDetail) {
       for (int k = 0; k < 3; ++k) d += (looks[a].mean[k] - looks[b].mean[k]) * (looks[a].mean[k] - looks[b].mean[k]);
       EXPECT_GT(std::sqrt(d), 30.0) << kinds[a] << " and " << kinds[b] << " look alike";
     }
+}
+
+// The alpha of each texel of an uncompressed 32-bit TGA, row 0 at the top; empty when
+// the file is not one.
+std::vector<std::uint8_t> TgaAlpha(const std::vector<std::uint8_t>& file, int& width, int& height) {
+  std::vector<std::uint8_t> alpha;
+  if (file.size() < 18 || file[2] != 2 || file[16] != 32) return alpha;
+  width = file[12] | file[13] << 8;
+  height = file[14] | file[15] << 8;
+  const std::size_t from = 18 + std::size_t(file[0]);
+  if (file.size() < from + std::size_t(width) * std::size_t(height) * 4) return alpha;
+  const bool topFirst = (file[17] & 0x20) != 0;
+  alpha.resize(std::size_t(width) * std::size_t(height));
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x)
+      alpha[std::size_t(topFirst ? row : height - 1 - row) * std::size_t(width) + std::size_t(x)] =
+          file[from + (std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4 + 3];
+  return alpha;
+}
+
+// The puffs, flames and rings of the effects fade by alpha in the other modules; the
+// software module has no alpha but a see-through texel (253). Its pictures were once
+// opaque squares, so every puff was a grey box: here each texel of alpha 0 is
+// see-through, none of alpha 255 is, and the see-through share follows the alpha.
+TEST(SampleArt, TheEffectsPicturesAreSeeThroughWhereTheOtherModulesAre) {
+  const std::filesystem::path folder = std::filesystem::path(TARVEX_TEST_GAME_DIR) / "Data" / "Graphics";
+  if (!std::filesystem::exists(folder / "PyPuffD1.bmp")) GTEST_SKIP() << "no sample data set";
+  for (const char* name : {"PyPuffD1", "PyFire0D1", "PyFire3D1", "PyDust1D1", "PyFlak2D1", "PyRing0D1", "PySparkD1",
+                           "SkySunD1"}) {
+    std::vector<std::uint8_t> bmp, tga;
+    ASSERT_TRUE(plat::ReadWholeFile((folder / (std::string(name) + ".bmp")).string(), bmp)) << name;
+    ASSERT_TRUE(plat::ReadWholeFile((folder / (std::string(name) + ".tga")).string(), tga)) << name;
+    BmpReader picture;
+    BmpReaderInit(&picture);
+    ASSERT_EQ(BmpReaderLoadBytes(&picture, bmp.data(), bmp.size()), kBmpLoaded) << name;
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> alpha = TgaAlpha(tga, width, height);
+    ASSERT_EQ(width, picture.level.width) << name;
+    ASSERT_EQ(height, picture.level.height) << name;
+    ASSERT_EQ(alpha.size(), std::size_t(width) * std::size_t(height)) << name;
+    int wrongClear = 0, wrongSolid = 0, clear = 0;
+    double expectedClear = 0;
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+      const bool seeThrough = picture.level.pixels[i] == 253;
+      clear += seeThrough;
+      expectedClear += 1.0 - alpha[i] / 255.0;
+      wrongClear += alpha[i] == 255 && seeThrough;
+      wrongSolid += alpha[i] == 0 && !seeThrough;
+    }
+    EXPECT_EQ(wrongClear, 0) << name << ": texels of alpha 255 see-through";
+    EXPECT_EQ(wrongSolid, 0) << name << ": texels of alpha 0 drawn";
+    EXPECT_NEAR(clear / double(alpha.size()), expectedClear / double(alpha.size()), 0.05) << name;
+  }
 }
 
 }  // namespace
