@@ -146,7 +146,7 @@ void BM_ComputerPlayerTicks(benchmark::State& state, const char* map, int minute
     state.SkipWithError("the sample data or the software module did not load");
     return;
   }
-  const int kGameMs = minutes * 60 * 1000;
+  const int gameMs = minutes * 60 * 1000;
   for (auto _ : state) {
     RandomSeed(4711);
     g_times = {};
@@ -163,7 +163,7 @@ void BM_ComputerPlayerTicks(benchmark::State& state, const char* map, int minute
     human->JoinGame();
     auto* cp = new TimedComputer;
     cp->JoinGame();
-    for (int t = 0; t < kGameMs; t += 125) {
+    for (int t = 0; t < gameMs; t += 125) {
       FrameMeterAdd(&g_frameMeter, 16);
       g_worldSettings.frameMs = 125;
       g_currentGame->GameSessionFrame();

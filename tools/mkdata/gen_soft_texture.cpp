@@ -15,6 +15,7 @@
 // the sun and its flares) fade by alpha where the other modules blend; the palette
 // has no alpha, so here a texel is see-through (253) by an ordered threshold on its
 // alpha: none at 255, all at 0, and in between a share that follows it.
+#include <algorithm>
 #include <string>
 
 #include "common/writers/bmp_writer.h"
@@ -91,9 +92,8 @@ bool GenerateSoftTexture(Params& params, std::vector<std::uint8_t>& out) {
   p.palette = SoftSamplePalette();
   const bool font = art == "font";
   const bool tinted = from == "model" && OwnerTinted(art);
-  bool seeThrough = false;
-  if (from == "model" && !tinted)
-    for (std::uint32_t argb : rgb) seeThrough = seeThrough || (argb >> 24) == 0;
+  const bool seeThrough = from == "model" && !tinted &&
+                          std::any_of(rgb.begin(), rgb.end(), [](std::uint32_t argb) { return (argb >> 24) == 0; });
   // dither=0: each texel the nearest colour, for pictures shown far smaller than a
   // texel a pixel (the terrain's), whose dither would beat against the pixel grid.
   const bool dither = params.Integer("dither", 1, 0, 1) != 0;

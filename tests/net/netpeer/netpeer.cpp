@@ -65,9 +65,10 @@ std::vector<std::string> g_received;  // texts of the application messages, in o
 std::map<std::string, std::set<NetId>> g_barriers;
 int g_failures = 0;
 // How long the waits sleep between two services of the network, and every how many
-// frames one lasts g_stallMs (0: none).
+// frames one lasts g_stallMs (0: none), counted over every wait.
 int g_frameMs = 5;
 int g_stallEvery = 0, g_stallMs = 0;
+int g_frames = 0;
 plat::NetGuid g_application{};
 // The games of the last listing pass, by name.
 std::map<std::string, plat::NetSessionDesc> g_listed;
@@ -202,8 +203,7 @@ bool WaitFor(F done) {
   while (NowMs() < end) {
     Pump();
     if (done()) return true;
-    static int frame = 0;
-    const bool stall = g_stallEvery > 0 && ++frame % g_stallEvery == 0;
+    const bool stall = g_stallEvery > 0 && ++g_frames % g_stallEvery == 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(stall ? g_stallMs : g_frameMs));
   }
   return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/system/files.h"
+#include "screen/glide/textures/texture_source_image.h"
 #include "screen/soft/bmp_reader.h"
 
 namespace {
@@ -73,21 +74,21 @@ TEST(SampleArt, EachKindOfGroundHasItsOwnColourAndDetail) {
     }
 }
 
-// The alpha of each texel of an uncompressed 32-bit TGA, row 0 at the top; empty when
-// the file is not one.
+// The alpha of each texel of a 32-bit TGA as the Glide module's texture reader decodes
+// it, rows from the top; empty when it is not one.
 std::vector<std::uint8_t> TgaAlpha(const std::vector<std::uint8_t>& file, int& width, int& height) {
   std::vector<std::uint8_t> alpha;
-  if (file.size() < 18 || file[2] != 2 || file[16] != 32) return alpha;
-  width = file[12] | file[13] << 8;
-  height = file[14] | file[15] << 8;
-  const std::size_t from = 18 + std::size_t(file[0]);
-  if (file.size() < from + std::size_t(width) * std::size_t(height) * 4) return alpha;
-  const bool topFirst = (file[17] & 0x20) != 0;
-  alpha.resize(std::size_t(width) * std::size_t(height));
-  for (int row = 0; row < height; ++row)
-    for (int x = 0; x < width; ++x)
-      alpha[std::size_t(topFirst ? row : height - 1 - row) * std::size_t(width) + std::size_t(x)] =
-          file[from + (std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4 + 3];
+  SourceImage* image = CreateTgaImage(file.data(), file.size());
+  if (!image) return alpha;
+  const void* pixels = nullptr;
+  if (image->IsValid() && image->Format() == 16 && image->LockPixels(&pixels) == kResultOk) {
+    width = image->Width();
+    height = image->Height();
+    const auto* argb = static_cast<const std::uint32_t*>(pixels);
+    for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height); ++i) alpha.push_back(std::uint8_t(argb[i] >> 24));
+    image->UnlockPixels();
+  }
+  image->Release();
   return alpha;
 }
 
